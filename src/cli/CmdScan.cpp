@@ -1,0 +1,8 @@
+#include <cstdio>
+
+#include "cli/Commands.h"
+
+int RunScan(int, char**) {
+    std::fprintf(stderr, "dovrex-cli: this command is not available yet\n");
+    return 2;
+}

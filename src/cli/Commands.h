@@ -1,0 +1,8 @@
+#pragma once
+
+// One function per subcommand; each returns the process exit status
+// (0 success, 1 differences or errors found, 2 the command failed).
+int RunDvxn(int argc, char** argv);
+int RunShow(int argc, char** argv);
+int RunCreate(int argc, char** argv);
+int RunScan(int argc, char** argv);

@@ -1,0 +1,44 @@
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstring>
+
+#include "cli/Commands.h"
+
+namespace {
+struct Subcommand {
+    const char* name;
+    int (*run)(int, char**);
+    const char* summary;
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"dvxn", RunDvxn, "print size and DVXN of files"},
+    {"show", RunShow, "analyse an FLS file or list the rows of one report"},
+    {"create", RunCreate, "create an FLS file from a folder"},
+    {"scan", RunScan, "rescan a local FLS file and write the last-scan log"},
+};
+
+void PrintUsage(std::FILE* out) {
+    std::fprintf(out, "usage: dovrex-cli COMMAND [OPTIONS] ARGS...\n\ncommands:\n");
+    for (const auto& c : kSubcommands) std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
+    std::fprintf(out, "\nRun 'dovrex-cli COMMAND --help' for a command's options.\n");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    for (const auto& c : kSubcommands) {
+        if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+    }
+    std::fprintf(stderr, "dovrex-cli: unknown command '%s'\n", argv[1]);
+    PrintUsage(stderr);
+    return 2;
+}

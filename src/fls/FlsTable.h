@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The working copy of one FLS: parallel text columns indexed by row. The table does not
+// store its row count; the reader returns it and callers pass it on. Rows at and beyond the
+// count keep whatever an earlier load left there. All cells are text and compared exactly.
+struct FlsTable {
+    static constexpr int kMaxRows = 50000;
+
+    std::vector<std::string> Item;
+    std::vector<std::string> NewSize;
+    std::vector<std::string> OldSize;
+    std::vector<std::string> NewDvxn;
+    std::vector<std::string> OldDvxn;
+    std::vector<std::string> OldSizeAtLoad;
+    std::vector<std::string> OldDvxnAtLoad;
+
+    // 1..4 after a successful read, 0 before the first read, -1 after a failed analysis.
+    int FlsType = 0;
+
+    // Grows every column to at least n rows (never shrinks, so stale rows stay).
+    void EnsureRows(int n);
+};
+
+// Local types carry digests (five fields per row); web types three.
+inline bool IsLocalType(int flsType) { return flsType == 2 || flsType == 3; }
+inline bool IsWebType(int flsType) { return flsType == 1 || flsType == 4; }
+inline bool IsCommentItem(const std::string& item) { return !item.empty() && item[0] == '#'; }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "fls/FlsTable.h"
+
+// The long operation that runs now: exactly one Stop button is enabled while it runs.
+enum class RunningOperation { None, WebScan, WebCreation, LocalScan, LocalCreation };
+
+// Program state shared by the panels, owned by the main window for the life of the process.
+// Panels mirror it in their controls; nothing here is read back from a widget.
+struct AppState {
+    FlsTable table;
+
+    std::string FlsPath;         // the FLS being read or written now
+    std::string CheckedFlsPath;  // the last FLS that passed the Main panel's analysis
+    std::string WorkFolder;      // Documents + "/Calvenor/", or empty
+
+    bool ScanFromMain = false;  // a scan started by the Main panel's Scan command runs
+    int ShownPanel = 0;         // the work panel last shown, 0..4
+    RunningOperation running = RunningOperation::None;
+
+    std::string LastScanLogPath() const;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+// Every modal or outside-world interaction goes through this seam: the window implements it
+// with its message box and Qt's dialogs, the command line with its flags, tests with ScriptedHost.
+// Texts and paths are bytes in the local 8-bit encoding, as everywhere in the core.
+enum class FileDialogMode { Open = 0, Save = 1 };
+
+struct FileDialogResult {
+    std::string path;     // empty when cancelled
+    int filterIndex = 0;  // 0 "All Files (*.*)", 1 "FLS type (*.fls)"
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Shows the text with an OK button and returns when the box is closed.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // Yes/No question; true for Yes. A box that cannot be shown answers false.
+    virtual bool AskYesNo(const std::string& text) = 0;
+    // The raw dialog result; the caller applies the path rules.
+    virtual FileDialogResult PickFileDialog(FileDialogMode mode, const std::string& title) = 0;
+    // The chosen folder as the dialog gives it, or empty when cancelled.
+    virtual std::string PickFolderDialog(const std::string& title) = 0;
+    // Opens the file in the desktop's viewer without waiting; failures are silent.
+    virtual void ViewInEditor(const std::string& path) = 0;
+    virtual void OpenWebPage(const std::string& url) = 0;
+    virtual void Beep() = 0;
+    virtual std::string ClipboardText() = 0;
+};

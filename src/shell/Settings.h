@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+// The two persisted option boxes, stored per user as "0"/"1" under Dovrex/Settings.
+inline constexpr const char* kSettingHtml = "chkHTM";  // default 1
+inline constexpr const char* kSettingWsz = "chkWSZ";   // default 0
+
+// A missing or unreadable value gives the default.
+bool ReadSetting(const std::string& key, bool defaultValue);
+// Failures are ignored.
+void WriteSetting(const std::string& key, bool value);

@@ -1,0 +1,3 @@
+#include "shell/StopFlag.h"
+
+std::int16_t StopFlag = 0;
