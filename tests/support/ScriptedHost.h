@@ -1,0 +1,45 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "shell/Host.h"
+
+// Answers the program's questions and dialogs from queues and records every call.
+// A question or dialog that the test did not queue fails the test at once and is answered
+// as cancelled, so a test never blocks. Messages, beeps and viewer calls need no answer.
+class ScriptedHost : public Host {
+public:
+    struct Call {
+        std::string kind;  // "message", "question", "file", "folder", "view", "web", "beep", "clipboard"
+        std::string text;  // message text, title, path or url
+    };
+
+    void QueueAnswer(bool yes) { m_answers.push_back(yes); }
+    void QueueFile(const std::string& path, int filterIndex = 0) { m_files.push_back({path, filterIndex}); }
+    void QueueFolder(const std::string& path) { m_folders.push_back(path); }
+    void QueueClipboard(const std::string& text) { m_clipboard.push_back(text); }
+
+    void ShowMessage(const std::string& text) override;
+    bool AskYesNo(const std::string& text) override;
+    FileDialogResult PickFileDialog(FileDialogMode mode, const std::string& title) override;
+    std::string PickFolderDialog(const std::string& title) override;
+    void ViewInEditor(const std::string& path) override;
+    void OpenWebPage(const std::string& url) override;
+    void Beep() override;
+    std::string ClipboardText() override;
+
+    const std::vector<Call>& Calls() const { return m_calls; }
+    std::vector<std::string> Texts(const std::string& kind) const;
+    int Count(const std::string& kind) const;
+    // True when every queued answer was used.
+    bool Drained() const;
+
+private:
+    std::vector<Call> m_calls;
+    std::deque<bool> m_answers;
+    std::deque<FileDialogResult> m_files;
+    std::deque<std::string> m_folders;
+    std::deque<std::string> m_clipboard;
+};
