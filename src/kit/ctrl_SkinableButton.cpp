@@ -2,11 +2,11 @@
 
 #include "kit/Twips.h"
 
-#include <QBitmap>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 
 #include <cmath>
 
@@ -134,13 +134,21 @@ void ctrl_SkinableButton::DrawFace(bool pressed) {
     m_pressedFace = pressed;
     // Magenta is the key colour: it is neither painted nor part of the button's shape.
     m_visibleFace = m_face.convertToFormat(QImage::Format_ARGB32);
+    QRegion shape;
     for (int y = 0; y < m_visibleFace.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_visibleFace.scanLine(y));
-        for (int x = 0; x < m_visibleFace.width(); ++x) {
-            if (line[x] == kKeyColor) line[x] = qRgba(0, 0, 0, 0);
+        int runStart = -1;
+        for (int x = 0; x <= m_visibleFace.width(); ++x) {
+            const bool key = x == m_visibleFace.width() || line[x] == kKeyColor;
+            if (key && x < m_visibleFace.width()) line[x] = qRgba(0, 0, 0, 0);
+            if (!key && runStart < 0) runStart = x;
+            if (key && runStart >= 0) {
+                shape += QRect(runStart, y, x - runStart, 1);
+                runStart = -1;
+            }
         }
     }
-    setMask(QBitmap::fromImage(m_face.createMaskFromColor(kKeyColor, Qt::MaskOutColor)));
+    setMask(shape);
     update();
 }
 
