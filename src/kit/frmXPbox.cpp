@@ -363,7 +363,8 @@ frmXPbox::Layout frmXPbox::ComputeLayout(const LayoutInput& in) {
             out.ok = QRect(QPoint(gap, top), button);
             out.lblOk = QRect(QPoint(out.ok.x() + 370, top + 55), in.captionOk);
             out.no = QRect(QPoint(out.ok.x() + kButtonWidth + gap, top), button);
-            out.lblNo = QRect(QPoint(out.no.x(), top + 55), in.captionNo);
+            // This caption has no offset of its own; spanning its button keeps the text centred.
+            out.lblNo = QRect(out.no.x(), top + 55, kButtonWidth, in.captionNo.height());
             out.noVisible = true;
         } else {
             const int gap = (w - 3 * kButtonWidth) / 4;
@@ -385,7 +386,7 @@ frmXPbox::Layout frmXPbox::ComputeLayout(const LayoutInput& in) {
         out.promptCentred = false;
         const int a = (h - 2 * kButtonHeight - kTitleHeight - 100) / 3;
         out.ok = QRect(pw + 200, a + kTitleHeight, kButtonWidth, kButtonHeight);
-        out.lblOk = QRect(QPoint(out.ok.x(), out.ok.y() + 55), in.captionOk);
+        out.lblOk = QRect(out.ok.x(), out.ok.y() + 55, kButtonWidth, in.captionOk.height());
         out.no = QRect(out.ok.x(), out.ok.bottom() + 1 + a, kButtonWidth, kButtonHeight);
         out.lblNo = QRect(QPoint(out.no.x() + 230, out.no.y() + 55), in.captionNo);
         out.noVisible = true;

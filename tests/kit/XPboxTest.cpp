@@ -246,6 +246,8 @@ TEST(XPbox, ButtonsSitBelowThePromptWithEqualGaps) {
     EXPECT_NEAR(yesNo.width - yesNo.no.right() - 1, gap, 2);
     EXPECT_EQ(yesNo.lblOk.left(), yesNo.ok.left() + 370);
     EXPECT_EQ(yesNo.lblNo.top(), yesNo.no.top() + 55);
+    EXPECT_EQ(yesNo.lblNo.left(), yesNo.no.left());
+    EXPECT_EQ(yesNo.lblNo.width(), yesNo.no.width());
 
     in.boxType = 2;
     in.captionCancel = QSize(600, 195);
