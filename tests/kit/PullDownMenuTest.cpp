@@ -23,7 +23,8 @@ void SetUpMainBar(ctrl_PullDownMenu& bar) {
     bar.SetBackColor(kGreen);
     bar.SetForeColor(Qt::white);
     bar.SetHideBorder(true);
-    for (int i = 0; i < kCaptions.size(); ++i) bar.setItem(kCaptions[i], i + 1);
+    for (int i = 0; i < kCaptions.size(); ++i)
+        bar.setItem(kCaptions[i], i + 1);
     bar.Refresh();
 }
 
@@ -129,7 +130,8 @@ TEST(PullDownMenu, HiddenBorderLeavesARuleFifteenTwipsAboveTheBottom) {
     EXPECT_EQ(shown.pixelColor(150, 0), kGreen);
     EXPECT_EQ(shown.pixelColor(0, 8), kGreen);
     EXPECT_EQ(shown.pixelColor(150, 16), kGreen);
-    for (int x : {0, 150, 299}) EXPECT_EQ(shown.pixelColor(x, 17), QColor(Qt::white)) << x;
+    for (int x : {0, 150, 299})
+        EXPECT_EQ(shown.pixelColor(x, 17), QColor(Qt::white)) << x;
 }
 
 TEST(PullDownMenu, ColoursWrittenLaterShowOnlyAtRefresh) {

@@ -17,12 +17,17 @@ QLabel* CaptionOf(ctrl_SkinableButton& button) {
 }  // namespace
 
 TEST(SkinableButton, SeventyThreePixelFaceIsLeftCapFiveTilesAndRightCapAt57) {
-    EXPECT_EQ(ctrl_SkinableButton::FaceBlits(73, false),
-              (std::vector<Blit>{{0, 15, 0}, {15, 15, 15}, {15, 15, 30}, {15, 15, 45}, {15, 15, 60}, {15, 15, 75},
-                                 {54, 16, 57}}));
-    EXPECT_EQ(ctrl_SkinableButton::FaceBlits(73, true),
-              (std::vector<Blit>{{72, 15, 0}, {83, 15, 15}, {83, 15, 30}, {83, 15, 45}, {83, 15, 60}, {83, 15, 75},
-                                 {128, 16, 57}}));
+    EXPECT_EQ(
+        ctrl_SkinableButton::FaceBlits(73, false),
+        (std::vector<Blit>{
+            {0, 15, 0}, {15, 15, 15}, {15, 15, 30}, {15, 15, 45}, {15, 15, 60}, {15, 15, 75}, {54, 16, 57}}));
+    EXPECT_EQ(ctrl_SkinableButton::FaceBlits(73, true), (std::vector<Blit>{{72, 15, 0},
+                                                                           {83, 15, 15},
+                                                                           {83, 15, 30},
+                                                                           {83, 15, 45},
+                                                                           {83, 15, 60},
+                                                                           {83, 15, 75},
+                                                                           {128, 16, 57}}));
     // 67 / 15 rounds down to four tiles, 68 / 15 up to five.
     EXPECT_EQ(ctrl_SkinableButton::FaceBlits(67, false).size(), 6u);
     EXPECT_EQ(ctrl_SkinableButton::FaceBlits(68, false).size(), 7u);

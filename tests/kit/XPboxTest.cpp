@@ -73,9 +73,10 @@ TEST(XPbox, EachButtonAndItsCaptionGiveTheirAnswer) {
         int answer;
     };
     const Case cases[] = {
-        {0, "Ok", 6},      {0, "lbl_OK", 6},        {1, "Ok", 6},         {1, "lbl_OK", 6},
-        {1, "No_Button", 7}, {1, "lbl_No", 7},      {2, "Ok", 6},         {2, "lbl_OK", 6},
-        {2, "No_Button", 7}, {2, "lbl_No", 7},      {2, "Cancel_Button", 2}, {2, "lbl_Cancel", 2},
+        {0, "Ok", 6},     {0, "lbl_OK", 6},        {1, "Ok", 6},
+        {1, "lbl_OK", 6}, {1, "No_Button", 7},     {1, "lbl_No", 7},
+        {2, "Ok", 6},     {2, "lbl_OK", 6},        {2, "No_Button", 7},
+        {2, "lbl_No", 7}, {2, "Cancel_Button", 2}, {2, "lbl_Cancel", 2},
     };
     frmXPbox box;
     for (const Case& c : cases) {
@@ -98,14 +99,26 @@ TEST(XPbox, ShowsTheButtonsAndCaptionsOfItsType) {
         return shown.join(QLatin1Char(' '));
     };
     QString seen;
-    Ask(box, 0, [&](frmXPbox& b) { seen = texts(b); Click(b, "Ok"); });
+    Ask(box, 0, [&](frmXPbox& b) {
+        seen = texts(b);
+        Click(b, "Ok");
+    });
     EXPECT_EQ(seen, QStringLiteral("OK - - - - -"));
-    Ask(box, 1, [&](frmXPbox& b) { seen = texts(b); Click(b, "Ok"); });
+    Ask(box, 1, [&](frmXPbox& b) {
+        seen = texts(b);
+        Click(b, "Ok");
+    });
     EXPECT_EQ(seen, QStringLiteral("Yes No - shown - -"));
-    Ask(box, 2, [&](frmXPbox& b) { seen = texts(b); Click(b, "Ok"); });
+    Ask(box, 2, [&](frmXPbox& b) {
+        seen = texts(b);
+        Click(b, "Ok");
+    });
     EXPECT_EQ(seen, QStringLiteral("Yes No Cancel shown shown -"));
     // A Yes/No box after a Yes/No/Cancel one starts again from the designed controls.
-    Ask(box, 1, [&](frmXPbox& b) { seen = texts(b); Click(b, "Ok"); });
+    Ask(box, 1, [&](frmXPbox& b) {
+        seen = texts(b);
+        Click(b, "Ok");
+    });
     EXPECT_EQ(seen, QStringLiteral("Yes No - shown - -"));
 }
 
@@ -163,10 +176,12 @@ TEST(XPbox, InputBoxTakesTwelveCharactersEnterKeepsThemEscapeDropsThem) {
     EXPECT_EQ(Input(box, typeThenClick("Ok")), QStringLiteral("x y"));
     EXPECT_EQ(Input(box, typeThenClick("lbl_OK")), QStringLiteral("x y"));
     EXPECT_EQ(Input(box, typeThenClick("lbl_No")), QString());
-    EXPECT_EQ(Input(box, [](frmXPbox& b) {
-                  QTest::keyClicks(b.findChild<QLineEdit*>(QStringLiteral("TxtInput")), QStringLiteral("z"));
-                  b.close();
-              }),
+    EXPECT_EQ(Input(box,
+                    [](frmXPbox& b) {
+                        QTest::keyClicks(b.findChild<QLineEdit*>(QStringLiteral("TxtInput")),
+                                         QStringLiteral("z"));
+                        b.close();
+                    }),
               QString());
 }
 
@@ -194,14 +209,21 @@ TEST(XPbox, ShortMessagesGiveThePromptWidthAndTheWindowWidthOfTheDesign) {
     // The long message wraps downwards: more prompt lines make a taller box.
     auto heightFor = [&](const QString& text) {
         int h = 0;
-        Ask(box, 0, [&](frmXPbox& b) { h = b.height(); Click(b, "Ok"); }, text);
+        Ask(
+            box, 0,
+            [&](frmXPbox& b) {
+                h = b.height();
+                Click(b, "Ok");
+            },
+            text);
         return h;
     };
     EXPECT_GT(heightFor(longer), heightFor(QStringLiteral("Done.")));
 
     // One word wider than the prompt area widens the box by as much.
     const QString word(60, QLatin1Char('W'));
-    Ask(box, 0, [](frmXPbox& b) { Click(b, "Ok"); }, word);
+    Ask(
+        box, 0, [](frmXPbox& b) { Click(b, "Ok"); }, word);
     EXPECT_GT(box.CurrentLayout().prompt.width(), 2550);
     EXPECT_EQ(box.CurrentLayout().width, box.CurrentLayout().prompt.width() + 600);
 }
@@ -217,9 +239,7 @@ TEST(XPbox, NoBoxIsNarrowerThanItsMinimum) {
         {true, 0, 500, 2000},   // prompt + 600 would be 1100
         {true, 1, 1295, 2490},  // two buttons and their margins
         {true, 2, 1295, 3685},  // three buttons and their margins
-        {true, 0, 3000, 3600},
-        {false, 0, 4000, 5395},
-        {false, 0, 100, 2000},
+        {true, 0, 3000, 3600}, {false, 0, 4000, 5395}, {false, 0, 100, 2000},
     };
     for (const Case& c : cases) {
         frmXPbox::LayoutInput in;
@@ -272,7 +292,8 @@ TEST(XPbox, ButtonsSitBelowThePromptWithEqualGaps) {
 TEST(XPbox, OverWidePromptsAreBrokenIntoLinesOnlyWhereAllowed) {
     QFont font = QApplication::font();
     QString text;
-    for (int i = 0; i < 40; ++i) text += QStringLiteral("word%1 ").arg(i);
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("word%1 ").arg(i);
     const int screen = 6000;  // twips: three quarters is 4500
     const frmXPbox::PromptFit three = frmXPbox::FitPrompt(text, font, true, 2, screen);
     EXPECT_FALSE(three.wordWrap);
@@ -296,13 +317,15 @@ TEST(XPbox, RegionHasARoundedTopNoRowZeroAndCutBottomCorners) {
     const QRegion region = frmXPbox::WindowRegion(w, h);
     auto firstIn = [&](int row) {
         for (int x = 0; x < w; ++x) {
-            if (region.contains(QPoint(x, row))) return x;
+            if (region.contains(QPoint(x, row)))
+                return x;
         }
         return -1;
     };
     auto lastIn = [&](int row) {
         for (int x = w - 1; x >= 0; --x) {
-            if (region.contains(QPoint(x, row))) return x;
+            if (region.contains(QPoint(x, row)))
+                return x;
         }
         return -1;
     };
@@ -327,7 +350,11 @@ TEST(XPbox, RegionHasARoundedTopNoRowZeroAndCutBottomCorners) {
     frmXPbox box;
     QRegion shown;
     QSize size;
-    Ask(box, 1, [&](frmXPbox& b) { shown = b.mask(); size = b.size(); Click(b, "Ok"); });
+    Ask(box, 1, [&](frmXPbox& b) {
+        shown = b.mask();
+        size = b.size();
+        Click(b, "Ok");
+    });
     EXPECT_EQ(shown, frmXPbox::WindowRegion(size.width(), size.height()));
 }
 
