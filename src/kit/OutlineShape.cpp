@@ -8,7 +8,8 @@ OutlineShape::OutlineShape(Kind kind, QWidget* parent) : QWidget(parent), m_kind
 }
 
 void OutlineShape::SetColor(const QColor& color) {
-    if (m_color == color) return;
+    if (m_color == color)
+        return;
     m_color = color;
     update();
 }

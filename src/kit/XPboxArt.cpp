@@ -80,13 +80,15 @@ QPixmap TitleLeft() {
         const int first = row < static_cast<int>(kTopCutLeft.size()) ? kTopCutLeft[row] : 0;
         image.setPixelColor(first, row, kEdge);
     }
-    for (int x = kTopCutLeft[1]; x < image.width(); ++x) image.setPixelColor(x, 1, kEdge);
+    for (int x = kTopCutLeft[1]; x < image.width(); ++x)
+        image.setPixelColor(x, 1, kEdge);
     return QPixmap::fromImage(image);
 }
 
 QPixmap Title() {
     QImage image = TitlePiece(289);
-    for (int x = 0; x < image.width(); ++x) image.setPixelColor(x, 1, kEdge);
+    for (int x = 0; x < image.width(); ++x)
+        image.setPixelColor(x, 1, kEdge);
     return QPixmap::fromImage(image);
 }
 
@@ -97,7 +99,8 @@ QPixmap TitleRight() {
         const int cut = row < static_cast<int>(kTopCutRight.size()) ? kTopCutRight[row] : 0;
         image.setPixelColor(last - cut, row, kEdge);
     }
-    for (int x = 0; x <= last - kTopCutRight[1]; ++x) image.setPixelColor(x, 1, kEdge);
+    for (int x = 0; x <= last - kTopCutRight[1]; ++x)
+        image.setPixelColor(x, 1, kEdge);
     return QPixmap::fromImage(image);
 }
 
@@ -118,7 +121,8 @@ QPixmap BorderRight() {
 QPixmap BorderBottom() {
     QImage image(16, kBorder, QImage::Format_ARGB32_Premultiplied);
     image.fill(kFrame);
-    for (int x = 0; x < image.width(); ++x) image.setPixelColor(x, kBorder - 1, kEdge);
+    for (int x = 0; x < image.width(); ++x)
+        image.setPixelColor(x, kBorder - 1, kEdge);
     return QPixmap::fromImage(image);
 }
 
@@ -130,10 +134,12 @@ QPixmap BottomLeft() {
         const int fromBottom = rows - 1 - row;
         const int cut = fromBottom < static_cast<int>(kBottomCut.size()) ? kBottomCut[fromBottom] : 0;
         const int end = fromBottom < kBorder ? image.width() : cut + kBorder;
-        for (int x = cut; x < end; ++x) image.setPixelColor(x, row, kFrame);
+        for (int x = cut; x < end; ++x)
+            image.setPixelColor(x, row, kFrame);
         image.setPixelColor(cut, row, kEdge);
         if (fromBottom == 0) {
-            for (int x = cut; x < image.width(); ++x) image.setPixelColor(x, row, kEdge);
+            for (int x = cut; x < image.width(); ++x)
+                image.setPixelColor(x, row, kEdge);
         }
     }
     return QPixmap::fromImage(image);
@@ -148,10 +154,12 @@ QPixmap BottomRight() {
         const int fromBottom = rows - 1 - row;
         const int cut = fromBottom < static_cast<int>(kBottomCut.size()) ? kBottomCut[fromBottom] : 0;
         const int begin = fromBottom < kBorder ? 0 : last - cut - kBorder + 1;
-        for (int x = begin; x <= last - cut; ++x) image.setPixelColor(x, row, kFrame);
+        for (int x = begin; x <= last - cut; ++x)
+            image.setPixelColor(x, row, kFrame);
         image.setPixelColor(last - cut, row, kEdge);
         if (fromBottom == 0) {
-            for (int x = 0; x <= last - cut; ++x) image.setPixelColor(x, row, kEdge);
+            for (int x = 0; x <= last - cut; ++x)
+                image.setPixelColor(x, row, kEdge);
         }
     }
     return QPixmap::fromImage(image);

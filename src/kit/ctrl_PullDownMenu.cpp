@@ -47,7 +47,8 @@ ctrl_PullDownMenu::ctrl_PullDownMenu(QWidget* parent) : QWidget(parent) {
     m_items.push_back(templ);
 
     // A new bar shows its stored colours at once.
-    for (OutlineShape* shape : {m_border, m_hoverFrame, m_line}) shape->SetColor(m_foreColor);
+    for (OutlineShape* shape : {m_border, m_hoverFrame, m_line})
+        shape->SetColor(m_foreColor);
     m_shownBackColor = m_backColor;
     LayOut();
 }
@@ -74,12 +75,15 @@ void ctrl_PullDownMenu::PlaceItem(const ItemSlot& slot) {
 }
 
 void ctrl_PullDownMenu::setItem(const QString& m_Item, int v_iItemcount) {
-    if (v_iItemcount == 1) m_hoverIndex = -1;
+    if (v_iItemcount == 1)
+        m_hoverIndex = -1;
     m_hoverFrame->hide();
     // Item 0 is the template, never an item of its own.
-    if (v_iItemcount < 1) return;
+    if (v_iItemcount < 1)
+        return;
     const auto index = static_cast<size_t>(v_iItemcount);
-    if (index >= m_items.size()) m_items.resize(index + 1);
+    if (index >= m_items.size())
+        m_items.resize(index + 1);
     ItemSlot& slot = m_items[index];
     if (slot.label == nullptr) {
         const ItemSlot& templ = m_items[0];
@@ -98,7 +102,8 @@ void ctrl_PullDownMenu::setItem(const QString& m_Item, int v_iItemcount) {
     slot.width = PixelsToTwips(QFontMetrics(font()).horizontalAdvance(m_Item)) + 150;
     // Without a left neighbour the item keeps its place.
     const ItemSlot& previous = m_items[index - 1];
-    if (previous.label != nullptr) slot.left = previous.left + previous.width + kItemGap;
+    if (previous.label != nullptr)
+        slot.left = previous.left + previous.width + kItemGap;
     PlaceItem(slot);
     slot.label->show();
 }
@@ -108,10 +113,12 @@ void ctrl_PullDownMenu::Refresh() {
         m_shownBackColor = m_backColor;
         update();
     }
-    for (OutlineShape* shape : {m_border, m_hoverFrame, m_line}) shape->SetColor(m_foreColor);
+    for (OutlineShape* shape : {m_border, m_hoverFrame, m_line})
+        shape->SetColor(m_foreColor);
     // The owner sets the colours before or after the items; either way they all follow.
     for (size_t i = 1; i < m_items.size(); ++i) {
-        if (m_items[i].label == nullptr) continue;
+        if (m_items[i].label == nullptr)
+            continue;
         QPalette palette = m_items[i].label->palette();
         palette.setColor(QPalette::WindowText, m_foreColor);
         m_items[i].label->setPalette(palette);
@@ -139,25 +146,29 @@ std::optional<int> ctrl_PullDownMenu::ItemWidth(int index) const {
 }
 
 QLabel* ctrl_PullDownMenu::Item(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_items.size()) return nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= m_items.size())
+        return nullptr;
     return m_items[index].label;
 }
 
 int ctrl_PullDownMenu::IndexOf(const QObject* label) const {
     for (size_t i = 1; i < m_items.size(); ++i) {
-        if (m_items[i].label == label) return static_cast<int>(i);
+        if (m_items[i].label == label)
+            return static_cast<int>(i);
     }
     return -1;
 }
 
 void ctrl_PullDownMenu::Hover(int index) {
-    if (m_hoverIndex == index) return;
+    if (m_hoverIndex == index)
+        return;
     m_hoverIndex = index;
     const ItemSlot& slot = m_items[static_cast<size_t>(index)];
     const int frameLeft = slot.left - 15;
     const int frameWidth = slot.width + 30;
     m_hoverFrame->setGeometry(TwipsRectToPixels(frameLeft, kFrameTop, frameWidth, kFrameHeight));
-    if (m_hoverFrame->Color() != kBlue) m_hoverFrame->SetColor(kSilver);
+    if (m_hoverFrame->Color() != kBlue)
+        m_hoverFrame->SetColor(kSilver);
     m_hoverFrame->show();
     m_selectionLeft = frameLeft - 30;
     m_selectionBottom = static_cast<int>(std::lround(kFrameTop + kFrameHeight + 30.0));
@@ -165,20 +176,23 @@ void ctrl_PullDownMenu::Hover(int index) {
 
 bool ctrl_PullDownMenu::eventFilter(QObject* watched, QEvent* event) {
     const int index = IndexOf(watched);
-    if (index < 0) return QWidget::eventFilter(watched, event);
+    if (index < 0)
+        return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::MouseMove:
             Hover(index);
             return true;
         case QEvent::MouseButtonPress:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) m_pressedItem = watched;
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                m_pressedItem = watched;
             return true;
         case QEvent::MouseButtonRelease: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const bool clicked = m_pressedItem == watched && mouse->button() == Qt::LeftButton &&
                                  static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
             m_pressedItem = nullptr;
-            if (clicked) emit ItemClick(index);
+            if (clicked)
+                emit ItemClick(index);
             return true;
         }
         default:

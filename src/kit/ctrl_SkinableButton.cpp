@@ -2,11 +2,11 @@
 
 #include "kit/Twips.h"
 
-#include <QBitmap>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 
 #include <cmath>
 
@@ -33,8 +33,8 @@ QColor Mix(const QColor& a, const QColor& b, double t) {
 
 // A rounded face from column x0 to x1 (inclusive). Every column between the corners is the same,
 // so any 15-pixel slice of the middle tiles without a seam.
-void DrawSkinFace(QImage& strip, int x0, int x1, const QColor& top, const QColor& bottom, const QColor& border,
-                  const QColor& innerTop) {
+void DrawSkinFace(QImage& strip, int x0, int x1, const QColor& top, const QColor& bottom,
+                  const QColor& border, const QColor& innerTop) {
     const int h = strip.height();
     for (int y = 0; y < h; ++y) {
         const int cut = (y == 0 || y == h - 1) ? 2 : ((y == 1 || y == h - 2) ? 1 : 0);
@@ -88,7 +88,8 @@ void ctrl_SkinableButton::SetCaption(const QString& caption) {
 }
 
 void ctrl_SkinableButton::SetEnabled(bool enabled) {
-    if (enabled) Refresh();
+    if (enabled)
+        Refresh();
     setEnabled(enabled);
 }
 
@@ -126,7 +127,8 @@ QImage ctrl_SkinableButton::ComposeFace(int widthPx, bool pressed) {
 }
 
 void ctrl_SkinableButton::DrawFace(bool pressed) {
-    if (height() != kHeight) resize(width(), kHeight);
+    if (height() != kHeight)
+        resize(width(), kHeight);
     const FacePieces& pieces = pressed ? kPressed : kNormal;
     m_caption->setGeometry(0, TwipsToPixels(pieces.captionTopTwips), width(), m_caption->sizeHint().height());
 
@@ -134,13 +136,23 @@ void ctrl_SkinableButton::DrawFace(bool pressed) {
     m_pressedFace = pressed;
     // Magenta is the key colour: it is neither painted nor part of the button's shape.
     m_visibleFace = m_face.convertToFormat(QImage::Format_ARGB32);
+    QRegion shape;
     for (int y = 0; y < m_visibleFace.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(m_visibleFace.scanLine(y));
-        for (int x = 0; x < m_visibleFace.width(); ++x) {
-            if (line[x] == kKeyColor) line[x] = qRgba(0, 0, 0, 0);
+        int runStart = -1;
+        for (int x = 0; x <= m_visibleFace.width(); ++x) {
+            const bool key = x == m_visibleFace.width() || line[x] == kKeyColor;
+            if (key && x < m_visibleFace.width())
+                line[x] = qRgba(0, 0, 0, 0);
+            if (!key && runStart < 0)
+                runStart = x;
+            if (key && runStart >= 0) {
+                shape += QRect(runStart, y, x - runStart, 1);
+                runStart = -1;
+            }
         }
     }
-    setMask(QBitmap::fromImage(m_face.createMaskFromColor(kKeyColor, Qt::MaskOutColor)));
+    setMask(shape);
     update();
 }
 
@@ -150,18 +162,21 @@ void ctrl_SkinableButton::paintEvent(QPaintEvent*) {
 }
 
 void ctrl_SkinableButton::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
+    if (event->button() != Qt::LeftButton)
+        return;
     m_leftDown = true;
     DrawFace(true);
 }
 
 void ctrl_SkinableButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !m_leftDown) return;
+    if (event->button() != Qt::LeftButton || !m_leftDown)
+        return;
     m_leftDown = false;
     // The face stays pressed while the handler runs; the handler may delete the button.
     QPointer<ctrl_SkinableButton> alive(this);
     emit Click();
-    if (alive) Refresh();
+    if (alive)
+        Refresh();
 }
 
 void ctrl_SkinableButton::resizeEvent(QResizeEvent* event) {

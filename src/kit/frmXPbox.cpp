@@ -110,7 +110,8 @@ QString BreakIntoLines(const QString& text, int naturalWidth, int limit) {
             break;
         }
         int space = static_cast<int>(text.lastIndexOf(QLatin1Char(' '), start + perLine));
-        if (space < start) space = static_cast<int>(text.indexOf(QLatin1Char(' '), start + perLine));
+        if (space < start)
+            space = static_cast<int>(text.indexOf(QLatin1Char(' '), start + perLine));
         if (space < 0) {
             result += text.mid(start);
             break;
@@ -166,7 +167,8 @@ frmXPbox::frmXPbox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
     m_lblOk = MakeCaption(this, "lbl_OK", QStringLiteral("OK"));
     m_lblNo = MakeCaption(this, "lbl_No", QStringLiteral("No"));
     m_lblCancel = MakeCaption(this, "lbl_Cancel", QStringLiteral("Cancel"));
-    for (QLabel* picture : {m_okButton, m_noButton, m_cancelButton}) picture->setMouseTracking(true);
+    for (QLabel* picture : {m_okButton, m_noButton, m_cancelButton})
+        picture->setMouseTracking(true);
     for (QLabel* label : {m_okButton, m_noButton, m_cancelButton, m_lblOk, m_lblNo, m_lblCancel}) {
         SetTextColor(label, Qt::black);
         label->installEventFilter(this);
@@ -193,7 +195,8 @@ frmXPbox::frmXPbox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
     m_lineDown->setObjectName(QStringLiteral("LineDown"));
     m_lineLeft->setObjectName(QStringLiteral("LineLeft"));
     m_lineRight->setObjectName(QStringLiteral("LineRight"));
-    for (OutlineShape* line : {m_lineUp, m_lineDown, m_lineLeft, m_lineRight}) line->SetColor(kInputLine);
+    for (OutlineShape* line : {m_lineUp, m_lineDown, m_lineLeft, m_lineRight})
+        line->SetColor(kInputLine);
 
     m_title->installEventFilter(this);
     m_caption2->installEventFilter(this);
@@ -226,7 +229,8 @@ QString frmXPbox::NoCaption(bool messageMode) {
 
 // The designed state of the controls, restored at the start of every showing.
 void frmXPbox::LoadControls() {
-    for (Button button : {Button::Ok, Button::No, Button::Cancel}) ShowFace(button, Face::Static);
+    for (Button button : {Button::Ok, Button::No, Button::Cancel})
+        ShowFace(button, Face::Static);
     m_okHover = m_noHover = m_cancelHover = false;
     m_pressed = nullptr;
     m_txtInput->clear();
@@ -279,7 +283,8 @@ int frmXPbox::ShowMsg() {
     const QRect area = parentWidget() != nullptr ? parentWidget()->window()->frameGeometry()
                        : screen() != nullptr     ? screen()->availableGeometry()
                                                  : QRect();
-    if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
+    if (area.isValid())
+        move(area.center() - QPoint(width() / 2, height() / 2));
     QApplication::beep();
     RunModal();
     return AnswerCode(m_answer);
@@ -349,8 +354,10 @@ frmXPbox::Layout frmXPbox::ComputeLayout(const LayoutInput& in) {
         w = pw + 600;
         h = kPromptTop + ph + 500 + kButtonHeight;
         w = std::max(w, kMinWidth);
-        if (out.buttonCount == 2) w = std::max(w, 2 * kButtonWidth + 300);
-        if (out.buttonCount == 3) w = std::max(w, 3 * kButtonWidth + 400);
+        if (out.buttonCount == 2)
+            w = std::max(w, 2 * kButtonWidth + 300);
+        if (out.buttonCount == 3)
+            w = std::max(w, 3 * kButtonWidth + 400);
         out.prompt = QRect(300, kPromptTop, pw, ph);
         out.promptCentred = true;
         const int top = kPromptTop + ph + 250;
@@ -363,7 +370,8 @@ frmXPbox::Layout frmXPbox::ComputeLayout(const LayoutInput& in) {
             out.ok = QRect(QPoint(gap, top), button);
             out.lblOk = QRect(QPoint(out.ok.x() + 370, top + 55), in.captionOk);
             out.no = QRect(QPoint(out.ok.x() + kButtonWidth + gap, top), button);
-            out.lblNo = QRect(QPoint(out.no.x(), top + 55), in.captionNo);
+            // This caption has no offset of its own; spanning its button keeps the text centred.
+            out.lblNo = QRect(out.no.x(), top + 55, kButtonWidth, in.captionNo.height());
             out.noVisible = true;
         } else {
             const int gap = (w - 3 * kButtonWidth) / 4;
@@ -385,7 +393,7 @@ frmXPbox::Layout frmXPbox::ComputeLayout(const LayoutInput& in) {
         out.promptCentred = false;
         const int a = (h - 2 * kButtonHeight - kTitleHeight - 100) / 3;
         out.ok = QRect(pw + 200, a + kTitleHeight, kButtonWidth, kButtonHeight);
-        out.lblOk = QRect(QPoint(out.ok.x(), out.ok.y() + 55), in.captionOk);
+        out.lblOk = QRect(out.ok.x(), out.ok.y() + 55, kButtonWidth, in.captionOk.height());
         out.no = QRect(out.ok.x(), out.ok.bottom() + 1 + a, kButtonWidth, kButtonHeight);
         out.lblNo = QRect(QPoint(out.no.x() + 230, out.no.y() + 55), in.captionNo);
         out.noVisible = true;
@@ -408,7 +416,8 @@ frmXPbox::Layout frmXPbox::ComputeLayout(const LayoutInput& in) {
     out.bRight = QRect(w - kBorderSize, kTitleHeight, kBorderSize, h - kTitleHeight);
     out.bottom = QRect(kBorderSize, h - kBorderSize, w - 2 * kBorderSize, kBorderSize);
     out.bottomLeft = QRect(0, h - kBottomLeftHeight, kBottomLeftWidth, kBottomLeftHeight);
-    out.bottomRight = QRect(w - kBottomRightWidth, h - kBottomRightHeight, kBottomRightWidth, kBottomRightHeight);
+    out.bottomRight =
+        QRect(w - kBottomRightWidth, h - kBottomRightHeight, kBottomRightWidth, kBottomRightHeight);
     return out;
 }
 
@@ -420,13 +429,8 @@ QRegion frmXPbox::WindowRegion(int widthPx, int heightPx) {
     struct Band {
         int left, top, rightFromW, bottom;
     };
-    static constexpr std::array<Band, 7> kTop{{{7, 1, 6, 2},
-                                               {5, 2, 4, 3},
-                                               {4, 3, 3, 4},
-                                               {3, 4, 2, 5},
-                                               {2, 5, 2, 6},
-                                               {1, 6, 1, 7},
-                                               {1, 7, 1, 8}}};
+    static constexpr std::array<Band, 7> kTop{
+        {{7, 1, 6, 2}, {5, 2, 4, 3}, {4, 3, 3, 4}, {3, 4, 2, 5}, {2, 5, 2, 6}, {1, 6, 1, 7}, {1, 7, 1, 8}}};
     QRegion region(QRect(0, 8, w, h - 8));
     for (const Band& band : kTop) {
         region += QRect(band.left, band.top, (w - band.rightFromW) - band.left, band.bottom - band.top);
@@ -516,7 +520,8 @@ frmXPbox::Face frmXPbox::ButtonFace(Button button) const {
 
 void frmXPbox::ShowFace(Button button, Face face) {
     m_faces[static_cast<int>(button)] = face;
-    QLabel* picture = button == Button::Ok ? m_okButton : (button == Button::No ? m_noButton : m_cancelButton);
+    QLabel* picture =
+        button == Button::Ok ? m_okButton : (button == Button::No ? m_noButton : m_cancelButton);
     picture->setPixmap(m_facePictures[static_cast<int>(face)]);
 }
 
@@ -580,11 +585,13 @@ bool frmXPbox::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     Button button;
-    if (!ButtonOf(watched, &button)) return QDialog::eventFilter(watched, event);
+    if (!ButtonOf(watched, &button))
+        return QDialog::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::MouseMove: {
             // While a button is held the pressed look stays.
-            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) SetHover(button, true);
+            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+                SetHover(button, true);
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -598,7 +605,8 @@ bool frmXPbox::eventFilter(QObject* watched, QEvent* event) {
             const bool clicked = m_pressed == watched && mouse->button() == Qt::LeftButton &&
                                  static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
             m_pressed = nullptr;
-            if (clicked) ButtonAction(button);
+            if (clicked)
+                ButtonAction(button);
             return true;
         }
         default:
@@ -607,9 +615,12 @@ bool frmXPbox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmXPbox::mouseMoveEvent(QMouseEvent* event) {
-    if (m_okHover) SetHover(Button::Ok, false);
-    if (m_noHover) SetHover(Button::No, false);
-    if (m_cancelHover) SetHover(Button::Cancel, false);
+    if (m_okHover)
+        SetHover(Button::Ok, false);
+    if (m_noHover)
+        SetHover(Button::No, false);
+    if (m_cancelHover)
+        SetHover(Button::Cancel, false);
     QDialog::mouseMoveEvent(event);
 }
 
