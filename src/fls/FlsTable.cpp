@@ -1,8 +1,7 @@
 #include "fls/FlsTable.h"
 
 void FlsTable::EnsureRows(int n) {
-    if (n <= static_cast<int>(Item.size()))
-        return;
+    if (n <= static_cast<int>(Item.size())) return;
     const auto size = static_cast<std::size_t>(n);
     for (auto* column : {&Item, &NewSize, &OldSize, &NewDvxn, &OldDvxn, &OldSizeAtLoad, &OldDvxnAtLoad})
         column->resize(size);

@@ -25,12 +25,6 @@ struct FlsTable {
 };
 
 // Local types carry digests (five fields per row); web types three.
-inline bool IsLocalType(int flsType) {
-    return flsType == 2 || flsType == 3;
-}
-inline bool IsWebType(int flsType) {
-    return flsType == 1 || flsType == 4;
-}
-inline bool IsCommentItem(const std::string& item) {
-    return !item.empty() && item[0] == '#';
-}
+inline bool IsLocalType(int flsType) { return flsType == 2 || flsType == 3; }
+inline bool IsWebType(int flsType) { return flsType == 1 || flsType == 4; }
+inline bool IsCommentItem(const std::string& item) { return !item.empty() && item[0] == '#'; }
