@@ -20,7 +20,7 @@ Outcome RunShow(const std::vector<std::string>& args) {
     for (const std::string& a : args)
         list << QString::fromStdString(a);
     QProcess process;
-    process.start(DOVREX_CLI, list);
+    process.start(DOVREX_CLI_PATH, list);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), process.readAllStandardOutput().toStdString(),
             process.readAllStandardError().toStdString()};
