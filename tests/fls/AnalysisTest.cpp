@@ -91,6 +91,10 @@ struct CountCase {
     int differences, errors, comments, zeroSizes, forcedErrors;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CountingRulesTest : public MainPanelFixture, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(CountingRulesTest, CountsAsTheAnalysisRulesSay) {
@@ -170,6 +174,14 @@ TEST_F(AnalysisTest, BrowseFillsEveryFact) {
     EXPECT_EQ(Fact(MainFact::Duplicates), "1");
     EXPECT_EQ(state.CheckedFlsPath, path);
     EXPECT_EQ(observer.controls, (std::vector<bool>{false, true}));
+}
+
+TEST_F(AnalysisTest, WebTypesNeverCompareDigestsLeftByAnEarlierLoad) {
+    ASSERT_TRUE(Load(Write("local.fls", 2, {{"/a", "1", "1", kD1, kD2}})));
+    ASSERT_EQ(Fact(MainFact::Differences), "1");
+    ASSERT_TRUE(Load(Write("web.fls", 1, {{"h/a", "1", "1"}})));
+    EXPECT_EQ(Fact(MainFact::Differences), "0");
+    EXPECT_EQ(Fact(MainFact::Errors), "0");
 }
 
 TEST_F(AnalysisTest, TypeLabelsAreBuiltFromTheirPieces) {

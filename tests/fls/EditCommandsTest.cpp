@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
+#include <functional>
 
 #include "fls/EditCommands.h"
 #include "fls/MainPanelFixture.h"
@@ -167,6 +166,8 @@ TEST_F(EditCommandsTest, AddingAnotherTypeIsRefused) {
     EXPECT_EQ(Beeps(), 1);
     EXPECT_EQ(TempDir::Read(first), before);
     EXPECT_EQ(Fact(MainFact::Rows), "1");
+    // Picking the second file leaves the first file's facts on the panel.
+    EXPECT_EQ(Fact(MainFact::FileName), "first.fls");
 }
 
 TEST_F(EditCommandsTest, CancellingOrAnUnreadableSecondFileIsAnError) {
@@ -243,19 +244,40 @@ TEST_F(EditCommandsTest, AFileThatVanishedEndsInErrorWithTheControlsBack) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(EditCommandsTest, AFailedWriteKeepsTheFileAsItWas) {
-    const std::string path = Write("ro/w.fls", 1, {{"h/a", "1", "2"}});
-    const std::string before = TempDir::Read(path);
-    ASSERT_TRUE(Load(path));
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write into a read-only folder";
-    namespace fs = std::filesystem;
-    fs::permissions(dir.File("ro"), fs::perms::owner_write, fs::perm_options::remove);
-    Run(MainCommand::Swap);
-    fs::permissions(dir.File("ro"), fs::perms::owner_write, fs::perm_options::add);
+// Runs a step when the file dialog opens, between the reload and the write of Add.
+class HookedHost : public ScriptedHost {
+public:
+    std::function<void()> onPick;
+    FileDialogResult PickFileDialog(FileDialogMode mode, const std::string& title) override {
+        if (onPick)
+            onPick();
+        return ScriptedHost::PickFileDialog(mode, title);
+    }
+};
+
+TEST(EditCommandsWriteTest, AFailedWriteEndsInErrorAndLeavesNoFile) {
+    TempDir dir;
+    AppState state;
+    state.WorkFolder = dir.File("work/");
+    HookedHost host;
+    MainPanelModel model;
+    RecordingWindow window;
+    MainPanelCore core(state, host, model, window);
+    MainCommands commands(core);
+    const std::string first = dir.Write("gone/first.fls", FlsText(1, {{"h/a", "1", "2"}}));
+    const std::string second = dir.Write("second.fls", FlsText(1, {{"h/b", "1", "2"}}));
+    host.QueueFile(first);
+    core.Browse();
+    ASSERT_EQ(model.IntegrityState(), Integrity::SeemsOk);
+    // The first file's folder disappears while the user picks the second file.
+    host.onPick = [&] { std::filesystem::remove_all(dir.File("gone")); };
+    host.QueueFile(second);
+    commands.Run(static_cast<int>(MainCommand::AddFls));
     EXPECT_EQ(model.Status(), "Error!");
-    EXPECT_EQ(Beeps(), 1);
-    EXPECT_EQ(TempDir::Read(path), before);
+    EXPECT_EQ(host.Count("beep"), 1);
+    EXPECT_TRUE(model.ControlsEnabled());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("gone")));
+    EXPECT_EQ(TempDir::Read(second), FlsText(1, {{"h/b", "1", "2"}}));
 }
 
 }  // namespace

@@ -74,6 +74,10 @@ struct SelectionCase {
     std::vector<std::string> listedItems;
 };
 
+void PrintTo(const SelectionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReportSelectionTest : public ReportsTest, public ::testing::WithParamInterface<SelectionCase> {};
 
 TEST_P(ReportSelectionTest, ListsExactlyTheCountedRows) {
