@@ -17,24 +17,11 @@
 #include "fls/MainPanelModel.h"
 #include "fls/MainWindowLink.h"
 #include "shell/AppState.h"
-#include "shell/Host.h"
+#include "shell/BatchHost.h"
 
 namespace {
 constexpr int kRows = 50000;
 constexpr int kRepeats = 7;
-
-class BenchHost : public Host {
-public:
-    std::string path;
-    void ShowMessage(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return true; }
-    FileDialogResult PickFileDialog(FileDialogMode, const std::string&) override { return {path, 0}; }
-    std::string PickFolderDialog(const std::string&) override { return {}; }
-    void ViewInEditor(const std::string&) override {}
-    void OpenWebPage(const std::string&) override {}
-    void Beep() override {}
-    std::string ClipboardText() override { return {}; }
-};
 
 class BenchWindow : public MainWindowLink {
 public:
@@ -108,8 +95,7 @@ int main(int argc, char** argv) {
 
     AppState state;
     state.WorkFolder = base + "work/";
-    BenchHost host;
-    host.path = path;
+    BatchHost host(path, true);
     BenchWindow window;
     NoOpObserver observer;
     MainPanelModel model;

@@ -9,28 +9,9 @@
 #include "fls/MainWindowLink.h"
 #include "fls/ShowReport.h"
 #include "shell/AppState.h"
-#include "shell/Host.h"
+#include "shell/BatchHost.h"
 
 namespace {
-// Answers the file dialog with the path from the command line; nothing else is interactive here.
-class CliHost : public Host {
-public:
-    explicit CliHost(std::string path) : m_path(std::move(path)) {}
-    void ShowMessage(const std::string& text) override {
-        std::fprintf(stderr, "dovrex-cli: %s\n", text.c_str());
-    }
-    bool AskYesNo(const std::string&) override { return false; }
-    FileDialogResult PickFileDialog(FileDialogMode, const std::string&) override { return {m_path, 0}; }
-    std::string PickFolderDialog(const std::string&) override { return {}; }
-    void ViewInEditor(const std::string&) override {}
-    void OpenWebPage(const std::string&) override {}
-    void Beep() override {}
-    std::string ClipboardText() override { return {}; }
-
-private:
-    std::string m_path;
-};
-
 class CliWindow : public MainWindowLink {
 public:
     bool MainPanelVisible() const override { return true; }
@@ -101,10 +82,8 @@ int RunShow(int argc, char** argv) {
             if (report)
                 return Usage("only one report option at a time");
             report = option->kind;
-        } else if (arg[0] == '-' && arg[1] != '\0' && std::strcmp(arg, "--") != 0) {
+        } else if (arg[0] == '-' && arg[1] != '\0') {
             return Usage((std::string("unknown option ") + arg).c_str());
-        } else if (std::strcmp(arg, "--") == 0 && i + 1 < argc && path.empty()) {
-            path = argv[++i];
         } else if (path.empty()) {
             path = arg;
         } else {
@@ -115,7 +94,7 @@ int RunShow(int argc, char** argv) {
         return Usage("no FLS file given");
 
     AppState state;
-    CliHost host(path);
+    BatchHost host(path, false);
     CliWindow window;
     MainPanelModel model;
     MainPanelCore core(state, host, model, window);

@@ -61,18 +61,7 @@ void EditCommands::RemoveDuplicates() {
         return;
     AppState& state = m_core.State();
     const int removed = MarkDuplicates(state.table.Item, *rows);
-    if (removed > 0) {
-        if (WriteFls(state.table, *rows, state.FlsPath, false) != 0) {
-            m_core.FailCommand();
-            return;
-        }
-        m_core.Model().SetStatus("Duplicates have been removed.");
-    } else {
-        m_core.StatusWithBeep("No duplicates!");
-    }
-    if (m_core.AnalyseFls(kReloadChecked))
-        m_core.Model().AppendToFact(MainFact::Duplicates, Note(removed, "removed"));
-    m_core.SetMainControls(true);
+    FinishRemoval(*rows, removed, {"Duplicates have been removed.", "No duplicates!", MainFact::Duplicates});
 }
 
 void EditCommands::AddFls() {
@@ -101,8 +90,7 @@ void EditCommands::RemoveErrorRows() {
     const std::optional<int> rows = Begin(kAskRemoveErrorRows);
     if (!rows)
         return;
-    AppState& state = m_core.State();
-    FlsTable& table = state.table;
+    FlsTable& table = m_core.State().table;
     int removed = 0;
     // Comment rows carrying the marker go too, so this can exceed the errors count shown.
     for (int i = 0; i < *rows; ++i) {
@@ -111,16 +99,23 @@ void EditCommands::RemoveErrorRows() {
             ++removed;
         }
     }
+    FinishRemoval(*rows, removed,
+                  {"Error rows have been removed.", "No records with errors!", MainFact::Errors});
+}
+
+void EditCommands::FinishRemoval(int rows, int removed, const RemovalTexts& texts) {
+    AppState& state = m_core.State();
     if (removed > 0) {
-        if (WriteFls(table, *rows, state.FlsPath, false) != 0) {
+        if (WriteFls(state.table, rows, state.FlsPath, false) != 0) {
             m_core.FailCommand();
             return;
         }
-        m_core.Model().SetStatus("Error rows have been removed.");
+        m_core.Model().SetStatus(texts.done);
     } else {
-        m_core.StatusWithBeep("No records with errors!");
+        // Nothing to remove: the file is not rewritten.
+        m_core.StatusWithBeep(texts.nothing);
     }
     if (m_core.AnalyseFls(kReloadChecked))
-        m_core.Model().AppendToFact(MainFact::Errors, Note(removed, "removed"));
+        m_core.Model().AppendToFact(texts.noted, Note(removed, "removed"));
     m_core.SetMainControls(true);
 }

@@ -1,5 +1,6 @@
 #include "fls/ShowReport.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "fls/FlsFile.h"
