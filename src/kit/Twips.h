@@ -26,10 +26,11 @@ inline QRect TwipsRectToPixels(double left, double top, double width, double hei
     return QRect(x1, y1, TwipsToPixels(left + width) - x1, TwipsToPixels(top + height) - y1);
 }
 
-// The designed faces (Verdana, Tahoma) are rarely installed here; DejaVu Sans has close metrics.
+// The designed faces (Verdana, Tahoma) are rarely installed here; DejaVu Sans Condensed has close widths.
 inline QFont KitFont(const QString& family, double pointSize, bool bold = false) {
     QFont font;
-    font.setFamilies(QStringList{family, QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    font.setFamilies(QStringList{family, QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"),
+                                 QStringLiteral("Sans Serif")});
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;

@@ -38,7 +38,7 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
     checkFileSizeOnly = MakeBox(
         local, "checkFileSizeOnly",
         "quick check the filesizes only, without changing the FLS file, but generate a log file",
-        QRect(10, 20, 430, 44));
+        QRect(6, 20, 440, 44));
     checkFileSizeOnly->setStyleSheet("QCheckBox { }");
 
     cmdOptions = new ctrl_SkinableButton(this);

@@ -1,0 +1,11 @@
+#include "shell/ProgramFont.h"
+
+#include <QApplication>
+#include <QFont>
+
+void ApplyProgramFont() {
+    QFont font = QApplication::font();
+    font.setFamilies({"DejaVu Sans Condensed", "DejaVu Sans"});
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+}
