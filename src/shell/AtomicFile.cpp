@@ -4,8 +4,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <utility>
+
+namespace {
+
+// A link is written through: the link stays a link and the file it names gets the content.
+std::string WritePath(const std::string& target) {
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char resolved[PATH_MAX];
+    return realpath(target.c_str(), resolved) != nullptr ? std::string(resolved) : target;
+}
+
+// The replaced file keeps its permissions; a new file gets the usual ones of a user's file
+// rather than mkstemp's private 0600.
+mode_t ModeFor(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string target) : m_target(std::move(target)) {}
 
@@ -14,13 +37,11 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 bool AtomicFileWriter::Open() {
     Discard();
     m_failed = false;
-    std::string pattern = m_target + ".tmpXXXXXX";
+    const std::string path = WritePath(m_target);
+    std::string pattern = path + ".tmpXXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0) return false;
-    // mkstemp creates 0600; a new FLS should get the usual permissions of a user's file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    fchmod(fd, ModeFor(path));
     m_file = fdopen(fd, "wb");
     if (m_file == nullptr) {
         close(fd);
@@ -42,7 +63,7 @@ bool AtomicFileWriter::Commit() {
     bool ok = !m_failed && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
     ok = (std::fclose(m_file) == 0) && ok;
     m_file = nullptr;
-    if (ok) ok = std::rename(m_tempPath.c_str(), m_target.c_str()) == 0;
+    if (ok) ok = std::rename(m_tempPath.c_str(), WritePath(m_target).c_str()) == 0;
     if (!ok) unlink(m_tempPath.c_str());
     m_tempPath.clear();
     return ok;

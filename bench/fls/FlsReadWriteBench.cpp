@@ -1,0 +1,91 @@
+// ReadFls and WriteFls of a full 50,000-row type 2 FLS (about 8 MB), each with the event pump
+// as in production (10 ms throttle), on every call (0 ms: 150,000 pumps per pass) and in
+// effect off (a throttle no pass reaches). Target: under 100 ms each with the pump on.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fls/FlsFile.h"
+#include "shell/EventPump.h"
+
+namespace {
+
+constexpr int kRows = FlsTable::kMaxRows;
+constexpr int kPumpOff = 1000000;
+
+std::string g_folder;
+
+FlsTable MakeTable() {
+    FlsTable table;
+    table.FlsType = 2;
+    table.EnsureRows(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const auto r = static_cast<std::size_t>(i);
+        table.Item[r] = "/home/user/Documents/Projects/archive-" + std::to_string(i / 500) +
+                        "/reports/file_" + std::to_string(i) + ".dat";
+        table.NewSize[r] = std::to_string(1000000 + i * 37);
+        table.OldSize[r] = std::to_string(1000000 + i * 41);
+        table.NewDvxn[r] = "0123456789ABCDEF0123456789ABCDEF";
+        table.OldDvxn[r] = "FEDCBA9876543210FEDCBA9876543210";
+    }
+    return table;
+}
+
+void BM_WriteFls(benchmark::State& state) {
+    SetPumpThrottleMs(static_cast<int>(state.range(0)));
+    const FlsTable table = MakeTable();
+    const std::string path = g_folder + "/write.fls";
+    for (auto _ : state) {
+        if (WriteFls(table, kRows, path, true) != 0)
+            state.SkipWithError("WriteFls failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_ReadFls(benchmark::State& state) {
+    SetPumpThrottleMs(static_cast<int>(state.range(0)));
+    const std::string path = g_folder + "/read.fls";
+    if (WriteFls(MakeTable(), kRows, path, false) != 0)
+        state.SkipWithError("fixture not written");
+    FlsTable table;
+    for (auto _ : state) {
+        if (ReadFls(table, path, 0, kTypedFile) != kRows)
+            state.SkipWithError("ReadFls failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void PumpSettings(benchmark::internal::Benchmark* b) {
+    b->ArgName("throttle_ms")->Arg(10)->Arg(0)->Arg(kPumpOff)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_ReadFls)->Apply(PumpSettings);
+BENCHMARK(BM_WriteFls)->Apply(PumpSettings);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    // A live timer, so a pump always has something to look at, as in the window.
+    QTimer ticker;
+    ticker.start(5);
+
+    char folder[] = "/tmp/fls-bench.XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return 1;
+    g_folder = folder;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::remove((g_folder + "/read.fls").c_str());
+    std::remove((g_folder + "/write.fls").c_str());
+    rmdir(folder);
+    return 0;
+}

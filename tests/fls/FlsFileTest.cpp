@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <filesystem>
+#include <vector>
+
+#include "fls/FlsFile.h"
+#include "shell/EventPump.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string kType3Body = "\"Type\",3\r\n\"docs/a.txt\",\"10\",\"9\",\"AAA\",\"BBB\"\r\n";
+
+std::vector<std::string> Items(const FlsTable& table, int count) {
+    return {table.Item.begin(), table.Item.begin() + count};
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+FlsTable MakeTable(int type, int rows) {
+    FlsTable table;
+    table.FlsType = type;
+    table.EnsureRows(rows);
+    for (int i = 0; i < rows; ++i) {
+        const auto r = static_cast<std::size_t>(i);
+        table.Item[r] = "/data/file" + std::to_string(i) + ".bin";
+        table.NewSize[r] = std::to_string(1000 + i);
+        table.OldSize[r] = std::to_string(2000 + i);
+        table.NewDvxn[r] = "N" + std::to_string(i);
+        table.OldDvxn[r] = "O" + std::to_string(i);
+    }
+    return table;
+}
+
+std::string Repeat(const std::string& line, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += line;
+    return text;
+}
+
+}  // namespace
+
+struct DetectCase {
+    const char* name;
+    std::string content;
+    int expected;
+    int result;
+};
+
+TEST(FlsFileTest, DetectsTypeFromTheFirstLine) {
+    const DetectCase cases[] = {
+        {"typed, any", kType3Body, kAnyType, 3},
+        {"typed, typed required", kType3Body, kTypedFile, 3},
+        {"typed, same type", kType3Body, 3, 3},
+        {"typed, other type", kType3Body, 4, -2},
+        {"typed, type 1 required", kType3Body, 1, -2},
+        {"no header, any", "\"h/a\",\"1\",\"2\"\r\n", kAnyType, 1},
+        {"no header, type 1", "\"h/a\",\"1\",\"2\"\r\n", 1, 1},
+        {"no header, typed required", "\"h/a\",\"1\",\"2\"\r\n", kTypedFile, -2},
+        {"no header, type 2", "\"h/a\",\"1\",\"2\"\r\n", 2, -2},
+        {"ERROR in column 2", "\"h/a\",\"ERROR\",\"2\"\r\n", kAnyType, 1},
+        {"Type 1 header is a row", "\"Type\",1\r\n", kAnyType, 1},
+        {"Type 7", "\"Type\",7\r\n", kAnyType, 1},
+        {"word is case-sensitive", "\"type\",2\r\n", kAnyType, 1},
+        {"quotes optional", "Type,4\n", kAnyType, 4},
+        {"bare LF and no row", "\"Type\",2\n", kAnyType, 2},
+        {"quoted comma in item", "\"h/a,2\",\"3\",\"4\"\r\n", kAnyType, 1},
+        {"empty file", "", kAnyType, -1},
+        {"no second field", "\"Type\"\r\n\"x\",\"1\",\"2\"\r\n", kAnyType, -1},
+        {"blank first line", "\r\n\"Type\",2\r\n", kAnyType, -1},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.Write("detect.fls", c.content);
+        EXPECT_EQ(DetectFlsType(path, c.expected), c.result) << c.name;
+    }
+    EXPECT_EQ(DetectFlsType(dir.File("missing.fls"), kAnyType), -1);
+    EXPECT_EQ(DetectFlsType(dir.Path(), kAnyType), -1) << "a folder";
+}
+
+struct ReadCase {
+    const char* name;
+    std::string content;
+    int expected;
+    int result;
+    std::vector<std::string> items;
+};
+
+TEST(FlsFileTest, ReadsRowsAndRejectsMalformedFiles) {
+    const std::string row = "\"h/a\",\"1\",\"2\"";
+    const ReadCase cases[] = {
+        {"header only", "\"Type\",4\r\n", kAnyType, 0, {}},
+        {"header only, no line end", "\"Type\",4", kAnyType, 0, {}},
+        {"one CR LF after last row", row + "\r\n", kAnyType, 1, {"h/a"}},
+        {"last row without line end", row + "\r\n\"h/b\",\"3\",\"4\"", kAnyType, 2, {"h/a", "h/b"}},
+        {"bare LF line ends",
+         "\"Type\",4\n\"http://h/a\",\"1\",\"2\"\n\"http://h/b\",\"1\",\"2\"\n",
+         kAnyType,
+         2,
+         {"http://h/a", "http://h/b"}},
+        {"mixed line ends", row + "\n\"h/b\",\"3\",\"4\"\r\n", kAnyType, 2, {"h/a", "h/b"}},
+        {"annotation row dropped",
+         row + "\r\n\"#Link errors:1 from 2\",\"#\",\"#\"\r\n",
+         kAnyType,
+         1,
+         {"h/a"}},
+        {"annotation row first", "\"#Links:2\",\"#\",\"#\"\r\n" + row + "\r\n", kAnyType, 1, {"h/a"}},
+        {"comment row kept", row + "\r\n\"#h/old\",\"5\",\"6\"\r\n", kAnyType, 2, {"h/a", "#h/old"}},
+        {"quotes inside a field dropped", "\"h/a\"\"b\",\"1\",\"2\"\r\n", kAnyType, 1, {"h/ab"}},
+        {"empty cells", "\"Type\",2\r\n\"/x\",\"\",\"\",\"\",\"\"\r\n", kAnyType, 1, {"/x"}},
+        {"empty file", "", kAnyType, -1, {}},
+        {"Type 1 line is no row", "\"Type\",1\r\n" + row + "\r\n", kAnyType, -1, {}},
+        {"trailing blank line", row + "\r\n\r\n", kAnyType, -1, {}},
+        {"trailing blank LF line", row + "\n\n", kAnyType, -1, {}},
+        {"blank line between rows", row + "\r\n\r\n" + row + "\r\n", kAnyType, -1, {}},
+        {"blanks around commas", "\"h/a\", \"1\", \"2\"\r\n", kAnyType, -1, {}},
+        {"too few fields", "\"Type\",2\r\n\"/x\",\"1\",\"2\"\r\n", kAnyType, -1, {}},
+        {"too many fields", row + ",\"3\"\r\n", kAnyType, -1, {}},
+        {"wrong type", row + "\r\n", kTypedFile, -2, {}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        FlsTable table;
+        const std::string path = dir.Write("read.fls", c.content);
+        const int result = ReadFls(table, path, 0, c.expected);
+        EXPECT_EQ(result, c.result) << c.name;
+        if (result >= 0) {
+            EXPECT_EQ(Items(table, result), c.items) << c.name;
+            EXPECT_NE(table.FlsType, 0) << c.name;
+        } else {
+            EXPECT_EQ(table.FlsType, 0) << c.name << ": type changed on failure";
+        }
+    }
+}
+
+TEST(FlsFileTest, StoresColumnsAndCopiesOldValuesAtLoad) {
+    TempDir dir;
+    FlsTable table;
+    ASSERT_EQ(ReadFls(table, dir.Write("t.fls", kType3Body), 0, kTypedFile), 1);
+    EXPECT_EQ(table.FlsType, 3);
+    EXPECT_EQ(table.Item[0], "docs/a.txt");
+    EXPECT_EQ(table.NewSize[0], "10");
+    EXPECT_EQ(table.OldSize[0], "9");
+    EXPECT_EQ(table.OldSizeAtLoad[0], "9");
+    EXPECT_EQ(table.NewDvxn[0], "AAA");
+    EXPECT_EQ(table.OldDvxn[0], "BBB");
+    EXPECT_EQ(table.OldDvxnAtLoad[0], "BBB");
+
+    // Appending a type 4 file from row 1 leaves row 0 as it was and sets the type.
+    ASSERT_EQ(ReadFls(table, dir.Write("w.fls", "\"Type\",4\r\n\"http://h/x\",\"7\",\"8\"\r\n"), 1, kAnyType),
+              2);
+    EXPECT_EQ(table.Item[0], "docs/a.txt");
+    EXPECT_EQ(table.Item[1], "http://h/x");
+    EXPECT_EQ(table.OldSizeAtLoad[1], "8");
+    EXPECT_EQ(table.FlsType, 4);
+}
+
+TEST(FlsFileTest, FailedReadKeepsRowsStoredBeforeTheBadLine) {
+    TempDir dir;
+    FlsTable table = MakeTable(1, 3);
+    const std::string content =
+        "\"new0\",\"1\",\"2\"\r\n\"new1\",\"1\",\"2\"\r\n\"bad\",\"1\"\r\n\"new3\",\"1\",\"2\"\r\n";
+    EXPECT_EQ(ReadFls(table, dir.Write("bad.fls", content), 0, kAnyType), -1);
+    EXPECT_EQ(table.FlsType, 1);
+    EXPECT_EQ(Items(table, 3), (std::vector<std::string>{"new0", "new1", "/data/file2.bin"}));
+}
+
+TEST(FlsFileTest, StopsAtFiftyThousandRows) {
+    TempDir dir;
+    const std::string big = dir.Write("big.fls", Repeat("\"h/a\",\"1\",\"2\"\r\n", FlsTable::kMaxRows + 1));
+    FlsTable table;
+    EXPECT_EQ(ReadFls(table, big, 0, kAnyType), FlsTable::kMaxRows);
+
+    const std::string ten = dir.Write("ten.fls", Repeat("\"h/b\",\"1\",\"2\"\r\n", 10));
+    EXPECT_EQ(ReadFls(table, ten, 49995, 1), FlsTable::kMaxRows);
+    EXPECT_EQ(table.Item[49994], "h/a");
+    EXPECT_EQ(table.Item[49995], "h/b");
+    EXPECT_EQ(table.Item.size(), static_cast<std::size_t>(FlsTable::kMaxRows));
+}
+
+TEST(FlsFileTest, WritesHeaderRowsAndLineEnds) {
+    TempDir dir;
+    FlsTable table = MakeTable(1, 3);
+    table.Item[1].clear();  // a removed row
+    const std::string web = dir.File("web.fls");
+    ASSERT_EQ(WriteFls(table, 3, web, false), 0);
+    EXPECT_EQ(TempDir::Read(web),
+              "\"/data/file0.bin\",\"1000\",\"2000\"\r\n\"/data/file2.bin\",\"1002\",\"2002\"\r\n");
+
+    table.FlsType = 4;
+    ASSERT_EQ(WriteFls(table, 1, web, true), 0);
+    EXPECT_EQ(TempDir::Read(web), "\"Type\",4\r\n\"/data/file0.bin\",\"2000\",\"1000\"\r\n");
+
+    table.FlsType = 2;
+    ASSERT_EQ(WriteFls(table, 1, web, false), 0);
+    EXPECT_EQ(TempDir::Read(web), "\"Type\",2\r\n\"/data/file0.bin\",\"1000\",\"2000\",\"N0\",\"O0\"\r\n");
+    ASSERT_EQ(WriteFls(table, 1, web, true), 0);
+    EXPECT_EQ(TempDir::Read(web), "\"Type\",2\r\n\"/data/file0.bin\",\"2000\",\"1000\",\"O0\",\"N0\"\r\n");
+
+    ASSERT_EQ(WriteFls(table, 0, web, false), 0);
+    EXPECT_EQ(TempDir::Read(web), "\"Type\",2\r\n");
+}
+
+TEST(FlsFileTest, NeverWritesPastFiftyThousandRows) {
+    TempDir dir;
+    const FlsTable table = MakeTable(3, FlsTable::kMaxRows + 2);
+    const std::string path = dir.File("full.fls");
+    ASSERT_EQ(WriteFls(table, FlsTable::kMaxRows + 2, path, false), 0);
+    FlsTable back;
+    EXPECT_EQ(ReadFls(back, path, 0, 3), FlsTable::kMaxRows);
+    EXPECT_EQ(back.Item[FlsTable::kMaxRows - 1], "/data/file49999.bin");
+    EXPECT_EQ(TempDir::Read(path).find("file50000"), std::string::npos);
+}
+
+TEST(FlsFileTest, SwappedWriteExchangesColumnsAndTwiceRestoresTheFile) {
+    TempDir dir;
+    const std::string path = dir.File("s.fls");
+    ASSERT_EQ(WriteFls(MakeTable(2, 3), 3, path, false), 0);
+    const std::string original = TempDir::Read(path);
+
+    FlsTable table;
+    ASSERT_EQ(ReadFls(table, path, 0, kAnyType), 3);
+    ASSERT_EQ(WriteFls(table, 3, path, true), 0);
+    FlsTable swapped;
+    ASSERT_EQ(ReadFls(swapped, path, 0, kAnyType), 3);
+    for (std::size_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(swapped.NewSize[r], table.OldSize[r]);
+        EXPECT_EQ(swapped.OldSize[r], table.NewSize[r]);
+        EXPECT_EQ(swapped.NewDvxn[r], table.OldDvxn[r]);
+        EXPECT_EQ(swapped.OldDvxn[r], table.NewDvxn[r]);
+    }
+    ASSERT_EQ(WriteFls(swapped, 3, path, true), 0);
+    EXPECT_EQ(TempDir::Read(path), original);
+}
+
+TEST(FlsFileTest, WrittenCellsNeverBreakTheRowSyntax) {
+    EXPECT_EQ(FormatFields({"a\"b", "\",\"", "x\r\ny", ""}), "\"ab\",\",\",\"xy\",\"\"");
+
+    TempDir dir;
+    FlsTable table = MakeTable(1, 2);
+    table.Item[0] = "h/\"quoted\",\"name\"";
+    table.NewSize[1] = "line\nbreak";
+    const std::string path = dir.File("q.fls");
+    ASSERT_EQ(WriteFls(table, 2, path, false), 0);
+    FlsTable back;
+    ASSERT_EQ(ReadFls(back, path, 0, kAnyType), 2);
+    EXPECT_EQ(back.Item[0], "h/quoted,name");
+    EXPECT_EQ(back.NewSize[1], "linebreak");
+}
+
+TEST(FlsFileTest, WriteKeepsPermissionsAndWritesThroughLinks) {
+    TempDir dir;
+    const FlsTable table = MakeTable(2, 1);
+    const mode_t oldMask = umask(022);
+    const std::string fresh = dir.File("fresh.fls");
+    ASSERT_EQ(WriteFls(table, 1, fresh, false), 0);
+    umask(oldMask);
+    struct stat st {};
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "a new FLS must not stay private like a temporary file";
+
+    ASSERT_EQ(chmod(fresh.c_str(), 0640), 0);
+    ASSERT_EQ(WriteFls(table, 1, fresh, true), 0);
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    const std::string link = dir.File("link.fls");
+    ASSERT_EQ(symlink(fresh.c_str(), link.c_str()), 0);
+    ASSERT_EQ(WriteFls(table, 1, link, false), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(TempDir::Read(fresh), "\"Type\",2\r\n\"/data/file0.bin\",\"1000\",\"2000\",\"N0\",\"O0\"\r\n");
+}
+
+TEST(FlsFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    TempDir dir;
+    const std::string oldContent = "\"Type\",2\r\n\"/old\",\"1\",\"1\",\"A\",\"A\"\r\n";
+    const std::string path = dir.Write("keep.fls", oldContent);
+    const auto entriesBefore = FolderEntries(dir.Path());
+    const FlsTable big = MakeTable(2, 20000);
+
+    {
+        // Disk full, as far as this process can tell: the temporary file may not grow past 4 KiB.
+        struct rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 4096;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int result = WriteFls(big, 20000, path, false);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, oldHandler);
+        EXPECT_EQ(result, -1);
+    }
+    EXPECT_EQ(TempDir::Read(path), oldContent);
+    EXPECT_EQ(FolderEntries(dir.Path()), entriesBefore);
+
+    FlsTable invalid = MakeTable(2, 2);
+    invalid.FlsType = -1;  // after a failed analysis
+    EXPECT_EQ(WriteFls(invalid, 2, path, false), -1);
+    EXPECT_EQ(TempDir::Read(path), oldContent);
+
+    // The whole file is written before the rename fails over a folder.
+    const std::string folder = dir.Path() + "sub";
+    std::filesystem::create_directory(folder);
+    dir.Write("sub/inner.txt", "x");
+    EXPECT_EQ(WriteFls(big, 20000, folder, false), -1);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"keep.fls", "sub"}));
+
+    EXPECT_EQ(WriteFls(big, 1, dir.Path() + "no/such/folder/x.fls", false), -1);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "no"));
+}
+
+TEST(FlsFileTest, ReadAndWriteLetWaitingEventsRun) {
+    TempDir dir;
+    const std::string path = dir.File("pump.fls");
+    const int savedThrottle = PumpThrottleMs();
+    SetPumpThrottleMs(0);
+    int handled = 0;
+    QTimer::singleShot(0, [&handled] { ++handled; });
+    ASSERT_EQ(WriteFls(MakeTable(4, 2), 2, path, false), 0);
+    EXPECT_EQ(handled, 1) << "write did not pump events";
+
+    QTimer::singleShot(0, [&handled] { ++handled; });
+    FlsTable table;
+    ASSERT_EQ(ReadFls(table, path, 0, kAnyType), 2);
+    EXPECT_EQ(handled, 2) << "read did not pump events";
+    SetPumpThrottleMs(savedThrottle);
+}
