@@ -167,8 +167,7 @@ LocalScanResult LocalScan::Scan(bool quick) {
                          std::to_string(result.loggedRows) + " records." + kCrLf);
     table.FlsType = flsType;
 
-    SaveDecision(quick, rows, result);
-    if (result.outcome == ScanOutcome::Error) return result;
+    if (!SaveDecision(quick, rows, result)) return ErrorEnd(result, "Error!");
     result.outcome = ScanOutcome::Done;
     result.refreshMain = m_state.ScanFromMain && !quick;
     m_observer.OnStatus("Done.");
@@ -239,7 +238,7 @@ bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result) {
     return writer.Commit();
 }
 
-void LocalScan::SaveDecision(bool quick, int rows, LocalScanResult& result) {
+bool LocalScan::SaveDecision(bool quick, int rows, LocalScanResult& result) {
     const std::string logPath = m_state.LastScanLogPath();
     if (quick) {
         m_observer.OnMessage(kQuickModeMessage);
@@ -248,13 +247,11 @@ void LocalScan::SaveDecision(bool quick, int rows, LocalScanResult& result) {
         // destroy the new log.
         m_observer.OnMessage(kScannedLogMessage);
     } else if (result.diffCount > 0 || ChangedSinceLoad(m_state.table, rows) == -1) {
-        if (WriteFls(m_state.table, rows, m_state.FlsPath, true) != 0) {
-            ErrorEnd(result, "Error!");
-            return;
-        }
+        if (WriteFls(m_state.table, rows, m_state.FlsPath, true) != 0) return false;
         result.flsRewritten = true;
         m_observer.OnMessage("Output file " + m_state.FlsPath + " has been changed!");
     } else {
         m_observer.OnMessage(kNoChangesMessage);
     }
+    return true;
 }

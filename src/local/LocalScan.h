@@ -77,7 +77,8 @@ private:
     LocalScanResult Scan(bool quick);
     bool MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder, LocalScanResult& result);
     bool WriteLog(int flsType, int rows, const LocalScanResult& result);
-    void SaveDecision(bool quick, int rows, LocalScanResult& result);
+    // false when the FLS could not be rewritten.
+    bool SaveDecision(bool quick, int rows, LocalScanResult& result);
     LocalScanResult& ErrorEnd(LocalScanResult& result, const std::string& message);
     LocalScanResult& StoppedEnd(LocalScanResult& result);
     void ReportStopped();

@@ -239,14 +239,13 @@ TEST(LocalScan, SaveDecisionMessages) {
 
 TEST(LocalScan, ScanningTheLogItselfReplacesOnlyTheLog) {
     ScanFixture f;
-    const std::string file = f.dir.Write("file", "abcd");
-    const std::string fls = f.dir.Write("list.fls", Header(2) + Q({file, "3", "3", kAbc, kAbc}));
-    ASSERT_EQ(f.Run(fls).outcome, ScanOutcome::Done);
-    ASSERT_EQ(f.Log(), LogHead(2, 1, 0, 1) + Q({file, "4", "3", f.Dvxn(file), kAbc}));
+    // Loaded by its own name, and by another name for the same file, as a command line might pass it.
+    for (const auto& name : {f.state.LastScanLogPath(), f.state.WorkFolder + "./Dovrex_lastscan.log"}) {
+        const std::string file = f.dir.Write("file", "abcd");
+        const std::string fls = f.dir.Write("list.fls", Header(2) + Q({file, "3", "3", kAbc, kAbc}));
+        ASSERT_EQ(f.Run(fls).outcome, ScanOutcome::Done);
+        ASSERT_EQ(f.Log(), LogHead(2, 1, 0, 1) + Q({file, "4", "3", f.Dvxn(file), kAbc}));
 
-    // Loaded by another name for the same file, as a command line might pass it.
-    const std::string logByOtherName = f.state.WorkFolder + "./Dovrex_lastscan.log";
-    for (const auto& name : {f.state.LastScanLogPath(), logByOtherName}) {
         ScanRecorder observer;
         LocalScan scan(f.state, f.host, observer);
         f.state.FlsPath = name;
