@@ -109,7 +109,8 @@ int Scan(const std::string& fls, const std::string& work, bool quick) {
     return r.outcome == ScanOutcome::Done ? 0 : 1;
 }
 
-// Prints the time from Stop to the scan's return, in milliseconds, for each delay.
+// Prints, for each delay, the milliseconds from Stop to the scan's return and from the
+// timer's due time to the return.
 int StopLatency(const std::string& file, const std::string& work, const std::vector<int>& delays) {
     const std::string fls = work + "/stop.fls";
     std::filesystem::create_directories(work);
@@ -123,6 +124,7 @@ int StopLatency(const std::string& file, const std::string& work, const std::vec
         CountingObserver observer;
         LocalScan scan(state, host, observer);
         Clock::time_point stoppedAt{};
+        const auto due = Clock::now() + std::chrono::milliseconds(delay);
         QTimer::singleShot(delay, [&] {
             stoppedAt = Clock::now();
             scan.Stop();
@@ -133,8 +135,10 @@ int StopLatency(const std::string& file, const std::string& work, const std::vec
             std::fprintf(stderr, "stop: the scan ended before the timer (delay %d ms)\n", delay);
             return 1;
         }
-        const double ms = std::chrono::duration<double, std::milli>(returned - stoppedAt).count();
-        std::printf("%.2f\n", ms);
+        // From the flag to the return, and from the moment the timer was due (what a user feels).
+        const double fromFlag = std::chrono::duration<double, std::milli>(returned - stoppedAt).count();
+        const double fromDue = std::chrono::duration<double, std::milli>(returned - due).count();
+        std::printf("%.2f %.2f\n", fromFlag, fromDue);
     }
     return 0;
 }

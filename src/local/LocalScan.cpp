@@ -183,8 +183,6 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
         const auto r = static_cast<std::size_t>(i);
         const std::string path = RowPath(baseFolder, table.Item[r], flsType);
         const auto [folder, name] = SplitAtLastSlash(path);
-        for (char c : folder)
-            if (c == '/') PumpEvents();
         m_observer.OnRowStarted(i, rows, folder, name);
 
         if (!IsCommentItem(table.Item[r]) && !StopRequested()) {
