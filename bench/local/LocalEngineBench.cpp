@@ -26,7 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 class BenchHost : public Host {
 public:
-    void ShowMessage(const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
+    void ShowMessage(const std::string& text) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+    }
     bool AskYesNo(const std::string&) override { return true; }
     FileDialogResult PickFileDialog(FileDialogMode, const std::string&) override { return {}; }
     std::string PickFolderDialog(const std::string&) override { return {}; }
@@ -67,11 +69,14 @@ void Fill(std::string& buffer) {
 int MakeTree(const std::string& root, int files, int bigMb) {
     std::string buffer(1 << 20, '\0');
     for (int i = 0; i < files; ++i) {
-        const std::string folder = root + "/d" + std::to_string(i / 1000) + "/e" + std::to_string(i / 100 % 10);
-        if (i % 100 == 0) std::filesystem::create_directories(folder);
+        const std::string folder =
+            root + "/d" + std::to_string(i / 1000) + "/e" + std::to_string(i / 100 % 10);
+        if (i % 100 == 0)
+            std::filesystem::create_directories(folder);
         Fill(buffer);
         const std::size_t size = 1024 + Next() % (64 * 1024 - 1024 + 1);
-        std::ofstream(folder + "/file" + std::to_string(i) + ".dat", std::ios::binary).write(buffer.data(), size);
+        std::ofstream(folder + "/file" + std::to_string(i) + ".dat", std::ios::binary)
+            .write(buffer.data(), size);
     }
     std::filesystem::create_directories(root + "/big");
     std::ofstream big(root + "/big/big.bin", std::ios::binary);
@@ -104,8 +109,9 @@ int Scan(const std::string& fls, const std::string& work, bool quick) {
     CountingObserver observer;
     LocalScan scan(state, host, observer);
     const LocalScanResult r = scan.Run(quick);
-    std::fprintf(stderr, "scan%s: %d rows, %d different, %d errors, %lld observer calls\n", quick ? " (quick)" : "",
-                 r.rows, r.diffCount, r.errorCount, static_cast<long long>(observer.calls));
+    std::fprintf(stderr, "scan%s: %d rows, %d different, %d errors, %lld observer calls\n",
+                 quick ? " (quick)" : "", r.rows, r.diffCount, r.errorCount,
+                 static_cast<long long>(observer.calls));
     return r.outcome == ScanOutcome::Done ? 0 : 1;
 }
 
@@ -114,7 +120,8 @@ int Scan(const std::string& fls, const std::string& work, bool quick) {
 int StopLatency(const std::string& file, const std::string& work, const std::vector<int>& delays) {
     const std::string fls = work + "/stop.fls";
     std::filesystem::create_directories(work);
-    if (!WriteFileAtomically(fls, "\"Type\",2\r\n" + FormatFields({file, "1", "1", "D", "D"}) + "\r\n")) return 1;
+    if (!WriteFileAtomically(fls, "\"Type\",2\r\n" + FormatFields({file, "1", "1", "D", "D"}) + "\r\n"))
+        return 1;
     for (const int delay : delays) {
         AppState state;
         state.FlsPath = fls;
@@ -147,13 +154,16 @@ int StopLatency(const std::string& file, const std::string& work, const std::vec
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 4 && args[0] == "mktree") return MakeTree(args[1], std::stoi(args[2]), std::stoi(args[3]));
-    if (args.size() == 3 && args[0] == "create") return Create(args[1], args[2]);
+    if (args.size() == 4 && args[0] == "mktree")
+        return MakeTree(args[1], std::stoi(args[2]), std::stoi(args[3]));
+    if (args.size() == 3 && args[0] == "create")
+        return Create(args[1], args[2]);
     if ((args.size() == 3 || args.size() == 4) && args[0] == "scan")
         return Scan(args[1], args[2], args.size() == 4 && args[3] == "--quick");
     if (args.size() >= 4 && args[0] == "stop") {
         std::vector<int> delays;
-        for (std::size_t i = 3; i < args.size(); ++i) delays.push_back(std::stoi(args[i]));
+        for (std::size_t i = 3; i < args.size(); ++i)
+            delays.push_back(std::stoi(args[i]));
         return StopLatency(args[1], args[2], delays);
     }
     std::fprintf(stderr, "usage: see the comment at the top of LocalEngineBench.cpp\n");

@@ -15,7 +15,8 @@ public:
     virtual void OnResetLabels() {}
     // Row row (1-based) of rows begins: the file's subfolder below the chosen folder
     // (ending in "/", or empty) and its name.
-    virtual void OnRow(int /*row*/, int /*rows*/, const std::string& /*subfolder*/, const std::string& /*name*/) {}
+    virtual void OnRow(int /*row*/, int /*rows*/, const std::string& /*subfolder*/,
+                       const std::string& /*name*/) {}
     virtual void OnFileSize(const std::string& /*size*/) {}
     // Overall percent, rounded down (web mode before the row is measured, local mode after).
     virtual void OnPercent(int /*percent*/) {}

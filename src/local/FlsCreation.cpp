@@ -1,16 +1,14 @@
 #include "local/FlsCreation.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 
 #include "fls/FlsFile.h"
 #include "fls/PickFile.h"
 #include "local/Digest.h"
+#include "local/EngineSupport.h"
 #include "local/ProgressText.h"
 #include "local/WalkFolder.h"
 #include "shell/AtomicFile.h"
-#include "shell/EventPump.h"
 #include "shell/StopFlag.h"
 #include "shell/TextHelpers.h"
 
@@ -19,21 +17,10 @@ constexpr const char* kCrLf = "\r\n";
 constexpr const char* kWalkingStatus = "Creating the file list for FLS file...";
 constexpr const char* kWritingStatus = "Creating the FLS file...";
 
-// Any entry counts, also a hidden file or a dangling link: the creation never replaces one.
-bool PathTaken(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
-void PumpThrice() {
-    PumpEvents();
-    PumpEvents();
-    PumpEvents();
-}
-
 std::string SizeStatus(std::int64_t size, int leftOut) {
     std::string status = "FLS filesize " + std::to_string(size) + " bytes.";
-    if (leftOut == 1) status += " 1 file was left out: its name holds a line break.";
+    if (leftOut == 1)
+        status += " 1 file was left out: its name holds a line break.";
     if (leftOut > 1)
         status += " " + std::to_string(leftOut) + " files were left out: their names hold line breaks.";
     return status;
@@ -41,21 +28,11 @@ std::string SizeStatus(std::int64_t size, int leftOut) {
 
 // The prefix text as the panel's box holds it: fixed by the option, or edited by the user.
 std::string PrefixFor(const CreationSettings& settings, const std::string& folder) {
-    if (settings.prefixOption == PrefixOption::EditablePrefix) return settings.prefixText;
+    if (settings.prefixOption == PrefixOption::EditablePrefix)
+        return settings.prefixText;
     return settings.prefixOption == PrefixOption::Absolute ? folder : std::string();
 }
 
-// Marks the creation as the running operation for the busy guard while it lives.
-class RunningMark {
-public:
-    RunningMark(AppState& state, RunningOperation op) : m_state(state) { m_state.running = op; }
-    ~RunningMark() { m_state.running = RunningOperation::None; }
-    RunningMark(const RunningMark&) = delete;
-    RunningMark& operator=(const RunningMark&) = delete;
-
-private:
-    AppState& m_state;
-};
 }  // namespace
 
 std::string DefaultPrefixText(PrefixOption option, const std::string& folder) {
@@ -71,7 +48,8 @@ std::string DefaultPrefixText(PrefixOption option, const std::string& folder) {
 }
 
 int LocalCreationType(PrefixOption option, const std::string& prefixText) {
-    if (option == PrefixOption::Relative) return 3;
+    if (option == PrefixOption::Relative)
+        return 3;
     return StartsWith(TrimBlanks(prefixText), "/") ? 2 : 3;
 }
 
@@ -83,9 +61,13 @@ int WebCreationType(const std::string& baseUrl) {
 FlsCreation::FlsCreation(AppState& state, Host& host, CreationObserver& observer)
     : m_state(state), m_host(host), m_observer(observer) {}
 
-void FlsCreation::Stop() { StopFlag = -1; }
+void FlsCreation::Stop() {
+    StopFlag = -1;
+}
 
-CreationResult FlsCreation::Run(const CreationSettings& settings) { return Create(settings, nullptr); }
+CreationResult FlsCreation::Run(const CreationSettings& settings) {
+    return Create(settings, nullptr);
+}
 
 CreationResult FlsCreation::RunTo(const CreationSettings& settings, const std::string& flsPath) {
     return Create(settings, &flsPath);
@@ -106,7 +88,8 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
     RunningMark mark(m_state, web ? RunningOperation::WebCreation : RunningOperation::LocalCreation);
     try {
         const std::string title = web ? kSaveWebFlsTitle : kSaveLocalFlsTitle;
-        const std::string path = chosenPath != nullptr ? *chosenPath : PickFile(m_host, FileDialogMode::Save, title);
+        const std::string path =
+            chosenPath != nullptr ? *chosenPath : PickFile(m_host, FileDialogMode::Save, title);
         m_state.FlsPath = path;
         result.flsPath = path;
         if (path.empty()) {
@@ -114,7 +97,7 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
             SetStatus(result, "Canceled.");
             return result;
         }
-        if (PathTaken(path)) {
+        if (EntryExists(path)) {
             m_host.ShowMessage(kOverwriteRefusedMessage);
             result.outcome = CreationOutcome::Exists;
             SetStatus(result, "Error!");
@@ -133,7 +116,7 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
         const int type = web ? WebCreationType(settings.baseUrl)
                              : LocalCreationType(settings.prefixOption, PrefixFor(settings, folder));
         if (!StopRequested()) {
-            if (WriteRows(settings, folder, type, walk, result)) {
+            if (WriteCreatedFls(settings, folder, type, walk, result)) {
                 result.outcome = CreationOutcome::Done;
                 result.flsType = type;
                 result.fileSize = FileSize64(path);
@@ -154,13 +137,15 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
     return result;
 }
 
-bool FlsCreation::WriteRows(const CreationSettings& settings, const std::string& folder, int flsType,
-                            const WalkResult& walk, CreationResult& result) {
+bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::string& folder, int flsType,
+                                  const WalkResult& walk, CreationResult& result) {
     const bool web = settings.mode == CreationMode::Web;
     const std::string& target = result.flsPath;
     AtomicFileWriter writer(target);
-    if (!writer.Open()) return false;
-    if (flsType != 1 && !writer.Write("\"Type\"," + std::to_string(flsType) + kCrLf)) return false;
+    if (!writer.Open())
+        return false;
+    if (flsType != 1 && !writer.Write("\"Type\"," + std::to_string(flsType) + kCrLf))
+        return false;
 
     const bool relative = settings.prefixOption == PrefixOption::Relative;
     const std::string prefix = TrimBlanks(PrefixFor(settings, folder));
@@ -169,13 +154,15 @@ bool FlsCreation::WriteRows(const CreationSettings& settings, const std::string&
     std::string line;
     for (int i = 1; i <= count; ++i) {
         // Leaving here drops the temporary file: a stopped creation leaves no file at all.
-        if (StopRequested()) return false;
+        if (StopRequested())
+            return false;
         const std::string& path = walk.files[static_cast<std::size_t>(i - 1)];
         const std::string rel = path.substr(folder.size());
         const int percent = FloorPercent(i, count);
         const auto [sub, name] = SplitAtLastSlash(rel);
         m_observer.OnRow(i, count, sub, name);
-        if (web) m_observer.OnPercent(percent);
+        if (web)
+            m_observer.OnPercent(percent);
 
         const std::string size = std::to_string(FileSize64(path));
         m_observer.OnFileSize(size);
@@ -183,16 +170,20 @@ bool FlsCreation::WriteRows(const CreationSettings& settings, const std::string&
             line = FormatFields({baseUrl + "/" + ReplaceChar(rel, '\\', '/'), size, size});
         } else {
             std::string digest = ComputeDvxn(path, size, &m_observer);
-            if (digest.empty()) digest = "ERROR";
-            if (!StopRequested()) m_observer.OnPercent(percent);
+            if (digest.empty())
+                digest = "ERROR";
+            if (!StopRequested())
+                m_observer.OnPercent(percent);
             line = FormatFields({relative ? rel : prefix + rel, size, size, digest, digest});
         }
         line += kCrLf;
-        if (!writer.Write(line)) return false;
+        if (!writer.Write(line))
+            return false;
         ++result.rows;
-        PumpThrice();
+        PumpEventsThrice();
     }
     // Someone may have put a file there while the rows were measured; it is left alone.
-    if (PathTaken(target)) return false;
+    if (EntryExists(target))
+        return false;
     return writer.Commit();
 }

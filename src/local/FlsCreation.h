@@ -66,8 +66,8 @@ public:
 
 private:
     CreationResult Create(const CreationSettings& settings, const std::string* chosenPath);
-    bool WriteRows(const CreationSettings& settings, const std::string& folder, int flsType,
-                   const WalkResult& walk, CreationResult& result);
+    bool WriteCreatedFls(const CreationSettings& settings, const std::string& folder, int flsType,
+                         const WalkResult& walk, CreationResult& result);
     void SetStatus(CreationResult& result, const std::string& status);
 
     AppState& m_state;

@@ -42,7 +42,8 @@ public:
     // true when the rows start (Stop on, quick-mode box off), false when the scan ends.
     virtual void OnRunning(bool /*running*/) {}
     // Row row (0-based) of rows begins, with the folder part (ending in "/") and the name of its path.
-    virtual void OnRowStarted(int /*row*/, int /*rows*/, const std::string& /*folder*/, const std::string& /*name*/) {}
+    virtual void OnRowStarted(int /*row*/, int /*rows*/, const std::string& /*folder*/,
+                              const std::string& /*name*/) {}
     virtual void OnFileSize(const std::string& /*size*/) {}
     virtual void OnRowDone(const ScanRowProgress& /*progress*/) {}
     // The scan is over; View log and View output come on when the outcome is Done.
@@ -52,7 +53,8 @@ public:
 };
 
 inline constexpr const char* kBaseFolderTitle = "Select drive or folder to compare to";
-inline constexpr const char* kSaveCanceledMessage = "Saving the resulting FLS file and log was canceled on your request.";
+inline constexpr const char* kSaveCanceledMessage =
+    "Saving the resulting FLS file and log was canceled on your request.";
 inline constexpr const char* kQuickModeMessage = "No output file!";
 inline constexpr const char* kScannedLogMessage = "You have scanned a log file!";
 inline constexpr const char* kNoChangesMessage =
@@ -75,7 +77,8 @@ public:
 
 private:
     LocalScanResult Scan(bool quick);
-    bool MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder, LocalScanResult& result);
+    bool MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,
+                     LocalScanResult& result);
     bool WriteLog(int flsType, int rows, const LocalScanResult& result);
     // false when the FLS could not be rewritten.
     bool SaveDecision(bool quick, int rows, LocalScanResult& result);

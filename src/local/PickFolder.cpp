@@ -5,6 +5,7 @@
 std::string PickFolder(Host& host, const std::string& title, const std::string& current) {
     std::string folder = host.PickFolderDialog(title);
     folder = folder.substr(0, folder.find('\0'));
-    if (folder.empty()) return current;
+    if (folder.empty())
+        return current;
     return WithTrailingSlash(folder);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RecordingObservers.h"
 #include "local/ChangedSinceLoad.h"
 #include "local/Digest.h"
 #include "local/FlsCreation.h"
@@ -15,7 +16,6 @@
 #include "shell/StopFlag.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
-#include "RecordingObservers.h"
 
 namespace {
 const std::string kAbc = "EC0405C5AEF93E771CD80E0DB180B88B";  // DVXN of "abc"
@@ -23,11 +23,14 @@ const std::string kAbc = "EC0405C5AEF93E771CD80E0DB180B88B";  // DVXN of "abc"
 // One line of quoted fields with its CR LF.
 std::string Q(std::initializer_list<std::string> fields) {
     std::string line;
-    for (const auto& f : fields) line += (line.empty() ? "\"" : ",\"") + f + "\"";
+    for (const auto& f : fields)
+        line += (line.empty() ? "\"" : ",\"") + f + "\"";
     return line + "\r\n";
 }
 
-std::string Header(int type) { return "\"Type\"," + std::to_string(type) + "\r\n"; }
+std::string Header(int type) {
+    return "\"Type\"," + std::to_string(type) + "\r\n";
+}
 
 std::string LogHead(int type, int diffs, int errors, int rows) {
     const std::string n = " from " + std::to_string(rows);
@@ -58,10 +61,12 @@ struct ScanFixture {
     }
     std::string Log() const { return TempDir::Read(state.LastScanLogPath()); }
     bool LogExists() const { return std::filesystem::exists(state.LastScanLogPath()); }
-    std::string LoadedMessage(const std::string& fls) const { return "File " + fls + " has been loaded.\r\n"; }
+    std::string LoadedMessage(const std::string& fls) const {
+        return "File " + fls + " has been loaded.\r\n";
+    }
     std::string LogMessage(int records) const {
-        return "Created log file: " + state.WorkFolder + "Dovrex_lastscan.log with " + std::to_string(records) +
-               " records.\r\n";
+        return "Created log file: " + state.WorkFolder + "Dovrex_lastscan.log with " +
+               std::to_string(records) + " records.\r\n";
     }
 };
 }  // namespace
@@ -82,11 +87,12 @@ TEST(LocalScan, LogAndMessagesOfTheExampleScan) {
     EXPECT_EQ(f.Log(), LogHead(2, 2, 1, 3) + Q({report, "3", "3", abd, kAbc}) +
                            Q({missing, "ERROR", "120", "ERROR", "3D07"}));
     EXPECT_EQ(f.observer.messages, (std::vector<std::string>{f.LoadedMessage(fls), f.LogMessage(2),
-                                                              "Output file " + fls + " has been changed!"}));
+                                                             "Output file " + fls + " has been changed!"}));
     EXPECT_EQ(f.observer.statuses, (std::vector<std::string>{"Scanning...", "Done."}));
     EXPECT_EQ(f.observer.running, (std::vector<bool>{true, false}));
     EXPECT_EQ(TempDir::Read(fls), Header(2) + Q({report, "3", "3", abd, kAbc}) +
-                                      Q({missing, "ERROR", "120", "ERROR", "3D07"}) + Q({same, "3", "3", kAbc, kAbc}));
+                                      Q({missing, "ERROR", "120", "ERROR", "3D07"}) +
+                                      Q({same, "3", "3", kAbc, kAbc}));
     EXPECT_TRUE(r.logWritten && r.flsRewritten && r.refreshMain);
     EXPECT_EQ(f.observer.files[0], f.dir.File("data/") + "|report.doc");
     EXPECT_EQ(f.state.running, RunningOperation::None);
@@ -102,20 +108,24 @@ TEST(LocalScan, OutcomeOfEachKindOfRow) {
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string fls = f.dir.Write(
         "list.fls", Header(2) + Q({unchanged, "3", "3", kAbc, kAbc}) + Q({grown, "3", "3", kAbc, kAbc}) +
-                        Q({empty, "0", "0", "ERROR", "ERROR"}) + Q({goneBefore, "ERROR", "120", "ERROR", "X"}) +
-                        Q({pipe, "3", "3", kAbc, kAbc}) + Q({"#note", "1", "2", "A", "B"}));
+                        Q({empty, "0", "0", "ERROR", "ERROR"}) +
+                        Q({goneBefore, "ERROR", "120", "ERROR", "X"}) + Q({pipe, "3", "3", kAbc, kAbc}) +
+                        Q({"#note", "1", "2", "A", "B"}));
     const LocalScanResult r = f.Run(fls);
     const std::string abcd = f.Dvxn(grown);
 
     EXPECT_EQ(r.outcome, ScanOutcome::Done);
     EXPECT_EQ(r.diffCount, 3);
     EXPECT_EQ(r.errorCount, 3);
-    EXPECT_EQ(TempDir::Read(fls), Header(2) + Q({unchanged, "3", "3", kAbc, kAbc}) + Q({grown, "4", "3", abcd, kAbc}) +
-                                      Q({empty, "ERROR", "0", "ERROR", "ERROR"}) +
-                                      Q({goneBefore, "ERROR", "ERROR", "ERROR", "ERROR"}) +
-                                      Q({pipe, "ERROR", "3", "ERROR", kAbc}) + Q({"#note", "2", "1", "B", "A"}));
-    EXPECT_EQ(f.Log(), LogHead(2, 3, 3, 6) + Q({grown, "4", "3", abcd, kAbc}) + Q({empty, "ERROR", "0", "ERROR", "ERROR"}) +
-                           Q({goneBefore, "ERROR", "ERROR", "ERROR", "ERROR"}) + Q({pipe, "ERROR", "3", "ERROR", kAbc}));
+    EXPECT_EQ(TempDir::Read(fls),
+              Header(2) + Q({unchanged, "3", "3", kAbc, kAbc}) + Q({grown, "4", "3", abcd, kAbc}) +
+                  Q({empty, "ERROR", "0", "ERROR", "ERROR"}) +
+                  Q({goneBefore, "ERROR", "ERROR", "ERROR", "ERROR"}) +
+                  Q({pipe, "ERROR", "3", "ERROR", kAbc}) + Q({"#note", "2", "1", "B", "A"}));
+    EXPECT_EQ(f.Log(), LogHead(2, 3, 3, 6) + Q({grown, "4", "3", abcd, kAbc}) +
+                           Q({empty, "ERROR", "0", "ERROR", "ERROR"}) +
+                           Q({goneBefore, "ERROR", "ERROR", "ERROR", "ERROR"}) +
+                           Q({pipe, "ERROR", "3", "ERROR", kAbc}));
     ASSERT_EQ(f.observer.progress.size(), 6u);
     const ScanRowProgress& last = f.observer.progress.back();
     EXPECT_EQ(last.rowsDone, 6);
@@ -128,7 +138,8 @@ TEST(LocalScan, OutcomeOfEachKindOfRow) {
 
 TEST(LocalScan, RowPercentRoundsHalfToEven) {
     std::vector<int> percents;
-    for (int i = 1; i <= 8; ++i) percents.push_back(RoundedPercent(i, 8));
+    for (int i = 1; i <= 8; ++i)
+        percents.push_back(RoundedPercent(i, 8));
     EXPECT_EQ(percents, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100}));
     EXPECT_EQ(ScanCounterText(37, 120), " 37/120");
     EXPECT_EQ(ScanBarWidth(0), 15);
@@ -141,8 +152,9 @@ TEST(LocalScan, QuickModeChecksSizesOnlyAndLeavesTheFls) {
     const std::string content = f.dir.Write("content", "abd");
     const std::string grown = f.dir.Write("grown", "abcd");
     const std::string empty = f.dir.Write("empty", "");
-    const std::string text = Header(2) + Q({same, "3", "3", kAbc, kAbc}) + Q({content, "3", "3", kAbc, kAbc}) +
-                             Q({grown, "3", "3", kAbc, kAbc}) + Q({empty, "0", "0", "ERROR", "ERROR"});
+    const std::string text = Header(2) + Q({same, "3", "3", kAbc, kAbc}) +
+                             Q({content, "3", "3", kAbc, kAbc}) + Q({grown, "3", "3", kAbc, kAbc}) +
+                             Q({empty, "0", "0", "ERROR", "ERROR"});
     const std::string fls = f.dir.Write("list.fls", text);
     f.state.ScanFromMain = true;
     const LocalScanResult r = f.Run(fls, true);
@@ -173,12 +185,14 @@ TEST(LocalScan, MoreThanHalfErrorsAsksBeforeSaving) {
         std::string text = Header(2);
         for (int i = 0; i < 100; ++i) {
             const std::string path = f.dir.File("f" + std::to_string(i));
-            if (i >= c.errors) f.dir.Write("f" + std::to_string(i), "abc");
+            if (i >= c.errors)
+                f.dir.Write("f" + std::to_string(i), "abc");
             text += Q({path, "3", "3", kAbc, kAbc});
         }
         const std::string fls = f.dir.Write("list.fls", text);
         f.dir.Write("work/Dovrex_lastscan.log", "previous log");
-        if (c.asked) f.host.QueueAnswer(c.yes);
+        if (c.asked)
+            f.host.QueueAnswer(c.yes);
 
         const LocalScanResult r = f.Run(fls);
         EXPECT_EQ(r.outcome, c.outcome) << c.errors;
@@ -190,12 +204,14 @@ TEST(LocalScan, MoreThanHalfErrorsAsksBeforeSaving) {
             EXPECT_EQ(f.observer.statuses.back(), "Canceled.");
             EXPECT_EQ(f.observer.messages.back(), kSaveCanceledMessage);
         } else {
-            EXPECT_EQ(f.Log().substr(0, LogHead(2, c.errors, c.errors, 100).size()), LogHead(2, c.errors, c.errors, 100));
+            EXPECT_EQ(f.Log().substr(0, LogHead(2, c.errors, c.errors, 100).size()),
+                      LogHead(2, c.errors, c.errors, 100));
             EXPECT_TRUE(r.flsRewritten);
         }
     }
     EXPECT_EQ(ManyErrorsQuestion(73),
-              "73% of scanned files had the file errors. Are you sure you want to save the resulting FLS file and log?");
+              "73% of scanned files had the file errors. Are you sure you want to save the resulting FLS "
+              "file and log?");
 }
 
 TEST(LocalScan, SaveDecisionMessages) {

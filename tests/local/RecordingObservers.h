@@ -21,11 +21,13 @@ struct CreationRecorder : CreationObserver {
     void OnResetLabels() override { ++resets; }
     void OnRow(int row, int rows, const std::string& sub, const std::string& name) override {
         rowLabels.push_back(std::to_string(row) + "/" + std::to_string(rows) + " " + sub + "|" + name);
-        if (onRow) onRow(row);
+        if (onRow)
+            onRow(row);
     }
     void OnPercent(int percent) override { percents.push_back(percent); }
     void OnFileFound(const std::string&, int count) override {
-        if (onFileFound) onFileFound(count);
+        if (onFileFound)
+            onFileFound(count);
     }
 };
 
@@ -46,11 +48,13 @@ struct ScanRecorder : LocalScanObserver {
     void OnRunning(bool on) override { running.push_back(on); }
     void OnRowStarted(int row, int, const std::string& folder, const std::string& name) override {
         files.push_back(folder + "|" + name);
-        if (onRowStarted) onRowStarted(row);
+        if (onRowStarted)
+            onRowStarted(row);
     }
     void OnRowDone(const ScanRowProgress& p) override { progress.push_back(p); }
     void OnFinished(const LocalScanResult&) override { ++finished; }
     void OnDigestProgress(int percent) override {
-        if (onDigest) onDigest(percent);
+        if (onDigest)
+            onDigest(percent);
     }
 };

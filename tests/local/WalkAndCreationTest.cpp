@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RecordingObservers.h"
 #include "fls/PickFile.h"
 #include "local/FlsCreation.h"
 #include "local/PickFolder.h"
@@ -17,7 +18,6 @@
 #include "shell/StopFlag.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
-#include "RecordingObservers.h"
 
 namespace {
 // DVXN of a file holding the three bytes "abc".
@@ -28,7 +28,8 @@ std::vector<std::string> ListingOrder(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
     while (const dirent* e = readdir(dir))
-        if (e->d_name[0] != '.') names.push_back(e->d_name);
+        if (e->d_name[0] != '.')
+            names.push_back(e->d_name);
     closedir(dir);
     return names;
 }
@@ -37,13 +38,15 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
     WalkResult walk;
     WalkFolder(folder, std::string(), walk);
     std::vector<std::string> rel;
-    for (const auto& path : walk.files) rel.push_back(path.substr(folder.size()));
+    for (const auto& path : walk.files)
+        rel.push_back(path.substr(folder.size()));
     return rel;
 }
 
 std::vector<std::string> EntriesIn(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -96,14 +99,16 @@ TEST(WalkFolder, OwnFilesBeforeSubfoldersDepthFirstInListingOrder) {
             else
                 expected.push_back(rel + name);
         }
-        for (const auto& sub : subs) expect(sub);
+        for (const auto& sub : subs)
+            expect(sub);
     };
     expect("");
 
     const auto files = FilesBelow(root);
     EXPECT_EQ(files, expected);
     ASSERT_EQ(files.size(), 5u);
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(files[i].find('/'), std::string::npos) << files[i];
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(files[i].find('/'), std::string::npos) << files[i];
     // sub's own file comes before sub/deep's.
     const auto c = std::find(files.begin(), files.end(), "sub/c.txt");
     const auto d = std::find(files.begin(), files.end(), "sub/deep/d.txt");
@@ -119,7 +124,7 @@ TEST(WalkFolder, SkipsHiddenEntriesLinkedFoldersFifosAndExcludedPath) {
     dir.Write("root/sub/.profile", "p");
     dir.Write("root/sub/seen.txt", "s");
     dir.Write("root/out.fls", "old");
-    ASSERT_EQ(symlink("..", (root + "sub/loop").c_str()), 0);          // link loop
+    ASSERT_EQ(symlink("..", (root + "sub/loop").c_str()), 0);  // link loop
     ASSERT_EQ(symlink("../visible.txt", (root + "sub/link.txt").c_str()), 0);
     ASSERT_EQ(symlink("nowhere", (root + "dangling").c_str()), 0);
     ASSERT_EQ(mkfifo((root + "pipe").c_str(), 0600), 0);
@@ -127,7 +132,8 @@ TEST(WalkFolder, SkipsHiddenEntriesLinkedFoldersFifosAndExcludedPath) {
     WalkResult walk;
     WalkFolder(root, root + "out.fls", walk);
     std::vector<std::string> files;
-    for (const auto& p : walk.files) files.push_back(p.substr(root.size()));
+    for (const auto& p : walk.files)
+        files.push_back(p.substr(root.size()));
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"sub/link.txt", "sub/seen.txt", "visible.txt"}));
     EXPECT_EQ(walk.leftOut, 0);
@@ -135,7 +141,8 @@ TEST(WalkFolder, SkipsHiddenEntriesLinkedFoldersFifosAndExcludedPath) {
 
 TEST(WalkFolder, StopEndsTheWalkAtTheNextEntry) {
     TempDir dir;
-    for (int i = 0; i < 5; ++i) dir.Write("root/f" + std::to_string(i), "x");
+    for (int i = 0; i < 5; ++i)
+        dir.Write("root/f" + std::to_string(i), "x");
     dir.Write("root/sub/g", "x");
     struct StopAtFirst : WalkObserver {
         void OnFileFound(const std::string&, int) override { StopFlag = -1; }
@@ -208,8 +215,8 @@ TEST(FlsCreation, PrefixOptionsGiveTheirRowsAndTypes) {
         const std::string out = run.dir.File("out" + std::to_string(n++) + ".fls");
         const CreationResult r = run.Create(Local(folder, c.option, prefix), out);
         ASSERT_EQ(r.outcome, CreationOutcome::Done) << c.firstField;
-        EXPECT_EQ(TempDir::Read(out), c.header + "\r\n\"" + c.firstField + "\",\"3\",\"3\",\"" + kAbcDvxn + "\",\"" +
-                                          kAbcDvxn + "\"\r\n");
+        EXPECT_EQ(TempDir::Read(out), c.header + "\r\n\"" + c.firstField + "\",\"3\",\"3\",\"" + kAbcDvxn +
+                                          "\",\"" + kAbcDvxn + "\"\r\n");
         EXPECT_EQ(r.flsType, c.header.back() - '0');
     }
 }
@@ -266,7 +273,8 @@ TEST(FlsCreation, EmptyFolderGivesHeaderOnlyFileAndZeroByteFileGetsErrorDigest) 
 
     run.dir.Write("zero/nothing.dat", "");
     const std::string out = run.dir.File("zero.fls");
-    ASSERT_EQ(run.Create(Local(run.dir.File("zero/"), PrefixOption::Relative), out).outcome, CreationOutcome::Done);
+    ASSERT_EQ(run.Create(Local(run.dir.File("zero/"), PrefixOption::Relative), out).outcome,
+              CreationOutcome::Done);
     EXPECT_EQ(TempDir::Read(out), "\"Type\",3\r\n\"nothing.dat\",\"0\",\"0\",\"ERROR\",\"ERROR\"\r\n");
 }
 
@@ -275,7 +283,8 @@ TEST(FlsCreation, StatusesAndRowLabelsOfARun) {
     run.dir.Write("d/one", "abc");
     run.dir.Write("d/sub/two", "abc");
     run.dir.Write("d/sub/three", "abc");
-    const CreationResult r = run.Create(Local(run.dir.File("d"), PrefixOption::Relative), run.dir.File("d.fls"));
+    const CreationResult r =
+        run.Create(Local(run.dir.File("d"), PrefixOption::Relative), run.dir.File("d.fls"));
     ASSERT_EQ(r.outcome, CreationOutcome::Done);
     EXPECT_EQ(r.rows, 3);
     EXPECT_EQ(run.observer.resets, 1);
@@ -301,7 +310,8 @@ TEST(FlsCreation, NamesWithLineBreaksAreLeftOutAndCounted) {
     ASSERT_EQ(r.outcome, CreationOutcome::Done);
     EXPECT_EQ(r.leftOut, 2);
     EXPECT_EQ(r.rows, 1);
-    EXPECT_EQ(TempDir::Read(out), "\"Type\",3\r\n\"good\",\"3\",\"3\",\"" + kAbcDvxn + "\",\"" + kAbcDvxn + "\"\r\n");
+    EXPECT_EQ(TempDir::Read(out),
+              "\"Type\",3\r\n\"good\",\"3\",\"3\",\"" + kAbcDvxn + "\",\"" + kAbcDvxn + "\"\r\n");
     EXPECT_EQ(r.status, "FLS filesize " + std::to_string(r.fileSize) +
                             " bytes. 2 files were left out: their names hold line breaks.");
 }
@@ -337,16 +347,20 @@ TEST(FlsCreation, RefusesExistingFilesAndReportsCancel) {
 TEST(FlsCreation, StopDuringWalkOrWritingLeavesNoFile) {
     for (const bool duringWalk : {true, false}) {
         CreationRun run;
-        for (int i = 0; i < 4; ++i) run.dir.Write("d/f" + std::to_string(i), "abc");
+        for (int i = 0; i < 4; ++i)
+            run.dir.Write("d/f" + std::to_string(i), "abc");
         if (duringWalk)
             run.observer.onFileFound = [](int count) {
-                if (count == 2) FlsCreation::Stop();
+                if (count == 2)
+                    FlsCreation::Stop();
             };
         else
             run.observer.onRow = [](int row) {
-                if (row == 2) FlsCreation::Stop();
+                if (row == 2)
+                    FlsCreation::Stop();
             };
-        const CreationResult r = run.Create(Local(run.dir.File("d/"), PrefixOption::Absolute), run.dir.File("d.fls"));
+        const CreationResult r =
+            run.Create(Local(run.dir.File("d/"), PrefixOption::Absolute), run.dir.File("d.fls"));
         EXPECT_EQ(r.outcome, CreationOutcome::Stopped);
         EXPECT_EQ(run.observer.statuses.back(), "Stopped.");
         // Only the tree itself: neither the FLS nor a temporary file.
