@@ -100,11 +100,17 @@ int Create(const std::string& folder, const std::string& out) {
     return r.outcome == CreationOutcome::Done ? 0 : 1;
 }
 
-int Scan(const std::string& fls, const std::string& work, bool quick) {
+// The state a scan started from the Main panel would find.
+AppState ScanState(const std::string& fls, const std::string& work) {
     AppState state;
     state.FlsPath = fls;
     state.CheckedFlsPath = fls;
     state.WorkFolder = work + "/";
+    return state;
+}
+
+int Scan(const std::string& fls, const std::string& work, bool quick) {
+    AppState state = ScanState(fls, work);
     BenchHost host;
     CountingObserver observer;
     LocalScan scan(state, host, observer);
@@ -123,10 +129,7 @@ int StopLatency(const std::string& file, const std::string& work, const std::vec
     if (!WriteFileAtomically(fls, "\"Type\",2\r\n" + FormatFields({file, "1", "1", "D", "D"}) + "\r\n"))
         return 1;
     for (const int delay : delays) {
-        AppState state;
-        state.FlsPath = fls;
-        state.CheckedFlsPath = fls;
-        state.WorkFolder = work + "/";
+        AppState state = ScanState(fls, work);
         BenchHost host;
         CountingObserver observer;
         LocalScan scan(state, host, observer);
