@@ -21,6 +21,12 @@ private:
     AppState& m_state;
 };
 
+// The busy guard's question, asked again by the engine itself: a front end that marked the
+// operation as running before starting it is not refused.
+inline bool OtherOperationRuns(const AppState& state, RunningOperation own) {
+    return state.running != RunningOperation::None && state.running != own;
+}
+
 // The loops let waiting events run three times per entry or row.
 inline void PumpEventsThrice() {
     PumpEvents();

@@ -80,12 +80,13 @@ void FlsCreation::SetStatus(CreationResult& result, const std::string& status) {
 
 CreationResult FlsCreation::Create(const CreationSettings& settings, const std::string* chosenPath) {
     CreationResult result;
-    if (m_state.running != RunningOperation::None) {
+    const bool web = settings.mode == CreationMode::Web;
+    const RunningOperation own = web ? RunningOperation::WebCreation : RunningOperation::LocalCreation;
+    if (OtherOperationRuns(m_state, own)) {
         result.outcome = CreationOutcome::Busy;
         return result;
     }
-    const bool web = settings.mode == CreationMode::Web;
-    RunningMark mark(m_state, web ? RunningOperation::WebCreation : RunningOperation::LocalCreation);
+    RunningMark mark(m_state, own);
     try {
         const std::string title = web ? kSaveWebFlsTitle : kSaveLocalFlsTitle;
         const std::string path =

@@ -51,7 +51,8 @@ int WebCreationType(const std::string& baseUrl);
 // Creates an FLS for a folder: asks for the file in the save dialog, refuses an existing
 // file, walks the folder and writes one row per file with equal new and old values. The file
 // appears only when complete: a stopped or failed creation leaves nothing behind.
-// Keeps state.running and state.FlsPath as the window's other parts expect them.
+// Keeps state.FlsPath as the window's other parts expect it, and state.running while it runs
+// (None again at its end); refuses to start (Busy) while another operation runs.
 class FlsCreation {
 public:
     FlsCreation(AppState& state, Host& host, CreationObserver& observer);

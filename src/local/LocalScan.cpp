@@ -81,7 +81,7 @@ LocalScanResult& LocalScan::StoppedEnd(LocalScanResult& result) {
 }
 
 LocalScanResult LocalScan::Run(bool quick) {
-    if (m_state.running != RunningOperation::None) {
+    if (OtherOperationRuns(m_state, RunningOperation::LocalScan)) {
         LocalScanResult busy;
         busy.outcome = ScanOutcome::Busy;
         return busy;

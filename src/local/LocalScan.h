@@ -66,7 +66,9 @@ std::string ManyErrorsQuestion(int percent);
 // Re-measures every file of the type 2 or 3 FLS at state.FlsPath (size and DVXN, or the size
 // alone in quick mode), counts different files and file errors, writes the last-scan log in
 // state.WorkFolder and rewrites the FLS, swapped, when anything changed (never in quick mode).
-// The table holds the scanned rows afterwards.
+// The table holds the scanned rows afterwards. Keeps state.running while it runs (None again
+// at its end); refuses to start (Busy) while another operation runs. BusyGuard's message and
+// the Main panel's controls stay with the caller.
 class LocalScan {
 public:
     LocalScan(AppState& state, Host& host, LocalScanObserver& observer);
