@@ -64,20 +64,18 @@ void LocalScan::ReportStopped() {
     m_observer.OnRunning(false);
 }
 
-LocalScanResult& LocalScan::ErrorEnd(LocalScanResult& result, const std::string& message) {
+void LocalScan::ErrorEnd(LocalScanResult& result, const std::string& message) {
     result.outcome = ScanOutcome::Error;
     result.errorMessage = message;
     result.refreshMain = false;
     m_observer.OnMessage(message);
     m_observer.OnStatus("Error!");
     m_observer.OnRunning(false);
-    return result;
 }
 
-LocalScanResult& LocalScan::StoppedEnd(LocalScanResult& result) {
+void LocalScan::StoppedEnd(LocalScanResult& result) {
     result.outcome = ScanOutcome::Stopped;
     ReportStopped();
-    return result;
 }
 
 LocalScanResult LocalScan::Run(bool quick) {
@@ -91,9 +89,8 @@ LocalScanResult LocalScan::Run(bool quick) {
     m_stopReported = false;
     LocalScanResult result;
     try {
-        result = Scan(quick);
+        Scan(quick, result);
     } catch (const std::exception&) {
-        result.logWritten = false;
         ErrorEnd(result, "Error!");
     }
     m_rowsRunning = false;
@@ -101,8 +98,7 @@ LocalScanResult LocalScan::Run(bool quick) {
     return result;
 }
 
-LocalScanResult LocalScan::Scan(bool quick) {
-    LocalScanResult result;
+void LocalScan::Scan(bool quick, LocalScanResult& result) {
     m_observer.OnReset();
     if (m_state.FlsPath.empty())
         return ErrorEnd(result, "Error!");
@@ -145,7 +141,7 @@ LocalScanResult LocalScan::Scan(bool quick) {
         m_observer.OnStatus("Canceled.");
         m_observer.OnMessage(kSaveCanceledMessage);
         m_observer.OnRunning(false);
-        return result;
+        return;
     }
     // The question pumps no events here, but a front end's may have let Stop through.
     if (StopRequested())
@@ -165,7 +161,6 @@ LocalScanResult LocalScan::Scan(bool quick) {
     result.refreshMain = m_state.ScanFromMain && !quick;
     m_observer.OnStatus("Done.");
     m_observer.OnRunning(false);
-    return result;
 }
 
 bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,

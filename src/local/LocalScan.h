@@ -78,14 +78,14 @@ public:
     void Stop();
 
 private:
-    LocalScanResult Scan(bool quick);
+    void Scan(bool quick, LocalScanResult& result);
     bool MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,
                      LocalScanResult& result);
     bool WriteLog(int flsType, int rows, const LocalScanResult& result);
     // false when the FLS could not be rewritten.
     bool SaveDecision(bool quick, int rows, LocalScanResult& result);
-    LocalScanResult& ErrorEnd(LocalScanResult& result, const std::string& message);
-    LocalScanResult& StoppedEnd(LocalScanResult& result);
+    void ErrorEnd(LocalScanResult& result, const std::string& message);
+    void StoppedEnd(LocalScanResult& result);
     void ReportStopped();
 
     AppState& m_state;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -379,4 +380,12 @@ TEST(FlsCreation, WriteFailureIsAnErrorAndLeavesNothing) {
     EXPECT_EQ(r.outcome, CreationOutcome::Error);
     EXPECT_EQ(r.status, "Error!");
     EXPECT_FALSE(std::filesystem::exists(run.dir.File("missing-folder")));
+
+    // A file put at the target while the rows were measured is not replaced.
+    const std::string target = run.dir.File("late.fls");
+    run.observer.onRow = [&](int) { std::ofstream(target) << "someone else's"; };
+    const CreationResult late = run.Create(Local(run.dir.File("d/"), PrefixOption::Absolute), target);
+    EXPECT_EQ(late.outcome, CreationOutcome::Error);
+    EXPECT_EQ(TempDir::Read(target), "someone else's");
+    EXPECT_EQ(EntriesIn(run.dir.Path()), (std::vector<std::string>{"d", "late.fls"}));
 }
