@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev
+    qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev fonts-dejavu-core fonts-dejavu-extra
     libssl-dev libcurl4-openssl-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth

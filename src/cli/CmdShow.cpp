@@ -1,8 +1,117 @@
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
 
 #include "cli/Commands.h"
+#include "fls/MainPanelCore.h"
+#include "fls/MainPanelModel.h"
+#include "fls/MainWindowLink.h"
+#include "fls/ShowReport.h"
+#include "shell/AppState.h"
+#include "shell/BatchHost.h"
 
-int RunShow(int, char**) {
-    std::fprintf(stderr, "dovrex-cli: this command is not available yet\n");
+namespace {
+class CliWindow : public MainWindowLink {
+public:
+    bool MainPanelVisible() const override { return true; }
+    void ShowActionPanel(int) override {}
+    void DisableScanViewButtons() override {}
+};
+
+struct ReportOption {
+    const char* flag;
+    ReportKind kind;
+};
+
+constexpr ReportOption kReportOptions[] = {
+    {"--differences", ReportKind::Differences}, {"--errors", ReportKind::Errors},
+    {"--comments", ReportKind::Comments},       {"--zero", ReportKind::ZeroSizes},
+    {"--forced", ReportKind::ForcedErrors},
+};
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(
+        out,
+        "usage: dovrex-cli show [--differences | --errors | --comments | --zero | --forced] FILE.fls\n"
+        "\n"
+        "Analyses the FLS file as the Main panel does and prints its facts and counts.\n"
+        "With a report option, prints instead the rows that report lists, one FLS row a line.\n"
+        "Exit status: 0 done, 2 the file cannot be analysed or the arguments are wrong.\n");
+}
+
+void PrintFacts(const MainPanelModel& model) {
+    constexpr std::pair<const char*, MainFact> kLines[] = {
+        {"Folder:", MainFact::Folder},
+        {"FLS file name:", MainFact::FileName},
+        {"Filesize in bytes:", MainFact::Size},
+        {"Last modified:", MainFact::LastModified},
+        {"FLS type:", MainFact::Type},
+        {"Number of rows in a FLS file:", MainFact::Rows},
+        {"Rows with errors:", MainFact::Errors},
+        {"Rows with differences:", MainFact::Differences},
+        {"Duplicate rows:", MainFact::Duplicates},
+        {"Commented rows:", MainFact::Comments},
+    };
+    for (const auto& [caption, fact] : kLines)
+        std::printf("%s %s\n", caption, model.Fact(fact).c_str());
+    std::printf("Integrity check: %s\n", IntegrityText(model.IntegrityState()));
+}
+
+int Usage(const char* problem) {
+    std::fprintf(stderr, "dovrex-cli show: %s\n", problem);
+    PrintHelp(stderr);
     return 2;
+}
+}  // namespace
+
+int RunShow(int argc, char** argv) {
+    std::optional<ReportKind> report;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            PrintHelp(stdout);
+            return 0;
+        }
+        const ReportOption* option = nullptr;
+        for (const auto& o : kReportOptions)
+            if (std::strcmp(arg, o.flag) == 0)
+                option = &o;
+        if (option != nullptr) {
+            if (report)
+                return Usage("only one report option at a time");
+            report = option->kind;
+        } else if (arg[0] == '-' && arg[1] != '\0') {
+            return Usage((std::string("unknown option ") + arg).c_str());
+        } else if (path.empty()) {
+            path = arg;
+        } else {
+            return Usage("only one FLS file at a time");
+        }
+    }
+    if (path.empty())
+        return Usage("no FLS file given");
+
+    AppState state;
+    BatchHost host(path, false);
+    CliWindow window;
+    MainPanelModel model;
+    MainPanelCore core(state, host, model, window);
+    core.Browse();
+    if (model.IntegrityState() != Integrity::SeemsOk) {
+        std::fprintf(stderr, "dovrex-cli show: cannot analyse %s\n", path.c_str());
+        return 2;
+    }
+    if (!report) {
+        PrintFacts(model);
+        return 0;
+    }
+    if (const std::optional<std::string> nothing = NothingToShowStatus(*report, model, state.table.FlsType)) {
+        std::fprintf(stderr, "%s\n", nothing->c_str());
+        return 0;
+    }
+    for (const std::string& row : ReportRows(*report, state.table, model.RowCount))
+        std::printf("%s\n", row.c_str());
+    return 0;
 }

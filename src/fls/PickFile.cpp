@@ -3,29 +3,34 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/TextHelpers.h"
-
 namespace {
 constexpr int kFlsFilterIndex = 1;
+constexpr std::string_view kFlsExtension = ".fls";
 
-bool EndsInFlsExtension(const std::string& path) {
-    if (path.size() < 4)
+std::string TrimBlanks(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+bool EndsWithFlsExtension(const std::string& path) {
+    if (path.size() < kFlsExtension.size())
         return false;
-    std::string tail = path.substr(path.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == ".fls";
+    return std::equal(kFlsExtension.begin(), kFlsExtension.end(), path.end() - kFlsExtension.size(),
+                      [](char want, char c) { return std::tolower(static_cast<unsigned char>(c)) == want; });
 }
 }  // namespace
 
 std::string PickFile(Host& host, FileDialogMode mode, const std::string& title) {
     const FileDialogResult result = host.PickFileDialog(mode, title);
+    // A path never carries NUL bytes: keep what comes before the first one, drop any others.
     std::string path = result.path.substr(0, result.path.find('\0'));
     path = TrimBlanks(path);
-    // A name of blanks only is no choice; do not turn it into ".fls".
     if (path.empty())
         return {};
-    if (result.filterIndex == kFlsFilterIndex && !EndsInFlsExtension(path))
-        path += ".fls";
+    if (result.filterIndex == kFlsFilterIndex && !EndsWithFlsExtension(path))
+        path += kFlsExtension;
     return path;
 }

@@ -4,8 +4,12 @@
 
 #include "shell/Host.h"
 
-// The file dialog behind every open and save: shows the host's dialog with the title and
-// returns the chosen path with blanks trimmed at both ends and ".fls" appended when the
-// "FLS type (*.fls)" filter was in use and the path does not already end in it (any case).
-// Returns the empty text when the dialog was cancelled.
+// Titles of the open and save dialogs, shared by their callers.
+inline constexpr const char* kPickFlsTitle = "Enter the file name of FLS file";
+inline constexpr const char* kPickSecondFlsTitle =
+    "Enter the file name of the second FLS file that will be added";
+
+// Shows the file dialog (filters "All Files (*.*)" then "FLS type (*.fls)", the first selected)
+// and returns the chosen path with blanks trimmed at both ends, or empty when cancelled.
+// With the FLS filter in use, ".fls" is appended unless the path already ends in it (any case).
 std::string PickFile(Host& host, FileDialogMode mode, const std::string& title);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+
+#include "fls/MainPanelModel.h"
+
+class MainPanelCore;
+
+inline constexpr const char* kAskRemoveDuplicates =
+    "Removing the duplicate rows could be a long lasting operation. Are you sure?";
+inline constexpr const char* kAskRemoveErrorRows = "Removing the rows with errors. Are you sure?";
+
+// The four commands that rewrite the checked FLS in place and analyse it again.
+class EditCommands {
+public:
+    explicit EditCommands(MainPanelCore& core) : m_core(core) {}
+
+    void Swap();
+    void RemoveDuplicates();
+    void AddFls();
+    void RemoveErrorRows();
+
+private:
+    // Busy guard, readiness, the question (when given), controls off and the reload.
+    // The row count, or nothing when the command stops there (its status already shown).
+    std::optional<int> Begin(const char* question);
+
+    struct RemovalTexts {
+        const char* done;     // status when rows were removed
+        const char* nothing;  // status (with a beep) when there was nothing to remove
+        MainFact noted;       // the fact that gets " (n removed)" after the new analysis
+    };
+    // Writes the table when rows were emptied, analyses the file again and notes the count.
+    void FinishRemoval(int rows, int removed, const RemovalTexts& texts);
+
+    MainPanelCore& m_core;
+};

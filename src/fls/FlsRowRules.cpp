@@ -1,0 +1,65 @@
+#include "fls/FlsRowRules.h"
+
+#include "shell/EventPump.h"
+
+namespace {
+std::size_t At(int row) {
+    return static_cast<std::size_t>(row);
+}
+}  // namespace
+
+bool RowDiffers(const FlsTable& table, int row, int flsType) {
+    if (table.NewSize[At(row)] != table.OldSize[At(row)])
+        return true;
+    return IsLocalType(flsType) && table.NewDvxn[At(row)] != table.OldDvxn[At(row)];
+}
+
+bool RowHasError(const FlsTable& table, int row, int flsType) {
+    if (IsWebType(flsType))
+        return table.NewSize[At(row)] == kErrorMarker;
+    if (IsLocalType(flsType))
+        return table.NewDvxn[At(row)] == kErrorMarker;
+    return false;
+}
+
+bool RowHasZeroSize(const FlsTable& table, int row) {
+    return table.NewSize[At(row)] == kZeroSize;
+}
+
+bool RowHasForcedError(const FlsTable& table, int row, int flsType) {
+    return flsType == 1 && table.NewSize[At(row)] == kForcedErrorMarker;
+}
+
+FlsRowCounts CountFlsRows(const FlsTable& table, int rowCount, int flsType) {
+    FlsRowCounts counts;
+    for (int i = 0; i < rowCount; ++i) {
+        if (IsCommentItem(table.Item[At(i)])) {
+            ++counts.comments;
+        } else {
+            counts.differences += RowDiffers(table, i, flsType) ? 1 : 0;
+            counts.errors += RowHasError(table, i, flsType) ? 1 : 0;
+            counts.zeroSizes += RowHasZeroSize(table, i) ? 1 : 0;
+            counts.forcedErrors += RowHasForcedError(table, i, flsType) ? 1 : 0;
+        }
+        PumpEvents();
+    }
+    return counts;
+}
+
+bool ReportSelectsRow(ReportKind kind, const FlsTable& table, int row, int flsType) {
+    if (IsCommentItem(table.Item[At(row)]))
+        return kind == ReportKind::Comments;
+    switch (kind) {
+        case ReportKind::Differences:
+            return RowDiffers(table, row, flsType);
+        case ReportKind::Errors:
+            return RowHasError(table, row, flsType);
+        case ReportKind::Comments:
+            return false;
+        case ReportKind::ZeroSizes:
+            return RowHasZeroSize(table, row);
+        case ReportKind::ForcedErrors:
+            return RowHasForcedError(table, row, flsType);
+    }
+    return false;
+}

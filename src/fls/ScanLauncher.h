@@ -1,0 +1,15 @@
+#pragma once
+
+// The two scans as the Main panel's Scan command starts them. The local and web scan engines
+// implement it. ScanFromMain is set and the Main controls are disabled before either call.
+class ScanLauncher {
+public:
+    virtual ~ScanLauncher() = default;
+    // Types 1 and 4. A type 4 scan runs inside the call, a type 1 scan goes on in socket and
+    // timer events after it returns. Either way the scan itself re-enables the Main controls and
+    // clears ScanFromMain when it ends.
+    virtual void StartWebScan() = 0;
+    // Types 2 and 3; runs to its end inside the call. The Scan command then re-enables the
+    // Main controls and clears ScanFromMain.
+    virtual void StartLocalScan() = 0;
+};

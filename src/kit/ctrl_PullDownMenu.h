@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QLabel;
+class OutlineShape;
+
+// The small menu bar of the title strip: a row of text items laid out in twips, a frame around
+// the item under the pointer, and ItemClick with the place under that item for a pop-up menu.
+class ctrl_PullDownMenu : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kBarHeight = 270;      // twips
+    static constexpr int kTemplateLeft = -320;  // twips
+    static constexpr int kItemGap = 75;         // twips
+
+    explicit ctrl_PullDownMenu(QWidget* parent = nullptr);
+
+    // Creates or updates item number v_iItemcount (1-based) and lays it out after its left neighbour.
+    void setItem(const QString& m_Item, int v_iItemcount);
+    // Applies ForeColor and BackColor.
+    void Refresh();
+
+    QColor ForeColor() const { return m_foreColor; }
+    void SetForeColor(const QColor& color) { m_foreColor = color; }
+    QColor BackColor() const { return m_backColor; }
+    void SetBackColor(const QColor& color) { m_backColor = color; }
+    bool HideBorder() const { return m_hideBorder; }
+    void SetHideBorder(bool hide);
+
+    // Twips, relative to the bar; empty until the first hover.
+    std::optional<double> pSelectionLeft() const { return m_selectionLeft; }
+    int pSelectionBottom() const { return m_selectionBottom; }
+
+    // Item geometry in twips; an item that does not exist gives std::nullopt.
+    std::optional<int> ItemLeft(int index) const;
+    std::optional<int> ItemWidth(int index) const;
+    QLabel* Item(int index) const;
+
+signals:
+    void ItemClick(int Index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct ItemSlot {
+        QLabel* label = nullptr;
+        int left = 0;   // twips
+        int width = 0;  // twips
+    };
+
+    void LayOut();
+    void Hover(int index);
+    void PlaceItem(const ItemSlot& slot);
+    int IndexOf(const QObject* label) const;
+
+    std::vector<ItemSlot> m_items;  // [0] is the template
+    OutlineShape* m_border;
+    OutlineShape* m_hoverFrame;
+    OutlineShape* m_line;
+    QColor m_foreColor{Qt::black};
+    QColor m_backColor{Qt::black};
+    QColor m_shownBackColor{Qt::black};
+    bool m_hideBorder = false;
+    int m_hoverIndex = -1;
+    std::optional<double> m_selectionLeft;
+    int m_selectionBottom = 0;
+    QObject* m_pressedItem = nullptr;
+};

@@ -1,0 +1,240 @@
+#include "shell/FormMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include "kit/ctrl_PullDownMenu.h"
+#include "local/Digest.h"
+#include "shell/BusyGuard.h"
+#include "shell/HelpPanel.h"
+#include "shell/MainCommands.h"
+#include "shell/OptionsPanel.h"
+#include "shell/TitlePictures.h"
+#include "shell/TitleStrip.h"
+#include "shell/WindowHost.h"
+#include "shell/WorkFolder.h"
+#include "web/ClipboardPanel.h"
+
+namespace {
+// 6990 x 4995 twips; panels 6975 x 4695 twips at 0, 285 twips (15 twips a pixel).
+constexpr int kWindowWidth = 466;
+constexpr int kWindowHeight = 333;
+const QRect kPanelRect(0, 19, 465, 313);
+
+// Pop-up offsets from the selected menu bar item, in twips.
+constexpr int kActionMenuOffset = 400;
+constexpr int kHelpMenuOffset = 1945;
+
+int Twips(int pixels) { return pixels * 15; }
+int Pixels(double twips) { return static_cast<int>(twips / 15.0 + 0.5); }
+}  // namespace
+
+FormMain::FormMain(Host* host)
+    : m_windowHost(std::make_unique<WindowHost>(this)), m_host(host != nullptr ? host : m_windowHost.get()) {
+    setObjectName("formMain");
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
+    setFixedSize(kWindowWidth, kWindowHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    setPalette(pal);
+    setWindowTitle("Dovrex");
+    setWindowIcon(QIcon(DrawWindowIcon()));
+
+    m_title = new TitleStrip(this);
+    m_title->setGeometry(0, 0, kWindowWidth, 20);
+    m_title->PaintTitleBar();
+    connect(m_title, &TitleStrip::MinimizeClicked, this, &QWidget::showMinimized);
+    connect(m_title, &TitleStrip::ExitClicked, this, &FormMain::Exit);
+
+    // Stacking order, bottom to top: a visible panel covers every visible panel below it.
+    m_clipboard = new ClipboardPanel(this, *m_host);
+    m_clipboard->setGeometry(kPanelRect);
+    m_clipboard->setAutoFillBackground(true);
+    fraWMP = m_clipboard;
+    fraWMC = MakeFrame("fraWMC", "Create the FLS file for web mode, FLS types 1 and 4");
+    fraLMC = MakeFrame("fraLMC", "Create the FLS file for local mode, FLS types 2 and 3");
+    fraWMS = MakeFrame("fraWMS", "Scan the web site(s) - web mode, FLS types 1 and 4");
+    fraLMS = MakeFrame("fraLMS", "Scan the file changes on your computer - local mode, FLS types 2 and 3");
+    fraSMS = MakeFrame("fraSMS", "Main");
+    fraOptions = new OptionsPanel(this);
+    fraOptions->setGeometry(kPanelRect);
+    fraOptions->setAutoFillBackground(true);
+    fraHelp = new HelpPanel(this);
+    fraHelp->setGeometry(kPanelRect);
+    fraHelp->setAutoFillBackground(true);
+    for (QWidget* w : {fraWMP, fraWMC, fraLMC, fraWMS, fraLMS, fraSMS, static_cast<QWidget*>(fraOptions),
+                       static_cast<QWidget*>(fraHelp)})
+        w->raise();
+
+    ddlbSMS = new QComboBox(fraSMS);
+    ddlbSMS->setObjectName("ddlbSMS");
+    ddlbSMS->setGeometry(8, 250, 260, 22);
+    for (const char* entry : kMainCommands) ddlbSMS->addItem(entry);
+    ddlbSMS->setCurrentIndex(0);
+
+    menuBar = new ctrl_PullDownMenu(m_title);
+    menuBar->setObjectName("ctrl_PullDownMenu");
+    BuildMenus();
+    menuBar->setGeometry(244, 1, 174, 21);
+
+    m_state.WorkFolder = DefaultWorkFolder();
+    fraOptions->LoadSettings();
+    connect(fraOptions, &OptionsPanel::OkClicked, fraOptions, &QWidget::hide);
+    connect(fraHelp, &HelpPanel::OkClicked, fraHelp, &QWidget::hide);
+
+    // At start Main is on top with the web scan panel under it.
+    fraSMS->show();
+    fraWMS->show();
+    for (QWidget* w : {fraWMP, fraWMC, fraLMC, fraLMS, static_cast<QWidget*>(fraOptions),
+                       static_cast<QWidget*>(fraHelp)})
+        w->hide();
+
+    // The window sees keys before its controls (the paste shortcut).
+    qApp->installEventFilter(this);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+FormMain::~FormMain() { qApp->removeEventFilter(this); }
+
+Host& FormMain::GetHost() { return *m_host; }
+
+QGroupBox* FormMain::MakeFrame(const char* name, const char* caption) {
+    auto* frame = new QGroupBox(caption, this);
+    frame->setObjectName(name);
+    frame->setGeometry(kPanelRect);
+    // Opaque, so that a visible panel covers the panels below it.
+    frame->setAutoFillBackground(true);
+    return frame;
+}
+
+void FormMain::BuildMenus() {
+    menuBar->SetBackColor(QColor(0, 128, 0));
+    menuBar->SetForeColor(QColor(255, 255, 255));
+    menuBar->SetHideBorder(true);
+    const char* captions[] = {"Main", "Action", "Options", "Help"};
+    for (int i = 0; i < 4; ++i) menuBar->setItem(captions[i], i + 1);
+    menuBar->Refresh();
+    connect(menuBar, &ctrl_PullDownMenu::ItemClick, this, &FormMain::MenuBarItemClicked);
+
+    mnuAction = new QMenu(this);
+    mnuAction->setObjectName("mnuAction");
+    const char* actions[] = {"Scan the web links from clipboard",
+                             "Create the FLS file from your local drive for web mode",
+                             "Create the FLS file from your local drive for local mode"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = mnuAction->addAction(actions[i]);
+        a->setObjectName(QString("mnuMainAction%1").arg(i + 2));
+        connect(a, &QAction::triggered, this, [this, i] { ShowActionPanel(i + 2); });
+    }
+
+    mnuHelp = new QMenu(this);
+    mnuHelp->setObjectName("mnuHlp");
+    const char* helps[] = {"Generally help", "Web mode help", "Local mode help"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* a = mnuHelp->addAction(helps[i]);
+        a->setObjectName(QString("mnuHelp%1").arg(i));
+        connect(a, &QAction::triggered, this, [this, i] { ShowHelpItem(i); });
+    }
+    mnuHelp->addSeparator();
+    QAction* page1 = mnuHelp->addAction("Web site #1");
+    page1->setObjectName("mnuHpg");
+    connect(page1, &QAction::triggered, this, [this] { OpenHomePage(1); });
+    QAction* page2 = mnuHelp->addAction("Web site #2");
+    page2->setObjectName("mnuHpg2");
+    connect(page2, &QAction::triggered, this, [this] { OpenHomePage(2); });
+}
+
+void FormMain::MenuBarItemClicked(int index) {
+    // The anchor is the selected item's lower left corner, in window twips.
+    const QPoint barPos = menuBar->mapTo(this, QPoint(0, 0));
+    const double x = Twips(barPos.x()) + menuBar->pSelectionLeft().value_or(0.0);
+    const double y = Twips(barPos.y()) + menuBar->pSelectionBottom();
+    switch (index) {
+        case 1:
+            ShowMainPanel();
+            break;
+        case 2:
+            mnuAction->popup(mapToGlobal(QPoint(Pixels(x + kActionMenuOffset), Pixels(y))));
+            break;
+        case 3:
+            ShowOptionsPanel();
+            break;
+        case 4:
+            mnuHelp->popup(mapToGlobal(QPoint(Pixels(x + kHelpMenuOffset), Pixels(y))));
+            break;
+        default:
+            break;
+    }
+}
+
+int FormMain::BusyGuard() { return ::BusyGuard(m_state, *m_host) ? -1 : 0; }
+
+void FormMain::SetMainControls(bool enabled) {
+    ddlbSMS->setEnabled(enabled);
+}
+
+void FormMain::RefreshMainPanel() {}
+
+void FormMain::DisableScanViewButtons() {}
+
+void FormMain::ShowMainPanel() {
+    if (BusyGuard() == -1) return;
+    fraOptions->hide();
+    fraHelp->hide();
+    fraSMS->show();
+}
+
+void FormMain::ShowActionPanel(int index) {
+    if (index > 1 && BusyGuard() == -1) return;
+    DisableScanViewButtons();
+    m_state.ShownPanel = index;
+    fraHelp->hide();
+    fraSMS->hide();
+    fraOptions->hide();
+    fraWMS->setVisible(index == 0);
+    fraLMS->setVisible(index == 1);
+    fraWMP->setVisible(index == 2);
+    fraWMC->setVisible(index == 3);
+    fraLMC->setVisible(index == 4);
+}
+
+void FormMain::ShowOptionsPanel() {
+    fraOptions->show();
+    fraHelp->hide();
+}
+
+void FormMain::ShowHelpItem(int index) {
+    static const char* captions[] = {"Generally help", "Web mode help", "Local mode help"};
+    if (index < 0 || index > 2) return;
+    fraHelp->ShowHelp(index, captions[index]);
+    fraHelp->show();
+}
+
+void FormMain::OpenHomePage(int index) { m_host->OpenWebPage(index == 1 ? kHomePage1 : kHomePage2); }
+
+bool FormMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_V && key->modifiers() == Qt::ControlModifier && m_clipboard->isVisible() &&
+            !m_clipboard->CanEdit()) {
+            m_clipboard->PasteLinks();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FormMain::closeEvent(QCloseEvent* event) {
+    ReleaseDigestProvider();
+    event->accept();
+    QApplication::quit();
+}
+
+void FormMain::Exit() { close(); }

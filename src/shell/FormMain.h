@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QWidget>
+#include <memory>
+
+#include "shell/AppState.h"
+#include "shell/WindowServices.h"
+
+class TitleStrip;
+class ctrl_PullDownMenu;
+class OptionsPanel;
+class HelpPanel;
+class ClipboardPanel;
+class WindowHost;
+
+// The one fixed-size window: title strip with the menu bar, and eight stacked panels.
+// It owns the program state and is the place where panels meet; their logic lives elsewhere.
+class FormMain : public QWidget, public WindowServices {
+    Q_OBJECT
+public:
+    // Tests pass their own host; the window otherwise answers through its own dialogs.
+    explicit FormMain(Host* host = nullptr);
+    ~FormMain() override;
+
+    AppState& State() override { return m_state; }
+    Host& GetHost() override;
+    // Shows work panel 0..4 (web scan, local scan, clipboard, web creation, local creation).
+    void ShowActionPanel(int index) override;
+    int BusyGuard() override;
+    void SetMainControls(bool enabled) override;
+    void RefreshMainPanel() override;
+    void DisableScanViewButtons() override;
+    const OptionsPanel& Options() const override { return *fraOptions; }
+    void ShowMainPanel();
+    void ShowOptionsPanel();
+    void ShowHelpItem(int index);
+    void OpenHomePage(int index);
+
+    // Menu bar item 1..4 as the bar's ItemClick reports it.
+    void MenuBarItemClicked(int index);
+
+    QWidget* fraWMP;
+    QWidget* fraWMC;
+    QWidget* fraLMC;
+    QWidget* fraWMS;
+    QWidget* fraLMS;
+    QWidget* fraSMS;
+    OptionsPanel* fraOptions;
+    HelpPanel* fraHelp;
+    QComboBox* ddlbSMS;
+    ctrl_PullDownMenu* menuBar;
+    QMenu* mnuAction;
+    QMenu* mnuHelp;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QGroupBox* MakeFrame(const char* name, const char* caption);
+    void BuildMenus();
+    void Exit();
+
+    AppState m_state;
+    std::unique_ptr<WindowHost> m_windowHost;
+    Host* m_host;
+    TitleStrip* m_title;
+    ClipboardPanel* m_clipboard = nullptr;
+};
+
+inline constexpr const char* kHomePage1 = "https://dovrex.example.org/";
+inline constexpr const char* kHomePage2 = "https://calvenor.example.org/dovrex/";

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+
+class ctrl_SkinableButton;
+
+// The Options panel: web scan options (two of them stored per user) and the local quick mode.
+class OptionsPanel : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit OptionsPanel(QWidget* parent);
+
+    // Reads the two stored boxes; missing values give their defaults.
+    void LoadSettings();
+
+    bool ForcedErrors() const { return chkForcedErrorsWMS->isChecked(); }
+    bool DownloadText() const { return chkHTML->isChecked(); }
+    bool TextSizesHidden() const { return chkWSZ->isChecked(); }
+    bool QuickMode() const { return checkFileSizeOnly->isChecked(); }
+
+    QCheckBox* chkForcedErrorsWMS;
+    QCheckBox* chkHTML;
+    QCheckBox* chkWSZ;
+    QCheckBox* checkFileSizeOnly;
+    ctrl_SkinableButton* cmdOptions;
+
+signals:
+    void OkClicked();
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "shell/AppState.h"
+#include "shell/Host.h"
+
+class OptionsPanel;
+
+// The narrow interface the panels get from the window; no panel reaches into another
+// panel's widgets.
+class WindowServices {
+public:
+    virtual ~WindowServices() = default;
+
+    virtual AppState& State() = 0;
+    virtual Host& GetHost() = 0;
+    // -1 when a long operation runs (after telling the user), else 0.
+    virtual int BusyGuard() = 0;
+    virtual void SetMainControls(bool enabled) = 0;
+    virtual void ShowActionPanel(int index) = 0;
+    // The Main panel's Refresh action, run after a scan started from Main.
+    virtual void RefreshMainPanel() = 0;
+    // The scan panels' "View log" and "View output" buttons, disabled by other operations.
+    virtual void DisableScanViewButtons() = 0;
+    virtual const OptionsPanel& Options() const = 0;
+};

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunShow(const std::vector<std::string>& args) {
+    QStringList list{"show"};
+    for (const std::string& a : args)
+        list << QString::fromStdString(a);
+    QProcess process;
+    process.start(DOVREX_CLI_PATH, list);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+class ShowCliTest : public ::testing::Test {
+protected:
+    std::string Fls() const {
+        return dir.Write("data/list.fls",
+                         "\"Type\",4\r\n"
+                         "\"http://h/a\",\"10\",\"9\"\r\n"
+                         "\"http://h/b\",\"ERROR\",\"5\"\r\n"
+                         "\"#http://h/c\",\"0\",\"0\"\r\n"
+                         "\"http://h/a\",\"0\",\"0\"\r\n");
+    }
+    TempDir dir;
+};
+
+TEST_F(ShowCliTest, PrintsTheFactsOfTheAnalysis) {
+    const std::string path = Fls();
+    const Outcome r = RunShow({path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string expectedStart = "Folder: " + dir.File("data/") +
+                                      "\n"
+                                      "FLS file name: list.fls\n"
+                                      "Filesize in bytes: " +
+                                      std::to_string(TempDir::Read(path).size()) + "\nLast modified: ";
+    EXPECT_EQ(r.out.substr(0, expectedStart.size()), expectedStart);
+    const std::string expectedEnd =
+        "FLS type: new type 4, web mode, URLs\n"
+        "Number of rows in a FLS file: 4\n"
+        "Rows with errors: 1\n"
+        "Rows with differences: 2\n"
+        "Duplicate rows: 1\n"
+        "Commented rows: 1\n"
+        "Integrity check: seems OK\n";
+    ASSERT_GE(r.out.size(), expectedEnd.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - expectedEnd.size()), expectedEnd);
+}
+
+TEST_F(ShowCliTest, ReportOptionsPrintTheRowsThatReportLists) {
+    const std::string path = Fls();
+    struct Case {
+        std::string option;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"--differences", "\"http://h/a\",\"10\",\"9\"\n\"http://h/b\",\"ERROR\",\"5\"\n", ""},
+        {"--errors", "\"http://h/b\",\"ERROR\",\"5\"\n", ""},
+        {"--comments", "\"#http://h/c\",\"0\",\"0\"\n", ""},
+        {"--zero", "\"http://h/a\",\"0\",\"0\"\n", ""},
+        {"--forced", "", "Only for web mode, type 1!\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = RunShow({c.option, path});
+        EXPECT_EQ(r.status, 0) << c.option;
+        EXPECT_EQ(r.out, c.out) << c.option;
+        EXPECT_EQ(r.err, c.err) << c.option;
+    }
+}
+
+TEST_F(ShowCliTest, FailuresAndUsageExitWithTwo) {
+    const std::string bad = dir.Write("bad.fls", "\"Type\",2\r\n\"/a\",\"1\",\"1\"\r\n");
+    const std::vector<std::vector<std::string>> failing = {
+        {bad},         {dir.File("missing.fls")}, {}, {"--nope", Fls()}, {"--errors", "--zero", Fls()},
+        {Fls(), Fls()}};
+    for (const auto& args : failing) {
+        const Outcome r = RunShow(args);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args.front());
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(r.err.empty());
+    }
+    const Outcome help = RunShow({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: dovrex-cli show"), std::string::npos);
+}
+
+}  // namespace

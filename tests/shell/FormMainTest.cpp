@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTest>
+#include <QUrl>
+#include <filesystem>
+
+#include "kit/ctrl_PullDownMenu.h"
+#include "kit/ctrl_SkinableButton.h"
+#include "shell/AskQuestion.h"
+#include "shell/FormMain.h"
+#include "shell/HelpPanel.h"
+#include "shell/HelpTexts.h"
+#include "shell/OptionsPanel.h"
+#include "shell/WindowHost.h"
+#include "support/ScriptedHost.h"
+#include "support/TempDir.h"
+
+namespace {
+QSettings RawSettings() { return QSettings(QSettings::UserScope, "Dovrex", "Dovrex"); }
+
+class FormMainTest : public ::testing::Test {
+protected:
+    void SetUp() override { RawSettings().clear(); }
+    void TearDown() override { EXPECT_TRUE(host.Drained()); }
+    ScriptedHost host;
+};
+
+void ClickButton(ctrl_SkinableButton* button) {
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton);
+}
+}  // namespace
+
+TEST_F(FormMainTest, FixedFramelessWindowWithTitleStrip) {
+    FormMain form(&host);
+    EXPECT_EQ(form.size(), QSize(466, 333));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form.windowTitle(), "Dovrex");
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
+
+    auto* title = form.findChild<QWidget*>("picTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->geometry(), QRect(0, 0, 466, 20));
+    auto* exitPic = form.findChild<QLabel*>("picExit");
+    auto* minPic = form.findChild<QLabel*>("picMin");
+    ASSERT_TRUE(exitPic && minPic);
+    EXPECT_EQ(exitPic->geometry(), QRect(443, 0, 20, 20));
+    EXPECT_EQ(minPic->geometry(), QRect(420, 0, 20, 20));
+    EXPECT_EQ(exitPic->toolTip(), "Exit");
+    EXPECT_EQ(minPic->toolTip(), "Minimize");
+    // Placed at 244, 1, 174 x 21; the bar keeps its own height of 270 twips.
+    EXPECT_EQ(form.menuBar->geometry(), QRect(244, 1, 174, 18));
+}
+
+TEST_F(FormMainTest, MainCommandListHasElevenEntriesWithScanSelected) {
+    FormMain form(&host);
+    ASSERT_EQ(form.ddlbSMS->count(), 11);
+    EXPECT_EQ(form.ddlbSMS->currentText(), "Scan");
+    EXPECT_EQ(form.ddlbSMS->itemText(6), "Swap the values in FLS, undo-like");
+    EXPECT_EQ(form.ddlbSMS->itemText(10), "Load the last log");
+    EXPECT_EQ(form.ddlbSMS->parentWidget(), form.fraSMS);
+}
+
+TEST_F(FormMainTest, PanelsStackInOrderWithMainOnTop) {
+    FormMain form(&host);
+    QStringList order;
+    for (QObject* child : form.children()) {
+        const QString name = child->objectName();
+        if (name.startsWith("fra")) order << name;
+    }
+    EXPECT_EQ(order, QStringList({"fraWMP", "fraWMC", "fraLMC", "fraWMS", "fraLMS", "fraSMS", "fraOptions",
+                                  "fraHelp"}));
+    for (QWidget* panel : {form.fraWMP, form.fraWMC, form.fraLMC, form.fraWMS, form.fraLMS, form.fraSMS})
+        EXPECT_EQ(panel->geometry(), QRect(0, 19, 465, 313)) << panel->objectName().toStdString();
+    EXPECT_FALSE(form.fraSMS->isHidden());
+    EXPECT_FALSE(form.fraWMS->isHidden());
+    for (QWidget* panel : {form.fraWMP, form.fraWMC, form.fraLMC, form.fraLMS,
+                           static_cast<QWidget*>(form.fraOptions), static_cast<QWidget*>(form.fraHelp)})
+        EXPECT_TRUE(panel->isHidden()) << panel->objectName().toStdString();
+    EXPECT_EQ(form.State().ShownPanel, 0);
+}
+
+TEST_F(FormMainTest, SettingsReadAtStartAndStoredOnClick) {
+    {
+        FormMain form(&host);
+        EXPECT_TRUE(form.fraOptions->chkHTML->isChecked());
+        EXPECT_FALSE(form.fraOptions->chkWSZ->isChecked());
+        form.ShowOptionsPanel();
+        form.show();
+        QTest::mouseClick(form.fraOptions->chkWSZ, Qt::LeftButton);
+        EXPECT_EQ(RawSettings().value("Settings/chkWSZ").toString(), "1");
+    }
+    FormMain again(&host);
+    EXPECT_TRUE(again.fraOptions->chkWSZ->isChecked());
+    EXPECT_TRUE(again.fraOptions->chkHTML->isChecked());
+}
+
+TEST_F(FormMainTest, MainWhileBusyIsRefusedAndOptionsStillOpen) {
+    FormMain form(&host);
+    form.ShowActionPanel(1);
+    form.State().running = RunningOperation::LocalScan;
+
+    form.MenuBarItemClicked(1);  // Main
+    EXPECT_EQ(host.Texts("message"), std::vector<std::string>{"You have to stop the previous action before that."});
+    EXPECT_TRUE(form.fraSMS->isHidden());
+    EXPECT_FALSE(form.fraLMS->isHidden());
+
+    form.MenuBarItemClicked(3);  // Options, allowed during a scan
+    EXPECT_FALSE(form.fraOptions->isHidden());
+    ClickButton(form.fraOptions->cmdOptions);
+    EXPECT_TRUE(form.fraOptions->isHidden());
+    EXPECT_FALSE(form.fraLMS->isHidden());
+    EXPECT_EQ(host.Count("message"), 1);
+
+    form.State().running = RunningOperation::None;
+    form.MenuBarItemClicked(1);
+    EXPECT_FALSE(form.fraSMS->isHidden());
+    EXPECT_FALSE(form.fraLMS->isHidden());  // stays underneath, keeping its state
+    EXPECT_EQ(host.Count("message"), 1);
+}
+
+TEST_F(FormMainTest, ActionPanelsShowOneWorkPanelAndSetShownPanel) {
+    FormMain form(&host);
+    QWidget* panels[] = {form.fraWMS, form.fraLMS, form.fraWMP, form.fraWMC, form.fraLMC};
+    for (int a = 4; a >= 0; --a) {
+        form.ShowActionPanel(a);
+        EXPECT_EQ(form.State().ShownPanel, a);
+        for (int p = 0; p < 5; ++p) EXPECT_EQ(panels[p]->isHidden(), p != a) << a << " " << p;
+        EXPECT_TRUE(form.fraSMS->isHidden());
+    }
+    form.State().running = RunningOperation::WebCreation;
+    form.ShowActionPanel(2);  // refused while busy
+    EXPECT_EQ(form.State().ShownPanel, 0);
+    EXPECT_EQ(host.Count("message"), 1);
+}
+
+TEST_F(FormMainTest, HelpItemsShowTextAndCaption) {
+    FormMain form(&host);
+    EXPECT_EQ(form.fraHelp->title(), "Local mode help");
+    form.ShowHelpItem(1);
+    EXPECT_FALSE(form.fraHelp->isHidden());
+    EXPECT_EQ(form.fraHelp->title(), "Web mode help");
+    EXPECT_EQ(form.fraHelp->lblHelp->text(), QString::fromLatin1(HelpText(1).c_str()));
+    ClickButton(form.fraHelp->cmdHelp);
+    EXPECT_TRUE(form.fraHelp->isHidden());
+}
+
+TEST_F(FormMainTest, HomePagesOpenThroughTheHost) {
+    FormMain form(&host);
+    form.OpenHomePage(1);
+    form.OpenHomePage(2);
+    const auto pages = host.Texts("web");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_NE(pages[0], pages[1]);
+    EXPECT_TRUE(pages[0].starts_with("https://"));
+}
+
+TEST_F(FormMainTest, CtrlVPastesOnlyWhenClipboardPanelShownAndNotEditable) {
+    FormMain form(&host);
+    form.show();
+    auto* text = form.findChild<QPlainTextEdit*>("txtDisplayNEditWMP");
+    auto* canEdit = form.findChild<QCheckBox*>("chkEditWMP");
+    ASSERT_TRUE(text && canEdit);
+
+    QTest::keyClick(&form, Qt::Key_V, Qt::ControlModifier);  // clipboard panel hidden: nothing
+    EXPECT_EQ(host.Count("clipboard"), 0);
+
+    form.ShowActionPanel(2);
+    host.QueueClipboard("a.example/x.zip\r\nb.example/y.zip");
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(text->toPlainText(), "a.example/x.zip\nb.example/y.zip");
+    EXPECT_TRUE(text->isReadOnly());
+
+    QTest::mouseClick(canEdit, Qt::LeftButton);
+    ASSERT_TRUE(canEdit->isChecked());
+    EXPECT_FALSE(text->isReadOnly());
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);  // editable: the box's own paste, not ours
+    EXPECT_EQ(host.Count("clipboard"), 1);
+}
+
+TEST(AskQuestionTest, YesIsZeroNoIsMinusOne) {
+    ScriptedHost host;
+    host.QueueAnswer(true);
+    host.QueueAnswer(false);
+    EXPECT_EQ(AskQuestion(host, "Sure?"), 0);
+    EXPECT_EQ(AskQuestion(host, "Sure?"), -1);
+}
+
+// The viewer gets exactly the file, as one argument: no shell ever sees the path.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+
+public:
+    QList<QUrl> urls;
+};
+
+TEST(ViewInEditorTest, PathWithBlanksQuotesAndSemicolonOpensExactlyThatFile) {
+    TempDir dir;
+    const std::string path = dir.Write("my \"odd\" name; touch pwned.fls", "x");
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    QWidget owner;
+    WindowHost windowHost(&owner);
+    windowHost.ViewInEditor(path);
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.urls.size(), 1);
+    EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), path);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "pwned.fls"));
+}
+
+#include "FormMainTest.moc"

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+
+#include "shell/EventPump.h"
+#include "shell/HelpTexts.h"
+#include "shell/Settings.h"
+#include "shell/SingleInstance.h"
+#include "shell/WorkFolder.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+TEST(WorkFolder, EndsWithCalvenorAndSeparator) {
+    const std::string folder = DefaultWorkFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(folder.ends_with("/Calvenor/")) << folder;
+    EXPECT_EQ(folder.find("//"), std::string::npos) << folder;
+}
+
+TEST(WorkFolder, EnsureCreatesMissingParentsAndKeepsExistingContent) {
+    TempDir dir;
+    const std::string work = dir.Path() + "Documents/Calvenor/";
+    EnsureWorkFolder(work);
+    ASSERT_TRUE(fs::is_directory(work));
+    dir.Write("Documents/Calvenor/keep.txt", "x");
+    EnsureWorkFolder(work);
+    EXPECT_EQ(TempDir::Read(work + "keep.txt"), "x");
+    EnsureWorkFolder("");  // unknown Documents folder: nothing to do, no crash
+}
+
+TEST(Settings, DefaultsThenStoredValuesAsZeroOrOne) {
+    QSettings(QSettings::UserScope, "Dovrex", "Dovrex").clear();
+    EXPECT_TRUE(ReadSetting(kSettingHtml, true));
+    EXPECT_FALSE(ReadSetting(kSettingWsz, false));
+
+    WriteSetting(kSettingWsz, true);
+    WriteSetting(kSettingHtml, false);
+    QSettings raw(QSettings::UserScope, "Dovrex", "Dovrex");
+    EXPECT_EQ(raw.value("Settings/chkWSZ").toString(), "1");
+    EXPECT_EQ(raw.value("Settings/chkHTM").toString(), "0");
+    EXPECT_TRUE(ReadSetting(kSettingWsz, false));
+    EXPECT_FALSE(ReadSetting(kSettingHtml, true));
+
+    raw.setValue("Settings/chkHTM", "garbage");  // unreadable value: the default applies
+    raw.sync();
+    EXPECT_TRUE(ReadSetting(kSettingHtml, true));
+    raw.clear();
+}
+
+TEST(HelpTexts, PiecesJoinedWithLineBreaks) {
+    const std::string general = HelpText(0);
+    EXPECT_NE(general.find("2008"), std::string::npos);
+    EXPECT_NE(general.find("run them both. \r\n FLS can contain max. 50000 rows."), std::string::npos);
+    EXPECT_TRUE(general.ends_with("but local mode should work fine."));
+
+    const std::string web = HelpText(1);
+    EXPECT_NE(web.find("different approach so the filesizes"), std::string::npos);
+    EXPECT_NE(web.find("\r\nFor example:   \""), std::string::npos);
+    EXPECT_NE(web.find(".zip\",\"123\",\"123\"\r\n Each web link"), std::string::npos);
+
+    const std::string local = HelpText(2);
+    EXPECT_NE(local.find("very large files.  Row structure of FLS:\r\n   <filename>"), std::string::npos);
+    EXPECT_NE(local.find("relative path. File change doesn't"), std::string::npos);
+    EXPECT_EQ(HelpText(3), "");
+}
+
+TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstEnds) {
+    auto first = std::make_unique<SingleInstance>();
+    ASSERT_TRUE(first->Acquire());
+    SingleInstance second;
+    EXPECT_FALSE(second.Acquire());
+    first.reset();
+    EXPECT_TRUE(second.Acquire());
+}
+
+TEST(PumpEvents, RunsWaitingEventsAndReturnsWhenIdle) {
+    SetPumpThrottleMs(0);
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!ran && std::chrono::steady_clock::now() < deadline) PumpEvents();
+    EXPECT_TRUE(ran);
+    PumpEvents();  // nothing waits: must return rather than block
+    SetPumpThrottleMs(10);
+}
