@@ -19,24 +19,10 @@
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
 #include "shell/AtomicFile.h"
-#include "shell/Host.h"
+#include "shell/BatchHost.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
-
-class BenchHost : public Host {
-public:
-    void ShowMessage(const std::string& text) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-    bool AskYesNo(const std::string&) override { return true; }
-    FileDialogResult PickFileDialog(FileDialogMode, const std::string&) override { return {}; }
-    std::string PickFolderDialog(const std::string&) override { return {}; }
-    void ViewInEditor(const std::string&) override {}
-    void OpenWebPage(const std::string&) override {}
-    void Beep() override {}
-    std::string ClipboardText() override { return {}; }
-};
 
 // Counts what a front end would be told, as a panel's label updates would.
 struct CountingObserver : CreationObserver, LocalScanObserver {
@@ -89,7 +75,7 @@ int MakeTree(const std::string& root, int files, int bigMb) {
 
 int Create(const std::string& folder, const std::string& out) {
     AppState state;
-    BenchHost host;
+    BatchHost host(std::string(), true);
     CountingObserver observer;
     FlsCreation creation(state, host, observer);
     CreationSettings settings;
@@ -111,7 +97,7 @@ AppState ScanState(const std::string& fls, const std::string& work) {
 
 int Scan(const std::string& fls, const std::string& work, bool quick) {
     AppState state = ScanState(fls, work);
-    BenchHost host;
+    BatchHost host(std::string(), true);
     CountingObserver observer;
     LocalScan scan(state, host, observer);
     const LocalScanResult r = scan.Run(quick);
@@ -130,7 +116,7 @@ int StopLatency(const std::string& file, const std::string& work, const std::vec
         return 1;
     for (const int delay : delays) {
         AppState state = ScanState(fls, work);
-        BenchHost host;
+        BatchHost host(std::string(), true);
         CountingObserver observer;
         LocalScan scan(state, host, observer);
         Clock::time_point stoppedAt{};

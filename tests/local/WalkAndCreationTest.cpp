@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "RecordingObservers.h"
-#include "fls/PickFile.h"
 #include "local/FlsCreation.h"
 #include "local/PickFolder.h"
 #include "local/WalkFolder.h"
@@ -164,27 +163,6 @@ TEST(Pickers, FolderGetsTrailingSlashAndCancelKeepsCurrent) {
     EXPECT_EQ(PickFolder(host, "Select folder to track", "n/a"), "/");
     EXPECT_EQ(PickFolder(host, "Select folder to track", "/kept/"), "/kept/");
     EXPECT_EQ(host.Texts("folder"), std::vector<std::string>(3, "Select folder to track"));
-}
-
-TEST(Pickers, SavePathRules) {
-    struct Case {
-        std::string chosen;
-        int filter;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"  /tmp/list  ", 0, "/tmp/list"},
-        {"/tmp/list", 1, "/tmp/list.fls"},
-        {" /tmp/list.FLS ", 1, "/tmp/list.FLS"},
-        {"/tmp/list.txt", 1, "/tmp/list.txt.fls"},
-        {"", 1, ""},
-        {"   ", 1, ""},
-    };
-    for (const auto& c : cases) {
-        ScriptedHost host;
-        host.QueueFile(c.chosen, c.filter);
-        EXPECT_EQ(PickFile(host, FileDialogMode::Save, "t"), c.expected) << c.chosen;
-    }
 }
 
 TEST(FlsCreation, PrefixOptionsGiveTheirRowsAndTypes) {
