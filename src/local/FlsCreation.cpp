@@ -10,7 +10,7 @@
 #include "local/WalkFolder.h"
 #include "shell/AtomicFile.h"
 #include "shell/StopFlag.h"
-#include "shell/TextHelpers.h"
+#include "shell/PlainText.h"
 
 namespace {
 constexpr const char* kCrLf = "\r\n";

@@ -11,7 +11,7 @@
 #include "local/ProgressText.h"
 #include "shell/AtomicFile.h"
 #include "shell/StopFlag.h"
-#include "shell/TextHelpers.h"
+#include "shell/PlainText.h"
 #include "shell/WorkFolder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "local/EngineSupport.h"
 #include "shell/StopFlag.h"
-#include "shell/TextHelpers.h"
+#include "shell/PlainText.h"
 
 namespace {
 enum class EntryKind { File, Folder, Other };
