@@ -1,0 +1,8 @@
+#pragma once
+
+#include "fls/FlsTable.h"
+
+// -1 when any of the first n rows that is no comment row holds a fresh OldSize different from
+// the one loaded (and, for local types, a fresh OldDvxn different from the one loaded), so a
+// swapped write would change the file; also -1 when the rows cannot be examined. 0 otherwise.
+int ChangedSinceLoad(const FlsTable& table, int n);

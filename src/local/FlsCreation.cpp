@@ -1,0 +1,190 @@
+#include "local/FlsCreation.h"
+
+#include <exception>
+
+#include "fls/FlsFile.h"
+#include "fls/PickFile.h"
+#include "local/Digest.h"
+#include "local/EngineSupport.h"
+#include "local/ProgressText.h"
+#include "local/WalkFolder.h"
+#include "shell/AtomicFile.h"
+#include "shell/StopFlag.h"
+#include "shell/PlainText.h"
+
+namespace {
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kWalkingStatus = "Creating the file list for FLS file...";
+constexpr const char* kWritingStatus = "Creating the FLS file...";
+
+std::string SizeStatus(std::int64_t size, int leftOut) {
+    std::string status = "FLS filesize " + std::to_string(size) + " bytes.";
+    if (leftOut == 1)
+        status += " 1 file was left out: its name holds a line break.";
+    if (leftOut > 1)
+        status += " " + std::to_string(leftOut) + " files were left out: their names hold line breaks.";
+    return status;
+}
+
+// The prefix text as the panel's box holds it: fixed by the option, or edited by the user.
+std::string PrefixFor(const CreationSettings& settings, const std::string& folder) {
+    if (settings.prefixOption == PrefixOption::EditablePrefix)
+        return settings.prefixText;
+    return settings.prefixOption == PrefixOption::Absolute ? folder : std::string();
+}
+
+}  // namespace
+
+std::string DefaultPrefixText(PrefixOption option, const std::string& folder) {
+    switch (option) {
+        case PrefixOption::Absolute:
+            return folder;
+        case PrefixOption::Relative:
+            return {};
+        case PrefixOption::EditablePrefix:
+            return StartsWith(folder, "/") ? folder.substr(1) : folder;
+    }
+    return {};
+}
+
+int LocalCreationType(PrefixOption option, const std::string& prefixText) {
+    if (option == PrefixOption::Relative)
+        return 3;
+    return StartsWith(TrimBlanks(prefixText), "/") ? 2 : 3;
+}
+
+int WebCreationType(const std::string& baseUrl) {
+    const std::string url = TrimBlanks(baseUrl);
+    return StartsWith(url, "http://") || StartsWith(url, "https://") ? 4 : 1;
+}
+
+FlsCreation::FlsCreation(AppState& state, Host& host, CreationObserver& observer)
+    : m_state(state), m_host(host), m_observer(observer) {}
+
+void FlsCreation::Stop() {
+    StopFlag = -1;
+}
+
+CreationResult FlsCreation::Run(const CreationSettings& settings) {
+    return Create(settings, nullptr);
+}
+
+CreationResult FlsCreation::RunTo(const CreationSettings& settings, const std::string& flsPath) {
+    return Create(settings, &flsPath);
+}
+
+void FlsCreation::SetStatus(CreationResult& result, const std::string& status) {
+    result.status = status;
+    m_observer.OnStatus(status);
+}
+
+CreationResult FlsCreation::Create(const CreationSettings& settings, const std::string* chosenPath) {
+    CreationResult result;
+    const bool web = settings.mode == CreationMode::Web;
+    const RunningOperation own = web ? RunningOperation::WebCreation : RunningOperation::LocalCreation;
+    if (OtherOperationRuns(m_state, own)) {
+        result.outcome = CreationOutcome::Busy;
+        return result;
+    }
+    RunningMark mark(m_state, own);
+    try {
+        const std::string title = web ? kSaveWebFlsTitle : kSaveLocalFlsTitle;
+        const std::string path =
+            chosenPath != nullptr ? *chosenPath : PickFile(m_host, FileDialogMode::Save, title);
+        m_state.FlsPath = path;
+        result.flsPath = path;
+        if (path.empty()) {
+            result.outcome = CreationOutcome::Canceled;
+            SetStatus(result, "Canceled.");
+            return result;
+        }
+        if (EntryExists(path)) {
+            m_host.ShowMessage(kOverwriteRefusedMessage);
+            result.outcome = CreationOutcome::Exists;
+            SetStatus(result, "Error!");
+            return result;
+        }
+
+        StopFlag = 0;
+        m_observer.OnResetLabels();
+        SetStatus(result, kWalkingStatus);
+        const std::string folder = WithTrailingSlash(settings.folder);
+        WalkResult walk;
+        WalkFolder(folder, path, walk, &m_observer);
+        result.leftOut = walk.leftOut;
+        SetStatus(result, kWritingStatus);
+
+        const int type = web ? WebCreationType(settings.baseUrl)
+                             : LocalCreationType(settings.prefixOption, PrefixFor(settings, folder));
+        if (!StopRequested()) {
+            if (WriteCreatedFls(settings, folder, type, walk, result)) {
+                result.outcome = CreationOutcome::Done;
+                result.flsType = type;
+                result.fileSize = FileSize64(path);
+                SetStatus(result, SizeStatus(result.fileSize, walk.leftOut));
+            } else if (!StopRequested()) {
+                result.outcome = CreationOutcome::Error;
+                SetStatus(result, "Error!");
+            }
+        }
+        if (StopRequested()) {
+            result.outcome = CreationOutcome::Stopped;
+            SetStatus(result, "Stopped.");
+        }
+    } catch (const std::exception&) {
+        result.outcome = CreationOutcome::Error;
+        SetStatus(result, "Error!");
+    }
+    return result;
+}
+
+bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::string& folder, int flsType,
+                                  const WalkResult& walk, CreationResult& result) {
+    const bool web = settings.mode == CreationMode::Web;
+    const std::string& target = result.flsPath;
+    AtomicFileWriter writer(target);
+    if (!writer.Open())
+        return false;
+    if (flsType != 1 && !writer.Write("\"Type\"," + std::to_string(flsType) + kCrLf))
+        return false;
+
+    const bool relative = settings.prefixOption == PrefixOption::Relative;
+    const std::string prefix = TrimBlanks(PrefixFor(settings, folder));
+    const std::string baseUrl = TrimBlanks(settings.baseUrl);
+    const auto count = static_cast<int>(walk.files.size());
+    std::string line;
+    for (int i = 1; i <= count; ++i) {
+        // Leaving here drops the temporary file: a stopped creation leaves no file at all.
+        if (StopRequested())
+            return false;
+        const std::string& path = walk.files[static_cast<std::size_t>(i - 1)];
+        const std::string rel = path.substr(folder.size());
+        const int percent = FloorPercent(i, count);
+        const auto [sub, name] = SplitAtLastSlash(rel);
+        m_observer.OnRow(i, count, sub, name);
+        if (web)
+            m_observer.OnPercent(percent);
+
+        const std::string size = std::to_string(FileSize64(path));
+        m_observer.OnFileSize(size);
+        if (web) {
+            line = FormatFields({baseUrl + "/" + ReplaceChar(rel, '\\', '/'), size, size});
+        } else {
+            std::string digest = ComputeDvxn(path, size, &m_observer);
+            if (digest.empty())
+                digest = "ERROR";
+            if (!StopRequested())
+                m_observer.OnPercent(percent);
+            line = FormatFields({relative ? rel : prefix + rel, size, size, digest, digest});
+        }
+        line += kCrLf;
+        if (!writer.Write(line))
+            return false;
+        ++result.rows;
+        PumpEventsThrice();
+    }
+    // Someone may have put a file there while the rows were measured; it is left alone.
+    if (EntryExists(target))
+        return false;
+    return writer.Commit();
+}

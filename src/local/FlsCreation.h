@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "local/CreationObserver.h"
+#include "shell/AppState.h"
+#include "shell/Host.h"
+
+enum class CreationMode { Local, Web };
+
+// How the local rows name their files.
+enum class PrefixOption { Absolute = 0, Relative = 1, EditablePrefix = 2 };
+
+struct CreationSettings {
+    CreationMode mode = CreationMode::Local;
+    std::string folder;  // the chosen folder; a missing trailing "/" is added
+    PrefixOption prefixOption = PrefixOption::Absolute;
+    std::string prefixText;  // local mode with EditablePrefix: the text written before each path
+    std::string baseUrl;     // web mode: the URL the folder's copy of the site lives under
+};
+
+enum class CreationOutcome { Done, Canceled, Exists, Stopped, Error, Busy };
+
+struct CreationResult {
+    CreationOutcome outcome = CreationOutcome::Error;
+    std::string status;   // the last status text reported
+    std::string flsPath;  // the chosen path, empty after a cancelled dialog
+    int flsType = 0;      // the type of the written file
+    int rows = 0;         // rows written
+    int leftOut = 0;      // files found but left out (their names hold CR or LF)
+    std::int64_t fileSize = 0;
+};
+
+inline constexpr const char* kSaveLocalFlsTitle = "Save the FLS file that will contain files to scan";
+inline constexpr const char* kSaveWebFlsTitle = "Save the FLS file that will contain URLs to scan";
+inline constexpr const char* kPickTrackedFolderTitle = "Select folder to track";
+inline constexpr const char* kNoFolderMessage = "First define a folder on local drive!";
+inline constexpr const char* kOverwriteRefusedMessage =
+    "Overwriting the existing file is not allowed! If you want the same file name, first manually delete old "
+    "one.";
+
+// The text the prefix box takes when an option is chosen for a folder: the folder itself,
+// nothing, or the folder without its leading "/" (an editable start).
+std::string DefaultPrefixText(PrefixOption option, const std::string& folder);
+// 2 when the rows hold absolute paths (the prefix begins with "/"), else 3.
+int LocalCreationType(PrefixOption option, const std::string& prefixText);
+// 4 when the trimmed base URL begins with exactly "http://" or "https://", else 1.
+int WebCreationType(const std::string& baseUrl);
+
+// Creates an FLS for a folder: asks for the file in the save dialog, refuses an existing
+// file, walks the folder and writes one row per file with equal new and old values. The file
+// appears only when complete: a stopped or failed creation leaves nothing behind.
+// Keeps state.FlsPath as the window's other parts expect it, and state.running while it runs
+// (None again at its end); refuses to start (Busy) while another operation runs.
+class FlsCreation {
+public:
+    FlsCreation(AppState& state, Host& host, CreationObserver& observer);
+
+    // The whole Create action from the save dialog on.
+    CreationResult Run(const CreationSettings& settings);
+    // The same with the target chosen already (the command line); an empty path means cancelled.
+    CreationResult RunTo(const CreationSettings& settings, const std::string& flsPath);
+
+    // The Stop button: the running walk or write ends at its next test.
+    static void Stop();
+
+private:
+    CreationResult Create(const CreationSettings& settings, const std::string* chosenPath);
+    bool WriteCreatedFls(const CreationSettings& settings, const std::string& folder, int flsType,
+                         const WalkResult& walk, CreationResult& result);
+    void SetStatus(CreationResult& result, const std::string& status);
+
+    AppState& m_state;
+    Host& m_host;
+    CreationObserver& m_observer;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "local/Digest.h"
+#include "shell/AppState.h"
+#include "shell/Host.h"
+
+enum class ScanOutcome { Done, Stopped, Canceled, Error, Busy };
+
+struct LocalScanResult {
+    ScanOutcome outcome = ScanOutcome::Error;
+    std::string errorMessage;  // the message of an error end
+    int rows = 0;              // n, comment rows included
+    int diffCount = 0;
+    int errorCount = 0;
+    int loggedRows = 0;
+    bool logWritten = false;
+    bool flsRewritten = false;
+    // A scan started from the Main panel has changed what Main shows: run its Refresh action.
+    bool refreshMain = false;
+};
+
+struct ScanRowProgress {
+    int rowsDone = 0;  // rows finished, the current one included
+    int rows = 0;
+    int percent = 0;  // rowsDone * 100 / rows, a half rounded to even
+    int diffCount = 0;
+    int errorCount = 0;
+};
+
+// What a local scan reports while it runs; every call has an empty default.
+class LocalScanObserver : public DigestObserver {
+public:
+    // The scan starts: display emptied, labels back to their start texts, View buttons off.
+    virtual void OnReset() {}
+    // One display message. Texts are exactly the scan's own; some end with CR LF.
+    virtual void OnMessage(const std::string& /*text*/) {}
+    // The status word: "Scanning...", "Done.", "Stopped.", "Canceled.", "Error!".
+    virtual void OnStatus(const std::string& /*status*/) {}
+    // true when the rows start (Stop on, quick-mode box off), false when the scan ends.
+    virtual void OnRunning(bool /*running*/) {}
+    // Row row (0-based) of rows begins, with the folder part (ending in "/") and the name of its path.
+    virtual void OnRowStarted(int /*row*/, int /*rows*/, const std::string& /*folder*/,
+                              const std::string& /*name*/) {}
+    virtual void OnFileSize(const std::string& /*size*/) {}
+    virtual void OnRowDone(const ScanRowProgress& /*progress*/) {}
+    // The scan is over; View log and View output come on when the outcome is Done.
+    virtual void OnFinished(const LocalScanResult& /*result*/) {}
+
+    void OnDigestProgress(int /*percent*/) override {}
+};
+
+inline constexpr const char* kBaseFolderTitle = "Select drive or folder to compare to";
+inline constexpr const char* kSaveCanceledMessage =
+    "Saving the resulting FLS file and log was canceled on your request.";
+inline constexpr const char* kQuickModeMessage = "No output file!";
+inline constexpr const char* kScannedLogMessage = "You have scanned a log file!";
+inline constexpr const char* kNoChangesMessage =
+    "There haven't been the changes. No need for output file to be overwritten!";
+
+// The question asked when more than half of the rows are file errors (percent rounded down).
+std::string ManyErrorsQuestion(int percent);
+
+// Re-measures every file of the type 2 or 3 FLS at state.FlsPath (size and DVXN, or the size
+// alone in quick mode), counts different files and file errors, writes the last-scan log in
+// state.WorkFolder and rewrites the FLS, swapped, when anything changed (never in quick mode).
+// The table holds the scanned rows afterwards. Keeps state.running while it runs (None again
+// at its end); refuses to start (Busy) while another operation runs. BusyGuard's message and
+// the Main panel's controls stay with the caller.
+class LocalScan {
+public:
+    LocalScan(AppState& state, Host& host, LocalScanObserver& observer);
+
+    LocalScanResult Run(bool quick);
+    // The Stop button: the scan ends at its next test without writing anything.
+    void Stop();
+
+private:
+    void Scan(bool quick, LocalScanResult& result);
+    bool MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,
+                     LocalScanResult& result);
+    bool WriteLog(int flsType, int rows, const LocalScanResult& result);
+    // false when the FLS could not be rewritten.
+    bool SaveDecision(bool quick, int rows, LocalScanResult& result);
+    void ErrorEnd(LocalScanResult& result, const std::string& message);
+    void StoppedEnd(LocalScanResult& result);
+    void ReportStopped();
+
+    AppState& m_state;
+    Host& m_host;
+    LocalScanObserver& m_observer;
+    std::vector<int> m_logList;
+    bool m_rowsRunning = false;
+    bool m_stopReported = false;
+};

@@ -1,0 +1,409 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RecordingObservers.h"
+#include "local/ChangedSinceLoad.h"
+#include "local/Digest.h"
+#include "local/FlsCreation.h"
+#include "local/LocalScan.h"
+#include "local/ProgressText.h"
+#include "shell/StopFlag.h"
+#include "support/ScriptedHost.h"
+#include "support/TempDir.h"
+
+namespace {
+const std::string kAbc = "EC0405C5AEF93E771CD80E0DB180B88B";  // DVXN of "abc"
+
+// One line of quoted fields with its CR LF.
+std::string Q(std::initializer_list<std::string> fields) {
+    std::string line;
+    for (const auto& f : fields)
+        line += (line.empty() ? "\"" : ",\"") + f + "\"";
+    return line + "\r\n";
+}
+
+std::string Header(int type) {
+    return "\"Type\"," + std::to_string(type) + "\r\n";
+}
+
+std::string LogHead(int type, int diffs, int errors, int rows) {
+    const std::string n = " from " + std::to_string(rows);
+    return Header(type) + Q({"#Different files:" + std::to_string(diffs) + n, "#", "#", "#", "#"}) +
+           Q({"#File errors:" + std::to_string(errors) + n, "#", "#", "#", "#"});
+}
+
+ino_t Inode(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_ino;
+}
+
+struct ScanFixture {
+    TempDir dir;
+    AppState state;
+    ScriptedHost host;
+    ScanRecorder observer;
+    LocalScan scan{state, host, observer};
+
+    ScanFixture() { state.WorkFolder = dir.File("work/"); }
+
+    std::string Dvxn(const std::string& path) { return ComputeDvxn(path, std::to_string(FileSize64(path))); }
+    LocalScanResult Run(const std::string& fls, bool quick = false) {
+        state.FlsPath = fls;
+        state.CheckedFlsPath = fls;
+        return scan.Run(quick);
+    }
+    std::string Log() const { return TempDir::Read(state.LastScanLogPath()); }
+    bool LogExists() const { return std::filesystem::exists(state.LastScanLogPath()); }
+    std::string LoadedMessage(const std::string& fls) const {
+        return "File " + fls + " has been loaded.\r\n";
+    }
+    std::string LogMessage(int records) const {
+        return "Created log file: " + state.WorkFolder + "Dovrex_lastscan.log with " +
+               std::to_string(records) + " records.\r\n";
+    }
+};
+}  // namespace
+
+TEST(LocalScan, LogAndMessagesOfTheExampleScan) {
+    ScanFixture f;
+    const std::string report = f.dir.Write("data/report.doc", "abd");  // same size, new content
+    const std::string missing = f.dir.File("data/missing.txt");
+    const std::string same = f.dir.Write("data/same.txt", "abc");
+    const std::string fls = f.dir.Write("list.fls", Header(2) + Q({report, "3", "3", kAbc, kAbc}) +
+                                                        Q({missing, "120", "120", "3D07", "3D07"}) +
+                                                        Q({same, "3", "3", kAbc, kAbc}));
+    f.state.ScanFromMain = true;
+    const LocalScanResult r = f.Run(fls);
+    const std::string abd = f.Dvxn(report);
+
+    EXPECT_EQ(r.outcome, ScanOutcome::Done);
+    EXPECT_EQ(f.Log(), LogHead(2, 2, 1, 3) + Q({report, "3", "3", abd, kAbc}) +
+                           Q({missing, "ERROR", "120", "ERROR", "3D07"}));
+    EXPECT_EQ(f.observer.messages, (std::vector<std::string>{f.LoadedMessage(fls), f.LogMessage(2),
+                                                             "Output file " + fls + " has been changed!"}));
+    EXPECT_EQ(f.observer.statuses, (std::vector<std::string>{"Scanning...", "Done."}));
+    EXPECT_EQ(f.observer.running, (std::vector<bool>{true, false}));
+    EXPECT_EQ(TempDir::Read(fls), Header(2) + Q({report, "3", "3", abd, kAbc}) +
+                                      Q({missing, "ERROR", "120", "ERROR", "3D07"}) +
+                                      Q({same, "3", "3", kAbc, kAbc}));
+    EXPECT_TRUE(r.logWritten && r.flsRewritten && r.refreshMain);
+    EXPECT_EQ(f.observer.files[0], f.dir.File("data/") + "|report.doc");
+    EXPECT_EQ(f.state.running, RunningOperation::None);
+}
+
+TEST(LocalScan, OutcomeOfEachKindOfRow) {
+    ScanFixture f;
+    const std::string unchanged = f.dir.Write("unchanged", "abc");
+    const std::string grown = f.dir.Write("grown", "abcd");
+    const std::string empty = f.dir.Write("empty", "");
+    const std::string goneBefore = f.dir.File("gone");
+    const std::string pipe = f.dir.File("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string fls = f.dir.Write(
+        "list.fls", Header(2) + Q({unchanged, "3", "3", kAbc, kAbc}) + Q({grown, "3", "3", kAbc, kAbc}) +
+                        Q({empty, "0", "0", "ERROR", "ERROR"}) +
+                        Q({goneBefore, "ERROR", "120", "ERROR", "X"}) + Q({pipe, "3", "3", kAbc, kAbc}) +
+                        Q({"#note", "1", "2", "A", "B"}));
+    const LocalScanResult r = f.Run(fls);
+    const std::string abcd = f.Dvxn(grown);
+
+    EXPECT_EQ(r.outcome, ScanOutcome::Done);
+    EXPECT_EQ(r.diffCount, 3);
+    EXPECT_EQ(r.errorCount, 3);
+    EXPECT_EQ(TempDir::Read(fls),
+              Header(2) + Q({unchanged, "3", "3", kAbc, kAbc}) + Q({grown, "4", "3", abcd, kAbc}) +
+                  Q({empty, "ERROR", "0", "ERROR", "ERROR"}) +
+                  Q({goneBefore, "ERROR", "ERROR", "ERROR", "ERROR"}) +
+                  Q({pipe, "ERROR", "3", "ERROR", kAbc}) + Q({"#note", "2", "1", "B", "A"}));
+    EXPECT_EQ(f.Log(), LogHead(2, 3, 3, 6) + Q({grown, "4", "3", abcd, kAbc}) +
+                           Q({empty, "ERROR", "0", "ERROR", "ERROR"}) +
+                           Q({goneBefore, "ERROR", "ERROR", "ERROR", "ERROR"}) +
+                           Q({pipe, "ERROR", "3", "ERROR", kAbc}));
+    ASSERT_EQ(f.observer.progress.size(), 6u);
+    const ScanRowProgress& last = f.observer.progress.back();
+    EXPECT_EQ(last.rowsDone, 6);
+    EXPECT_EQ(last.percent, 100);
+    EXPECT_EQ(last.diffCount, 3);
+    EXPECT_EQ(last.errorCount, 3);
+    EXPECT_EQ(f.observer.progress[1].percent, 33);
+    EXPECT_EQ(f.observer.progress[3].percent, 67);
+}
+
+TEST(LocalScan, RowPercentRoundsHalfToEven) {
+    std::vector<int> percents;
+    for (int i = 1; i <= 8; ++i)
+        percents.push_back(RoundedPercent(i, 8));
+    EXPECT_EQ(percents, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100}));
+    EXPECT_EQ(ScanCounterText(37, 120), " 37/120");
+    EXPECT_EQ(ScanBarWidth(0), 15);
+    EXPECT_EQ(ScanBarWidth(100), 1515);
+}
+
+TEST(LocalScan, QuickModeChecksSizesOnlyAndLeavesTheFls) {
+    ScanFixture f;
+    const std::string same = f.dir.Write("same", "abc");
+    const std::string content = f.dir.Write("content", "abd");
+    const std::string grown = f.dir.Write("grown", "abcd");
+    const std::string empty = f.dir.Write("empty", "");
+    const std::string text = Header(2) + Q({same, "3", "3", kAbc, kAbc}) +
+                             Q({content, "3", "3", kAbc, kAbc}) + Q({grown, "3", "3", kAbc, kAbc}) +
+                             Q({empty, "0", "0", "ERROR", "ERROR"});
+    const std::string fls = f.dir.Write("list.fls", text);
+    f.state.ScanFromMain = true;
+    const LocalScanResult r = f.Run(fls, true);
+
+    EXPECT_EQ(r.outcome, ScanOutcome::Done);
+    EXPECT_EQ(TempDir::Read(fls), text);
+    EXPECT_EQ(f.Log(), LogHead(2, 2, 1, 4) + Q({grown, "4", "3", "UNCHECKED", kAbc}) +
+                           Q({empty, "ERROR", "0", "ERROR", "ERROR"}));
+    EXPECT_EQ(f.observer.messages.back(), "No output file!");
+    EXPECT_FALSE(r.flsRewritten);
+    EXPECT_FALSE(r.refreshMain);
+}
+
+TEST(LocalScan, MoreThanHalfErrorsAsksBeforeSaving) {
+    struct Case {
+        int errors;
+        bool asked;
+        bool yes;
+        ScanOutcome outcome;
+    };
+    const Case cases[] = {
+        {51, true, false, ScanOutcome::Canceled},
+        {51, true, true, ScanOutcome::Done},
+        {50, false, false, ScanOutcome::Done},
+    };
+    for (const auto& c : cases) {
+        ScanFixture f;
+        std::string text = Header(2);
+        for (int i = 0; i < 100; ++i) {
+            const std::string path = f.dir.File("f" + std::to_string(i));
+            if (i >= c.errors)
+                f.dir.Write("f" + std::to_string(i), "abc");
+            text += Q({path, "3", "3", kAbc, kAbc});
+        }
+        const std::string fls = f.dir.Write("list.fls", text);
+        f.dir.Write("work/Dovrex_lastscan.log", "previous log");
+        if (c.asked)
+            f.host.QueueAnswer(c.yes);
+
+        const LocalScanResult r = f.Run(fls);
+        EXPECT_EQ(r.outcome, c.outcome) << c.errors;
+        EXPECT_EQ(f.host.Texts("question"),
+                  c.asked ? std::vector<std::string>{ManyErrorsQuestion(51)} : std::vector<std::string>{});
+        if (c.outcome == ScanOutcome::Canceled) {
+            EXPECT_EQ(f.Log(), "previous log");
+            EXPECT_EQ(TempDir::Read(fls), text);
+            EXPECT_EQ(f.observer.statuses.back(), "Canceled.");
+            EXPECT_EQ(f.observer.messages.back(), kSaveCanceledMessage);
+        } else {
+            EXPECT_EQ(f.Log().substr(0, LogHead(2, c.errors, c.errors, 100).size()),
+                      LogHead(2, c.errors, c.errors, 100));
+            EXPECT_TRUE(r.flsRewritten);
+        }
+    }
+    EXPECT_EQ(ManyErrorsQuestion(73),
+              "73% of scanned files had the file errors. Are you sure you want to save the resulting FLS "
+              "file and log?");
+}
+
+TEST(LocalScan, SaveDecisionMessages) {
+    struct Case {
+        std::string name;
+        std::string content;
+        std::string fls;  // rows for the file "file"
+        bool rewritten;
+        int diffs;
+    };
+    const Case cases[] = {
+        {"unchanged", "abc", Q({"@", "3", "3", kAbc, kAbc}), false, 0},
+        {"columns differ, file unchanged", "abc", Q({"@", "3", "5", kAbc, "OLD"}), true, 0},
+        {"file changed", "abcd", Q({"@", "3", "3", kAbc, kAbc}), true, 1},
+    };
+    for (const auto& c : cases) {
+        ScanFixture f;
+        const std::string file = f.dir.Write("file", c.content);
+        std::string rows = c.fls;
+        rows.replace(rows.find('@'), 1, file);
+        const std::string fls = f.dir.Write("list.fls", Header(2) + rows);
+        const ino_t before = Inode(fls);
+        const LocalScanResult r = f.Run(fls);
+        EXPECT_EQ(r.outcome, ScanOutcome::Done) << c.name;
+        EXPECT_EQ(r.diffCount, c.diffs) << c.name;
+        EXPECT_EQ(r.flsRewritten, c.rewritten) << c.name;
+        EXPECT_EQ(f.observer.messages.back(),
+                  c.rewritten ? "Output file " + fls + " has been changed!" : std::string(kNoChangesMessage))
+            << c.name;
+        EXPECT_EQ(Inode(fls) != before, c.rewritten) << c.name;
+        if (!c.rewritten) {
+            EXPECT_EQ(f.Log(), LogHead(2, 0, 0, 1));
+            EXPECT_EQ(f.observer.messages[1], f.LogMessage(0));
+        }
+        if (c.diffs == 0) {
+            const std::string fresh = f.Dvxn(file);
+            EXPECT_EQ(TempDir::Read(fls), Header(2) + Q({file, "3", "3", fresh, fresh})) << c.name;
+        }
+    }
+}
+
+TEST(LocalScan, ScanningTheLogItselfReplacesOnlyTheLog) {
+    ScanFixture f;
+    // Loaded by its own name, and by another name for the same file, as a command line might pass it.
+    for (const auto& name : {f.state.LastScanLogPath(), f.state.WorkFolder + "./Dovrex_lastscan.log"}) {
+        const std::string file = f.dir.Write("file", "abcd");
+        const std::string fls = f.dir.Write("list.fls", Header(2) + Q({file, "3", "3", kAbc, kAbc}));
+        ASSERT_EQ(f.Run(fls).outcome, ScanOutcome::Done);
+        ASSERT_EQ(f.Log(), LogHead(2, 1, 0, 1) + Q({file, "4", "3", f.Dvxn(file), kAbc}));
+
+        ScanRecorder observer;
+        LocalScan scan(f.state, f.host, observer);
+        f.state.FlsPath = name;
+        f.state.CheckedFlsPath = name;
+        const LocalScanResult r = scan.Run(false);
+        EXPECT_EQ(r.outcome, ScanOutcome::Done);
+        EXPECT_FALSE(r.flsRewritten);
+        EXPECT_EQ(observer.messages.back(), "You have scanned a log file!");
+        EXPECT_EQ(f.Log(), LogHead(2, 0, 0, 1)) << name;
+    }
+}
+
+TEST(LocalScan, RelativeFlsAsksForTheBaseFolder) {
+    ScanFixture f;
+    f.dir.Write("base/img/logo.gif", "abc");
+    f.dir.Write("base/img/win.gif", "abc");
+    f.dir.Write("base/odd\\name", "abc");  // a name that really holds a backslash
+    const std::string fls = f.dir.Write("rel.fls", Header(3) + Q({"img/logo.gif", "3", "3", kAbc, kAbc}) +
+                                                       Q({"img\\win.gif", "3", "3", kAbc, kAbc}) +
+                                                       Q({"odd\\name", "3", "3", kAbc, kAbc}));
+    f.host.QueueFolder(f.dir.File("base"));
+    LocalScanResult r = f.Run(fls);
+    EXPECT_EQ(r.outcome, ScanOutcome::Done);
+    EXPECT_EQ(r.diffCount, 0);
+    EXPECT_EQ(r.errorCount, 0);
+    EXPECT_EQ(f.host.Texts("folder"), std::vector<std::string>{kBaseFolderTitle});
+    EXPECT_EQ(f.observer.files[1], f.dir.File("base/img/") + "|win.gif");
+
+    ScanFixture cancelled;
+    const std::string fls2 = cancelled.dir.Write("rel.fls", TempDir::Read(fls));
+    cancelled.host.QueueFolder("");
+    r = cancelled.Run(fls2);
+    EXPECT_EQ(r.outcome, ScanOutcome::Error);
+    EXPECT_EQ(cancelled.observer.messages.back(), "Error!");
+    EXPECT_FALSE(cancelled.LogExists());
+}
+
+TEST(LocalScan, ErrorEndsWriteNothing) {
+    struct Case {
+        std::string name;
+        std::string content;  // empty name: no FLS path at all
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", "", "Error!"},
+        {"untyped.fls", Q({"host/a", "1", "1"}), "Wrong type!"},
+        {"web.fls", Header(4) + Q({"http://host/a", "1", "1"}), "Wrong type!"},
+        {"malformed.fls", Header(2) + Q({"/a", "1", "1"}), "Error!"},
+        {"headeronly.fls", Header(2), "No data in file!"},
+    };
+    for (const auto& c : cases) {
+        ScanFixture f;
+        const std::string fls = c.name.empty() ? std::string() : f.dir.Write(c.name, c.content);
+        const LocalScanResult r = f.Run(fls);
+        EXPECT_EQ(r.outcome, ScanOutcome::Error) << c.name;
+        EXPECT_EQ(r.errorMessage, c.message) << c.name;
+        EXPECT_EQ(f.observer.messages, std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(f.observer.statuses, std::vector<std::string>{"Error!"}) << c.name;
+        EXPECT_FALSE(f.LogExists()) << c.name;
+        if (!fls.empty()) {
+            EXPECT_EQ(TempDir::Read(fls), c.content) << c.name;
+        }
+    }
+
+    ScanFixture busy;
+    busy.state.running = RunningOperation::WebScan;
+    EXPECT_EQ(busy.Run(busy.dir.Write("x.fls", Header(2))).outcome, ScanOutcome::Busy);
+    EXPECT_EQ(busy.observer.resets, 0);
+}
+
+TEST(LocalScan, StopWritesNothingAndReportsOnce) {
+    // Stop pressed through the engine, or the flag set by another front end.
+    for (const bool viaButton : {true, false}) {
+        ScanFixture f;
+        const std::string big = f.dir.Write("big", std::string(2500000, 'x'));
+        const std::string small = f.dir.Write("small", "abc");
+        const std::string text = Header(2) + Q({small, "9", "9", "D", "D"}) + Q({big, "1", "1", "D", "D"}) +
+                                 Q({small, "9", "9", "D", "D"});
+        const std::string fls = f.dir.Write("list.fls", text);
+        f.dir.Write("work/Dovrex_lastscan.log", "previous log");
+        std::vector<int> digestPercents;
+        f.observer.onDigest = [&](int percent) {
+            digestPercents.push_back(percent);
+            // Stop while the big file is being digested.
+            if (f.observer.files.size() == 2 && percent == 0) {
+                if (viaButton)
+                    f.scan.Stop();
+                else
+                    StopFlag = -1;
+            }
+        };
+        const LocalScanResult r = f.Run(fls);
+        EXPECT_EQ(r.outcome, ScanOutcome::Stopped);
+        EXPECT_EQ(f.observer.statuses, (std::vector<std::string>{"Scanning...", "Stopped."}));
+        EXPECT_EQ(f.observer.messages, (std::vector<std::string>{f.LoadedMessage(fls), "Stopped."}));
+        EXPECT_EQ(f.observer.running, (std::vector<bool>{true, false}));
+        // The digest gave up after its first block: no progress past the start of the big file.
+        EXPECT_EQ(digestPercents, (std::vector<int>{0, 100, 0}));
+        EXPECT_EQ(f.observer.files.size(), 2u);
+        EXPECT_EQ(f.Log(), "previous log");
+        EXPECT_EQ(TempDir::Read(fls), text);
+        StopFlag = 0;
+    }
+}
+
+TEST(LocalScan, FreshlyCreatedFlsScansWithoutDifferences) {
+    ScanFixture f;
+    f.dir.Write("tree/a.txt", "abc");
+    f.dir.Write("tree/sub/b.txt", "hello");
+    f.dir.Write("tree/sub/deeper/c.bin", std::string(1000001, '\0'));
+    CreationRecorder creationObserver;
+    FlsCreation creation(f.state, f.host, creationObserver);
+    CreationSettings settings;
+    settings.folder = f.dir.File("tree/");
+    settings.prefixOption = PrefixOption::Relative;
+    const std::string fls = f.dir.File("tree.fls");
+    ASSERT_EQ(creation.RunTo(settings, fls).outcome, CreationOutcome::Done);
+    const std::string created = TempDir::Read(fls);
+
+    f.host.QueueFolder(f.dir.File("tree/"));
+    const LocalScanResult r = f.Run(fls);
+    EXPECT_EQ(r.outcome, ScanOutcome::Done);
+    EXPECT_EQ(r.rows, 3);
+    EXPECT_EQ(r.diffCount + r.errorCount, 0);
+    EXPECT_EQ(f.observer.messages.back(), kNoChangesMessage);
+    EXPECT_EQ(f.Log(), LogHead(3, 0, 0, 3));
+    EXPECT_EQ(TempDir::Read(fls), created);
+}
+
+TEST(ChangedSinceLoad, ComparesFreshWithLoadedValues) {
+    FlsTable t;
+    t.EnsureRows(2);
+    t.Item = {"#comment", "a"};
+    t.OldSize = {"changed", "1"};
+    t.OldSizeAtLoad = {"x", "1"};
+    t.OldDvxn = {"changed", "D2"};
+    t.OldDvxnAtLoad = {"x", "D1"};
+    t.FlsType = 2;
+    EXPECT_EQ(ChangedSinceLoad(t, 2), -1);  // the digest differs
+    t.FlsType = 4;
+    EXPECT_EQ(ChangedSinceLoad(t, 2), 0);  // web rows compare sizes only; comments never
+    t.OldSize[1] = "2";
+    EXPECT_EQ(ChangedSinceLoad(t, 2), -1);
+    EXPECT_EQ(ChangedSinceLoad(t, 3), -1);  // rows that are not there
+}
