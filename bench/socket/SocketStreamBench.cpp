@@ -8,14 +8,14 @@
 #include <QEventLoop>
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 #include "socket/CEventSocket.h"
 
@@ -37,7 +37,8 @@ public:
     explicit StreamServer(std::size_t total) : m_total(total) {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address = Loopback(0);
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_fd, 4) != 0) {
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_fd, 4) != 0) {
             std::perror("listen");
             std::exit(2);
         }
@@ -60,7 +61,8 @@ private:
         while (sent < m_total) {
             const std::size_t n = std::min(block.size(), m_total - sent);
             const ssize_t r = ::send(client, block.data(), n, MSG_NOSIGNAL);
-            if (r <= 0) break;
+            if (r <= 0)
+                break;
             sent += static_cast<std::size_t>(r);
         }
         ::close(client);
@@ -94,7 +96,8 @@ Run EventSocketRun(std::size_t total) {
     QObject::connect(&socket, &CEventSocket::Error,
                      [&](int number, std::string* description, int, const std::string& source,
                          const std::string&, int, bool*) {
-                         std::fprintf(stderr, "error %d %s (%s)\n", number, description->c_str(), source.c_str());
+                         std::fprintf(stderr, "error %d %s (%s)\n", number, description->c_str(),
+                                      source.c_str());
                          loop.quit();
                      });
     const auto start = Clock::now();
@@ -119,7 +122,8 @@ Run PlainRecvRun(std::size_t total, int chunk) {
     }
     for (;;) {
         const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         run.bytes += static_cast<std::size_t>(n);
     }
     ::close(fd);
@@ -127,7 +131,9 @@ Run PlainRecvRun(std::size_t total, int chunk) {
     return run;
 }
 
-double MBps(const Run& run) { return static_cast<double>(run.bytes) / (1024.0 * 1024.0) / run.seconds; }
+double MBps(const Run& run) {
+    return static_cast<double>(run.bytes) / (1024.0 * 1024.0) / run.seconds;
+}
 
 }  // namespace
 
@@ -143,16 +149,19 @@ int main(int argc, char** argv) {
         const Run ours = EventSocketRun(total);
         const Run plain = PlainRecvRun(total, ours.chunk);
         if (ours.bytes != total || plain.bytes != total) {
-            std::fprintf(stderr, "incomplete stream: %zu and %zu of %zu bytes\n", ours.bytes, plain.bytes, total);
+            std::fprintf(stderr, "incomplete stream: %zu and %zu of %zu bytes\n", ours.bytes, plain.bytes,
+                         total);
             return 2;
         }
-        std::printf("round %d: event socket %.0f MB/s, plain recv %.0f MB/s (chunk %d bytes)\n", round, MBps(ours),
-                    MBps(plain), ours.chunk);
+        std::printf("round %d: event socket %.0f MB/s, plain recv %.0f MB/s (chunk %d bytes)\n", round,
+                    MBps(ours), MBps(plain), ours.chunk);
         bestOurs = std::max(bestOurs, MBps(ours));
         bestPlain = std::max(bestPlain, MBps(plain));
     }
     const double ratio = bestOurs / bestPlain;
-    std::printf("%zu MB stream, best of %d: event socket %.0f MB/s, plain recv %.0f MB/s, ratio %.2f (target >= 0.5)\n",
-                megabytes, rounds, bestOurs, bestPlain, ratio);
+    std::printf(
+        "%zu MB stream, best of %d: event socket %.0f MB/s, plain recv %.0f MB/s, ratio %.2f (target >= "
+        "0.5)\n",
+        megabytes, rounds, bestOurs, bestPlain, ratio);
     return ratio >= 0.5 ? 0 : 1;
 }

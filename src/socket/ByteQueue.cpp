@@ -16,7 +16,8 @@ char* ByteQueue::Reserve(std::size_t size) {
 }
 
 void ByteQueue::Commit(std::size_t used) {
-    if (used > m_reserved) used = m_reserved;
+    if (used > m_reserved)
+        used = m_reserved;
     m_bytes.resize(m_bytes.size() - (m_reserved - used));
     m_reserved = 0;
 }
@@ -34,7 +35,8 @@ std::string ByteQueue::Take(std::size_t size) {
 
 void ByteQueue::Consume(std::size_t size) {
     m_offset += size < Size() ? size : Size();
-    if (m_offset == m_bytes.size()) Clear();
+    if (m_offset == m_bytes.size())
+        Clear();
 }
 
 void ByteQueue::Clear() {

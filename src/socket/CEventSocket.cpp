@@ -2,15 +2,15 @@
 
 #include <QtGlobal>
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cmath>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 
 #include "socket/modEventSockets.h"
 
@@ -56,7 +56,8 @@ std::string Dotted(std::uint32_t networkAddress) {
 
 std::optional<std::uint32_t> ParseDotted(const std::string& text) {
     in_addr address{};
-    if (::inet_pton(AF_INET, text.c_str(), &address) != 1) return std::nullopt;
+    if (::inet_pton(AF_INET, text.c_str(), &address) != 1)
+        return std::nullopt;
     return address.s_addr;
 }
 
@@ -67,7 +68,8 @@ struct AddressResult {
 
 // A dotted address as it is, any other text looked up at once (blocking).
 AddressResult AddressFromText(const std::string& text) {
-    if (const auto dotted = ParseDotted(text)) return {dotted, 0};
+    if (const auto dotted = ParseDotted(text))
+        return {dotted, 0};
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -75,7 +77,8 @@ AddressResult AddressFromText(const std::string& text) {
     const int result = ::getaddrinfo(text.c_str(), nullptr, &hints, &list);
     if (result != 0 || list == nullptr) {
         const int err = errno;
-        if (list != nullptr) ::freeaddrinfo(list);
+        if (list != nullptr)
+            ::freeaddrinfo(list);
         return {std::nullopt, result != 0 ? modEventSockets::ErrorFromResolver(result, err) : 11004};
     }
     const std::uint32_t first = reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr.s_addr;
@@ -100,14 +103,16 @@ struct EndpointResult {
 EndpointResult PeerOf(int fd) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return {};
     return {true, ntohs(address.sin_port), Dotted(address.sin_addr.s_addr)};
 }
 
 EndpointResult LocalOf(int fd) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return {};
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return {};
     return {true, ntohs(address.sin_port), Dotted(address.sin_addr.s_addr)};
 }
 
@@ -115,13 +120,17 @@ EndpointResult LocalOf(int fd) {
 // nothing when the value is not numeric.
 std::optional<long long> WholeNumber(const SocketValue& value) {
     const auto number = value.ToNumber();
-    if (!number) return std::nullopt;
-    if (std::isnan(*number)) return -1;
+    if (!number)
+        return std::nullopt;
+    if (std::isnan(*number))
+        return -1;
     constexpr double kLimit = 9e15;
     return static_cast<long long>(std::nearbyint(std::clamp(*number, -kLimit, kLimit)));
 }
 
-bool IsTextual(int type) { return type == kVarString || type == kVarByteArray; }
+bool IsTextual(int type) {
+    return type == kVarString || type == kVarByteArray;
+}
 
 // What a read delivers when there is nothing to deliver: an empty byte array, which a text
 // variable holds as the empty text.
@@ -130,25 +139,31 @@ SocketValue EmptyResult(const SocketValue& data) {
 }
 
 SocketValue MakeResult(int type, std::string bytes) {
-    if (type == kVarString) return SocketValue::FromString(std::move(bytes));
-    if (type == kVarByteArray) return SocketValue::FromBytes(std::move(bytes));
+    if (type == kVarString)
+        return SocketValue::FromString(std::move(bytes));
+    if (type == kVarByteArray)
+        return SocketValue::FromBytes(std::move(bytes));
     return SocketValue::FromLayout(type, std::move(bytes));
 }
 
 int WaitingBytes(int fd) {
     int waiting = 0;
-    if (fd == -1 || ::ioctl(fd, FIONREAD, &waiting) != 0) return 0;
+    if (fd == -1 || ::ioctl(fd, FIONREAD, &waiting) != 0)
+        return 0;
     return waiting;
 }
 
 }  // namespace
 
-CEventSocket::CEventSocket(QObject* parent) : QObject(parent) { modEventSockets::InitiateProcesses(); }
+CEventSocket::CEventSocket(QObject* parent) : QObject(parent) {
+    modEventSockets::InitiateProcesses();
+}
 
 CEventSocket::~CEventSocket() {
     try {
         CancelHostLookups();
-        if (!m_isAcceptPlaceholder) DestroySocket();
+        if (!m_isAcceptPlaceholder)
+            DestroySocket();
     } catch (const SocketError& e) {
         qWarning("%s", e.what());
     }
@@ -162,7 +177,8 @@ void CEventSocket::SetRemotePort(int port) {
     if (m_protocol == SocketProtocol::TcpProtocol && m_state != SocketState::Closed) {
         Raise(kInvalidState, kInvalidStateText, "RemotePort");
     }
-    if (port < 0 || port > 65535) Raise(kBadArgument, kBadArgumentText, "RemotePort");
+    if (port < 0 || port > 65535)
+        Raise(kBadArgument, kBadArgumentText, "RemotePort");
     m_remotePort = port;
 }
 
@@ -174,32 +190,39 @@ void CEventSocket::SetRemoteHost(const std::string& host) {
 }
 
 void CEventSocket::SetLocalPort(int port) {
-    if (m_state != SocketState::Closed) Raise(kInvalidState, kInvalidStateText, "LocalPort");
-    if (port < 0 || port > 65535) Raise(kBadArgument, kBadArgumentText, "LocalPort");
+    if (m_state != SocketState::Closed)
+        Raise(kInvalidState, kInvalidStateText, "LocalPort");
+    if (port < 0 || port > 65535)
+        Raise(kBadArgument, kBadArgumentText, "LocalPort");
     m_localPort = port;
 }
 
 void CEventSocket::SetProtocol(SocketProtocol protocol) {
-    if (m_state != SocketState::Closed) Raise(kInvalidState, kInvalidStateText, "Protocol");
+    if (m_state != SocketState::Closed)
+        Raise(kInvalidState, kInvalidStateText, "Protocol");
     m_protocol = protocol;
 }
 
 std::string CEventSocket::LocalHostName() const {
     char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) RaisePlatform(LastError(), "GetLocalHostName");
+    if (::gethostname(name, sizeof name - 1) != 0)
+        RaisePlatform(LastError(), "GetLocalHostName");
     return name;
 }
 
 std::string CEventSocket::LocalIP() const {
-    if (m_state == SocketState::Connected) return m_localIP;
+    if (m_state == SocketState::Connected)
+        return m_localIP;
     const std::string name = LocalHostName();
     const AddressResult result = AddressFromText(name);
-    if (!result.address) RaisePlatform(result.error, "GetLocalIP");
+    if (!result.address)
+        RaisePlatform(result.error, "GetLocalIP");
     return Dotted(*result.address);
 }
 
 int CEventSocket::BytesReceived() const {
-    if (m_protocol == SocketProtocol::TcpProtocol) return static_cast<int>(m_recvBuffer.Size());
+    if (m_protocol == SocketProtocol::TcpProtocol)
+        return static_cast<int>(m_recvBuffer.Size());
     return WaitingBytes(m_socketHandle);
 }
 
@@ -207,7 +230,8 @@ int CEventSocket::BytesReceived() const {
 // Creating, binding and connecting
 
 bool CEventSocket::SocketExists() {
-    if (m_socketHandle != -1) return true;
+    if (m_socketHandle != -1)
+        return true;
     const bool tcp = m_protocol == SocketProtocol::TcpProtocol;
     const int fd = ::socket(AF_INET, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -250,21 +274,26 @@ void CEventSocket::ProcessOptions() {
 }
 
 bool CEventSocket::BindInternal(std::optional<SocketValue> localPort, std::optional<std::string> localIP) {
-    if (m_state == SocketState::Open) return true;
+    if (m_state == SocketState::Open)
+        return true;
     long long port = m_localPort;
     if (localPort) {
         const auto number = WholeNumber(*localPort);
-        if (!number) Raise(kUnsupportedType, kUnsupportedTypeText, "BindInternal");
-        if (*number < 0 || *number > 65535) Raise(kBadArgument, kBadArgumentText, "BindInternal");
+        if (!number)
+            Raise(kUnsupportedType, kUnsupportedTypeText, "BindInternal");
+        if (*number < 0 || *number > 65535)
+            Raise(kBadArgument, kBadArgumentText, "BindInternal");
         port = *number;
     }
     std::uint32_t address = htonl(INADDR_ANY);
     if (localIP && !localIP->empty()) {
         const AddressResult result = AddressFromText(*localIP);
-        if (!result.address) Raise(kBadArgument, kInvalidArgumentText, "BindInternal");
+        if (!result.address)
+            Raise(kBadArgument, kInvalidArgumentText, "BindInternal");
         address = *result.address;
     }
-    if (!SocketExists()) return false;
+    if (!SocketExists())
+        return false;
     const sockaddr_in bound = SocketAddress(address, static_cast<int>(port));
     if (::bind(m_socketHandle, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0) {
         RaisePlatform(LastError(), "BindInternal");
@@ -273,33 +302,42 @@ bool CEventSocket::BindInternal(std::optional<SocketValue> localPort, std::optio
         m_localPort = static_cast<int>(port);
     } else {
         const EndpointResult local = LocalOf(m_socketHandle);
-        if (!local.ok) RaisePlatform(LastError(), "BindInternal");
+        if (!local.ok)
+            RaisePlatform(LastError(), "BindInternal");
         m_boundLocalPort = local.port;
     }
     return true;
 }
 
 void CEventSocket::Connect(std::optional<SocketValue> remoteHost, std::optional<SocketValue> remotePort) {
-    if (m_state != SocketState::Closed) Raise(kInvalidState, kInvalidStateText, "Connect");
-    if (remoteHost) m_remoteHost = remoteHost->ToText();
+    if (m_state != SocketState::Closed)
+        Raise(kInvalidState, kInvalidStateText, "Connect");
+    if (remoteHost)
+        m_remoteHost = remoteHost->ToText();
     if (remotePort) {
         const auto number = WholeNumber(*remotePort);
-        if (!number) Raise(kUnsupportedType, kUnsupportedTypeText, "Connect");
+        if (!number)
+            Raise(kUnsupportedType, kUnsupportedTypeText, "Connect");
         // Port 0 is refused here although the RemotePort property takes it.
-        if (*number < 1 || *number > 65535) Raise(kBadArgument, kBadArgumentText, "Connect");
+        if (*number < 1 || *number > 65535)
+            Raise(kBadArgument, kBadArgumentText, "Connect");
         m_remotePort = static_cast<int>(*number);
     }
-    if (!SocketExists()) return;
-    if (!BindInternal(std::nullopt, std::nullopt)) return;
+    if (!SocketExists())
+        return;
+    if (!BindInternal(std::nullopt, std::nullopt))
+        return;
     if (m_protocol == SocketProtocol::UdpProtocol) {
         m_state = SocketState::Open;
         return;
     }
-    if (const auto address = ResolveIfHostname(m_remoteHost)) ConnectToIP(*address, 0);
+    if (const auto address = ResolveIfHostname(m_remoteHost))
+        ConnectToIP(*address, 0);
 }
 
 std::optional<std::uint32_t> CEventSocket::ResolveIfHostname(const std::string& host) {
-    if (const auto dotted = ParseDotted(host)) return dotted;
+    if (const auto dotted = ParseDotted(host))
+        return dotted;
     m_state = SocketState::ResolvingHost;
     const int handle = modEventSockets::StartLookup(host);
     if (handle < 0) {
@@ -317,9 +355,11 @@ void CEventSocket::HostLookupDone(int handle, int error) {
     modEventSockets::DeregisterLookup(handle);
     // An answer to a look-up this object gave up (closed, then connected again) is not the answer
     // to the look-up it waits for now.
-    if (handle != m_currentLookup) return;
+    if (handle != m_currentLookup)
+        return;
     m_currentLookup = -1;
-    if (m_state != SocketState::ResolvingHost) return;
+    if (m_state != SocketState::ResolvingHost)
+        return;
     const auto address = modEventSockets::LookupAnswer(handle);
     if (error != 0 || !address) {
         ConnectToIP(0, error != 0 ? error : 11001);
@@ -343,7 +383,8 @@ void CEventSocket::ConnectToIP(std::uint32_t address, int error) {
         return;
     }
     const int number = modEventSockets::ErrorFromErrno(err);
-    if (number == kAddressNotAvailable) RaisePlatform(kAddressNotAvailable, "ConnectToIP");
+    if (number == kAddressNotAvailable)
+        RaisePlatform(kAddressNotAvailable, "ConnectToIP");
     RaiseErrorEvent(number, "CEventSocket.ConnectToIP");
 }
 
@@ -381,10 +422,12 @@ void CEventSocket::PostSocket(unsigned kind, int error) {
             OnRead();
             break;
         case modEventSockets::kFdWrite:
-            if (m_state == SocketState::Connected && !m_sendBuffer.Empty()) SendBufferedData();
+            if (m_state == SocketState::Connected && !m_sendBuffer.Empty())
+                SendBufferedData();
             break;
         case modEventSockets::kFdAccept:
-            if (m_state == SocketState::Listening) OnAccept();
+            if (m_state == SocketState::Listening)
+                OnAccept();
             break;
         case modEventSockets::kFdConnect:
             if (m_state == SocketState::Connecting) {
@@ -395,7 +438,8 @@ void CEventSocket::PostSocket(unsigned kind, int error) {
             }
             break;
         case modEventSockets::kFdClose:
-            if (m_state == SocketState::Connected) OnClose();
+            if (m_state == SocketState::Connected)
+                OnClose();
             break;
         default:
             break;
@@ -409,11 +453,13 @@ void CEventSocket::OnRead() {
         }
         return;
     }
-    if (m_state != SocketState::Open) return;
+    if (m_state != SocketState::Open)
+        return;
     const int waiting = WaitingBytes(m_socketHandle);
     const std::uint64_t generation = m_generation;
     const std::uint64_t taken = m_datagramsTaken;
-    if (waiting > 0) emit DataArrival(waiting);
+    if (waiting > 0)
+        emit DataArrival(waiting);
     // A datagram the handler left unread is dropped, so the next one can be announced; one it read
     // is gone already and the following datagram is kept.
     if (generation == m_generation && m_state == SocketState::Open && taken == m_datagramsTaken) {
@@ -428,9 +474,11 @@ void CEventSocket::OnClose() {
     auto stillConnected = [&] { return m_state == SocketState::Connected && generation == m_generation; };
     int waiting = GetBufferLenTCP();
     while (waiting > 0 && stillConnected()) {
-        if (RecvDataToBuffer() <= 0) break;
+        if (RecvDataToBuffer() <= 0)
+            break;
         emit DataArrival(static_cast<int>(m_recvBuffer.Size()));
-        if (!stillConnected()) return;
+        if (!stillConnected())
+            return;
         waiting = GetBufferLenTCP();
     }
     if (stillConnected()) {
@@ -446,9 +494,11 @@ int CEventSocket::RecvDataToBuffer() {
     const int err = errno;
     m_recvBuffer.Commit(n > 0 ? static_cast<std::size_t>(n) : 0);
     modEventSockets::Received(m_socketHandle);
-    if (n > 0) return static_cast<int>(n);
+    if (n > 0)
+        return static_cast<int>(n);
     // Nothing waiting after all (a notification that was overtaken) is no failure.
-    if (n == 0 || err == EAGAIN || err == EINTR) return 0;
+    if (n == 0 || err == EAGAIN || err == EINTR)
+        return 0;
     m_state = SocketState::Error;
     RaisePlatform(modEventSockets::ErrorFromErrno(err), "RecvDataToBuffer");
 }
@@ -472,24 +522,30 @@ void CEventSocket::ReadPeerAddress() {
     const EndpointResult peer = PeerOf(m_socketHandle);
     m_remotePort = peer.port;
     m_remoteHostIP = peer.ip;
-    if (!peer.ok) m_remoteHost.clear();
+    if (!peer.ok)
+        m_remoteHost.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Server side
 
 void CEventSocket::Bind(std::optional<SocketValue> localPort, std::optional<std::string> localIP) {
-    if (m_state != SocketState::Closed) Raise(kInvalidState, kInvalidStateText, "Bind");
-    if (BindInternal(std::move(localPort), std::move(localIP))) m_state = SocketState::Open;
+    if (m_state != SocketState::Closed)
+        Raise(kInvalidState, kInvalidStateText, "Bind");
+    if (BindInternal(std::move(localPort), std::move(localIP)))
+        m_state = SocketState::Open;
 }
 
 void CEventSocket::Listen() {
     if (m_state != SocketState::Closed && m_state != SocketState::Open) {
         Raise(kInvalidState, kInvalidStateText, "Listen");
     }
-    if (!SocketExists()) return;
-    if (!BindInternal(std::nullopt, std::nullopt)) return;
-    if (::listen(m_socketHandle, 5) != 0) RaisePlatform(LastError(), "Listen");
+    if (!SocketExists())
+        return;
+    if (!BindInternal(std::nullopt, std::nullopt))
+        return;
+    if (::listen(m_socketHandle, 5) != 0)
+        RaisePlatform(LastError(), "Listen");
     m_state = SocketState::Listening;
     modEventSockets::WatchAccept(m_socketHandle);
 }
@@ -500,7 +556,8 @@ void CEventSocket::OnAccept() {
     modEventSockets::Received(m_socketHandle);
     if (fd < 0) {
         // The caller gave up before we got to it: nothing to accept, and no fault of the listener.
-        if (err == EAGAIN || err == EINTR || err == ECONNABORTED) return;
+        if (err == EAGAIN || err == EINTR || err == ECONNABORTED)
+            return;
         RaiseErrorEvent(modEventSockets::ErrorFromErrno(err), "CEventSocket.PostSocket");
         return;
     }
@@ -545,7 +602,8 @@ void CEventSocket::HoldIncomingConnection(int handle) {
 }
 
 void CEventSocket::Accept(int requestID) {
-    if (m_state != SocketState::Closed) Raise(kInvalidState, kInvalidStateText, "Accept");
+    if (m_state != SocketState::Closed)
+        Raise(kInvalidState, kInvalidStateText, "Accept");
     m_socketHandle = requestID;
     m_protocol = SocketProtocol::TcpProtocol;
     try {
@@ -578,13 +636,15 @@ void CEventSocket::Accept(int requestID) {
     ReadLocalAddress();
     ReadPeerAddress();
     m_state = SocketState::Connected;
-    if (!holder->m_recvBuffer.Empty()) m_recvBuffer.Append(holder->m_recvBuffer.Take(holder->m_recvBuffer.Size()));
+    if (!holder->m_recvBuffer.Empty())
+        m_recvBuffer.Append(holder->m_recvBuffer.Take(holder->m_recvBuffer.Size()));
     const bool peerClosed = holder->m_state == SocketState::Closing;
     modEventSockets::SetSocketOwner(requestID, this);
     delete holder;  // a placeholder never closes its socket
 
     const std::uint64_t generation = m_generation;
-    if (!m_recvBuffer.Empty()) emit DataArrival(static_cast<int>(m_recvBuffer.Size()));
+    if (!m_recvBuffer.Empty())
+        emit DataArrival(static_cast<int>(m_recvBuffer.Size()));
     if (peerClosed && m_state == SocketState::Connected && generation == m_generation) {
         m_state = SocketState::Closing;
         emit CloseSocketEvent();
@@ -593,7 +653,8 @@ void CEventSocket::Accept(int requestID) {
 
 void CEventSocket::DrainHeldConnection() {
     // What the caller sent (and whether it closed) before the application accepted.
-    if (m_socketHandle == -1 || m_state != SocketState::Connected) return;
+    if (m_socketHandle == -1 || m_state != SocketState::Connected)
+        return;
     try {
         while (RecvDataToBuffer() > 0) {
         }
@@ -601,7 +662,8 @@ void CEventSocket::DrainHeldConnection() {
         return;  // a reset: the new owner hears of it through its own notifications
     }
     char probe = 0;
-    if (::recv(m_socketHandle, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0) m_state = SocketState::Closing;
+    if (::recv(m_socketHandle, &probe, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+        m_state = SocketState::Closing;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -624,12 +686,15 @@ int CEventSocket::ReadData(SocketValue& data, int* varType, SocketValue* maxLen,
         // included; losing them there would lose the end of every answer.
         const bool readable = m_state == SocketState::Connected || m_state == SocketState::Closing ||
                               (!peek && m_isAcceptPlaceholder);
-        if (!readable) Raise(kWrongState, kWrongStateText, operation);
+        if (!readable)
+            Raise(kWrongState, kWrongStateText, operation);
         available = static_cast<int>(m_recvBuffer.Size());
     } else {
-        if (m_state != SocketState::Open) Raise(kWrongState, kWrongStateText, operation);
+        if (m_state != SocketState::Open)
+            Raise(kWrongState, kWrongStateText, operation);
         available = WaitingBytes(m_socketHandle);
-        if (available == 0) return 0;
+        if (available == 0)
+            return 0;
     }
     std::optional<long long> limit;
     if (maxLen != nullptr) {
@@ -638,22 +703,27 @@ int CEventSocket::ReadData(SocketValue& data, int* varType, SocketValue* maxLen,
             *maxLen = SocketValue(available);
             limit = available;
         } else {
-            if (*number < 0) Raise(kBadArgument, kBadArgumentText, operation);
+            if (*number < 0)
+                Raise(kBadArgument, kBadArgumentText, operation);
             limit = *number;
         }
     }
     int type = kVarByteArray;
     if (!data.IsEmpty()) {
         type = data.TypeCode();
-        if (varType != nullptr) *varType = type;
+        if (varType != nullptr)
+            *varType = type;
     } else if (varType != nullptr) {
         type = *varType;
     }
-    if (!SocketValue::IsSupported(type)) Raise(kUnsupportedType, kUnsupportedTypeText, "RecvData");
-    if (!tcp) return RecvDataUDP(data, peek, type, limit, available);
+    if (!SocketValue::IsSupported(type))
+        Raise(kUnsupportedType, kUnsupportedTypeText, "RecvData");
+    if (!tcp)
+        return RecvDataUDP(data, peek, type, limit, available);
 
     if (IsTextual(type)) {
-        const auto take = static_cast<std::size_t>(limit ? std::min<long long>(*limit, available) : available);
+        const auto take =
+            static_cast<std::size_t>(limit ? std::min<long long>(*limit, available) : available);
         if (take == 0) {
             data = EmptyResult(data);
             return 0;
@@ -662,7 +732,8 @@ int CEventSocket::ReadData(SocketValue& data, int* varType, SocketValue* maxLen,
         return static_cast<int>(take);
     }
     const int size = SocketValue::FixedSize(type);
-    if (available < size) return 0;
+    if (available < size)
+        return 0;
     const auto bytes = static_cast<std::size_t>(size);
     data = MakeResult(type, peek ? m_recvBuffer.Peek(bytes) : m_recvBuffer.Take(bytes));
     return size;
@@ -680,7 +751,8 @@ int CEventSocket::RecvDataUDP(SocketValue& data, bool peek, int type, std::optio
         want = static_cast<int>(maxLen ? std::min<long long>(*maxLen, available) : available);
     } else {
         want = SocketValue::FixedSize(type);
-        if (available < want) return 0;
+        if (available < want)
+            return 0;
     }
     std::string bytes(static_cast<std::size_t>(want), '\0');
     sockaddr_in sender{};
@@ -692,21 +764,25 @@ int CEventSocket::RecvDataUDP(SocketValue& data, bool peek, int type, std::optio
     message.msg_iovlen = 1;
     const ssize_t n = ::recvmsg(m_socketHandle, &message, (peek ? MSG_PEEK : 0) | MSG_DONTWAIT);
     const int err = errno;
-    if (!peek && n >= 0) ++m_datagramsTaken;
+    if (!peek && n >= 0)
+        ++m_datagramsTaken;
     modEventSockets::Received(m_socketHandle);
-    if (n < 0) RaisePlatform(modEventSockets::ErrorFromErrno(err), "RecvData");
+    if (n < 0)
+        RaisePlatform(modEventSockets::ErrorFromErrno(err), "RecvData");
     bytes.resize(static_cast<std::size_t>(n));
     m_remotePort = ntohs(sender.sin_port);
     m_remoteHostIP = Dotted(sender.sin_addr.s_addr);
     data = MakeResult(type, std::move(bytes));
     // Asked for less than the datagram holds: the part read is delivered, the rest is lost.
-    if ((message.msg_flags & MSG_TRUNC) != 0) RaisePlatform(kMessageTooLong, "RecvData");
+    if ((message.msg_flags & MSG_TRUNC) != 0)
+        RaisePlatform(kMessageTooLong, "RecvData");
     return static_cast<int>(n);
 }
 
 void CEventSocket::DropDatagram() {
     char discard = 0;
-    if (::recv(m_socketHandle, &discard, 1, MSG_DONTWAIT) >= 0) ++m_datagramsTaken;
+    if (::recv(m_socketHandle, &discard, 1, MSG_DONTWAIT) >= 0)
+        ++m_datagramsTaken;
     modEventSockets::Received(m_socketHandle);
 }
 
@@ -716,17 +792,22 @@ void CEventSocket::DropDatagram() {
 void CEventSocket::SendData(const SocketValue& data) {
     const bool udp = m_protocol == SocketProtocol::UdpProtocol;
     if (udp) {
-        if (!SocketExists()) return;
-        if (!BindInternal(std::nullopt, std::nullopt)) return;
+        if (!SocketExists())
+            return;
+        if (!BindInternal(std::nullopt, std::nullopt))
+            return;
         m_state = SocketState::Open;
     } else if (m_state != SocketState::Connected) {
         Raise(kWrongState, kWrongStateText, "SendData");
     }
-    if (!SocketValue::IsSupported(data.TypeCode())) Raise(kUnsupportedType, kUnsupportedTypeText, "SendData");
-    if (data.Bytes().empty()) return;
+    if (!SocketValue::IsSupported(data.TypeCode()))
+        Raise(kUnsupportedType, kUnsupportedTypeText, "SendData");
+    if (data.Bytes().empty())
+        return;
     const bool wasEmpty = m_sendBuffer.Empty();
     m_sendBuffer.Append(data.Bytes());
-    if (!wasEmpty) return;  // the next write notification (or the running flush) sends it
+    if (!wasEmpty)
+        return;  // the next write notification (or the running flush) sends it
     if (udp) {
         SendBufferedDataUDP();
     } else {
@@ -736,7 +817,8 @@ void CEventSocket::SendData(const SocketValue& data) {
 
 void CEventSocket::SendBufferedData() {
     // A SendData from a SendProgress or SendComplete handler only appends; this loop sends it.
-    if (m_flushing) return;
+    if (m_flushing)
+        return;
     m_flushing = true;
     struct Reset {
         bool& flag;
@@ -751,10 +833,12 @@ void CEventSocket::SendBufferedData() {
         const ssize_t n = ::send(m_socketHandle, m_sendBuffer.Data(), chunk, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             const int err = errno;
-            if (err == EINTR) continue;
+            if (err == EINTR)
+                continue;
             if (err == EAGAIN) {
                 modEventSockets::WatchWrite(m_socketHandle);
-                if (count > 0) emit SendProgress(static_cast<int>(count), static_cast<int>(length));
+                if (count > 0)
+                    emit SendProgress(static_cast<int>(count), static_cast<int>(length));
                 return;
             }
             RaiseErrorEvent(modEventSockets::ErrorFromErrno(err), "CEventSocket.SendBufferedData");
@@ -767,7 +851,8 @@ void CEventSocket::SendBufferedData() {
         }
         m_sendBuffer.Clear();
         emit SendProgress(static_cast<int>(count), 0);
-        if (generation != m_generation) return;
+        if (generation != m_generation)
+            return;
         emit SendComplete();
         count = 0;
     }
@@ -777,16 +862,19 @@ void CEventSocket::SendBufferedDataUDP() {
     const AddressResult target = AddressFromText(m_remoteHost);
     if (!target.address) {
         m_sendBuffer.Clear();
-        if (target.error == kFamilyNotSupported) RaisePlatform(kFamilyNotSupported, "SendBufferedDataUDP");
+        if (target.error == kFamilyNotSupported)
+            RaisePlatform(kFamilyNotSupported, "SendBufferedDataUDP");
         Raise(kBadArgument, kInvalidArgumentText, "SendBufferedDataUDP");
     }
     const std::string datagram = m_sendBuffer.Take(m_sendBuffer.Size());
     const sockaddr_in to = SocketAddress(*target.address, m_remotePort);
     const ssize_t n = ::sendto(m_socketHandle, datagram.data(), datagram.size(), MSG_NOSIGNAL | MSG_DONTWAIT,
                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    if (n >= 0) return;
+    if (n >= 0)
+        return;
     const int number = modEventSockets::ErrorFromErrno(errno);
-    if (number == kWouldBlock) RaisePlatform(kWouldBlock, "SendBufferedDataUDP");
+    if (number == kWouldBlock)
+        RaisePlatform(kWouldBlock, "SendBufferedDataUDP");
     RaiseErrorEvent(number, "CEventSocket.SendBufferedDataUDP");
 }
 
@@ -797,7 +885,8 @@ void CEventSocket::CloseSocket() {
     if (m_socketHandle == -1) {
         // Only a failed socket creation leaves Error without a socket; with nothing to close, the
         // object is ready for the next Connect instead of refusing it for ever.
-        if (m_state == SocketState::Error) m_state = SocketState::Closed;
+        if (m_state == SocketState::Error)
+            m_state = SocketState::Closed;
         return;
     }
     m_state = SocketState::Closing;
@@ -822,7 +911,8 @@ void CEventSocket::CancelHostLookups() {
 }
 
 void CEventSocket::DestroySocket() {
-    if (m_socketHandle == -1) return;
+    if (m_socketHandle == -1)
+        return;
     const int fd = m_socketHandle;
     modEventSockets::StopWatching(fd);
     if (::close(fd) != 0 && errno != EINTR) {
@@ -847,5 +937,6 @@ void CEventSocket::EmitError(int number, const std::string& description, const s
     std::string text = description;
     bool cancelDisplay = true;
     emit Error(number, &text, 0, source, std::string(), 0, &cancelDisplay);
-    if (!cancelDisplay) modEventSockets::ShowErrorMessage(text, source);
+    if (!cancelDisplay)
+        modEventSockets::ShowErrorMessage(text, source);
 }

@@ -13,15 +13,15 @@
 
 enum class SocketState : int {
     Closed = 0,
-    Open = 1,               // UDP bound, or TCP bound by Bind
+    Open = 1,  // UDP bound, or TCP bound by Bind
     Listening = 2,
     ConnectionPending = 3,  // never entered
     ResolvingHost = 4,
-    HostResolved = 5,       // passes at once to Connecting
+    HostResolved = 5,  // passes at once to Connecting
     Connecting = 6,
     Connected = 7,
-    Closing = 8,            // the peer has closed, or our own close is under way
-    Error = 9,              // only CloseSocket leads out of it
+    Closing = 8,  // the peer has closed, or our own close is under way
+    Error = 9,    // only CloseSocket leads out of it
 };
 
 enum class SocketProtocol : int { TcpProtocol = 0, UdpProtocol = 1 };

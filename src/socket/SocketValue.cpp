@@ -21,24 +21,47 @@ SocketValue::SocketValue(std::int32_t value) : SocketValue(FromLong(value)) {}
 SocketValue::SocketValue(const char* text) : SocketValue(kVarString, text == nullptr ? "" : text) {}
 SocketValue::SocketValue(std::string text) : SocketValue(kVarString, std::move(text)) {}
 
-SocketValue SocketValue::FromInteger(std::int16_t value) { return {kVarInteger, Layout(value)}; }
-SocketValue SocketValue::FromLong(std::int32_t value) { return {kVarLong, Layout(value)}; }
-SocketValue SocketValue::FromSingle(float value) { return {kVarSingle, Layout(value)}; }
-SocketValue SocketValue::FromDouble(double value) { return {kVarDouble, Layout(value)}; }
-SocketValue SocketValue::FromCurrency(std::int64_t units) { return {kVarCurrency, Layout(units)}; }
-SocketValue SocketValue::FromDate(double days) { return {kVarDate, Layout(days)}; }
-SocketValue SocketValue::FromString(std::string text) { return {kVarString, std::move(text)}; }
+SocketValue SocketValue::FromInteger(std::int16_t value) {
+    return {kVarInteger, Layout(value)};
+}
+SocketValue SocketValue::FromLong(std::int32_t value) {
+    return {kVarLong, Layout(value)};
+}
+SocketValue SocketValue::FromSingle(float value) {
+    return {kVarSingle, Layout(value)};
+}
+SocketValue SocketValue::FromDouble(double value) {
+    return {kVarDouble, Layout(value)};
+}
+SocketValue SocketValue::FromCurrency(std::int64_t units) {
+    return {kVarCurrency, Layout(units)};
+}
+SocketValue SocketValue::FromDate(double days) {
+    return {kVarDate, Layout(days)};
+}
+SocketValue SocketValue::FromString(std::string text) {
+    return {kVarString, std::move(text)};
+}
 SocketValue SocketValue::FromBoolean(bool value) {
     return {kVarBoolean, Layout<std::int16_t>(value ? -1 : 0)};
 }
-SocketValue SocketValue::FromByte(std::uint8_t value) { return {kVarByte, Layout(value)}; }
-SocketValue SocketValue::FromBytes(std::string bytes) { return {kVarByteArray, std::move(bytes)}; }
-SocketValue SocketValue::Null() { return {kVarNull, {}}; }
-SocketValue SocketValue::OfType(int typeCode) { return {typeCode, {}}; }
+SocketValue SocketValue::FromByte(std::uint8_t value) {
+    return {kVarByte, Layout(value)};
+}
+SocketValue SocketValue::FromBytes(std::string bytes) {
+    return {kVarByteArray, std::move(bytes)};
+}
+SocketValue SocketValue::Null() {
+    return {kVarNull, {}};
+}
+SocketValue SocketValue::OfType(int typeCode) {
+    return {typeCode, {}};
+}
 
 SocketValue SocketValue::FromLayout(int typeCode, std::string bytes) {
     const int size = FixedSize(typeCode);
-    if (size > 0) bytes.resize(static_cast<std::size_t>(size), '\0');
+    if (size > 0)
+        bytes.resize(static_cast<std::size_t>(size), '\0');
     return {typeCode, std::move(bytes)};
 }
 
@@ -68,20 +91,39 @@ bool SocketValue::IsSupported(int typeCode) {
 template <typename T>
 T SocketValue::Read() const {
     T value{};
-    if (m_bytes.size() >= sizeof(T)) std::memcpy(&value, m_bytes.data(), sizeof(T));
+    if (m_bytes.size() >= sizeof(T))
+        std::memcpy(&value, m_bytes.data(), sizeof(T));
     return value;
 }
 
-std::int16_t SocketValue::AsInteger() const { return Read<std::int16_t>(); }
-std::int32_t SocketValue::AsLong() const { return Read<std::int32_t>(); }
-float SocketValue::AsSingle() const { return Read<float>(); }
-double SocketValue::AsDouble() const { return Read<double>(); }
-std::int64_t SocketValue::AsCurrency() const { return Read<std::int64_t>(); }
-double SocketValue::AsDate() const { return Read<double>(); }
-bool SocketValue::AsBoolean() const { return Read<std::int16_t>() != 0; }
-std::uint8_t SocketValue::AsByte() const { return Read<std::uint8_t>(); }
+std::int16_t SocketValue::AsInteger() const {
+    return Read<std::int16_t>();
+}
+std::int32_t SocketValue::AsLong() const {
+    return Read<std::int32_t>();
+}
+float SocketValue::AsSingle() const {
+    return Read<float>();
+}
+double SocketValue::AsDouble() const {
+    return Read<double>();
+}
+std::int64_t SocketValue::AsCurrency() const {
+    return Read<std::int64_t>();
+}
+double SocketValue::AsDate() const {
+    return Read<double>();
+}
+bool SocketValue::AsBoolean() const {
+    return Read<std::int16_t>() != 0;
+}
+std::uint8_t SocketValue::AsByte() const {
+    return Read<std::uint8_t>();
+}
 
-bool SocketValue::IsNumeric() const { return ToNumber().has_value(); }
+bool SocketValue::IsNumeric() const {
+    return ToNumber().has_value();
+}
 
 std::optional<double> SocketValue::ToNumber() const {
     switch (m_type) {
@@ -103,10 +145,13 @@ std::optional<double> SocketValue::ToNumber() const {
 }
 
 std::string SocketValue::ToText() const {
-    if (m_type == kVarString || m_type == kVarByteArray) return m_bytes;
-    if (m_type == kVarBoolean) return AsBoolean() ? "True" : "False";
+    if (m_type == kVarString || m_type == kVarByteArray)
+        return m_bytes;
+    if (m_type == kVarBoolean)
+        return AsBoolean() ? "True" : "False";
     const auto number = ToNumber();
-    if (!number) return {};
+    if (!number)
+        return {};
     char text[40];
     std::snprintf(text, sizeof text, "%.15g", *number);
     return text;

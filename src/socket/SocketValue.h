@@ -9,14 +9,14 @@
 enum VarType : int {
     kVarEmpty = 0,
     kVarNull = 1,
-    kVarInteger = 2,  // signed 16-bit
-    kVarLong = 3,     // signed 32-bit
-    kVarSingle = 4,   // 32-bit float
-    kVarDouble = 5,   // 64-bit float
-    kVarCurrency = 6, // signed 64-bit in units of 1/10000
-    kVarDate = 7,     // 64-bit float day count
-    kVarString = 8,   // 8-bit text, one byte per character
-    kVarBoolean = 11, // 16-bit, True is -1
+    kVarInteger = 2,   // signed 16-bit
+    kVarLong = 3,      // signed 32-bit
+    kVarSingle = 4,    // 32-bit float
+    kVarDouble = 5,    // 64-bit float
+    kVarCurrency = 6,  // signed 64-bit in units of 1/10000
+    kVarDate = 7,      // 64-bit float day count
+    kVarString = 8,    // 8-bit text, one byte per character
+    kVarBoolean = 11,  // 16-bit, True is -1
     kVarByte = 17,
     kVarByteArray = 8209,  // 8192 + 17
 };
@@ -27,9 +27,9 @@ enum VarType : int {
 class SocketValue {
 public:
     SocketValue() = default;
-    SocketValue(std::int32_t value);      // Long, so a port number reads naturally
-    SocketValue(const char* text);        // String
-    SocketValue(std::string text);        // String
+    SocketValue(std::int32_t value);  // Long, so a port number reads naturally
+    SocketValue(const char* text);    // String
+    SocketValue(std::string text);    // String
 
     static SocketValue FromInteger(std::int16_t value);
     static SocketValue FromLong(std::int32_t value);

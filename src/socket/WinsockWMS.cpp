@@ -9,7 +9,8 @@ WinsockWMS::WinsockWMS(QObject* parent) : QObject(parent) {
         CEventSocket* s = socket.get();
         connect(s, &CEventSocket::CloseSocketEvent, this, [this, i] { emit CloseSocketEvent(i); });
         connect(s, &CEventSocket::ConnectEvent, this, [this, i] { emit ConnectEvent(i); });
-        connect(s, &CEventSocket::ConnectionRequest, this, [this, i](int id) { emit ConnectionRequest(i, id); });
+        connect(s, &CEventSocket::ConnectionRequest, this,
+                [this, i](int id) { emit ConnectionRequest(i, id); });
         connect(s, &CEventSocket::DataArrival, this, [this, i](int total) { emit DataArrival(i, total); });
         connect(s, &CEventSocket::Error, this,
                 [this, i](int number, std::string* description, int sCode, const std::string& source,
@@ -25,6 +26,7 @@ WinsockWMS::WinsockWMS(QObject* parent) : QObject(parent) {
 WinsockWMS::~WinsockWMS() = default;
 
 CEventSocket& WinsockWMS::At(int index) {
-    if (index < 0 || index >= kCount) throw std::out_of_range("WinsockWMS index");
+    if (index < 0 || index >= kCount)
+        throw std::out_of_range("WinsockWMS index");
     return *m_sockets[static_cast<std::size_t>(index)];
 }

@@ -7,14 +7,14 @@
 #include <QtGlobal>
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <deque>
-#include <map>
-#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <cerrno>
+#include <deque>
+#include <map>
+#include <memory>
 #include <unordered_map>
 
 #include "socket/CEventSocket.h"
@@ -69,11 +69,14 @@ unsigned Pack(unsigned kind, int error) {
     return (kind & 0xFFFFu) | (static_cast<unsigned>(error) & 0xFFFFu) << 16;
 }
 
-void Enqueue(unsigned msg, int wParam, unsigned lParam) { M().queue.push_back({msg, wParam, lParam}); }
+void Enqueue(unsigned msg, int wParam, unsigned lParam) {
+    M().queue.push_back({msg, wParam, lParam});
+}
 
 void Drain() {
     ModuleState& m = M();
-    if (m.draining) return;
+    if (m.draining)
+        return;
     m.draining = true;
     struct Reset {
         ~Reset() { M().draining = false; }
@@ -83,14 +86,17 @@ void Drain() {
         m.queue.pop_front();
         const bool lookup = n.msg == kMsgLookupDone;
         CEventSocket* owner = (lookup ? m.lookups : m.sockets).Owner(n.wParam);
-        if (owner != nullptr) owner->WndProc(n.msg, n.wParam, n.lParam);
-        if (lookup) m.answers.erase(n.wParam);
+        if (owner != nullptr)
+            owner->WndProc(n.msg, n.wParam, n.lParam);
+        if (lookup)
+            m.answers.erase(n.wParam);
     }
 }
 
 Watch* FindWatch(int fd, std::uint64_t serial) {
     const auto it = M().watches.find(fd);
-    if (it == M().watches.end() || it->second->serial != serial) return nullptr;
+    if (it == M().watches.end() || it->second->serial != serial)
+        return nullptr;
     return it->second.get();
 }
 
@@ -109,7 +115,8 @@ void UpdateReadNotifier(Watch& w) {
         QObject::connect(w.readNotifier, &QSocketNotifier::activated, w.readNotifier,
                          [fd = w.fd, serial = w.serial] { OnReadable(fd, serial); });
     }
-    if (w.readNotifier != nullptr) w.readNotifier->setEnabled(wanted);
+    if (w.readNotifier != nullptr)
+        w.readNotifier->setEnabled(wanted);
 }
 
 void EnableWriteNotifier(Watch& w) {
@@ -124,13 +131,16 @@ void EnableWriteNotifier(Watch& w) {
 // Hands out what was queued, then settles the read notifier of the socket that raised it: while its
 // notification waits for a receive, a level-triggered notifier would otherwise fire without end.
 void DeliverFrom(int fd, std::uint64_t serial) {
-    if (!M().draining) Drain();
-    if (Watch* w = FindWatch(fd, serial)) UpdateReadNotifier(*w);
+    if (!M().draining)
+        Drain();
+    if (Watch* w = FindWatch(fd, serial))
+        UpdateReadNotifier(*w);
 }
 
 void OnReadable(int fd, std::uint64_t serial) {
     Watch* w = FindWatch(fd, serial);
-    if (w == nullptr) return;
+    if (w == nullptr)
+        return;
     if (w->readAwaiting || w->closePosted || w->reads == Watch::Reads::None) {
         UpdateReadNotifier(*w);
         return;
@@ -164,14 +174,17 @@ void OnReadable(int fd, std::uint64_t serial) {
 
 void OnWritable(int fd, std::uint64_t serial) {
     Watch* w = FindWatch(fd, serial);
-    if (w == nullptr) return;
+    if (w == nullptr)
+        return;
     w->writeNotifier->setEnabled(false);
     if (w->connecting) {
         w->connecting = false;
         int err = 0;
         socklen_t len = sizeof err;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
-        if (err == 0) w->reads = Watch::Reads::Data;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+            err = errno;
+        if (err == 0)
+            w->reads = Watch::Reads::Data;
         Enqueue(kMsgSocketNotify, fd, Pack(kFdConnect, err == 0 ? 0 : ErrorFromErrno(err)));
         UpdateReadNotifier(*w);
     } else {
@@ -181,7 +194,8 @@ void OnWritable(int fd, std::uint64_t serial) {
 }
 
 void DropNotifier(QSocketNotifier*& notifier) {
-    if (notifier == nullptr) return;
+    if (notifier == nullptr)
+        return;
     // It may be the one whose activation is being handled right now.
     notifier->setEnabled(false);
     notifier->deleteLater();
@@ -191,7 +205,8 @@ void DropNotifier(QSocketNotifier*& notifier) {
 void OnLookedUp(const QHostInfo& info) {
     ModuleState& m = M();
     const int id = info.lookupId();
-    if (!m.lookups.Contains(id)) return;
+    if (!m.lookups.Contains(id))
+        return;
     int error = 0;
     if (info.error() == QHostInfo::NoError) {
         error = 11004;  // a name without an IPv4 address
@@ -216,7 +231,8 @@ void OnLookedUp(const QHostInfo& info) {
 void InitiateProcesses() {
     ModuleState& m = M();
     ++m.instanceCount;
-    if (m.started) return;
+    if (m.started)
+        return;
     m.lookupContext = new QObject;
     m.started = true;
 }
@@ -224,7 +240,8 @@ void InitiateProcesses() {
 void FinalizeProcesses() {
     ModuleState& m = M();
     const int before = m.instanceCount--;
-    if (before != 1 || !m.started) return;
+    if (before != 1 || !m.started)
+        return;
     delete m.lookupContext;  // no late look-up answer is delivered after this
     m.lookupContext = nullptr;
     m.answers.clear();
@@ -235,7 +252,8 @@ void FinalizeProcesses() {
 
 bool RegisterSocket(int handle, CEventSocket* owner, bool /*selectEvents*/) {
     ModuleState& m = M();
-    if (!m.registered) m.registered.emplace();
+    if (!m.registered)
+        m.registered.emplace();
     m.sockets.Add(handle, owner);
     if (!m.watches.contains(handle)) {
         auto w = std::make_unique<Watch>();
@@ -243,7 +261,8 @@ bool RegisterSocket(int handle, CEventSocket* owner, bool /*selectEvents*/) {
         w->fd = handle;
         int type = 0;
         socklen_t len = sizeof type;
-        if (::getsockopt(handle, SOL_SOCKET, SO_TYPE, &type, &len) == 0) w->datagram = type == SOCK_DGRAM;
+        if (::getsockopt(handle, SOL_SOCKET, SO_TYPE, &type, &len) == 0)
+            w->datagram = type == SOCK_DGRAM;
         sockaddr_in peer{};
         socklen_t peerLen = sizeof peer;
         // Datagrams may arrive as soon as the socket is bound; an accepted stream is connected already.
@@ -261,7 +280,8 @@ void DeregisterSocket(int handle) {
     ModuleState& m = M();
     m.sockets.Remove(handle);
     StopWatching(handle);
-    if (!m.registered) return;
+    if (!m.registered)
+        return;
     m.registered->erase(handle);
     if (m.registered->empty()) {
         m.registered.reset();
@@ -270,16 +290,23 @@ void DeregisterSocket(int handle) {
     }
 }
 
-bool IsRegistered(int handle) { return M().registered && M().registered->contains(handle); }
+bool IsRegistered(int handle) {
+    return M().registered && M().registered->contains(handle);
+}
 
 void SetSocketOwner(int handle, CEventSocket* owner) {
     ModuleState& m = M();
     m.sockets.SetOwner(handle, owner);
-    if (m.registered && m.registered->contains(handle)) (*m.registered)[handle] = owner;
+    if (m.registered && m.registered->contains(handle))
+        (*m.registered)[handle] = owner;
 }
 
-void RegisterLookup(int handle, CEventSocket* owner) { M().lookups.Add(handle, owner); }
-void DeregisterLookup(int handle) { M().lookups.Remove(handle); }
+void RegisterLookup(int handle, CEventSocket* owner) {
+    M().lookups.Add(handle, owner);
+}
+void DeregisterLookup(int handle) {
+    M().lookups.Remove(handle);
+}
 
 void PostNotification(unsigned msg, int wParam, unsigned lParam) {
     Enqueue(msg, wParam, lParam);
@@ -304,12 +331,14 @@ void WatchAccept(int handle) {
 }
 
 void WatchWrite(int handle) {
-    if (Watch* w = FindWatch(handle)) EnableWriteNotifier(*w);
+    if (Watch* w = FindWatch(handle))
+        EnableWriteNotifier(*w);
 }
 
 void Received(int handle) {
     Watch* w = FindWatch(handle);
-    if (w == nullptr || !w->readAwaiting) return;
+    if (w == nullptr || !w->readAwaiting)
+        return;
     w->readAwaiting = false;
     UpdateReadNotifier(*w);
 }
@@ -322,14 +351,14 @@ void StopWatching(int handle) {
         m.watches.erase(it);
     }
     // The descriptor number is reused at once by the next socket; nothing queued may reach it.
-    std::erase_if(m.queue, [handle](const Notification& n) {
-        return n.msg == kMsgSocketNotify && n.wParam == handle;
-    });
+    std::erase_if(
+        m.queue, [handle](const Notification& n) { return n.msg == kMsgSocketNotify && n.wParam == handle; });
 }
 
 int StartLookup(const std::string& name) {
     ModuleState& m = M();
-    if (m.lookupContext == nullptr) return -1;
+    if (m.lookupContext == nullptr)
+        return -1;
     return QHostInfo::lookupHost(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
                                  m.lookupContext, [](const QHostInfo& info) { OnLookedUp(info); });
 }
@@ -338,28 +367,36 @@ void CancelLookup(int handle) {
     ModuleState& m = M();
     QHostInfo::abortHostLookup(handle);
     m.answers.erase(handle);
-    std::erase_if(m.queue, [handle](const Notification& n) {
-        return n.msg == kMsgLookupDone && n.wParam == handle;
-    });
+    std::erase_if(m.queue,
+                  [handle](const Notification& n) { return n.msg == kMsgLookupDone && n.wParam == handle; });
 }
 
 std::optional<std::uint32_t> LookupAnswer(int handle) {
     const auto it = M().answers.find(handle);
-    if (it == M().answers.end()) return std::nullopt;
+    if (it == M().answers.end())
+        return std::nullopt;
     return it->second;
 }
 
-void AddPendingAccept(int handle, CEventSocket* holder) { M().pendingAccepts[handle] = holder; }
+void AddPendingAccept(int handle, CEventSocket* holder) {
+    M().pendingAccepts[handle] = holder;
+}
 
 CEventSocket* PendingAccept(int handle) {
     const auto it = M().pendingAccepts.find(handle);
     return it == M().pendingAccepts.end() ? nullptr : it->second;
 }
 
-void RemovePendingAccept(int handle) { M().pendingAccepts.erase(handle); }
-int PendingAcceptCount() { return static_cast<int>(M().pendingAccepts.size()); }
+void RemovePendingAccept(int handle) {
+    M().pendingAccepts.erase(handle);
+}
+int PendingAcceptCount() {
+    return static_cast<int>(M().pendingAccepts.size());
+}
 
-void SetErrorDisplay(ErrorDisplay display) { M().display = std::move(display); }
+void SetErrorDisplay(ErrorDisplay display) {
+    M().display = std::move(display);
+}
 
 void ShowErrorMessage(const std::string& text, const std::string& title) {
     if (M().display) {
@@ -369,14 +406,28 @@ void ShowErrorMessage(const std::string& text, const std::string& title) {
     }
 }
 
-int InstanceCount() { return M().instanceCount; }
-bool IsStarted() { return M().started; }
-const HandleRegistry& SocketRegistry() { return M().sockets; }
-const HandleRegistry& LookupRegistry() { return M().lookups; }
-bool RegisteredSocketsExist() { return M().registered.has_value(); }
-int RegisteredSocketCount() { return M().registered ? static_cast<int>(M().registered->size()) : 0; }
+int InstanceCount() {
+    return M().instanceCount;
+}
+bool IsStarted() {
+    return M().started;
+}
+const HandleRegistry& SocketRegistry() {
+    return M().sockets;
+}
+const HandleRegistry& LookupRegistry() {
+    return M().lookups;
+}
+bool RegisteredSocketsExist() {
+    return M().registered.has_value();
+}
+int RegisteredSocketCount() {
+    return M().registered ? static_cast<int>(M().registered->size()) : 0;
+}
 
-int LastError() { return ErrorFromErrno(errno); }
+int LastError() {
+    return ErrorFromErrno(errno);
+}
 
 int ErrorFromErrno(int err) {
     switch (err) {

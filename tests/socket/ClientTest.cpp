@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <cstdio>
 #include <netinet/in.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <thread>
 
 #include "SocketTestSupport.h"
 #include "socket/HandleRegistry.h"
@@ -18,7 +18,8 @@ namespace {
 
 std::string Pattern(std::size_t size) {
     std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
     return bytes;
 }
 
@@ -46,12 +47,14 @@ protected:
         log.events.clear();
     }
     void TearDown() override {
-        if (server >= 0) ::close(server);
+        if (server >= 0)
+            ::close(server);
     }
     void Receive(const std::string& bytes) {
         const std::size_t before = socket.BytesReceived();
         ASSERT_TRUE(SendAll(server, bytes));
-        ASSERT_TRUE(WaitFor([&] { return socket.BytesReceived() == static_cast<int>(before + bytes.size()); }));
+        ASSERT_TRUE(
+            WaitFor([&] { return socket.BytesReceived() == static_cast<int>(before + bytes.size()); }));
     }
 
     PlainListener listener;
@@ -267,10 +270,10 @@ TEST_F(Connected, PeekAndGetFollowTheTypeRules) {
 
 TEST_F(Connected, ScalarsAreReadInTheirLayout) {
     const std::pair<int, SocketValue> kValues[] = {
-        {kVarByte, SocketValue::FromByte(0xab)},        {kVarInteger, SocketValue::FromInteger(-2)},
-        {kVarBoolean, SocketValue::FromBoolean(true)},  {kVarLong, SocketValue::FromLong(0x01020304)},
-        {kVarSingle, SocketValue::FromSingle(1.0f)},    {kVarDouble, SocketValue::FromDouble(-0.5)},
-        {kVarCurrency, SocketValue::FromCurrency(-1)},  {kVarDate, SocketValue::FromDate(45000.25)},
+        {kVarByte, SocketValue::FromByte(0xab)},       {kVarInteger, SocketValue::FromInteger(-2)},
+        {kVarBoolean, SocketValue::FromBoolean(true)}, {kVarLong, SocketValue::FromLong(0x01020304)},
+        {kVarSingle, SocketValue::FromSingle(1.0f)},   {kVarDouble, SocketValue::FromDouble(-0.5)},
+        {kVarCurrency, SocketValue::FromCurrency(-1)}, {kVarDate, SocketValue::FromDate(45000.25)},
     };
     std::string wire;
     wire += "\xab";
@@ -359,18 +362,35 @@ TEST_F(Connected, StateAndArgumentErrorsAreRaisedWithTheirSources) {
         const char* source;
     };
     const Case kCases[] = {
-        {"Connect when connected", [&] { socket.Connect("127.0.0.1", otherListener.Port()); }, 40020, "Connect"},
+        {"Connect when connected", [&] { socket.Connect("127.0.0.1", otherListener.Port()); }, 40020,
+         "Connect"},
         {"RemotePort when connected", [&] { socket.SetRemotePort(80); }, 40020, "RemotePort"},
         {"RemoteHost when connected", [&] { socket.SetRemoteHost("x"); }, 40020, "RemoteHost"},
         {"LocalPort when connected", [&] { socket.SetLocalPort(80); }, 40020, "LocalPort"},
-        {"Protocol when connected", [&] { socket.SetProtocol(SocketProtocol::UdpProtocol); }, 40020, "Protocol"},
+        {"Protocol when connected", [&] { socket.SetProtocol(SocketProtocol::UdpProtocol); }, 40020,
+         "Protocol"},
         {"Bind when connected", [&] { socket.Bind(); }, 40020, "Bind"},
         {"Listen when connected", [&] { socket.Listen(); }, 40020, "Listen"},
         {"Accept when connected", [&] { socket.Accept(12345); }, 40020, "Accept"},
         {"SendData when closed", [&] { fresh.SendData("x"); }, 40006, "SendData"},
-        {"GetData when closed", [&] { SocketValue v; fresh.GetData(v); }, 40006, "GetData"},
-        {"PeekData when closed", [&] { SocketValue v; fresh.PeekData(v); }, 40006, "PeekData"},
-        {"PeekData when listening", [&] { SocketValue v; listening.PeekData(v); }, 40006, "PeekData"},
+        {"GetData when closed",
+         [&] {
+             SocketValue v;
+             fresh.GetData(v);
+         },
+         40006, "GetData"},
+        {"PeekData when closed",
+         [&] {
+             SocketValue v;
+             fresh.PeekData(v);
+         },
+         40006, "PeekData"},
+        {"PeekData when listening",
+         [&] {
+             SocketValue v;
+             listening.PeekData(v);
+         },
+         40006, "PeekData"},
         {"Accept of a registered socket", [&] { fresh.Accept(listening.SocketHandle()); }, 40006, "Accept"},
         {"RemotePort out of range", [&] { fresh.SetRemotePort(65536); }, 40014, "RemotePort"},
         {"LocalPort negative", [&] { fresh.SetLocalPort(-1); }, 40014, "LocalPort"},
@@ -379,20 +399,32 @@ TEST_F(Connected, StateAndArgumentErrorsAreRaisedWithTheirSources) {
         {"Bind to port 70000", [&] { fresh.Bind(70000); }, 40014, "BindInternal"},
         {"Bind to a text port", [&] { fresh.Bind("80"); }, 40018, "BindInternal"},
         {"SendData of an object", [&] { socket.SendData(SocketValue::OfType(9)); }, 40018, "SendData"},
-        {"GetData as an object", [&] { SocketValue v; int t = 9; socket.GetData(v, &t); }, 40018, "RecvData"},
-        {"GetData negative maxLen", [&] { SocketValue v, m(-1); socket.GetData(v, nullptr, &m); }, 40014, "GetData"},
+        {"GetData as an object",
+         [&] {
+             SocketValue v;
+             int t = 9;
+             socket.GetData(v, &t);
+         },
+         40018, "RecvData"},
+        {"GetData negative maxLen",
+         [&] {
+             SocketValue v, m(-1);
+             socket.GetData(v, nullptr, &m);
+         },
+         40014, "GetData"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const SocketError e = Raised(c.action);
         EXPECT_EQ(e.Number(), c.number);
         EXPECT_EQ(e.Source(), std::string("CEventSocket.") + c.source);
-        EXPECT_EQ(e.Description(), c.number == 40020   ? "Invalid operation at current state"
-                                   : c.number == 40006 ? "Wrong protocol or connection state for the requested "
-                                                         "transaction or request"
-                                   : c.number == 40018 ? "Unsupported variant type."
-                                                       : "The argument passed to a function was not in the correct "
-                                                         "format or in the specified range.");
+        EXPECT_EQ(e.Description(),
+                  c.number == 40020   ? "Invalid operation at current state"
+                  : c.number == 40006 ? "Wrong protocol or connection state for the requested "
+                                        "transaction or request"
+                  : c.number == 40018 ? "Unsupported variant type."
+                                      : "The argument passed to a function was not in the correct "
+                                        "format or in the specified range.");
     }
     const SocketError badAddress = Raised([&] { fresh.Bind(0, "no-such-host.invalid"); });
     EXPECT_EQ(badAddress.Number(), 40014);
@@ -437,7 +469,8 @@ TEST(SocketClient, CloseAndConnectAgainFromTheCloseHandler) {
     log.onConnect = [&] { ++connections; };
     log.onClose = [&] {
         socket.CloseSocket();
-        if (connections < 2) socket.Connect("localhost", listener.Port());
+        if (connections < 2)
+            socket.Connect("localhost", listener.Port());
     };
     socket.Connect("127.0.0.1", listener.Port());
     ASSERT_TRUE(WaitFor([&] { return connections == 1; }));
@@ -456,11 +489,13 @@ TEST(SocketPool, TenSocketsReportTheirIndex) {
     EXPECT_THROW(pool.At(10), std::out_of_range);
     PlainListener listener;
     std::vector<std::string> seen;
-    QObject::connect(&pool, &WinsockWMS::ConnectEvent, [&](int i) { seen.push_back("Connect " + std::to_string(i)); });
-    QObject::connect(&pool, &WinsockWMS::Error,
-                     [&](int i, int number, std::string*, int, const std::string&, const std::string&, int, bool*) {
-                         seen.push_back("Error " + std::to_string(i) + " " + std::to_string(number));
-                     });
+    QObject::connect(&pool, &WinsockWMS::ConnectEvent,
+                     [&](int i) { seen.push_back("Connect " + std::to_string(i)); });
+    QObject::connect(
+        &pool, &WinsockWMS::Error,
+        [&](int i, int number, std::string*, int, const std::string&, const std::string&, int, bool*) {
+            seen.push_back("Error " + std::to_string(i) + " " + std::to_string(number));
+        });
     pool(3).Connect("127.0.0.1", listener.Port());
     pool(7).Connect("127.0.0.1", UnusedPort());
     ASSERT_TRUE(WaitFor([&] { return seen.size() == 2; }));

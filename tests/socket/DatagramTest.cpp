@@ -76,7 +76,7 @@ TEST_F(Datagrams, ReadingLessThanTheDatagramRaisesMessageTooLong) {
                            e.Source() + "|" + std::to_string(part.TypeCode()));
         }
     };
-    sender.SendData("zeroes");   // maxLen 0: nothing delivered, the datagram dropped
+    sender.SendData("zeroes");  // maxLen 0: nothing delivered, the datagram dropped
     ASSERT_TRUE(WaitFor([&] { return seen.size() == 1; }));
     sender.SendData("abcdefg");  // maxLen 3: the head delivered, the rest lost
     ASSERT_TRUE(WaitFor([&] { return seen.size() == 2; }));

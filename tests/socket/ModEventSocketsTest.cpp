@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <netdb.h>
 #include <cerrno>
 #include <memory>
-#include <netdb.h>
 
 #include "SocketTestSupport.h"
 #include "socket/HandleRegistry.h"
@@ -14,11 +14,14 @@ namespace {
 
 std::vector<int> Handles(const HandleRegistry& registry) {
     std::vector<int> handles;
-    for (const auto& slot : registry.Slots()) handles.push_back(slot.handle);
+    for (const auto& slot : registry.Slots())
+        handles.push_back(slot.handle);
     return handles;
 }
 
-unsigned Pack(unsigned kind, int error) { return kind | static_cast<unsigned>(error) << 16; }
+unsigned Pack(unsigned kind, int error) {
+    return kind | static_cast<unsigned>(error) << 16;
+}
 
 }  // namespace
 
@@ -62,7 +65,8 @@ TEST(HandleRegistry, FreedSlotsAreReusedAndNoHandleIsAddedTwice) {
 
 TEST(ModEventSockets, RegistryFollowsTheSocketsAndEmptiesWithTheLast) {
     CEventSocket a, b, c;
-    for (CEventSocket* s : {&a, &b, &c}) s->Bind();
+    for (CEventSocket* s : {&a, &b, &c})
+        s->Bind();
     EXPECT_EQ(RegisteredSocketCount(), 3);
     EXPECT_EQ(SocketRegistry().Owner(b.SocketHandle()), &b);
     const std::vector<int> before = Handles(SocketRegistry());
@@ -79,7 +83,8 @@ TEST(ModEventSockets, RegistryFollowsTheSocketsAndEmptiesWithTheLast) {
     const auto position = std::find(before.begin(), before.end(), freed) - before.begin();
     EXPECT_EQ(slotList[static_cast<std::size_t>(position)].owner, &d);
 
-    for (CEventSocket* s : {&a, &c, &d}) s->CloseSocket();
+    for (CEventSocket* s : {&a, &c, &d})
+        s->CloseSocket();
     EXPECT_FALSE(RegisteredSocketsExist());
     EXPECT_EQ(SocketRegistry().Count(), 0);
     a.Bind();  // the next registration starts afresh
@@ -119,11 +124,12 @@ TEST(ModEventSockets, ErrorTextsAndPlatformErrors) {
     EXPECT_EQ(ErrorText(40020), "Unknown error.");
 
     const std::pair<int, int> kErrno[] = {
-        {EWOULDBLOCK, 10035}, {EINPROGRESS, 10035}, {EADDRNOTAVAIL, 10049}, {EMSGSIZE, 10040},
-        {EAFNOSUPPORT, 10047}, {ECONNREFUSED, 10061}, {ECONNRESET, 10054},   {ETIMEDOUT, 10060},
-        {ENETUNREACH, 10051},  {EHOSTUNREACH, 10065}, {EADDRINUSE, 10048},   {EPIPE, 10054},
+        {EWOULDBLOCK, 10035},  {EINPROGRESS, 10035},  {EADDRNOTAVAIL, 10049}, {EMSGSIZE, 10040},
+        {EAFNOSUPPORT, 10047}, {ECONNREFUSED, 10061}, {ECONNRESET, 10054},    {ETIMEDOUT, 10060},
+        {ENETUNREACH, 10051},  {EHOSTUNREACH, 10065}, {EADDRINUSE, 10048},    {EPIPE, 10054},
     };
-    for (const auto& [err, number] : kErrno) EXPECT_EQ(ErrorFromErrno(err), number) << err;
+    for (const auto& [err, number] : kErrno)
+        EXPECT_EQ(ErrorFromErrno(err), number) << err;
     EXPECT_EQ(ErrorFromResolver(EAI_NONAME, 0), 11001);
     EXPECT_EQ(ErrorFromResolver(EAI_AGAIN, 0), 11002);
     EXPECT_EQ(ErrorFromResolver(EAI_SYSTEM, ECONNREFUSED), 10061);
@@ -131,7 +137,8 @@ TEST(ModEventSockets, ErrorTextsAndPlatformErrors) {
 
 TEST(ModEventSockets, ErrorMessageIsShownOnlyWhenTheHandlerAsksForIt) {
     std::vector<std::pair<std::string, std::string>> shown;
-    SetErrorDisplay([&](const std::string& text, const std::string& title) { shown.emplace_back(text, title); });
+    SetErrorDisplay(
+        [&](const std::string& text, const std::string& title) { shown.emplace_back(text, title); });
     CEventSocket s;
     EventLog log(s);
     s.Bind();

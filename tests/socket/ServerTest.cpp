@@ -22,7 +22,8 @@ protected:
         if (!sendFirst.empty()) {
             EXPECT_TRUE(SendAll(fd, sendFirst));
         }
-        if (closeAfter) ::close(fd);
+        if (closeAfter)
+            ::close(fd);
         return closeAfter ? -1 : fd;
     }
 
@@ -67,8 +68,8 @@ TEST_F(Listening, AcceptedConnectionCarriesDataBothWays) {
     EXPECT_EQ(RecvSome(client, 4), "pong");
     ::close(client);
     ASSERT_TRUE(WaitFor([&] { return acceptedLog.Has("CloseSocket"); }));
-    EXPECT_EQ(acceptedLog.events, (std::vector<std::string>{"DataArrival 4", "SendProgress 4 0", "SendComplete",
-                                                             "CloseSocket"}));
+    EXPECT_EQ(acceptedLog.events,
+              (std::vector<std::string>{"DataArrival 4", "SendProgress 4 0", "SendComplete", "CloseSocket"}));
     EXPECT_EQ(accepted.State(), SocketState::Closing);
 }
 
@@ -130,7 +131,8 @@ TEST_F(Listening, AcceptRefusedInTheHandlerClosesTheRequest) {
     listenerLog.onRequest = [&](int id) { busy.Accept(id); };
     const int client = Client();
     ASSERT_TRUE(WaitFor([&] { return listenerLog.Has("ConnectionRequest"); }));
-    EXPECT_EQ(listenerLog.events, (std::vector<std::string>{"ConnectionRequest", "Raised 40020 CEventSocket.Accept"}));
+    EXPECT_EQ(listenerLog.events,
+              (std::vector<std::string>{"ConnectionRequest", "Raised 40020 CEventSocket.Accept"}));
     EXPECT_TRUE(PeerClosed(client));
     EXPECT_EQ(busy.State(), SocketState::Open);
     EXPECT_EQ(listener.State(), SocketState::Listening);

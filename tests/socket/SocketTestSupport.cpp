@@ -1,7 +1,7 @@
 #include "SocketTestSupport.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,19 +16,23 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
 EventLog::EventLog(CEventSocket& socket) {
     QObject::connect(&socket, &CEventSocket::ConnectEvent, [this] {
         events.push_back("Connect");
-        if (onConnect) Guard(onConnect);
+        if (onConnect)
+            Guard(onConnect);
     });
     QObject::connect(&socket, &CEventSocket::CloseSocketEvent, [this] {
         events.push_back("CloseSocket");
-        if (onClose) Guard(onClose);
+        if (onClose)
+            Guard(onClose);
     });
     QObject::connect(&socket, &CEventSocket::DataArrival, [this](int total) {
         events.push_back("DataArrival " + std::to_string(total));
-        if (onData) Guard([&] { onData(total); });
+        if (onData)
+            Guard([&] { onData(total); });
     });
     QObject::connect(&socket, &CEventSocket::ConnectionRequest, [this](int id) {
         events.push_back("ConnectionRequest");
-        if (onRequest) Guard([&] { onRequest(id); });
+        if (onRequest)
+            Guard([&] { onRequest(id); });
     });
     QObject::connect(&socket, &CEventSocket::SendProgress, [this](int sent, int remaining) {
         events.push_back("SendProgress " + std::to_string(sent) + " " + std::to_string(remaining));
@@ -39,7 +43,8 @@ EventLog::EventLog(CEventSocket& socket) {
                             const std::string&, int, bool* cancelDisplay) {
                          events.push_back("Error " + std::to_string(number) + " " + source);
                          errors.push_back({number, *description, source});
-                         if (onError) Guard([&] { onError(number, description, cancelDisplay); });
+                         if (onError)
+                             Guard([&] { onError(number, description, cancelDisplay); });
                      });
 }
 
@@ -54,7 +59,8 @@ void EventLog::Guard(const std::function<void()>& handler) {
 int EventLog::Count(const std::string& prefix) const {
     int count = 0;
     for (const auto& event : events) {
-        if (event.rfind(prefix, 0) == 0) ++count;
+        if (event.rfind(prefix, 0) == 0)
+            ++count;
     }
     return count;
 }
@@ -86,10 +92,13 @@ PlainListener::PlainListener() {
     m_port = LocalPortOf(m_fd);
 }
 
-PlainListener::~PlainListener() { ::close(m_fd); }
+PlainListener::~PlainListener() {
+    ::close(m_fd);
+}
 
 int PlainListener::Accept(int timeoutMs) {
-    if (!WaitReadable(m_fd, timeoutMs)) return -1;
+    if (!WaitReadable(m_fd, timeoutMs))
+        return -1;
     return ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
 }
 
@@ -107,7 +116,8 @@ bool SendAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) return false;
+        if (n <= 0)
+            return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -118,7 +128,8 @@ std::string RecvSome(int fd, std::size_t size, int timeoutMs) {
     char buffer[65536];
     while (bytes.size() < size && WaitReadable(fd, timeoutMs)) {
         const ssize_t n = ::recv(fd, buffer, std::min(sizeof buffer, size - bytes.size()), 0);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return bytes;
