@@ -18,25 +18,18 @@
 #include <thread>
 
 #include "socket/CEventSocket.h"
+#include "socket/Loopback.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-sockaddr_in Loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
 
 // Accepts one connection, streams `total` bytes into it and closes it.
 class StreamServer {
 public:
     explicit StreamServer(std::size_t total) : m_total(total) {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = Loopback(0);
+        sockaddr_in address = LoopbackAddress(0);
         if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             ::listen(m_fd, 4) != 0) {
             std::perror("listen");
@@ -115,7 +108,7 @@ Run PlainRecvRun(std::size_t total, int chunk) {
     std::string buffer(static_cast<std::size_t>(chunk), '\0');
     const auto start = Clock::now();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(server.Port());
+    const sockaddr_in address = LoopbackAddress(server.Port());
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         std::perror("connect");
         std::exit(2);

@@ -100,20 +100,21 @@ struct EndpointResult {
     std::string ip;
 };
 
-EndpointResult PeerOf(int fd) {
+// The far end (peer) or our own end of a socket.
+EndpointResult EndpointOf(int fd, bool peer) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    if ((peer ? ::getpeername(fd, raw, &length) : ::getsockname(fd, raw, &length)) != 0)
         return {};
     return {true, ntohs(address.sin_port), Dotted(address.sin_addr.s_addr)};
 }
 
+EndpointResult PeerOf(int fd) {
+    return EndpointOf(fd, true);
+}
 EndpointResult LocalOf(int fd) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return {};
-    return {true, ntohs(address.sin_port), Dotted(address.sin_addr.s_addr)};
+    return EndpointOf(fd, false);
 }
 
 // A numeric value rounded to a whole number (half to even, as the automation conversions do);
@@ -126,6 +127,16 @@ std::optional<long long> WholeNumber(const SocketValue& value) {
         return -1;
     constexpr double kLimit = 9e15;
     return static_cast<long long>(std::nearbyint(std::clamp(*number, -kLimit, kLimit)));
+}
+
+// A port given as an argument: 40018 when it is no number, 40014 outside lowest..65535.
+int PortArgument(const SocketValue& value, int lowest, const char* operation) {
+    const auto number = WholeNumber(value);
+    if (!number)
+        Raise(kUnsupportedType, kUnsupportedTypeText, operation);
+    if (*number < lowest || *number > 65535)
+        Raise(kBadArgument, kBadArgumentText, operation);
+    return static_cast<int>(*number);
 }
 
 bool IsTextual(int type) {
@@ -276,15 +287,9 @@ void CEventSocket::ProcessOptions() {
 bool CEventSocket::BindInternal(std::optional<SocketValue> localPort, std::optional<std::string> localIP) {
     if (m_state == SocketState::Open)
         return true;
-    long long port = m_localPort;
-    if (localPort) {
-        const auto number = WholeNumber(*localPort);
-        if (!number)
-            Raise(kUnsupportedType, kUnsupportedTypeText, "BindInternal");
-        if (*number < 0 || *number > 65535)
-            Raise(kBadArgument, kBadArgumentText, "BindInternal");
-        port = *number;
-    }
+    int port = m_localPort;
+    if (localPort)
+        port = PortArgument(*localPort, 0, "BindInternal");
     std::uint32_t address = htonl(INADDR_ANY);
     if (localIP && !localIP->empty()) {
         const AddressResult result = AddressFromText(*localIP);
@@ -294,12 +299,12 @@ bool CEventSocket::BindInternal(std::optional<SocketValue> localPort, std::optio
     }
     if (!SocketExists())
         return false;
-    const sockaddr_in bound = SocketAddress(address, static_cast<int>(port));
+    const sockaddr_in bound = SocketAddress(address, port);
     if (::bind(m_socketHandle, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0) {
         RaisePlatform(LastError(), "BindInternal");
     }
     if (port != 0) {
-        m_localPort = static_cast<int>(port);
+        m_localPort = port;
     } else {
         const EndpointResult local = LocalOf(m_socketHandle);
         if (!local.ok)
@@ -314,15 +319,9 @@ void CEventSocket::Connect(std::optional<SocketValue> remoteHost, std::optional<
         Raise(kInvalidState, kInvalidStateText, "Connect");
     if (remoteHost)
         m_remoteHost = remoteHost->ToText();
-    if (remotePort) {
-        const auto number = WholeNumber(*remotePort);
-        if (!number)
-            Raise(kUnsupportedType, kUnsupportedTypeText, "Connect");
-        // Port 0 is refused here although the RemotePort property takes it.
-        if (*number < 1 || *number > 65535)
-            Raise(kBadArgument, kBadArgumentText, "Connect");
-        m_remotePort = static_cast<int>(*number);
-    }
+    // Port 0 is refused here although the RemotePort property takes it.
+    if (remotePort)
+        m_remotePort = PortArgument(*remotePort, 1, "Connect");
     if (!SocketExists())
         return;
     if (!BindInternal(std::nullopt, std::nullopt))

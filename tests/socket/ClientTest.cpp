@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QSysInfo>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -23,18 +26,19 @@ std::string Pattern(std::size_t size) {
     return bytes;
 }
 
-int PeerPortOf(int fd) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
-}
-
 std::string PeekText(CEventSocket& socket) {
     SocketValue text("");
     socket.PeekData(text);
     return text.Bytes();
 }
+
+// A socket not yet connected, a plain listener to connect it to, and the socket's event log.
+class Fresh : public ::testing::Test {
+protected:
+    PlainListener listener;
+    CEventSocket socket;
+    EventLog log{socket};
+};
 
 // A client socket connected to a plain server descriptor of the test.
 class Connected : public ::testing::Test {
@@ -65,10 +69,17 @@ protected:
 
 }  // namespace
 
-TEST(SocketClient, ConnectsByAddressAndKnowsBothEnds) {
-    PlainListener listener;
-    CEventSocket socket;
-    EventLog log(socket);
+TEST_F(Fresh, ConnectsByAddressAndKnowsBothEnds) {
+    // Before connecting, LocalIP is the first IPv4 address of the machine's own name.
+    const QString machine = QSysInfo::machineHostName();
+    EXPECT_EQ(socket.LocalHostName(), machine.toStdString());
+    QString firstIPv4;
+    for (const QHostAddress& address : QHostInfo::fromName(machine).addresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && firstIPv4.isEmpty())
+            firstIPv4 = address.toString();
+    }
+    EXPECT_EQ(socket.LocalIP(), firstIPv4.toStdString());
+
     socket.Connect("127.0.0.1", listener.Port());
     EXPECT_EQ(socket.State(), SocketState::Connecting);
     ASSERT_TRUE(WaitFor([&] { return log.Has("Connect"); }));
@@ -85,10 +96,7 @@ TEST(SocketClient, ConnectsByAddressAndKnowsBothEnds) {
     ::close(server);
 }
 
-TEST(SocketClient, ConnectsByNameThroughAnAsynchronousLookup) {
-    PlainListener listener;
-    CEventSocket socket;
-    EventLog log(socket);
+TEST_F(Fresh, ConnectsByNameThroughAnAsynchronousLookup) {
     socket.Connect("localhost", listener.Port());
     EXPECT_EQ(socket.State(), SocketState::ResolvingHost);
     ASSERT_EQ(socket.PendingLookups().size(), 1u);
@@ -106,9 +114,7 @@ TEST(SocketClient, ConnectsByNameThroughAnAsynchronousLookup) {
     ::close(server);
 }
 
-TEST(SocketClient, RefusedConnectionRaisesErrorAndCanBeClosedFromTheHandler) {
-    CEventSocket socket;
-    EventLog log(socket);
+TEST_F(Fresh, RefusedConnectionRaisesErrorAndCanBeClosedFromTheHandler) {
     SocketState stateInHandler = SocketState::Closed;
     log.onError = [&](int, std::string*, bool*) {
         stateInHandler = socket.State();
@@ -126,9 +132,7 @@ TEST(SocketClient, RefusedConnectionRaisesErrorAndCanBeClosedFromTheHandler) {
     EXPECT_EQ(socket.SocketHandle(), -1);
 }
 
-TEST(SocketClient, NameThatDoesNotResolveEndsInError) {
-    CEventSocket socket;
-    EventLog log(socket);
+TEST_F(Fresh, NameThatDoesNotResolveEndsInError) {
     std::vector<int> states{static_cast<int>(socket.State())};
     log.onError = [&](int, std::string*, bool*) { states.push_back(static_cast<int>(socket.State())); };
     socket.Connect("no-such-host.invalid", 80);
@@ -142,10 +146,7 @@ TEST(SocketClient, NameThatDoesNotResolveEndsInError) {
     EXPECT_EQ(log.events.size(), 1u);
 }
 
-TEST(SocketClient, LateLookupAnswerIsNeverTakenForTheNewLookup) {
-    PlainListener listener;
-    CEventSocket socket;
-    EventLog log(socket);
+TEST_F(Fresh, LateLookupAnswerIsNeverTakenForTheNewLookup) {
     socket.Connect("no-such-host.invalid", listener.Port());
     ASSERT_EQ(socket.PendingLookups().size(), 1u);
     const int abandoned = socket.PendingLookups()[0];
@@ -461,10 +462,7 @@ TEST_F(Connected, CloseSocketReturnsToClosedKeepingTheSettings) {
     EXPECT_TRUE(log.events.empty());
 }
 
-TEST(SocketClient, CloseAndConnectAgainFromTheCloseHandler) {
-    PlainListener listener;
-    CEventSocket socket;
-    EventLog log(socket);
+TEST_F(Fresh, CloseAndConnectAgainFromTheCloseHandler) {
     int connections = 0;
     log.onConnect = [&] { ++connections; };
     log.onClose = [&] {

@@ -1,5 +1,7 @@
 #include "SocketTestSupport.h"
 
+#include "Loopback.h"
+
 #include <gtest/gtest.h>
 #include <QTest>
 
@@ -67,14 +69,6 @@ int EventLog::Count(const std::string& prefix) const {
 
 namespace {
 
-sockaddr_in Loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
 bool WaitReadable(int fd, int timeoutMs) {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, timeoutMs) > 0;
@@ -84,7 +78,7 @@ bool WaitReadable(int fd, int timeoutMs) {
 
 PlainListener::PlainListener() {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(0);
+    const sockaddr_in address = LoopbackAddress(0);
     if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(m_fd, 16) != 0) {
         ADD_FAILURE() << "cannot listen on 127.0.0.1";
@@ -104,7 +98,7 @@ int PlainListener::Accept(int timeoutMs) {
 
 int PlainConnect(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(port);
+    const sockaddr_in address = LoopbackAddress(port);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
@@ -142,18 +136,34 @@ bool PeerClosed(int fd, int timeoutMs) {
 
 int UnusedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(0);
+    const sockaddr_in address = LoopbackAddress(0);
     ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     const int port = LocalPortOf(fd);
     ::close(fd);
     return port;
 }
 
-int LocalPortOf(int fd) {
+namespace {
+
+int PortOf(int fd, bool peer) {
     sockaddr_in address{};
     socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    if (peer) {
+        ::getpeername(fd, raw, &length);
+    } else {
+        ::getsockname(fd, raw, &length);
+    }
     return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+int LocalPortOf(int fd) {
+    return PortOf(fd, false);
+}
+int PeerPortOf(int fd) {
+    return PortOf(fd, true);
 }
 
 SocketError Raised(const std::function<void()>& action) {

@@ -60,8 +60,9 @@ std::string RecvSome(int fd, std::size_t size, int timeoutMs = 5000);
 bool PeerClosed(int fd, int timeoutMs = 5000);
 // A TCP port on 127.0.0.1 that nothing listens on.
 int UnusedPort();
-// The local port of a descriptor.
+// The local port of a descriptor, and the port of its peer.
 int LocalPortOf(int fd);
+int PeerPortOf(int fd);
 
 // Catches a SocketError from `action`; fails the test when nothing was raised.
 SocketError Raised(const std::function<void()>& action);
