@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -130,6 +131,31 @@ TEST_F(Fresh, RefusedConnectionRaisesErrorAndCanBeClosedFromTheHandler) {
     EXPECT_EQ(stateInHandler, SocketState::Error);
     EXPECT_EQ(socket.State(), SocketState::Closed);
     EXPECT_EQ(socket.SocketHandle(), -1);
+}
+
+TEST_F(Fresh, SocketThatCannotBeCreatedReportsAndRecovers) {
+    // With the descriptor limit at the lowest free descriptor, the next socket cannot be made.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(0);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    socket.Connect("127.0.0.1", listener.Port());
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].number, 10024);
+    EXPECT_EQ(log.errors[0].description, "Too many open files.");
+    EXPECT_EQ(log.errors[0].source, "CEventSocket.SocketExists");
+    EXPECT_EQ(socket.State(), SocketState::Error);
+    EXPECT_EQ(socket.SocketHandle(), -1);
+    // With no socket to close, CloseSocket still leads out of Error, so the object stays usable.
+    socket.CloseSocket();
+    EXPECT_EQ(socket.State(), SocketState::Closed);
+    socket.Connect("127.0.0.1", listener.Port());
+    EXPECT_TRUE(WaitFor([&] { return log.Has("Connect"); }));
 }
 
 TEST_F(Fresh, NameThatDoesNotResolveEndsInError) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include "support/TempDir.h"
 
 #include "SocketTestSupport.h"
 #include "socket/modEventSockets.h"
@@ -11,6 +14,8 @@ namespace {
 class Listening : public ::testing::Test {
 protected:
     void SetUp() override {
+        listener.SetRemoteHost("earlier host");
+        listener.SetRemotePort(4242);
         listener.Listen();
         ASSERT_EQ(listener.State(), SocketState::Listening);
         ASSERT_NE(listener.LocalPort(), 0);
@@ -37,9 +42,11 @@ protected:
 
 TEST_F(Listening, AcceptedConnectionCarriesDataBothWays) {
     std::string callerIP;
+    std::string callerHost = "not seen";
     int callerPort = 0;
     bool acceptInHandler = false;
     listenerLog.onRequest = [&](int id) {
+        callerHost = listener.RemoteHost();
         callerIP = listener.RemoteHostIP();
         callerPort = listener.RemotePort();
         accepted.Accept(id);
@@ -48,11 +55,13 @@ TEST_F(Listening, AcceptedConnectionCarriesDataBothWays) {
     const int client = Client();
     ASSERT_TRUE(WaitFor([&] { return listenerLog.Has("ConnectionRequest"); }));
     EXPECT_TRUE(acceptInHandler);
+    EXPECT_EQ(callerHost, "");
     EXPECT_EQ(callerIP, "127.0.0.1");
     EXPECT_EQ(callerPort, LocalPortOf(client));
-    // Afterwards the listener shows its own (empty) remote fields again and still listens.
+    // Afterwards the listener shows its earlier remote fields again and still listens.
+    EXPECT_EQ(listener.RemoteHost(), "earlier host");
     EXPECT_EQ(listener.RemoteHostIP(), "");
-    EXPECT_EQ(listener.RemotePort(), 0);
+    EXPECT_EQ(listener.RemotePort(), 4242);
     EXPECT_EQ(listener.State(), SocketState::Listening);
     EXPECT_EQ(accepted.RemotePort(), LocalPortOf(client));
     EXPECT_EQ(accepted.LocalPort(), listener.LocalPort());
@@ -137,6 +146,21 @@ TEST_F(Listening, AcceptRefusedInTheHandlerClosesTheRequest) {
     EXPECT_EQ(busy.State(), SocketState::Open);
     EXPECT_EQ(listener.State(), SocketState::Listening);
     ::close(client);
+}
+
+TEST(SocketServer, AcceptOfSomethingThatIsNoSocketKeepsNoHandle) {
+    TempDir dir;
+    const int file = ::open(dir.Write("plain.txt", "text").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    CEventSocket socket;
+    const SocketError e = Raised([&] { socket.Accept(file); });
+    EXPECT_EQ(e.Number(), 10038);
+    EXPECT_EQ(e.Description(), "Socket operation on nonsocket.");
+    EXPECT_EQ(e.Source(), "CEventSocket.ProcessOptions");
+    EXPECT_EQ(socket.SocketHandle(), -1);
+    socket.CloseSocket();  // must not close the file
+    EXPECT_EQ(::fcntl(file, F_GETFD), FD_CLOEXEC);
+    ::close(file);
 }
 
 TEST(SocketServer, BindOpensAndListenKeepsTheBoundPort) {
