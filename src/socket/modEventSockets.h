@@ -11,7 +11,7 @@ class HandleRegistry;
 // What all socket objects share: the network start-up counted over living objects, the registries
 // that route each notification to the object owning its handle, and the error texts.
 //
-// Notifications reach the owners as the two private messages of the socket design: 0x8000 for a
+// Notifications reach the owners as the two private messages of the message-window model: 0x8000 for a
 // finished host look-up (wParam the look-up handle, error in the high 16 bits of lParam) and 0x8001
 // for socket readiness (wParam the socket, kind in the low and error in the high 16 bits). Here a
 // QSocketNotifier per socket and direction turns readiness into those kinds, and QHostInfo does the
@@ -59,8 +59,8 @@ void PostNotification(unsigned msg, int wParam, unsigned lParam);
 void WatchConnect(int handle);
 void WatchAccept(int handle);
 void WatchWrite(int handle);
-// A receive or accept was made: the next read or accept notification may come (the re-enabling rule
-// of the socket design, so a notification nobody takes is not repeated forever).
+// A receive or accept was made: the next read or accept notification may come. As with Windows
+// sockets, a read notification nobody takes is not repeated for ever.
 void Received(int handle);
 // Stops watching before the socket is closed and drops what is still queued for it.
 void StopWatching(int handle);
