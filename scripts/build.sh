@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 if [ ! -f build/CMakeCache.txt ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOVREX_WERROR=ON
 fi
+# Qt's moc step can miss headers that arrive with a pull; let it look again (cheap when nothing changed).
+find build -path '*_autogen/timestamp' -delete 2>/dev/null || true
 cmake --build build -j"$(nproc)"
