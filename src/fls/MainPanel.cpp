@@ -84,7 +84,9 @@ private:
     Qt::TextElideMode m_mode;
 };
 
-ValueLabel* AsValue(QLabel* label) { return static_cast<ValueLabel*>(label); }
+ValueLabel* AsValue(QLabel* label) {
+    return static_cast<ValueLabel*>(label);
+}
 
 ctrl_SkinableButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect geometry) {
     auto* button = new ctrl_SkinableButton(parent);
@@ -112,21 +114,25 @@ MainPanel::MainPanel(QWidget* parent, AppState& state, Host& host, MainWindowLin
     lblStatusSMS->setGeometry(kStatusRect);
 
     // Show what the model holds now, then follow it.
-    for (const FactRow& row : kFactRows) OnFactChanged(row.fact, m_model.Fact(row.fact));
+    for (const FactRow& row : kFactRows)
+        OnFactChanged(row.fact, m_model.Fact(row.fact));
     OnIntegrityChanged(m_model.IntegrityState());
     OnStatusChanged(m_model.Status());
     OnMainControlsEnabled(m_model.ControlsEnabled());
     m_model.SetObserver(this);
 
     connect(cmdBrowseSMS, &ctrl_SkinableButton::Click, this, [this] { Handle([this] { m_core.Browse(); }); });
-    connect(cmdRefreshSMS, &ctrl_SkinableButton::Click, this, [this] { Handle([this] { m_core.Refresh(); }); });
+    connect(cmdRefreshSMS, &ctrl_SkinableButton::Click, this,
+            [this] { Handle([this] { m_core.Refresh(); }); });
     connect(cmdEditSMS, &ctrl_SkinableButton::Click, this, [this] { Handle([this] { m_core.Edit(); }); });
     connect(cmdRunSMS, &ctrl_SkinableButton::Click, this,
             [this] { Handle([this] { m_commands.Run(ddlbSMS->currentIndex()); }); });
     connect(ddlbSMS, &QComboBox::currentIndexChanged, this, [this] { m_core.SelectionChanged(); });
 }
 
-MainPanel::~MainPanel() { m_model.SetObserver(nullptr); }
+MainPanel::~MainPanel() {
+    m_model.SetObserver(nullptr);
+}
 
 void MainPanel::BuildFacts() {
     fraZeroSMS = new QGroupBox("File that contains FLS (file list for scanning) on local drive", this);
@@ -179,7 +185,8 @@ void MainPanel::BuildFacts() {
 void MainPanel::BuildCommandRow() {
     ddlbSMS = new QComboBox(this);
     ddlbSMS->setObjectName("ddlbSMS");
-    for (const char* entry : kMainCommandEntries) ddlbSMS->addItem(entry);
+    for (const char* entry : kMainCommandEntries)
+        ddlbSMS->addItem(entry);
     ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::Scan));
     ddlbSMS->setGeometry(kMargin, kCommandRowTop + 1, 236, 22);
 
@@ -188,10 +195,13 @@ void MainPanel::BuildCommandRow() {
     lblArrowSMS->setAlignment(Qt::AlignCenter);
     lblArrowSMS->setGeometry(250, kCommandRowTop, 32, ctrl_SkinableButton::kHeight);
 
-    cmdRunSMS = MakeButton(this, "cmdRunSMS", "Run", QRect(290, kCommandRowTop, 73, ctrl_SkinableButton::kHeight));
+    cmdRunSMS =
+        MakeButton(this, "cmdRunSMS", "Run", QRect(290, kCommandRowTop, 73, ctrl_SkinableButton::kHeight));
 }
 
-QLabel* MainPanel::FactLabel(MainFact fact) const { return m_factLabels[static_cast<std::size_t>(fact)]; }
+QLabel* MainPanel::FactLabel(MainFact fact) const {
+    return m_factLabels[static_cast<std::size_t>(fact)];
+}
 
 void MainPanel::Handle(const std::function<void()>& work) {
     try {
@@ -206,9 +216,13 @@ void MainPanel::OnFactChanged(MainFact fact, const std::string& text) {
     AsValue(FactLabel(fact))->SetValue(FromBytes(text));
 }
 
-void MainPanel::OnIntegrityChanged(Integrity state) { AsValue(lblFintegritySMS)->SetValue(IntegrityText(state)); }
+void MainPanel::OnIntegrityChanged(Integrity state) {
+    AsValue(lblFintegritySMS)->SetValue(IntegrityText(state));
+}
 
-void MainPanel::OnStatusChanged(const std::string& text) { AsValue(lblStatusSMS)->SetValue(FromBytes(text)); }
+void MainPanel::OnStatusChanged(const std::string& text) {
+    AsValue(lblStatusSMS)->SetValue(FromBytes(text));
+}
 
 void MainPanel::OnMainControlsEnabled(bool enabled) {
     cmdRunSMS->SetEnabled(enabled);

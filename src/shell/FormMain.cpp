@@ -70,8 +70,8 @@ FormMain::FormMain(Host* host)
     fraHelp = new HelpPanel(this);
     fraHelp->setGeometry(kPanelRect);
     fraHelp->setAutoFillBackground(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{fraWMP, fraWMC, fraLMC, fraWMS, fraLMS, fraSMS, fraOptions,
-                                                      fraHelp})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{fraWMP, fraWMC, fraLMC, fraWMS, fraLMS, fraSMS, fraOptions, fraHelp})
         w->raise();
 
     m_scans = std::make_unique<PendingScanLauncher>(*this, fraWMS, fraLMS);
@@ -176,14 +176,20 @@ void FormMain::MenuBarItemClicked(int index) {
 
 int FormMain::BusyGuard() { return ::BusyGuard(m_state, *m_host) ? -1 : 0; }
 
-void FormMain::SetMainControls(bool enabled) { fraSMS->Core().SetMainControls(enabled); }
+void FormMain::SetMainControls(bool enabled) {
+    fraSMS->Core().SetMainControls(enabled);
+}
 
-void FormMain::RefreshMainPanel() { fraSMS->Core().Refresh(); }
+void FormMain::RefreshMainPanel() {
+    fraSMS->Core().Refresh();
+}
 
 // The scan panels' "View log" and "View output" buttons come with the scan panels.
 void FormMain::DisableScanViewButtons() {}
 
-bool FormMain::MainPanelVisible() const { return !fraSMS->isHidden(); }
+bool FormMain::MainPanelVisible() const {
+    return !fraSMS->isHidden();
+}
 
 void FormMain::ShowMainPanel() {
     if (BusyGuard() == -1) return;

@@ -12,7 +12,8 @@ QLabel* MakeStatusLine(QWidget* panel, const char* name) {
 }
 }  // namespace
 
-PendingScanLauncher::PendingScanLauncher(WindowServices& window, QWidget* webScanPanel, QWidget* localScanPanel)
+PendingScanLauncher::PendingScanLauncher(WindowServices& window, QWidget* webScanPanel,
+                                         QWidget* localScanPanel)
     : lblStatusWMS(MakeStatusLine(webScanPanel, "lblStatusWMS")),
       lblStatusLMS(MakeStatusLine(localScanPanel, "lblStatusLMS")),
       m_window(window) {}

@@ -23,7 +23,9 @@
 #include "shell/OptionsPanel.h"
 
 namespace {
-std::string Text(const QLabel* label) { return label->text().toLocal8Bit().toStdString(); }
+std::string Text(const QLabel* label) {
+    return label->text().toLocal8Bit().toStdString();
+}
 
 void Click(ctrl_SkinableButton* button) {
     QTest::mousePress(button, Qt::LeftButton);
@@ -102,7 +104,8 @@ TEST_F(MainPanelWidgetTest, StartsWithEveryFactNotApplicableAndScanSelected) {
     EXPECT_EQ(Text(panel->lblFsizeSMS), " n/a");
     EXPECT_EQ(Text(panel->lblStatusSMS), "");
     ASSERT_EQ(panel->ddlbSMS->count(), 11);
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(panel->ddlbSMS->itemText(i), kMainCommandEntries[i]);
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(panel->ddlbSMS->itemText(i), kMainCommandEntries[i]);
     EXPECT_EQ(panel->ddlbSMS->currentText(), "Scan");
     EXPECT_EQ(panel->cmdBrowseSMS->Caption(), "Browse");
     EXPECT_EQ(panel->cmdRefreshSMS->Caption(), "Refresh");
@@ -215,6 +218,10 @@ struct ScanCase {
     const char* statusLabel;
 };
 
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ScanFromMainTest : public MainPanelWidgetTest, public ::testing::WithParamInterface<ScanCase> {};
 
 TEST_P(ScanFromMainTest, ShowsTheScanPanelOfTheTypeWithErrorAndHandsMainBack) {
@@ -237,7 +244,8 @@ TEST_P(ScanFromMainTest, ShowsTheScanPanelOfTheTypeWithErrorAndHandsMainBack) {
     // Main while the scan panel is on top and an operation runs: refused, the panel stays.
     form->State().running = RunningOperation::LocalScan;
     form->MenuBarItemClicked(1);
-    EXPECT_EQ(host.Texts("message"), std::vector<std::string>{"You have to stop the previous action before that."});
+    EXPECT_EQ(host.Texts("message"),
+              std::vector<std::string>{"You have to stop the previous action before that."});
     EXPECT_TRUE(panel->isHidden());
     EXPECT_FALSE(scanPanels[c.panelIndex]->isHidden());
 
@@ -248,20 +256,19 @@ TEST_P(ScanFromMainTest, ShowsTheScanPanelOfTheTypeWithErrorAndHandsMainBack) {
     EXPECT_EQ(Text(panel->lblFintegritySMS), "seems OK");
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ScanFromMainTest,
-                         ::testing::Values(ScanCase{"LocalAbsolute", 2, {"/d/a", "1", "1", "AA", "AA"}, 1,
-                                                    "lblStatusLMS"},
-                                           ScanCase{"WebWithScheme", 4, {"http://h/a", "1", "1"}, 0,
-                                                    "lblStatusWMS"},
-                                           ScanCase{"WebWithoutScheme", 1, {"h/a", "1", "1"}, 0,
-                                                    "lblStatusWMS"}),
-                         [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Types, ScanFromMainTest,
+    ::testing::Values(ScanCase{"LocalAbsolute", 2, {"/d/a", "1", "1", "AA", "AA"}, 1, "lblStatusLMS"},
+                      ScanCase{"WebWithScheme", 4, {"http://h/a", "1", "1"}, 0, "lblStatusWMS"},
+                      ScanCase{"WebWithoutScheme", 1, {"h/a", "1", "1"}, 0, "lblStatusWMS"}),
+    [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainPanelWidgetTest, ARunWhileBusyIsRefusedAndLeavesTheControlsEnabled) {
     Browse(Write("mixed.fls", 2, kMixedType2));
     form->State().running = RunningOperation::WebScan;
     RunCommand(MainCommand::ShowDifferences);
-    EXPECT_EQ(host.Texts("message"), std::vector<std::string>{"You have to stop the previous action before that."});
+    EXPECT_EQ(host.Texts("message"),
+              std::vector<std::string>{"You have to stop the previous action before that."});
     EXPECT_EQ(Text(panel->lblStatusSMS), "Error!");
     EXPECT_EQ(host.Count("beep"), 1);
     EXPECT_EQ(host.Count("view"), 0);
@@ -300,7 +307,8 @@ TEST_F(MainPanelWidgetTest, ControlsAreDisabledWhileACommandRunsAndEnabledAfter)
 TEST_F(MainPanelWidgetTest, AClickOnOptionsIsHandledWhileALoadRuns) {
     const std::string path = Write("big.fls", 2, [] {
         std::vector<FlsRow> rows;
-        for (int i = 0; i < 5000; ++i) rows.push_back({"/d/f" + std::to_string(i), "1", "1", "AA", "AA"});
+        for (int i = 0; i < 5000; ++i)
+            rows.push_back({"/d/f" + std::to_string(i), "1", "1", "AA", "AA"});
         return rows;
     }());
     form->show();
@@ -339,7 +347,8 @@ private:
 namespace {
 bool Fits(const QLabel* label, const QString& text) {
     const QRect room = label->contentsRect();
-    if (label->wordWrap()) return label->heightForWidth(room.width()) <= room.height();
+    if (label->wordWrap())
+        return label->heightForWidth(room.width()) <= room.height();
     return label->fontMetrics().horizontalAdvance(text) <= room.width() &&
            label->fontMetrics().height() <= room.height();
 }
@@ -347,13 +356,15 @@ bool Fits(const QLabel* label, const QString& text) {
 void ExpectTidyChildren(const QWidget* parent) {
     std::vector<const QWidget*> children;
     for (const QObject* o : parent->children())
-        if (o->isWidgetType()) children.push_back(static_cast<const QWidget*>(o));
+        if (o->isWidgetType())
+            children.push_back(static_cast<const QWidget*>(o));
     for (std::size_t i = 0; i < children.size(); ++i) {
         const QRect g = children[i]->geometry();
         EXPECT_TRUE(parent->rect().contains(g)) << children[i]->objectName().toStdString();
         for (std::size_t j = i + 1; j < children.size(); ++j)
             EXPECT_FALSE(g.intersects(children[j]->geometry()))
-                << children[i]->objectName().toStdString() << " / " << children[j]->objectName().toStdString();
+                << children[i]->objectName().toStdString() << " / "
+                << children[j]->objectName().toStdString();
     }
 }
 }  // namespace
@@ -369,11 +380,13 @@ TEST_F(MainPanelLayoutTest, EverythingFitsThePanelAtTheApplicationFont) {
     // Below the panel's own caption, and the facts frame's caption fits.
     const int captionBottom = panel->fontMetrics().height();
     EXPECT_GE(panel->lblIntroSMS->y(), captionBottom);
-    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->fraZeroSMS->title()), panel->fraZeroSMS->width() - 16);
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->fraZeroSMS->title()),
+              panel->fraZeroSMS->width() - 16);
     EXPECT_GE(panel->fraZeroSMS->findChild<QLabel*>("lblFolderSMS")->y(), captionBottom);
 
     for (const QLabel* label : panel->findChildren<QLabel*>()) {
-        if (label->objectName().startsWith("lbl_Caption") || label->text().isEmpty()) continue;
+        if (label->objectName().startsWith("lbl_Caption") || label->text().isEmpty())
+            continue;
         EXPECT_TRUE(Fits(label, label->text())) << label->text().toStdString();
     }
     // The longest values each label is given.

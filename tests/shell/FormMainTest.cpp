@@ -77,7 +77,8 @@ TEST_F(FormMainTest, PanelsStackInOrderWithMainOnTop) {
     }
     EXPECT_EQ(order, QStringList({"fraWMP", "fraWMC", "fraLMC", "fraWMS", "fraLMS", "fraSMS", "fraOptions",
                                   "fraHelp"}));
-    for (QWidget* panel : {form.fraWMP, form.fraWMC, form.fraLMC, form.fraWMS, form.fraLMS, static_cast<QWidget*>(form.fraSMS)})
+    for (QWidget* panel : {form.fraWMP, form.fraWMC, form.fraLMC, form.fraWMS, form.fraLMS,
+                           static_cast<QWidget*>(form.fraSMS)})
         EXPECT_EQ(panel->geometry(), QRect(0, 19, 465, 313)) << panel->objectName().toStdString();
     EXPECT_FALSE(form.fraSMS->isHidden());
     EXPECT_FALSE(form.fraWMS->isHidden());
