@@ -2,16 +2,13 @@
 // (read, analysis, every label), with the event pump throttled as in production. For scale,
 // awk counting the rows of the same file runs in the same process.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <vector>
 
+#include "BenchTiming.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "shell/BatchHost.h"
@@ -35,17 +32,6 @@ std::string MakeFls() {
     return text;
 }
 
-double MedianMs(const std::function<void()>& step) {
-    std::vector<double> ms;
-    for (int i = 0; i < kRepeats; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,22 +53,20 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     MainPanel& panel = *form.fraSMS;
 
-    const double browse = MedianMs([&] {
-        emit panel.cmdBrowseSMS->Click();
-        QApplication::processEvents();
-    });
+    const double browse = MedianMs(
+        kRepeats, [] {},
+        [&] {
+            emit panel.cmdBrowseSMS->Click();
+            QApplication::processEvents();
+        });
     std::printf("labels: rows %s, differences %s, duplicates \"%s\", integrity %s\n",
                 panel.lblFrowsSMS->text().toStdString().c_str(),
                 panel.lblDiffsSMS->text().toStdString().c_str(),
                 panel.lblFduplicateRowsSMS->text().toStdString().c_str(),
                 panel.lblFintegritySMS->text().toStdString().c_str());
 
-    const double awk = MedianMs([&] {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start("awk", {"-F", "\",\"", "{n++} END {print n}", QString::fromStdString(path)});
-        process.waitForFinished(-1);
-    });
+    const double awk =
+        AwkMedianMs(kRepeats, "{n++} END {print n}", path, QProcess::nullDevice().toStdString());
 
     std::printf("%d-row type 2 FLS, median of %d runs\n", kRows, kRepeats);
     std::printf(
