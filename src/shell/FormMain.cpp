@@ -6,12 +6,14 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "fls/MainPanel.h"
+#include "fls/ShowReport.h"
 #include "kit/ctrl_PullDownMenu.h"
 #include "local/Digest.h"
 #include "shell/BusyGuard.h"
 #include "shell/HelpPanel.h"
-#include "shell/MainCommands.h"
 #include "shell/OptionsPanel.h"
+#include "shell/PendingScanLauncher.h"
 #include "shell/TitlePictures.h"
 #include "shell/TitleStrip.h"
 #include "shell/WindowHost.h"
@@ -59,22 +61,21 @@ FormMain::FormMain(Host* host)
     fraLMC = MakeFrame("fraLMC", "Create the FLS file for local mode, FLS types 2 and 3");
     fraWMS = MakeFrame("fraWMS", "Scan the web site(s) - web mode, FLS types 1 and 4");
     fraLMS = MakeFrame("fraLMS", "Scan the file changes on your computer - local mode, FLS types 2 and 3");
-    fraSMS = MakeFrame("fraSMS", "Main");
+    fraSMS = new MainPanel(this, m_state, *m_host, *this);
+    fraSMS->setGeometry(kPanelRect);
+    fraSMS->setAutoFillBackground(true);
     fraOptions = new OptionsPanel(this);
     fraOptions->setGeometry(kPanelRect);
     fraOptions->setAutoFillBackground(true);
     fraHelp = new HelpPanel(this);
     fraHelp->setGeometry(kPanelRect);
     fraHelp->setAutoFillBackground(true);
-    for (QWidget* w : {fraWMP, fraWMC, fraLMC, fraWMS, fraLMS, fraSMS, static_cast<QWidget*>(fraOptions),
-                       static_cast<QWidget*>(fraHelp)})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{fraWMP, fraWMC, fraLMC, fraWMS, fraLMS, fraSMS, fraOptions, fraHelp})
         w->raise();
 
-    ddlbSMS = new QComboBox(fraSMS);
-    ddlbSMS->setObjectName("ddlbSMS");
-    ddlbSMS->setGeometry(8, 250, 260, 22);
-    for (const char* entry : kMainCommands) ddlbSMS->addItem(entry);
-    ddlbSMS->setCurrentIndex(0);
+    m_scans = std::make_unique<PendingScanLauncher>(*this, fraWMS, fraLMS);
+    fraSMS->Commands().SetScanLauncher(m_scans.get());
 
     menuBar = new ctrl_PullDownMenu(m_title);
     menuBar->setObjectName("ctrl_PullDownMenu");
@@ -176,12 +177,19 @@ void FormMain::MenuBarItemClicked(int index) {
 int FormMain::BusyGuard() { return ::BusyGuard(m_state, *m_host) ? -1 : 0; }
 
 void FormMain::SetMainControls(bool enabled) {
-    ddlbSMS->setEnabled(enabled);
+    fraSMS->Core().SetMainControls(enabled);
 }
 
-void FormMain::RefreshMainPanel() {}
+void FormMain::RefreshMainPanel() {
+    fraSMS->Core().Refresh();
+}
 
+// The scan panels' "View log" and "View output" buttons come with the scan panels.
 void FormMain::DisableScanViewButtons() {}
+
+bool FormMain::MainPanelVisible() const {
+    return !fraSMS->isHidden();
+}
 
 void FormMain::ShowMainPanel() {
     if (BusyGuard() == -1) return;
@@ -233,6 +241,8 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
 
 void FormMain::closeEvent(QCloseEvent* event) {
     ReleaseDigestProvider();
+    // The viewer may still be reading the last report; this is the last moment to remove it.
+    DeleteShowReport(m_state.WorkFolder);
     event->accept();
     QApplication::quit();
 }

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "fls/MainPanel.h"
 #include "kit/ctrl_PullDownMenu.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "shell/AskQuestion.h"
@@ -60,11 +61,11 @@ TEST_F(FormMainTest, FixedFramelessWindowWithTitleStrip) {
 
 TEST_F(FormMainTest, MainCommandListHasElevenEntriesWithScanSelected) {
     FormMain form(&host);
-    ASSERT_EQ(form.ddlbSMS->count(), 11);
-    EXPECT_EQ(form.ddlbSMS->currentText(), "Scan");
-    EXPECT_EQ(form.ddlbSMS->itemText(6), "Swap the values in FLS, undo-like");
-    EXPECT_EQ(form.ddlbSMS->itemText(10), "Load the last log");
-    EXPECT_EQ(form.ddlbSMS->parentWidget(), form.fraSMS);
+    ASSERT_EQ(form.fraSMS->ddlbSMS->count(), 11);
+    EXPECT_EQ(form.fraSMS->ddlbSMS->currentText(), "Scan");
+    EXPECT_EQ(form.fraSMS->ddlbSMS->itemText(6), "Swap the values in FLS, undo-like");
+    EXPECT_EQ(form.fraSMS->ddlbSMS->itemText(10), "Load the last log");
+    EXPECT_EQ(form.fraSMS->ddlbSMS->parentWidget(), form.fraSMS);
 }
 
 TEST_F(FormMainTest, PanelsStackInOrderWithMainOnTop) {
@@ -76,7 +77,8 @@ TEST_F(FormMainTest, PanelsStackInOrderWithMainOnTop) {
     }
     EXPECT_EQ(order, QStringList({"fraWMP", "fraWMC", "fraLMC", "fraWMS", "fraLMS", "fraSMS", "fraOptions",
                                   "fraHelp"}));
-    for (QWidget* panel : {form.fraWMP, form.fraWMC, form.fraLMC, form.fraWMS, form.fraLMS, form.fraSMS})
+    for (QWidget* panel : {form.fraWMP, form.fraWMC, form.fraLMC, form.fraWMS, form.fraLMS,
+                           static_cast<QWidget*>(form.fraSMS)})
         EXPECT_EQ(panel->geometry(), QRect(0, 19, 465, 313)) << panel->objectName().toStdString();
     EXPECT_FALSE(form.fraSMS->isHidden());
     EXPECT_FALSE(form.fraWMS->isHidden());
