@@ -14,6 +14,7 @@
 #include "shell/HelpPanel.h"
 #include "shell/OptionsPanel.h"
 #include "shell/PendingScanLauncher.h"
+#include "shell/StopFlag.h"
 #include "shell/TitlePictures.h"
 #include "shell/TitleStrip.h"
 #include "shell/WindowHost.h"
@@ -240,6 +241,9 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FormMain::closeEvent(QCloseEvent* event) {
+    // A scan or creation loop running underneath ends at its next test, writing nothing and
+    // removing a half-made FLS, instead of working on after the window is gone.
+    StopFlag = -1;
     ReleaseDigestProvider();
     // The viewer may still be reading the last report; this is the last moment to remove it.
     DeleteShowReport(m_state.WorkFolder);
