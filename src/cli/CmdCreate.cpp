@@ -49,8 +49,7 @@ void PrintHelp(std::FILE* out) {
 }
 
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "%s%s\n", kName, problem.c_str());
-    std::fprintf(stderr, "Run 'dovrex-cli create --help' for the options.\n");
+    std::fprintf(stderr, "%s%s (see 'dovrex-cli create --help')\n", kName, problem.c_str());
     return 2;
 }
 

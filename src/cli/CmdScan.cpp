@@ -48,8 +48,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
 }
 
 int Usage(const std::string& problem) {
-    std::fprintf(stderr, "%s%s\n", kName, problem.c_str());
-    std::fprintf(stderr, "Run 'dovrex-cli scan --help' for the options.\n");
+    std::fprintf(stderr, "%s%s (see 'dovrex-cli scan --help')\n", kName, problem.c_str());
     return 2;
 }
 
