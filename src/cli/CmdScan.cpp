@@ -42,8 +42,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
         "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then.\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
-        "found (listed in the log); 2 the scan failed or was refused, with one line on standard\n"
-        "error, and nothing written.\n",
+        "found (listed in the log); 2 the scan failed or was refused: one line on standard\n"
+        "error, FILE.fls left as it was, and no log written unless only the rewrite failed.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
 }
 
