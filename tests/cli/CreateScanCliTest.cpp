@@ -12,6 +12,7 @@
 
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
+#include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
@@ -29,26 +30,6 @@ QStringList ToList(const std::vector<std::string>& args) {
     for (const std::string& a : args)
         list << QString::fromStdString(a);
     return list;
-}
-
-// One line of quoted fields with its CR LF.
-std::string Q(std::initializer_list<std::string> fields) {
-    std::string line;
-    for (const auto& f : fields)
-        line += (line.empty() ? "\"" : ",\"") + f + "\"";
-    return line + "\r\n";
-}
-
-std::string Header(int type) {
-    return "\"Type\"," + std::to_string(type) + "\r\n";
-}
-
-std::vector<std::string> EntriesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool Exists(const std::string& path) {
@@ -231,9 +212,7 @@ TEST_F(CreateScanCliTest, ScanExitStatusAndMessagesFollowTheFiles) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, loaded + logLine(0) + unchanged);
     EXPECT_EQ(TempDir::Read(fls), created);
-    const std::string emptyLog = Header(2) + Q({"#Different files:0 from 4", "#", "#", "#", "#"}) +
-                                 Q({"#File errors:0 from 4", "#", "#", "#", "#"});
-    EXPECT_EQ(TempDir::Read(CliLog()), emptyLog);
+    EXPECT_EQ(TempDir::Read(CliLog()), LogHead(2, 0, 0, 4));
 
     // The same size with new content: seen by the full scan only.
     dir.Write("tree/a.txt", "abd");

@@ -16,6 +16,7 @@
 #include "local/PickFolder.h"
 #include "local/WalkFolder.h"
 #include "shell/StopFlag.h"
+#include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
@@ -41,14 +42,6 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
     for (const auto& path : walk.files)
         rel.push_back(path.substr(folder.size()));
     return rel;
-}
-
-std::vector<std::string> EntriesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct CreationRun {
