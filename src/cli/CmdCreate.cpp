@@ -1,7 +1,5 @@
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
@@ -77,11 +75,6 @@ private:
     ProgressLine m_line;
     int m_percent = 0;
 };
-
-bool IsFolder(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::path(path), ec);
-}
 }  // namespace
 
 int RunCreate(int argc, char** argv) {

@@ -1,7 +1,5 @@
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
@@ -70,17 +68,14 @@ public:
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     }
+    // Rows done of rows, the overall percent and the file being measured.
     void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
         m_current = folder + name;
-        m_line.Show(CreationCounterText(row, rows) + " " + PercentText(m_percent) + " " + m_current,
-                    row == 0);
+        Draw(row, rows, row == 0);
     }
     void OnRowDone(const ScanRowProgress& progress) override {
         m_percent = progress.percent;
-        const bool last = progress.rowsDone == progress.rows;
-        m_line.Show(CreationCounterText(progress.rowsDone, progress.rows) + " " + PercentText(m_percent) +
-                        " " + m_current,
-                    last);
+        Draw(progress.rowsDone, progress.rows, progress.rowsDone == progress.rows);
     }
     void OnRunning(bool running) override {
         if (!running)
@@ -88,15 +83,14 @@ public:
     }
 
 private:
+    void Draw(int done, int rows, bool force) {
+        m_line.Show(CreationCounterText(done, rows) + " " + PercentText(m_percent) + " " + m_current, force);
+    }
+
     ProgressLine m_line;
     std::string m_current;
     int m_percent = 0;
 };
-
-bool IsFolder(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::path(path), ec);
-}
 
 // The one line on standard error for a scan that ended without its result.
 std::string FailureText(const LocalScanResult& result, const BatchHost& host, const std::string& base,

@@ -59,3 +59,8 @@ std::string AbsolutePath(const std::string& path) {
         text.pop_back();
     return text;
 }
+
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::path(path), ec);
+}

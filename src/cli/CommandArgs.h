@@ -32,3 +32,6 @@ std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<Option
 // A path as the program keeps paths: absolute (a relative one is taken from the current folder),
 // with "." and ".." resolved by name, so symbolic links on the way are kept. Empty stays empty.
 std::string AbsolutePath(const std::string& path);
+
+// A folder, or a link to one.
+bool IsFolder(const std::string& path);
