@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<OptionSpec> specs,
+std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownOption> known,
                              CommandArgs& args) {
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
@@ -23,16 +23,16 @@ std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<Option
         }
         const auto equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : specs)
+        const KnownOption* option = nullptr;
+        for (const KnownOption& s : known)
             if (name == s.name)
-                spec = &s;
-        if (spec == nullptr || (!spec->takesValue && equals != std::string::npos))
+                option = &s;
+        if (option == nullptr || (!option->takesValue && equals != std::string::npos))
             return "unknown option '" + arg + "'";
         if (args.Has(name))
             return "option '" + name + "' given twice";
         std::string value;
-        if (spec->takesValue) {
+        if (option->takesValue) {
             if (equals != std::string::npos) {
                 value = arg.substr(equals + 1);
             } else if (i + 1 < argc) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The options one subcommand knows; "-h" and "--help" are known to all.
-struct OptionSpec {
+struct KnownOption {
     const char* name;  // "--base"
     bool takesValue;   // "--base FOLDER" or "--base=FOLDER"
 };
@@ -26,7 +26,7 @@ struct CommandArgs {
 // Splits a subcommand's arguments (argv[0] is the subcommand's name). Options may stand before
 // or after operands until "--"; a lone "-" is an operand. Returns the reason the arguments are
 // wrong (an unknown option, a missing value, an option given twice), or empty.
-std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<OptionSpec> specs,
+std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownOption> known,
                              CommandArgs& args);
 
 // A path as the program keeps paths: absolute (a relative one is taken from the current folder),
