@@ -1,8 +1,137 @@
 #include <cstdio>
+#include <string>
 
+#include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/ProgressLine.h"
+#include "cli/StopOnSignal.h"
+#include "local/Digest.h"
+#include "local/FlsCreation.h"
+#include "local/ProgressText.h"
+#include "shell/AppState.h"
+#include "shell/BatchHost.h"
 
-int RunCreate(int, char**) {
-    std::fprintf(stderr, "dovrex-cli: this command is not available yet\n");
+namespace {
+constexpr const char* kName = "dovrex-cli create: ";
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(
+        out,
+        "usage: dovrex-cli create [--relative | --prefix TEXT] FOLDER OUTPUT.fls\n"
+        "       dovrex-cli create --web BASE-URL FOLDER OUTPUT.fls\n"
+        "\n"
+        "Walks FOLDER and all its subfolders and writes the new FLS file OUTPUT.fls with one row\n"
+        "per file, as the window's creation panels do: each folder's files before those of its\n"
+        "subfolders, in the file system's listing order. Hidden entries (names beginning with \".\")\n"
+        "and links to folders are left out. An existing OUTPUT.fls is never overwritten.\n"
+        "\n"
+        "FOLDER becomes an absolute path: a relative one is taken from the current folder, \".\"\n"
+        "and \"..\" are resolved by name (symbolic links on the way are kept) and one \"/\" is\n"
+        "added at the end. The rows are built from that text: FOLDER \"photos\" in /home/u gives\n"
+        "rows such as /home/u/photos/2024/a.jpg.\n"
+        "\n"
+        "Without an option the rows hold each file's absolute path, size and DVXN (type 2); a\n"
+        "file that is empty or cannot be read gets \"ERROR\" as its DVXN.\n"
+        "\n"
+        "options:\n"
+        "  --relative      local rows with the path below FOLDER alone, such as 2024/a.jpg (type 3)\n"
+        "  --prefix TEXT   local rows with TEXT followed directly by the path below FOLDER (no\n"
+        "                  separator is added); type 2 when TEXT begins with \"/\", else type 3\n"
+        "  --web BASE-URL  web rows: BASE-URL, \"/\" and the path below FOLDER, with the local\n"
+        "                  file's size; type 4 when BASE-URL begins with \"http://\" or \"https://\"\n"
+        "                  (letter case counts), else type 1\n"
+        "  -h, --help      show this text\n"
+        "  --              take every further argument as FOLDER or OUTPUT.fls\n"
+        "\n"
+        "Prints the new file's size. A progress line goes to standard error when it is a\n"
+        "terminal. SIGINT or SIGTERM stops the creation and leaves no file behind.\n"
+        "Exit status: 0 created; 2 failed, nothing written.\n");
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "%s%s (see 'dovrex-cli create --help')\n", kName, problem.c_str());
     return 2;
+}
+
+int Fail(const std::string& problem) {
+    std::fprintf(stderr, "%s%s\n", kName, problem.c_str());
+    return 2;
+}
+
+// Shows the walk's count, then the row being written.
+class CreationPrinter : public CreationObserver {
+public:
+    void OnFileFound(const std::string&, int count) override {
+        m_line.Show(std::to_string(count) + (count == 1 ? " file" : " files") + " found");
+    }
+    void OnRow(int row, int rows, const std::string& subfolder, const std::string& name) override {
+        m_line.Show(CreationCounterText(row, rows) + " " + PercentText(m_percent) + " " + subfolder + name,
+                    row == 1 || row == rows);
+    }
+    void OnPercent(int percent) override { m_percent = percent; }
+    void Finish() { m_line.Clear(); }
+
+private:
+    ProgressLine m_line;
+    int m_percent = 0;
+};
+}  // namespace
+
+int RunCreate(int argc, char** argv) {
+    CommandArgs args;
+    const std::string problem =
+        ParseCommandArgs(argc, argv, {{"--relative", false}, {"--prefix", true}, {"--web", true}}, args);
+    if (!problem.empty())
+        return Usage(problem);
+    if (args.help) {
+        PrintHelp(stdout);
+        return 0;
+    }
+    const bool web = args.Has("--web");
+    if (args.Has("--relative") && args.Has("--prefix"))
+        return Usage("--relative and --prefix exclude each other");
+    if (web && (args.Has("--relative") || args.Has("--prefix")))
+        return Usage("--web takes no --relative or --prefix");
+    if (args.operands.size() != 2)
+        return Usage("give FOLDER and OUTPUT.fls");
+
+    CreationSettings settings;
+    settings.folder = AbsolutePath(args.operands[0]);
+    if (!IsFolder(settings.folder))
+        return Fail(args.operands[0] + ": not a folder");
+    if (web) {
+        settings.mode = CreationMode::Web;
+        settings.baseUrl = args.Value("--web");
+    } else if (args.Has("--prefix")) {
+        settings.prefixOption = PrefixOption::EditablePrefix;
+        settings.prefixText = args.Value("--prefix");
+    } else if (args.Has("--relative")) {
+        settings.prefixOption = PrefixOption::Relative;
+    }
+    const std::string output = AbsolutePath(args.operands[1]);
+
+    AppState state;
+    BatchHost host(output, false);
+    host.SetMessagePrefix(kName);
+    CreationPrinter printer;
+    FlsCreation creation(state, host, printer);
+    CreationResult result;
+    {
+        StopOnSignal stop([] { FlsCreation::Stop(); });
+        result = creation.RunTo(settings, output);
+    }
+    printer.Finish();
+    ReleaseDigestProvider();
+
+    switch (result.outcome) {
+        case CreationOutcome::Done:
+            std::printf("%s\n", result.status.c_str());
+            return 0;
+        case CreationOutcome::Exists:
+            return 2;  // the refusal has been told already
+        case CreationOutcome::Stopped:
+            return Fail("stopped; nothing was written");
+        default:
+            return Fail("cannot write " + output);
+    }
 }

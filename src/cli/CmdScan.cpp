@@ -1,8 +1,158 @@
 #include <cstdio>
+#include <string>
 
+#include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/ProgressLine.h"
+#include "cli/StopOnSignal.h"
+#include "local/Digest.h"
+#include "local/LocalScan.h"
+#include "local/ProgressText.h"
+#include "shell/AppState.h"
+#include "shell/BatchHost.h"
+#include "shell/WorkFolder.h"
 
-int RunScan(int, char**) {
-    std::fprintf(stderr, "dovrex-cli: this command is not available yet\n");
+namespace {
+constexpr const char* kName = "dovrex-cli scan: ";
+
+void PrintHelp(std::FILE* out, const std::string& workFolder) {
+    std::fprintf(
+        out,
+        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] FILE.fls\n"
+        "\n"
+        "Scans the local FLS file FILE.fls (type 2 or 3) as the window's Scan command does: measures\n"
+        "the size and DVXN of every file it lists, counts the different files and the file errors,\n"
+        "writes the last-scan log Dovrex_lastscan.log into the working folder and rewrites FILE.fls\n"
+        "when anything changed, so that the fresh values become the new ones.\n"
+        "\n"
+        "The working folder is the window's: %s\n"
+        "\n"
+        "options:\n"
+        "  --base FOLDER  the folder the rows of a type 3 file are below; needed for type 3,\n"
+        "                 not used for type 2. A relative FOLDER is taken from the current folder\n"
+        "                 (\".\" and \"..\" resolved by name) and one \"/\" is added at the end.\n"
+        "  --quick        compare the sizes only: writes the log, leaves FILE.fls untouched\n"
+        "  --yes          save the log and FILE.fls even when more than half of the files had\n"
+        "                 errors; without it such a scan writes nothing and exits with 2\n"
+        "  -h, --help     show this text\n"
+        "  --             take every further argument as FILE.fls\n"
+        "\n"
+        "The scan's messages go to standard output; a progress line goes to standard error when\n"
+        "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then.\n"
+        "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
+        "found (listed in the log); 2 the scan failed or was refused: one line on standard\n"
+        "error, FILE.fls left as it was, and no log written unless only the rewrite failed.\n",
+        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "%s%s (see 'dovrex-cli scan --help')\n", kName, problem.c_str());
     return 2;
+}
+
+int Fail(const std::string& problem) {
+    std::fprintf(stderr, "%s%s\n", kName, problem.c_str());
+    return 2;
+}
+
+// The scan's display messages as lines on standard output, and the row being measured on the
+// progress line.
+class ScanPrinter : public LocalScanObserver {
+public:
+    void OnMessage(const std::string& text) override {
+        m_line.Clear();
+        std::string line = text;
+        // Some messages end with CR LF to leave an empty line in the window's display.
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+    // Rows done of rows, the overall percent and the file being measured.
+    void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
+        m_current = folder + name;
+        Draw(row, rows, row == 0);
+    }
+    void OnRowDone(const ScanRowProgress& progress) override {
+        m_percent = progress.percent;
+        Draw(progress.rowsDone, progress.rows, progress.rowsDone == progress.rows);
+    }
+    void OnRunning(bool running) override {
+        if (!running)
+            m_line.Clear();
+    }
+
+private:
+    void Draw(int done, int rows, bool force) {
+        m_line.Show(CreationCounterText(done, rows) + " " + PercentText(m_percent) + " " + m_current, force);
+    }
+
+    ProgressLine m_line;
+    std::string m_current;
+    int m_percent = 0;
+};
+
+// The one line on standard error for a scan that ended without its result.
+std::string FailureText(const LocalScanResult& result, const BatchHost& host, const std::string& base,
+                        const std::string& fls, const AppState& state) {
+    switch (result.outcome) {
+        case ScanOutcome::Canceled:
+            return std::to_string(FloorPercent(result.errorCount, result.rows)) +
+                   "% of scanned files had file errors; nothing was written (give --yes to save anyway)";
+        case ScanOutcome::Stopped:
+            return "stopped; nothing was written";
+        default:
+            break;
+    }
+    if (result.errorMessage == "Wrong type!")
+        return fls + ": wrong type: only local FLS files with a type header (types 2 and 3) can be scanned";
+    if (result.errorMessage == "No data in file!")
+        return fls + ": no data in file";
+    if (result.rows == 0)
+        return fls + ": cannot read it as an FLS file";
+    if (host.FolderAsked() && base.empty())
+        return fls + ": a type 3 file needs --base FOLDER";
+    if (!result.logWritten)
+        return "cannot write the log " + state.LastScanLogPath();
+    return "cannot rewrite " + fls;
+}
+}  // namespace
+
+int RunScan(int argc, char** argv) {
+    CommandArgs args;
+    const std::string problem =
+        ParseCommandArgs(argc, argv, {{"--base", true}, {"--quick", false}, {"--yes", false}}, args);
+    AppState state;
+    state.WorkFolder = DefaultWorkFolder();
+    if (!problem.empty())
+        return Usage(problem);
+    if (args.help) {
+        PrintHelp(stdout, state.WorkFolder);
+        return 0;
+    }
+    if (args.operands.size() != 1)
+        return Usage("give one FLS file");
+    const std::string base = AbsolutePath(args.Value("--base"));
+    if (args.Has("--base") && !IsFolder(base))
+        return Fail(args.Value("--base") + ": not a folder");
+    if (state.WorkFolder.empty())
+        return Fail("the Documents folder cannot be found, so there is no working folder for the log");
+
+    const std::string fls = AbsolutePath(args.operands[0]);
+    state.FlsPath = fls;
+    state.CheckedFlsPath = fls;
+    BatchHost host(std::string(), args.Has("--yes"), base);
+    host.SetMessagePrefix(kName);
+    ScanPrinter printer;
+    LocalScan scan(state, host, printer);
+    LocalScanResult result;
+    {
+        StopOnSignal stop([&scan] { scan.Stop(); });
+        result = scan.Run(args.Has("--quick"));
+    }
+    ReleaseDigestProvider();
+
+    if (result.outcome != ScanOutcome::Done)
+        return Fail(FailureText(result, host, base, fls, state));
+    return result.diffCount > 0 || result.errorCount > 0 ? 1 : 0;
 }

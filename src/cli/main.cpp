@@ -20,8 +20,12 @@ constexpr Subcommand kSubcommands[] = {
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out, "usage: dovrex-cli COMMAND [OPTIONS] ARGS...\n\ncommands:\n");
-    for (const auto& c : kSubcommands) std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
-    std::fprintf(out, "\nRun 'dovrex-cli COMMAND --help' for a command's options.\n");
+    for (const auto& c : kSubcommands)
+        std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
+    std::fprintf(out,
+                 "\nRun 'dovrex-cli COMMAND --help' for a command's options.\n"
+                 "\nExit status: 0 done, and for scan no different file and no file error; 1 the scan\n"
+                 "found different files or file errors; 2 the command failed or was refused.\n");
 }
 }  // namespace
 
@@ -36,7 +40,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     for (const auto& c : kSubcommands) {
-        if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+        if (std::strcmp(argv[1], c.name) == 0)
+            return c.run(argc - 1, argv + 1);
     }
     std::fprintf(stderr, "dovrex-cli: unknown command '%s'\n", argv[1]);
     PrintUsage(stderr);

@@ -9,8 +9,8 @@
 #include "local/ProgressText.h"
 #include "local/WalkFolder.h"
 #include "shell/AtomicFile.h"
-#include "shell/StopFlag.h"
 #include "shell/PlainText.h"
+#include "shell/StopFlag.h"
 
 namespace {
 constexpr const char* kCrLf = "\r\n";
@@ -183,6 +183,9 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
         ++result.rows;
         PumpEventsThrice();
     }
+    // Stop during the last row cut its digest short: that file is dropped like any stopped one.
+    if (StopRequested())
+        return false;
     // Someone may have put a file there while the rows were measured; it is left alone.
     if (EntryExists(target))
         return false;

@@ -3,5 +3,5 @@
 #include <cstdio>
 
 void BatchHost::ShowMessage(const std::string& text) {
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s%s\n", m_messagePrefix.c_str(), text.c_str());
 }

@@ -14,29 +14,12 @@
 #include "local/LocalScan.h"
 #include "local/ProgressText.h"
 #include "shell/StopFlag.h"
+#include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
 namespace {
 const std::string kAbc = "EC0405C5AEF93E771CD80E0DB180B88B";  // DVXN of "abc"
-
-// One line of quoted fields with its CR LF.
-std::string Q(std::initializer_list<std::string> fields) {
-    std::string line;
-    for (const auto& f : fields)
-        line += (line.empty() ? "\"" : ",\"") + f + "\"";
-    return line + "\r\n";
-}
-
-std::string Header(int type) {
-    return "\"Type\"," + std::to_string(type) + "\r\n";
-}
-
-std::string LogHead(int type, int diffs, int errors, int rows) {
-    const std::string n = " from " + std::to_string(rows);
-    return Header(type) + Q({"#Different files:" + std::to_string(diffs) + n, "#", "#", "#", "#"}) +
-           Q({"#File errors:" + std::to_string(errors) + n, "#", "#", "#", "#"});
-}
 
 ino_t Inode(const std::string& path) {
     struct stat info {};

@@ -16,6 +16,7 @@
 #include "local/PickFolder.h"
 #include "local/WalkFolder.h"
 #include "shell/StopFlag.h"
+#include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
@@ -41,14 +42,6 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
     for (const auto& path : walk.files)
         rel.push_back(path.substr(folder.size()));
     return rel;
-}
-
-std::vector<std::string> EntriesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct CreationRun {
@@ -324,7 +317,9 @@ TEST(FlsCreation, RefusesExistingFilesAndReportsCancel) {
 }
 
 TEST(FlsCreation, StopDuringWalkOrWritingLeavesNoFile) {
-    for (const bool duringWalk : {true, false}) {
+    // Stop while the walk finds the second file, while row 2 runs, or while the last row runs.
+    for (const int stopRow : {0, 2, 4}) {
+        const bool duringWalk = stopRow == 0;
         CreationRun run;
         for (int i = 0; i < 4; ++i)
             run.dir.Write("d/f" + std::to_string(i), "abc");
@@ -334,8 +329,8 @@ TEST(FlsCreation, StopDuringWalkOrWritingLeavesNoFile) {
                     FlsCreation::Stop();
             };
         else
-            run.observer.onRow = [](int row) {
-                if (row == 2)
+            run.observer.onRow = [stopRow](int row) {
+                if (row == stopRow)
                     FlsCreation::Stop();
             };
         const CreationResult r =
@@ -343,9 +338,9 @@ TEST(FlsCreation, StopDuringWalkOrWritingLeavesNoFile) {
         EXPECT_EQ(r.outcome, CreationOutcome::Stopped);
         EXPECT_EQ(run.observer.statuses.back(), "Stopped.");
         // Only the tree itself: neither the FLS nor a temporary file.
-        EXPECT_EQ(EntriesIn(run.dir.Path()), std::vector<std::string>{"d"}) << duringWalk;
+        EXPECT_EQ(EntriesIn(run.dir.Path()), std::vector<std::string>{"d"}) << stopRow;
         // No row labels after the one running when Stop came.
-        EXPECT_EQ(run.observer.rowLabels.size(), duringWalk ? 0u : 2u);
+        EXPECT_EQ(run.observer.rowLabels.size(), static_cast<std::size_t>(stopRow));
         StopFlag = 0;
     }
 }

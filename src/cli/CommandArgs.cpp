@@ -1,0 +1,66 @@
+#include "cli/CommandArgs.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownOption> known,
+                             CommandArgs& args) {
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+            args.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnd = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            args.help = true;
+            continue;
+        }
+        const auto equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const KnownOption* option = nullptr;
+        for (const KnownOption& s : known)
+            if (name == s.name)
+                option = &s;
+        if (option == nullptr || (!option->takesValue && equals != std::string::npos))
+            return "unknown option '" + arg + "'";
+        if (args.Has(name))
+            return "option '" + name + "' given twice";
+        std::string value;
+        if (option->takesValue) {
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+            } else if (i + 1 < argc) {
+                value = argv[++i];
+            } else {
+                return "option '" + name + "' needs a value";
+            }
+        }
+        args.options[name] = value;
+    }
+    return {};
+}
+
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty())
+        return {};
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
+    if (ec)
+        return path;
+    std::string text = absolute.lexically_normal().string();
+    // "/data/" and "/data/." both name the folder /data.
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::path(path), ec);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+// The options one subcommand knows; "-h" and "--help" are known to all.
+struct KnownOption {
+    const char* name;  // "--base"
+    bool takesValue;   // "--base FOLDER" or "--base=FOLDER"
+};
+
+struct CommandArgs {
+    std::map<std::string, std::string> options;  // given options; flags map to ""
+    std::vector<std::string> operands;           // the rest, in order
+    bool help = false;
+
+    bool Has(const std::string& name) const { return options.count(name) != 0; }
+    std::string Value(const std::string& name) const {
+        const auto it = options.find(name);
+        return it == options.end() ? std::string() : it->second;
+    }
+};
+
+// Splits a subcommand's arguments (argv[0] is the subcommand's name). Options may stand before
+// or after operands until "--"; a lone "-" is an operand. Returns the reason the arguments are
+// wrong (an unknown option, a missing value, an option given twice), or empty.
+std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownOption> known,
+                             CommandArgs& args);
+
+// A path as the program keeps paths: absolute (a relative one is taken from the current folder),
+// with "." and ".." resolved by name, so symbolic links on the way are kept. Empty stays empty.
+std::string AbsolutePath(const std::string& path);
+
+// A folder, or a link to one.
+bool IsFolder(const std::string& path);

@@ -1,0 +1,48 @@
+#include "cli/StopOnSignal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+
+namespace {
+// The handler may only do async-signal-safe work: it wakes the event loop through a pipe.
+int g_wakePipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(g_wakePipe[1], &byte, 1);
+}
+}  // namespace
+
+StopOnSignal::StopOnSignal(std::function<void()> stop) : m_stop(std::move(stop)) {
+    if (pipe2(g_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_notifier = std::make_unique<QSocketNotifier>(g_wakePipe[0], QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+        char byte = 0;
+        while (read(g_wakePipe[0], &byte, 1) == 1) {
+        }
+        if (m_signalled)
+            return;
+        m_signalled = true;
+        m_stop();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGINT, &action, &m_oldInt);
+    sigaction(SIGTERM, &action, &m_oldTerm);
+}
+
+StopOnSignal::~StopOnSignal() {
+    if (!m_notifier)
+        return;
+    sigaction(SIGINT, &m_oldInt, nullptr);
+    sigaction(SIGTERM, &m_oldTerm, nullptr);
+    m_notifier.reset();
+    close(g_wakePipe[0]);
+    close(g_wakePipe[1]);
+    g_wakePipe[0] = g_wakePipe[1] = -1;
+}

@@ -1,0 +1,456 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <QThread>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "local/FlsCreation.h"
+#include "local/LocalScan.h"
+#include "support/FlsText.h"
+#include "support/ScriptedHost.h"
+#include "support/TempDir.h"
+
+namespace {
+const std::string kAbc = "EC0405C5AEF93E771CD80E0DB180B88B";  // DVXN of "abc"
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+QStringList ToList(const std::vector<std::string>& args) {
+    QStringList list;
+    for (const std::string& a : args)
+        list << QString::fromStdString(a);
+    return list;
+}
+
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(std::filesystem::symlink_status(path));
+}
+
+int Lines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Runs the built program with HOME in a folder of the test's own, so the scan's working
+// folder (Documents/Calvenor/) never touches the user's.
+class CreateScanCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.Write("tree/a.txt", "abc");
+        dir.Write("tree/sub/c.txt", "hello");
+        dir.Write("tree/sub/deeper/d.bin", std::string(1500000, 'd'));
+        dir.Write("tree/b.txt", "bb");
+        dir.Write("tree/.hidden/h.txt", "h");
+        std::filesystem::create_directories(dir.File("out"));
+    }
+
+    QProcess* Start(const std::vector<std::string>& args, const std::string& workingDir = {}) {
+        auto* process = new QProcess();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", QString::fromStdString(home.Path()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File(".config")));
+        env.remove("XDG_DOCUMENTS_DIR");
+        process->setProcessEnvironment(env);
+        process->setWorkingDirectory(QString::fromStdString(workingDir.empty() ? dir.Path() : workingDir));
+        process->start(DOVREX_CLI_PATH, ToList(args));
+        return process;
+    }
+
+    Outcome Run(const std::vector<std::string>& args, const std::string& workingDir = {}) {
+        std::unique_ptr<QProcess> process(Start(args, workingDir));
+        Outcome r;
+        if (!process->waitForFinished(120000) || process->exitStatus() != QProcess::NormalExit)
+            return r;
+        r.status = process->exitCode();
+        r.out = process->readAllStandardOutput().toStdString();
+        r.err = process->readAllStandardError().toStdString();
+        return r;
+    }
+
+    std::string CliLog() const { return home.File("Documents/Calvenor/Dovrex_lastscan.log"); }
+
+    TempDir dir;
+    TempDir home;
+};
+
+TEST_F(CreateScanCliTest, CreateWritesWhatTheEngineWrites) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string folderArg;  // as typed, relative to the working folder
+        CreationSettings settings;
+        std::string firstLine;  // header, or the first row of a type 1 file
+        std::string itemOfA;    // first field of a.txt's row
+    };
+    const std::string tree = dir.File("tree/");
+    const auto local = [](PrefixOption option, const std::string& prefix = {}) {
+        CreationSettings s;
+        s.prefixOption = option;
+        s.prefixText = prefix;
+        return s;
+    };
+    const auto web = [](const std::string& url) {
+        CreationSettings s;
+        s.mode = CreationMode::Web;
+        s.baseUrl = url;
+        return s;
+    };
+    const Case cases[] = {
+        {{}, "tree", local(PrefixOption::Absolute), Header(2), tree + "a.txt"},
+        {{}, "./out/../tree/", local(PrefixOption::Absolute), Header(2), tree + "a.txt"},
+        {{"--relative"}, "tree/", local(PrefixOption::Relative), Header(3), "a.txt"},
+        {{"--prefix", "data/"},
+         "tree",
+         local(PrefixOption::EditablePrefix, "data/"),
+         Header(3),
+         "data/a.txt"},
+        {{"--prefix=/mnt/copy/"},
+         "tree",
+         local(PrefixOption::EditablePrefix, "/mnt/copy/"),
+         Header(2),
+         "/mnt/copy/a.txt"},
+        {{"--web", "http://h.test/site"},
+         "tree",
+         web("http://h.test/site"),
+         Header(4),
+         "http://h.test/site/a.txt"},
+        {{"--web", "HTTP://h.test/site/"},
+         "tree",
+         web("HTTP://h.test/site/"),
+         "",
+         "HTTP://h.test/site//a.txt"},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderArg + " case " + std::to_string(k));
+        const std::string name = "out/" + std::to_string(k++);
+        AppState state;
+        ScriptedHost host;
+        CreationObserver observer;
+        CreationSettings settings = c.settings;
+        settings.folder = tree;
+        const CreationResult engine =
+            FlsCreation(state, host, observer).RunTo(settings, dir.File(name + "e.fls"));
+        ASSERT_EQ(engine.outcome, CreationOutcome::Done);
+
+        std::vector<std::string> args{"create"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {c.folderArg, name + "c.fls"});
+        const Outcome r = Run(args);
+        const std::string bytes = TempDir::Read(dir.File(name + "c.fls"));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "FLS filesize " + std::to_string(bytes.size()) + " bytes.\n");
+        EXPECT_EQ(bytes, TempDir::Read(dir.File(name + "e.fls")));
+        if (!c.firstLine.empty()) {
+            EXPECT_EQ(bytes.substr(0, c.firstLine.size()), c.firstLine);
+        }
+        EXPECT_NE(bytes.find("\"" + c.itemOfA + "\",\"3\",\"3\""), std::string::npos) << bytes;
+        EXPECT_EQ(bytes.find("hidden"), std::string::npos);
+        EXPECT_EQ(Lines(bytes), c.firstLine.empty() ? 4 : 5);
+    }
+}
+
+TEST_F(CreateScanCliTest, CreateRefusalsWriteNothing) {
+    const std::string kept = dir.Write("out/kept.fls", "keep me");
+    const Outcome exists = Run({"create", "tree", "out/kept.fls"});
+    EXPECT_EQ(exists.status, 2);
+    EXPECT_EQ(exists.err,
+              "dovrex-cli create: Overwriting the existing file is not allowed! If you want the same file "
+              "name, first manually delete old one.\n");
+    EXPECT_EQ(TempDir::Read(kept), "keep me");
+
+    dir.Write("plain.txt", "x");
+    const std::vector<std::vector<std::string>> failing = {
+        {"--bogus", "tree", "out/new.fls"},
+        {"--relative", "--prefix", "x/", "tree", "out/new.fls"},
+        {"--web", "http://h", "--relative", "tree", "out/new.fls"},
+        {"--relative=yes", "tree", "out/new.fls"},
+        {"tree", "out/new.fls", "extra"},
+        {"out/new.fls"},
+        {"tree", "out/new.fls", "--web"},
+        {"missing", "out/new.fls"},
+        {"plain.txt", "out/new.fls"},
+        {"tree", "no/such/folder/new.fls"},
+    };
+    for (const auto& args : failing) {
+        std::vector<std::string> full{"create"};
+        full.insert(full.end(), args.begin(), args.end());
+        const Outcome r = Run(full);
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("dovrex-cli create: ", 0), 0u) << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+    }
+    EXPECT_EQ(EntriesIn(dir.File("out")), std::vector<std::string>{"kept.fls"});
+    EXPECT_FALSE(Exists(dir.File("no")));
+}
+
+TEST_F(CreateScanCliTest, ScanExitStatusAndMessagesFollowTheFiles) {
+    ASSERT_EQ(Run({"create", "tree", "out/list.fls"}).status, 0);
+    const std::string fls = dir.File("out/list.fls");
+    const std::string created = TempDir::Read(fls);
+    const std::string loaded = "File " + fls + " has been loaded.\n";
+    const auto logLine = [&](int records) {
+        return "Created log file: " + CliLog() + " with " + std::to_string(records) + " records.\n";
+    };
+    const std::string changed = "Output file " + fls + " has been changed!\n";
+    const std::string unchanged =
+        "There haven't been the changes. No need for output file to be overwritten!\n";
+
+    Outcome r = Run({"scan", "out/list.fls"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, loaded + logLine(0) + unchanged);
+    EXPECT_EQ(TempDir::Read(fls), created);
+    EXPECT_EQ(TempDir::Read(CliLog()), LogHead(2, 0, 0, 4));
+
+    // The same size with new content: seen by the full scan only.
+    dir.Write("tree/a.txt", "abd");
+    r = Run({"scan", "--quick", fls});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, loaded + logLine(0) + "No output file!\n");
+
+    r = Run({"scan", fls});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, loaded + logLine(1) + changed);
+    EXPECT_NE(TempDir::Read(fls), created);
+    // Columns 2 and 3 now differ, so the next scan rewrites the file once more without a difference.
+    r = Run({"scan", fls});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, loaded + logLine(0) + changed);
+    r = Run({"scan", fls});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, loaded + logLine(0) + unchanged);
+
+    // A file that became empty is a file error in quick mode too; the FLS stays as it is.
+    const std::string before = TempDir::Read(fls);
+    dir.Write("tree/b.txt", "");
+    r = Run({"scan", "--quick", fls});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, loaded + logLine(1) + "No output file!\n");
+    EXPECT_EQ(TempDir::Read(fls), before);
+    EXPECT_NE(TempDir::Read(CliLog()).find("\"ERROR\",\"2\",\"ERROR\","), std::string::npos);
+}
+
+TEST_F(CreateScanCliTest, ScanWritesWhatTheEngineWrites) {
+    const std::string tree = dir.File("tree/");
+    const std::string d = std::string(1500000, 'd');
+    const std::string type2 = Header(2) + Q({tree + "a.txt", "3", "3", "OLD", "OLD"}) +
+                              Q({tree + "missing.txt", "7", "7", "M", "M"}) +
+                              Q({tree + "b.txt", "2", "9", "X", "Y"}) + Q({"#note", "1", "2", "A", "B"}) +
+                              Q({tree + "sub/c.txt", "5", "5", "C", "C"});
+    const std::string type3 = Header(3) + Q({"a.txt", "3", "3", kAbc, kAbc}) +
+                              Q({"sub\\deeper\\d.bin", "1500000", "1500000", "D", "D"}) +
+                              Q({"gone/x", "1", "1", "X", "X"});
+    const std::string mostlyMissing = Header(2) + Q({tree + "a.txt", "3", "3", kAbc, kAbc}) +
+                                      Q({tree + "gone1", "1", "1", "G", "G"}) +
+                                      Q({tree + "gone2", "1", "1", "G", "G"});
+    struct Case {
+        std::string fls;
+        std::vector<std::string> options;
+        bool quick;
+        std::string base;  // the folder the engine's dialog answers with
+        bool yes;          // the answer the engine's question gets
+        bool flsRewritten;
+    };
+    const Case cases[] = {
+        {type2, {}, false, "", false, true},
+        {type2, {"--quick"}, true, "", false, false},
+        {type3, {"--base", "tree"}, false, tree, false, true},
+        {mostlyMissing, {"--yes"}, false, "", true, true},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(k));
+        const std::string name = "out/" + std::to_string(k++);
+        const std::string engineFls = dir.Write(name + "e.fls", c.fls);
+        const std::string cliFls = dir.Write(name + "c.fls", c.fls);
+
+        AppState state;
+        state.WorkFolder = dir.File("work/");
+        state.FlsPath = state.CheckedFlsPath = engineFls;
+        ScriptedHost host;
+        if (!c.base.empty())
+            host.QueueFolder(c.base);
+        if (c.yes)
+            host.QueueAnswer(true);
+        LocalScanObserver observer;
+        const LocalScanResult engine = LocalScan(state, host, observer).Run(c.quick);
+        ASSERT_EQ(engine.outcome, ScanOutcome::Done);
+        EXPECT_TRUE(host.Drained());
+
+        std::vector<std::string> args{"scan"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(name + "c.fls");
+        const Outcome r = Run(args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(TempDir::Read(cliFls), TempDir::Read(engineFls));
+        EXPECT_EQ(TempDir::Read(cliFls) != c.fls, c.flsRewritten);
+        EXPECT_EQ(TempDir::Read(CliLog()), TempDir::Read(state.LastScanLogPath()));
+        EXPECT_EQ(Lines(TempDir::Read(CliLog())), 3 + engine.loggedRows);
+    }
+}
+
+TEST_F(CreateScanCliTest, ScanRefusalsWriteNothing) {
+    const std::string previousLog = "previous log";
+    const std::string tree = dir.File("tree/");
+    const std::string halfMissing =
+        Header(2) + Q({tree + "a.txt", "3", "3", kAbc, kAbc}) + Q({tree + "gone", "1", "1", "G", "G"});
+    const std::string mostlyMissing = halfMissing + Q({tree + "gone2", "1", "1", "G", "G"});
+    const std::string type3 = Header(3) + Q({"a.txt", "1", "1", "X", "X"});
+    const std::string type4 = Header(4) + Q({"http://h.test/a", "1", "1"});
+    const std::string type1 = Q({"h.test/a", "1", "1"});
+    const std::string malformed = Header(2) + Q({tree + "a.txt", "1", "1"});
+    struct Case {
+        std::string fls;  // empty: no file there
+        std::vector<std::string> options;
+        std::string errPart;
+    };
+    const Case cases[] = {
+        {type3, {}, "a type 3 file needs --base FOLDER"},
+        {mostlyMissing, {}, "66% of scanned files had file errors; nothing was written (give --yes"},
+        {type4, {}, "wrong type"},
+        {type1, {"--base", "tree"}, "wrong type"},
+        {malformed, {}, "cannot read it as an FLS file"},
+        {Header(2), {}, "no data in file"},
+        {"", {}, "cannot read it as an FLS file"},
+        {type3, {"--base", "nowhere"}, "nowhere: not a folder"},
+        {halfMissing, {"--bogus"}, "unknown option '--bogus'"},
+        {halfMissing, {"--quick=1"}, "unknown option '--quick=1'"},
+        {halfMissing, {"--yes", "--yes"}, "option '--yes' given twice"},
+        {halfMissing, {"extra.fls"}, "give one FLS file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.errPart);
+        std::filesystem::remove_all(dir.File("out"));
+        std::filesystem::create_directories(dir.File("out"));
+        home.Write("Documents/Calvenor/Dovrex_lastscan.log", previousLog);
+        if (!c.fls.empty())
+            dir.Write("out/list.fls", c.fls);
+        std::vector<std::string> args{"scan"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("out/list.fls");
+        const Outcome r = Run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind("dovrex-cli scan: ", 0), 0u) << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        EXPECT_EQ(TempDir::Read(CliLog()), previousLog);
+        EXPECT_EQ(EntriesIn(dir.File("out")),
+                  c.fls.empty() ? std::vector<std::string>{} : std::vector<std::string>{"list.fls"});
+        if (!c.fls.empty()) {
+            EXPECT_EQ(TempDir::Read(dir.File("out/list.fls")), c.fls);
+        }
+    }
+
+    // Exactly half of the files failing is no reason to ask.
+    home.Write("Documents/Calvenor/Dovrex_lastscan.log", previousLog);
+    dir.Write("out/list.fls", halfMissing);
+    const Outcome half = Run({"scan", "out/list.fls"});
+    EXPECT_EQ(half.status, 1) << half.err;
+    EXPECT_NE(TempDir::Read(CliLog()), previousLog);
+}
+
+TEST_F(CreateScanCliTest, HelpForTheProgramAndEachCommand) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string usage;
+    };
+    const Case cases[] = {
+        {{"--help"}, "usage: dovrex-cli COMMAND"},
+        {{"create", "--help"}, "usage: dovrex-cli create [--relative | --prefix TEXT] FOLDER OUTPUT.fls"},
+        {{"scan", "-h"}, "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] FILE.fls"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = Run(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind(c.usage, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("xit status"), std::string::npos);
+    }
+    EXPECT_NE(Run({"scan", "--help"}).out.find(home.File("Documents/Calvenor/")), std::string::npos);
+    const Outcome unknown = Run({"rescan", "x.fls"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.out, "");
+}
+
+// A terminal gets the progress line on standard error; the messages stay on standard output.
+TEST_F(CreateScanCliTest, ProgressLineOnlyOnATerminal) {
+    ASSERT_EQ(Run({"create", "tree", "out/list.fls"}).status, 0);
+    const std::string command = "'" + std::string(DOVREX_CLI_PATH) + "' scan out/list.fls > out/stdout.txt";
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(home.Path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File(".config")));
+    env.remove("XDG_DOCUMENTS_DIR");
+    script.setProcessEnvironment(env);
+    script.setWorkingDirectory(QString::fromStdString(dir.Path()));
+    script.start("script", {"-qec", QString::fromStdString(command), "/dev/null"});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    const std::string terminal = script.readAllStandardOutput().toStdString();
+    EXPECT_EQ(script.exitCode(), 0) << terminal;
+    EXPECT_NE(terminal.find("\r4/4 100% " + dir.File("tree/")), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.find("has been loaded"), std::string::npos);
+    const std::string out = TempDir::Read(dir.File("out/stdout.txt"));
+    EXPECT_EQ(out.rfind("File " + dir.File("out/list.fls") + " has been loaded.\n", 0), 0u);
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+}
+
+// SIGTERM is the Stop button: the engine stops inside the digest of a big file, the scan writes
+// no log and leaves the FLS, and the creation leaves no partial file.
+TEST_F(CreateScanCliTest, SignalStopsAndLeavesNothingWritten) {
+    const std::string big = dir.File("bigtree/big.bin");
+    std::filesystem::create_directories(dir.File("bigtree"));
+    {
+        std::FILE* f = std::fopen(big.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    std::filesystem::resize_file(big, 8'000'000'000);  // sparse: takes no room, digests for seconds
+    const std::string fls =
+        dir.Write("out/list.fls", Header(2) + Q({big, "8000000000", "8000000000", "OLD", "OLD"}));
+    home.Write("Documents/Calvenor/Dovrex_lastscan.log", "previous log");
+
+    std::unique_ptr<QProcess> scan(Start({"scan", "out/list.fls"}));
+    std::string out;
+    while (out.find("has been loaded.") == std::string::npos && scan->waitForReadyRead(60000))
+        out += scan->readAllStandardOutput().toStdString();
+    ASSERT_NE(out.find("has been loaded."), std::string::npos);
+    scan->terminate();
+    ASSERT_TRUE(scan->waitForFinished(60000));
+    out += scan->readAllStandardOutput().toStdString();
+    EXPECT_EQ(scan->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(scan->exitCode(), 2);
+    EXPECT_NE(out.find("\nStopped.\n"), std::string::npos) << out;
+    EXPECT_EQ(scan->readAllStandardError().toStdString(), "dovrex-cli scan: stopped; nothing was written\n");
+    EXPECT_EQ(TempDir::Read(CliLog()), "previous log");
+    EXPECT_EQ(TempDir::Read(fls), Header(2) + Q({big, "8000000000", "8000000000", "OLD", "OLD"}));
+    EXPECT_EQ(EntriesIn(dir.File("out")), std::vector<std::string>{"list.fls"});
+
+    // The creation opens its file beside the target before it digests the first row.
+    std::unique_ptr<QProcess> create(Start({"create", "bigtree", "out/new.fls"}));
+    QElapsedTimer waited;
+    waited.start();
+    while (EntriesIn(dir.File("out")).size() < 2 && waited.elapsed() < 60000)
+        QThread::msleep(5);
+    ASSERT_EQ(EntriesIn(dir.File("out")).size(), 2u);
+    create->terminate();
+    ASSERT_TRUE(create->waitForFinished(60000));
+    EXPECT_EQ(create->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(create->exitCode(), 2);
+    EXPECT_EQ(create->readAllStandardError().toStdString(),
+              "dovrex-cli create: stopped; nothing was written\n");
+    EXPECT_EQ(EntriesIn(dir.File("out")), std::vector<std::string>{"list.fls"});
+}
+
+}  // namespace
