@@ -11,6 +11,9 @@
 
 #include "kit/ctrl_PullDownMenu.h"
 #include "kit/ctrl_SkinableButton.h"
+#include "local/LocalCreationPanel.h"
+#include "local/LocalScanPanel.h"
+#include "local/WebCreationPanel.h"
 #include "shell/AskQuestion.h"
 #include "shell/FormMain.h"
 #include "shell/HelpPanel.h"
@@ -76,12 +79,13 @@ TEST_F(FormMainTest, PanelsStackInOrderWithMainOnTop) {
     }
     EXPECT_EQ(order, QStringList({"fraWMP", "fraWMC", "fraLMC", "fraWMS", "fraLMS", "fraSMS", "fraOptions",
                                   "fraHelp"}));
-    for (QWidget* panel : {form.fraWMP, form.fraWMC, form.fraLMC, form.fraWMS, form.fraLMS, form.fraSMS})
+    for (QWidget* panel : std::initializer_list<QWidget*>{form.fraWMP, form.fraWMC, form.fraLMC, form.fraWMS,
+                                                          form.fraLMS, form.fraSMS})
         EXPECT_EQ(panel->geometry(), QRect(0, 19, 465, 313)) << panel->objectName().toStdString();
     EXPECT_FALSE(form.fraSMS->isHidden());
     EXPECT_FALSE(form.fraWMS->isHidden());
-    for (QWidget* panel : {form.fraWMP, form.fraWMC, form.fraLMC, form.fraLMS,
-                           static_cast<QWidget*>(form.fraOptions), static_cast<QWidget*>(form.fraHelp)})
+    for (QWidget* panel : std::initializer_list<QWidget*>{form.fraWMP, form.fraWMC, form.fraLMC, form.fraLMS,
+                                                          form.fraOptions, form.fraHelp})
         EXPECT_TRUE(panel->isHidden()) << panel->objectName().toStdString();
     EXPECT_EQ(form.State().ShownPanel, 0);
 }
