@@ -31,12 +31,8 @@ const QRect kPanelRect(0, 19, 465, 313);
 constexpr int kActionMenuOffset = 400;
 constexpr int kHelpMenuOffset = 1945;
 
-int Twips(int pixels) {
-    return pixels * 15;
-}
-int Pixels(double twips) {
-    return static_cast<int>(twips / 15.0 + 0.5);
-}
+int Twips(int pixels) { return pixels * 15; }
+int Pixels(double twips) { return static_cast<int>(twips / 15.0 + 0.5); }
 }  // namespace
 
 FormMain::FormMain(Host* host)
@@ -67,15 +63,14 @@ FormMain::FormMain(Host* host)
     fraSMS = MakeFrame("fraSMS", "Main");
     fraOptions = Stack(new OptionsPanel(this));
     fraHelp = Stack(new HelpPanel(this));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{fraWMP, fraWMC, fraLMC, fraWMS, fraLMS, fraSMS, fraOptions, fraHelp})
+    for (QWidget* w : std::initializer_list<QWidget*>{fraWMP, fraWMC, fraLMC, fraWMS, fraLMS, fraSMS, fraOptions,
+                                                      fraHelp})
         w->raise();
 
     ddlbSMS = new QComboBox(fraSMS);
     ddlbSMS->setObjectName("ddlbSMS");
     ddlbSMS->setGeometry(8, 250, 260, 22);
-    for (const char* entry : kMainCommands)
-        ddlbSMS->addItem(entry);
+    for (const char* entry : kMainCommands) ddlbSMS->addItem(entry);
     ddlbSMS->setCurrentIndex(0);
 
     menuBar = new ctrl_PullDownMenu(m_title);
@@ -101,13 +96,9 @@ FormMain::FormMain(Host* host)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-FormMain::~FormMain() {
-    qApp->removeEventFilter(this);
-}
+FormMain::~FormMain() { qApp->removeEventFilter(this); }
 
-Host& FormMain::GetHost() {
-    return *m_host;
-}
+Host& FormMain::GetHost() { return *m_host; }
 
 template <typename Panel>
 Panel* FormMain::Stack(Panel* panel) {
@@ -128,8 +119,7 @@ void FormMain::BuildMenus() {
     menuBar->SetForeColor(QColor(255, 255, 255));
     menuBar->SetHideBorder(true);
     const char* captions[] = {"Main", "Action", "Options", "Help"};
-    for (int i = 0; i < 4; ++i)
-        menuBar->setItem(captions[i], i + 1);
+    for (int i = 0; i < 4; ++i) menuBar->setItem(captions[i], i + 1);
     menuBar->Refresh();
     connect(menuBar, &ctrl_PullDownMenu::ItemClick, this, &FormMain::MenuBarItemClicked);
 
@@ -184,9 +174,7 @@ void FormMain::MenuBarItemClicked(int index) {
     }
 }
 
-int FormMain::BusyGuard() {
-    return ::BusyGuard(m_state, *m_host) ? -1 : 0;
-}
+int FormMain::BusyGuard() { return ::BusyGuard(m_state, *m_host) ? -1 : 0; }
 
 void FormMain::SetMainControls(bool enabled) {
     ddlbSMS->setEnabled(enabled);
@@ -194,24 +182,18 @@ void FormMain::SetMainControls(bool enabled) {
 
 void FormMain::RefreshMainPanel() {}
 
-void FormMain::DisableScanViewButtons() {
-    fraLMS->DisableViewButtons();
-}
+void FormMain::DisableScanViewButtons() { fraLMS->DisableViewButtons(); }
 
-void FormMain::SetQuickModeEnabled(bool enabled) {
-    fraOptions->checkFileSizeOnly->setEnabled(enabled);
-}
+void FormMain::SetQuickModeEnabled(bool enabled) { fraOptions->checkFileSizeOnly->setEnabled(enabled); }
 
 void FormMain::LockCreationPanels(bool locked) {
     fraLMC->SetLocked(locked);
     fraWMC->SetLocked(locked);
-    if (locked)
-        DisableScanViewButtons();
+    if (locked) DisableScanViewButtons();
 }
 
 void FormMain::ShowMainPanel() {
-    if (BusyGuard() == -1)
-        return;
+    if (BusyGuard() == -1) return;
     fraOptions->hide();
     fraHelp->hide();
     fraLMC->DisableViewOutput();
@@ -220,8 +202,7 @@ void FormMain::ShowMainPanel() {
 }
 
 void FormMain::ShowActionPanel(int index) {
-    if (index > 1 && BusyGuard() == -1)
-        return;
+    if (index > 1 && BusyGuard() == -1) return;
     DisableScanViewButtons();
     m_state.ShownPanel = index;
     fraHelp->hide();
@@ -232,10 +213,8 @@ void FormMain::ShowActionPanel(int index) {
     fraWMP->setVisible(index == 2);
     fraWMC->setVisible(index == 3);
     fraLMC->setVisible(index == 4);
-    if (index != 3)
-        fraWMC->DisableViewOutput();
-    if (index != 4)
-        fraLMC->DisableViewOutput();
+    if (index != 3) fraWMC->DisableViewOutput();
+    if (index != 4) fraLMC->DisableViewOutput();
 }
 
 void FormMain::ShowOptionsPanel() {
@@ -245,15 +224,12 @@ void FormMain::ShowOptionsPanel() {
 
 void FormMain::ShowHelpItem(int index) {
     static const char* captions[] = {"Generally help", "Web mode help", "Local mode help"};
-    if (index < 0 || index > 2)
-        return;
+    if (index < 0 || index > 2) return;
     fraHelp->ShowHelp(index, captions[index]);
     fraHelp->show();
 }
 
-void FormMain::OpenHomePage(int index) {
-    m_host->OpenWebPage(index == 1 ? kHomePage1 : kHomePage2);
-}
+void FormMain::OpenHomePage(int index) { m_host->OpenWebPage(index == 1 ? kHomePage1 : kHomePage2); }
 
 bool FormMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
@@ -274,6 +250,4 @@ void FormMain::closeEvent(QCloseEvent* event) {
     QApplication::quit();
 }
 
-void FormMain::Exit() {
-    close();
-}
+void FormMain::Exit() { close(); }
