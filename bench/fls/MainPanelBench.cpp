@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "fls/MainCommands.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainPanelModel.h"
@@ -53,31 +54,6 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-// Median milliseconds of the timed step; prepare runs untimed before each repeat.
-double Median(const std::function<void()>& prepare, const std::function<void()>& step) {
-    std::vector<double> ms;
-    for (int i = 0; i < kRepeats; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        ms.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-}
-
-double AwkMedian(const std::string& program, const std::string& in, const std::string& out) {
-    return Median(
-        [] {},
-        [&] {
-            QProcess awk;
-            awk.setStandardOutputFile(QString::fromStdString(out));
-            awk.start("awk", {"-F", "\",\"", QString::fromStdString(program), QString::fromStdString(in)});
-            awk.waitForFinished(-1);
-        });
-}
-
 void Report(const char* name, double ms, double targetMs, double reference, const char* referenceName) {
     std::printf("%-28s %8.1f ms  (target < %.0f ms: %s)   %s %.1f ms, ratio %.2f\n", name, ms, targetMs,
                 ms < targetMs ? "met" : "MISSED", referenceName, reference,
@@ -109,22 +85,23 @@ int main(int argc, char** argv) {
         core.Browse();
     };
 
-    const double browse = Median(restore, [&] { core.Browse(); });
+    const double browse = MedianMs(kRepeats, restore, [&] { core.Browse(); });
     std::printf("rows %s, integrity %s, duplicates label \"%s\"\n", model.Fact(MainFact::Rows).c_str(),
                 IntegrityText(model.IntegrityState()), model.Fact(MainFact::Duplicates).c_str());
-    const double dedup = Median(restoreAndLoad, [&] { commands.Edits().RemoveDuplicates(); });
+    const double dedup = MedianMs(kRepeats, restoreAndLoad, [&] { commands.Edits().RemoveDuplicates(); });
     std::printf("after removing: rows %s, duplicates \"%s\", status \"%s\"\n",
                 model.Fact(MainFact::Rows).c_str(), model.Fact(MainFact::Duplicates).c_str(),
                 model.Status().c_str());
-    const double swap = Median(restoreAndLoad, [&] { commands.Edits().Swap(); });
+    const double swap = MedianMs(kRepeats, restoreAndLoad, [&] { commands.Edits().Swap(); });
     std::printf("after swapping: status \"%s\"\n", model.Status().c_str());
 
     restore();
     const std::string out = base + "awk.out";
-    const double awkRead = AwkMedian("{n++} END {print n}", path, out);
-    const double awkDedup = AwkMedian("!seen[$1]++", path, out);
-    const double awkSwap = AwkMedian(
-        "{print $1 \"\\\",\\\"\" $3 \"\\\",\\\"\" $2 \"\\\",\\\"\" $5 \"\\\",\\\"\" $4}", path, out);
+    const double awkRead = AwkMedianMs(kRepeats, "{n++} END {print n}", path, out);
+    const double awkDedup = AwkMedianMs(kRepeats, "!seen[$1]++", path, out);
+    const double awkSwap = AwkMedianMs(
+        kRepeats, "{print $1 \"\\\",\\\"\" $3 \"\\\",\\\"\" $2 \"\\\",\\\"\" $5 \"\\\",\\\"\" $4}", path,
+        out);
 
     std::printf("\n%d-row type 2 FLS, median of %d runs\n", kRows, kRepeats);
     Report("Browse (read, analysis)", browse, 300, awkRead, "awk count");

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "fls/MainPanel.h"
+#include "fls/ShowReport.h"
 #include "kit/ctrl_PullDownMenu.h"
 #include "local/Digest.h"
 #include "local/LocalCreationPanel.h"
@@ -13,8 +15,8 @@
 #include "local/WebCreationPanel.h"
 #include "shell/BusyGuard.h"
 #include "shell/HelpPanel.h"
-#include "shell/MainCommands.h"
 #include "shell/OptionsPanel.h"
+#include "shell/PendingScanLauncher.h"
 #include "shell/TitlePictures.h"
 #include "shell/TitleStrip.h"
 #include "shell/WindowHost.h"
@@ -31,8 +33,12 @@ const QRect kPanelRect(0, 19, 465, 313);
 constexpr int kActionMenuOffset = 400;
 constexpr int kHelpMenuOffset = 1945;
 
-int Twips(int pixels) { return pixels * 15; }
-int Pixels(double twips) { return static_cast<int>(twips / 15.0 + 0.5); }
+int Twips(int pixels) {
+    return pixels * 15;
+}
+int Pixels(double twips) {
+    return static_cast<int>(twips / 15.0 + 0.5);
+}
 }  // namespace
 
 FormMain::FormMain(Host* host)
@@ -60,18 +66,15 @@ FormMain::FormMain(Host* host)
     fraLMC = Stack(new LocalCreationPanel(this, *this));
     fraWMS = MakeFrame("fraWMS", "Scan the web site(s) - web mode, FLS types 1 and 4");
     fraLMS = Stack(new LocalScanPanel(this, *this));
-    fraSMS = MakeFrame("fraSMS", "Main");
+    fraSMS = Stack(new MainPanel(this, m_state, *m_host, *this));
     fraOptions = Stack(new OptionsPanel(this));
     fraHelp = Stack(new HelpPanel(this));
-    for (QWidget* w : std::initializer_list<QWidget*>{fraWMP, fraWMC, fraLMC, fraWMS, fraLMS, fraSMS, fraOptions,
-                                                      fraHelp})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{fraWMP, fraWMC, fraLMC, fraWMS, fraLMS, fraSMS, fraOptions, fraHelp})
         w->raise();
 
-    ddlbSMS = new QComboBox(fraSMS);
-    ddlbSMS->setObjectName("ddlbSMS");
-    ddlbSMS->setGeometry(8, 250, 260, 22);
-    for (const char* entry : kMainCommands) ddlbSMS->addItem(entry);
-    ddlbSMS->setCurrentIndex(0);
+    m_scans = std::make_unique<PendingScanLauncher>(*this, fraWMS, *fraLMS);
+    fraSMS->Commands().SetScanLauncher(m_scans.get());
 
     menuBar = new ctrl_PullDownMenu(m_title);
     menuBar->setObjectName("ctrl_PullDownMenu");
@@ -96,9 +99,13 @@ FormMain::FormMain(Host* host)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-FormMain::~FormMain() { qApp->removeEventFilter(this); }
+FormMain::~FormMain() {
+    qApp->removeEventFilter(this);
+}
 
-Host& FormMain::GetHost() { return *m_host; }
+Host& FormMain::GetHost() {
+    return *m_host;
+}
 
 template <typename Panel>
 Panel* FormMain::Stack(Panel* panel) {
@@ -119,7 +126,8 @@ void FormMain::BuildMenus() {
     menuBar->SetForeColor(QColor(255, 255, 255));
     menuBar->SetHideBorder(true);
     const char* captions[] = {"Main", "Action", "Options", "Help"};
-    for (int i = 0; i < 4; ++i) menuBar->setItem(captions[i], i + 1);
+    for (int i = 0; i < 4; ++i)
+        menuBar->setItem(captions[i], i + 1);
     menuBar->Refresh();
     connect(menuBar, &ctrl_PullDownMenu::ItemClick, this, &FormMain::MenuBarItemClicked);
 
@@ -174,26 +182,40 @@ void FormMain::MenuBarItemClicked(int index) {
     }
 }
 
-int FormMain::BusyGuard() { return ::BusyGuard(m_state, *m_host) ? -1 : 0; }
-
-void FormMain::SetMainControls(bool enabled) {
-    ddlbSMS->setEnabled(enabled);
+int FormMain::BusyGuard() {
+    return ::BusyGuard(m_state, *m_host) ? -1 : 0;
 }
 
-void FormMain::RefreshMainPanel() {}
+void FormMain::SetMainControls(bool enabled) {
+    fraSMS->Core().SetMainControls(enabled);
+}
 
-void FormMain::DisableScanViewButtons() { fraLMS->DisableViewButtons(); }
+void FormMain::RefreshMainPanel() {
+    fraSMS->Core().Refresh();
+}
 
-void FormMain::SetQuickModeEnabled(bool enabled) { fraOptions->checkFileSizeOnly->setEnabled(enabled); }
+void FormMain::DisableScanViewButtons() {
+    fraLMS->DisableViewButtons();
+}
+
+void FormMain::SetQuickModeEnabled(bool enabled) {
+    fraOptions->checkFileSizeOnly->setEnabled(enabled);
+}
 
 void FormMain::LockCreationPanels(bool locked) {
     fraLMC->SetLocked(locked);
     fraWMC->SetLocked(locked);
-    if (locked) DisableScanViewButtons();
+    if (locked)
+        DisableScanViewButtons();
+}
+
+bool FormMain::MainPanelVisible() const {
+    return !fraSMS->isHidden();
 }
 
 void FormMain::ShowMainPanel() {
-    if (BusyGuard() == -1) return;
+    if (BusyGuard() == -1)
+        return;
     fraOptions->hide();
     fraHelp->hide();
     fraLMC->DisableViewOutput();
@@ -202,7 +224,8 @@ void FormMain::ShowMainPanel() {
 }
 
 void FormMain::ShowActionPanel(int index) {
-    if (index > 1 && BusyGuard() == -1) return;
+    if (index > 1 && BusyGuard() == -1)
+        return;
     DisableScanViewButtons();
     m_state.ShownPanel = index;
     fraHelp->hide();
@@ -213,8 +236,10 @@ void FormMain::ShowActionPanel(int index) {
     fraWMP->setVisible(index == 2);
     fraWMC->setVisible(index == 3);
     fraLMC->setVisible(index == 4);
-    if (index != 3) fraWMC->DisableViewOutput();
-    if (index != 4) fraLMC->DisableViewOutput();
+    if (index != 3)
+        fraWMC->DisableViewOutput();
+    if (index != 4)
+        fraLMC->DisableViewOutput();
 }
 
 void FormMain::ShowOptionsPanel() {
@@ -224,12 +249,15 @@ void FormMain::ShowOptionsPanel() {
 
 void FormMain::ShowHelpItem(int index) {
     static const char* captions[] = {"Generally help", "Web mode help", "Local mode help"};
-    if (index < 0 || index > 2) return;
+    if (index < 0 || index > 2)
+        return;
     fraHelp->ShowHelp(index, captions[index]);
     fraHelp->show();
 }
 
-void FormMain::OpenHomePage(int index) { m_host->OpenWebPage(index == 1 ? kHomePage1 : kHomePage2); }
+void FormMain::OpenHomePage(int index) {
+    m_host->OpenWebPage(index == 1 ? kHomePage1 : kHomePage2);
+}
 
 bool FormMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
@@ -246,8 +274,12 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
 
 void FormMain::closeEvent(QCloseEvent* event) {
     ReleaseDigestProvider();
+    // The viewer may still be reading the last report; this is the last moment to remove it.
+    DeleteShowReport(m_state.WorkFolder);
     event->accept();
     QApplication::quit();
 }
 
-void FormMain::Exit() { close(); }
+void FormMain::Exit() {
+    close();
+}

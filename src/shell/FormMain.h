@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QComboBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QWidget>
 #include <memory>
 
+#include "fls/MainWindowLink.h"
 #include "shell/AppState.h"
 #include "shell/WindowServices.h"
 
@@ -17,11 +17,13 @@ class ClipboardPanel;
 class LocalScanPanel;
 class LocalCreationPanel;
 class WebCreationPanel;
+class MainPanel;
+class PendingScanLauncher;
 class WindowHost;
 
 // The one fixed-size window: title strip with the menu bar, and eight stacked panels.
 // It owns the program state and is the place where panels meet; their logic lives elsewhere.
-class FormMain : public QWidget, public WindowServices {
+class FormMain : public QWidget, public WindowServices, public MainWindowLink {
     Q_OBJECT
 public:
     // Tests pass their own host; the window otherwise answers through its own dialogs.
@@ -38,6 +40,7 @@ public:
     void DisableScanViewButtons() override;
     void SetQuickModeEnabled(bool enabled) override;
     void LockCreationPanels(bool locked) override;
+    bool MainPanelVisible() const override;
     const OptionsPanel& Options() const override { return *fraOptions; }
     void ShowMainPanel();
     void ShowOptionsPanel();
@@ -52,10 +55,9 @@ public:
     LocalCreationPanel* fraLMC;
     QWidget* fraWMS;
     LocalScanPanel* fraLMS;
-    QWidget* fraSMS;
+    MainPanel* fraSMS;
     OptionsPanel* fraOptions;
     HelpPanel* fraHelp;
-    QComboBox* ddlbSMS;
     ctrl_PullDownMenu* menuBar;
     QMenu* mnuAction;
     QMenu* mnuHelp;
@@ -77,6 +79,7 @@ private:
     Host* m_host;
     TitleStrip* m_title;
     ClipboardPanel* m_clipboard = nullptr;
+    std::unique_ptr<PendingScanLauncher> m_scans;
 };
 
 inline constexpr const char* kHomePage1 = "https://dovrex.example.org/";

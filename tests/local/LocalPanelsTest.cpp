@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/LocalCreationPanel.h"
 #include "local/LocalScanPanel.h"
@@ -226,7 +227,7 @@ TEST_F(LocalPanelsTest, ErrorEndHandsTheMainControlsBack) {
     EXPECT_EQ(Text(p.lblStatusLMS), "Error!");
     EXPECT_EQ(Display(), "\nFile " + fls + " has been loaded.\n\nError!");
     EXPECT_FALSE(form.State().ScanFromMain);
-    EXPECT_TRUE(form.ddlbSMS->isEnabled());
+    EXPECT_TRUE(form.fraSMS->ddlbSMS->isEnabled());
     EXPECT_FALSE(p.cmdLogLMS->Enabled());
 }
 
@@ -456,4 +457,44 @@ TEST_F(LocalPanelsTest, ViewButtonsGoOffWhenAnotherPanelIsShown) {
     form.ShowActionPanel(4);
     EXPECT_FALSE(form.fraLMS->cmdLogLMS->Enabled());
     EXPECT_FALSE(form.fraLMS->cmdOutLMS->Enabled());
+}
+
+TEST_F(LocalPanelsTest, ScanCommandOfMainRunsTheLocalScanAndRefreshesMain) {
+    MainPanel& main = *form.fraSMS;
+    const std::string changed = dir.Write("data/changed.txt", "abd");
+    struct Case {
+        int type;
+        std::string item;
+        std::string baseFolder;  // asked for type 3
+    };
+    const Case cases[] = {{2, changed, ""}, {3, "data/changed.txt", dir.Path()}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string fls = dir.Write("list" + std::to_string(n++) + ".fls",
+                                          Header(c.type) + Q({c.item, "3", "3", kAbc, kAbc}));
+        form.MenuBarItemClicked(1);  // Main
+        host.QueueFile(fls);
+        Click(main.cmdBrowseSMS);
+        ASSERT_EQ(Text(main.lblFintegritySMS), "seems OK");
+        ASSERT_EQ(Text(main.lblDiffsSMS), "0");
+        if (!c.baseFolder.empty())
+            host.QueueFolder(c.baseFolder);
+
+        main.ddlbSMS->setCurrentIndex(0);  // "Scan"
+        Click(main.cmdRunSMS);
+
+        EXPECT_FALSE(form.fraLMS->isHidden());
+        EXPECT_TRUE(main.isHidden());
+        EXPECT_EQ(Text(form.fraLMS->lblStatusLMS), "Done.") << c.type;
+        EXPECT_EQ(Text(form.fraLMS->lblDiffsLMS), " 1/1");
+        EXPECT_TRUE(Display().ends_with("\nOutput file " + fls + " has been changed!"));
+        // Refreshed after the scan: Main shows the rewritten file's counts.
+        EXPECT_EQ(Text(main.lblDiffsSMS), "1") << c.type;
+        EXPECT_EQ(Text(main.lblFintegritySMS), "seems OK");
+        EXPECT_TRUE(main.cmdRunSMS->isEnabled() && main.ddlbSMS->isEnabled() &&
+                    main.cmdBrowseSMS->isEnabled());
+        EXPECT_FALSE(form.State().ScanFromMain);
+        EXPECT_EQ(form.State().running, RunningOperation::None);
+    }
+    EXPECT_EQ(host.Texts("folder"), std::vector<std::string>{"Select drive or folder to compare to"});
 }

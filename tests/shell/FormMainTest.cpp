@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <filesystem>
 
+#include "fls/MainPanel.h"
 #include "kit/ctrl_PullDownMenu.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/LocalCreationPanel.h"
@@ -24,7 +25,9 @@
 #include "support/TempDir.h"
 
 namespace {
-QSettings RawSettings() { return QSettings(QSettings::UserScope, "Dovrex", "Dovrex"); }
+QSettings RawSettings() {
+    return QSettings(QSettings::UserScope, "Dovrex", "Dovrex");
+}
 
 class FormMainTest : public ::testing::Test {
 protected:
@@ -63,11 +66,11 @@ TEST_F(FormMainTest, FixedFramelessWindowWithTitleStrip) {
 
 TEST_F(FormMainTest, MainCommandListHasElevenEntriesWithScanSelected) {
     FormMain form(&host);
-    ASSERT_EQ(form.ddlbSMS->count(), 11);
-    EXPECT_EQ(form.ddlbSMS->currentText(), "Scan");
-    EXPECT_EQ(form.ddlbSMS->itemText(6), "Swap the values in FLS, undo-like");
-    EXPECT_EQ(form.ddlbSMS->itemText(10), "Load the last log");
-    EXPECT_EQ(form.ddlbSMS->parentWidget(), form.fraSMS);
+    ASSERT_EQ(form.fraSMS->ddlbSMS->count(), 11);
+    EXPECT_EQ(form.fraSMS->ddlbSMS->currentText(), "Scan");
+    EXPECT_EQ(form.fraSMS->ddlbSMS->itemText(6), "Swap the values in FLS, undo-like");
+    EXPECT_EQ(form.fraSMS->ddlbSMS->itemText(10), "Load the last log");
+    EXPECT_EQ(form.fraSMS->ddlbSMS->parentWidget(), form.fraSMS);
 }
 
 TEST_F(FormMainTest, PanelsStackInOrderWithMainOnTop) {
@@ -75,7 +78,8 @@ TEST_F(FormMainTest, PanelsStackInOrderWithMainOnTop) {
     QStringList order;
     for (QObject* child : form.children()) {
         const QString name = child->objectName();
-        if (name.startsWith("fra")) order << name;
+        if (name.startsWith("fra"))
+            order << name;
     }
     EXPECT_EQ(order, QStringList({"fraWMP", "fraWMC", "fraLMC", "fraWMS", "fraLMS", "fraSMS", "fraOptions",
                                   "fraHelp"}));
@@ -111,7 +115,8 @@ TEST_F(FormMainTest, MainWhileBusyIsRefusedAndOptionsStillOpen) {
     form.State().running = RunningOperation::LocalScan;
 
     form.MenuBarItemClicked(1);  // Main
-    EXPECT_EQ(host.Texts("message"), std::vector<std::string>{"You have to stop the previous action before that."});
+    EXPECT_EQ(host.Texts("message"),
+              std::vector<std::string>{"You have to stop the previous action before that."});
     EXPECT_TRUE(form.fraSMS->isHidden());
     EXPECT_FALSE(form.fraLMS->isHidden());
 
@@ -135,7 +140,8 @@ TEST_F(FormMainTest, ActionPanelsShowOneWorkPanelAndSetShownPanel) {
     for (int a = 4; a >= 0; --a) {
         form.ShowActionPanel(a);
         EXPECT_EQ(form.State().ShownPanel, a);
-        for (int p = 0; p < 5; ++p) EXPECT_EQ(panels[p]->isHidden(), p != a) << a << " " << p;
+        for (int p = 0; p < 5; ++p)
+            EXPECT_EQ(panels[p]->isHidden(), p != a) << a << " " << p;
         EXPECT_TRUE(form.fraSMS->isHidden());
     }
     form.State().running = RunningOperation::WebCreation;
