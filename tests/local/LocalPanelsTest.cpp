@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "LocalTestFiles.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/LocalCreationPanel.h"
@@ -23,30 +24,8 @@
 #include "support/TempDir.h"
 
 namespace {
-const std::string kAbc = "EC0405C5AEF93E771CD80E0DB180B88B";  // DVXN of "abc"
-
-std::string Q(std::initializer_list<std::string> fields) {
-    std::string line;
-    for (const auto& f : fields)
-        line += (line.empty() ? "\"" : ",\"") + f + "\"";
-    return line + "\r\n";
-}
-
-std::string Header(int type) {
-    return "\"Type\"," + std::to_string(type) + "\r\n";
-}
-
 std::string Text(const QLabel* label) {
     return label->text().toStdString();
-}
-
-// Names in a folder, sorted.
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void Click(ctrl_SkinableButton* button) {
@@ -352,7 +331,7 @@ TEST_F(LocalPanelsTest, StopDuringTheWritingLeavesNoFile) {
     EXPECT_TRUE(lockedMeanwhile);
     EXPECT_EQ(Text(p.lblStatusLMC), "Stopped.");
     EXPECT_FALSE(std::filesystem::exists(fls));
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"site"});  // no partial file either
+    EXPECT_EQ(EntriesIn(dir.Path()), std::vector<std::string>{"site"});  // no partial file either
     EXPECT_FALSE(p.cmdOutLMC->Enabled());
     EXPECT_FALSE(p.cmdStopLMC->Enabled());
     EXPECT_TRUE(p.cmdCreateLMC->Enabled());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LocalTestFiles.h"
 #include "RecordingObservers.h"
 #include "local/ChangedSinceLoad.h"
 #include "local/Digest.h"
@@ -18,20 +19,6 @@
 #include "support/TempDir.h"
 
 namespace {
-const std::string kAbc = "EC0405C5AEF93E771CD80E0DB180B88B";  // DVXN of "abc"
-
-// One line of quoted fields with its CR LF.
-std::string Q(std::initializer_list<std::string> fields) {
-    std::string line;
-    for (const auto& f : fields)
-        line += (line.empty() ? "\"" : ",\"") + f + "\"";
-    return line + "\r\n";
-}
-
-std::string Header(int type) {
-    return "\"Type\"," + std::to_string(type) + "\r\n";
-}
-
 std::string LogHead(int type, int diffs, int errors, int rows) {
     const std::string n = " from " + std::to_string(rows);
     return Header(type) + Q({"#Different files:" + std::to_string(diffs) + n, "#", "#", "#", "#"}) +

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LocalTestFiles.h"
 #include "RecordingObservers.h"
 #include "local/FlsCreation.h"
 #include "local/PickFolder.h"
@@ -41,14 +42,6 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
     for (const auto& path : walk.files)
         rel.push_back(path.substr(folder.size()));
     return rel;
-}
-
-std::vector<std::string> EntriesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct CreationRun {
