@@ -17,6 +17,7 @@
 #include "shell/HelpPanel.h"
 #include "shell/OptionsPanel.h"
 #include "shell/PendingScanLauncher.h"
+#include "shell/StopFlag.h"
 #include "shell/TitlePictures.h"
 #include "shell/TitleStrip.h"
 #include "shell/WindowHost.h"
@@ -273,6 +274,9 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FormMain::closeEvent(QCloseEvent* event) {
+    // A local scan or creation still running would go on unseen and write its files; it ends at
+    // its next test instead, writing nothing, and the program quits once it has returned.
+    StopFlag = -1;
     ReleaseDigestProvider();
     // The viewer may still be reading the last report; this is the last moment to remove it.
     DeleteShowReport(m_state.WorkFolder);

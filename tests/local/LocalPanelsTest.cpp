@@ -173,6 +173,19 @@ TEST_F(LocalPanelsTest, StopDuringADigestEndsTheScanWithoutWriting) {
     EXPECT_EQ(form.State().running, RunningOperation::None);
 }
 
+TEST_F(LocalPanelsTest, ClosingTheWindowDuringAScanWritesNothing) {
+    const std::string big = dir.Write("big.bin", std::string(3000000, 'b'));
+    const std::string text = Header(2) + Q({big, "1", "1", "X", "X"});
+    const std::string fls = dir.Write("list.fls", text);
+
+    WhenReady exit([&] { return Text(form.fraLMS->lblLoadingLMS) == "34%"; }, [&] { form.close(); });
+    EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Stopped);
+
+    ASSERT_TRUE(exit.Done());
+    EXPECT_EQ(TempDir::Read(fls), text);
+    EXPECT_FALSE(std::filesystem::exists(form.State().LastScanLogPath()));
+}
+
 TEST_F(LocalPanelsTest, QuickModeBoxChoosesTheModeAndIsLockedWhileRowsRun) {
     LocalScanPanel& p = *form.fraLMS;
     const std::string content = dir.Write("content.txt", "abd");
