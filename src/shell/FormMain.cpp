@@ -10,6 +10,9 @@
 #include "fls/ShowReport.h"
 #include "kit/ctrl_PullDownMenu.h"
 #include "local/Digest.h"
+#include "local/LocalCreationPanel.h"
+#include "local/LocalScanPanel.h"
+#include "local/WebCreationPanel.h"
 #include "shell/BusyGuard.h"
 #include "shell/HelpPanel.h"
 #include "shell/OptionsPanel.h"
@@ -31,8 +34,12 @@ const QRect kPanelRect(0, 19, 465, 313);
 constexpr int kActionMenuOffset = 400;
 constexpr int kHelpMenuOffset = 1945;
 
-int Twips(int pixels) { return pixels * 15; }
-int Pixels(double twips) { return static_cast<int>(twips / 15.0 + 0.5); }
+int Twips(int pixels) {
+    return pixels * 15;
+}
+int Pixels(double twips) {
+    return static_cast<int>(twips / 15.0 + 0.5);
+}
 }  // namespace
 
 FormMain::FormMain(Host* host)
@@ -54,28 +61,20 @@ FormMain::FormMain(Host* host)
     connect(m_title, &TitleStrip::ExitClicked, this, &FormMain::Exit);
 
     // Stacking order, bottom to top: a visible panel covers every visible panel below it.
-    m_clipboard = new ClipboardPanel(this, *m_host);
-    m_clipboard->setGeometry(kPanelRect);
-    m_clipboard->setAutoFillBackground(true);
+    m_clipboard = Stack(new ClipboardPanel(this, *m_host));
     fraWMP = m_clipboard;
-    fraWMC = MakeFrame("fraWMC", "Create the FLS file for web mode, FLS types 1 and 4");
-    fraLMC = MakeFrame("fraLMC", "Create the FLS file for local mode, FLS types 2 and 3");
+    fraWMC = Stack(new WebCreationPanel(this, *this));
+    fraLMC = Stack(new LocalCreationPanel(this, *this));
     fraWMS = MakeFrame("fraWMS", "Scan the web site(s) - web mode, FLS types 1 and 4");
-    fraLMS = MakeFrame("fraLMS", "Scan the file changes on your computer - local mode, FLS types 2 and 3");
-    fraSMS = new MainPanel(this, m_state, *m_host, *this);
-    fraSMS->setGeometry(kPanelRect);
-    fraSMS->setAutoFillBackground(true);
-    fraOptions = new OptionsPanel(this);
-    fraOptions->setGeometry(kPanelRect);
-    fraOptions->setAutoFillBackground(true);
-    fraHelp = new HelpPanel(this);
-    fraHelp->setGeometry(kPanelRect);
-    fraHelp->setAutoFillBackground(true);
+    fraLMS = Stack(new LocalScanPanel(this, *this));
+    fraSMS = Stack(new MainPanel(this, m_state, *m_host, *this));
+    fraOptions = Stack(new OptionsPanel(this));
+    fraHelp = Stack(new HelpPanel(this));
     for (QWidget* w :
          std::initializer_list<QWidget*>{fraWMP, fraWMC, fraLMC, fraWMS, fraLMS, fraSMS, fraOptions, fraHelp})
         w->raise();
 
-    m_scans = std::make_unique<PendingScanLauncher>(*this, fraWMS, fraLMS);
+    m_scans = std::make_unique<PendingScanLauncher>(*this, fraWMS, *fraLMS);
     fraSMS->Commands().SetScanLauncher(m_scans.get());
 
     menuBar = new ctrl_PullDownMenu(m_title);
@@ -91,8 +90,7 @@ FormMain::FormMain(Host* host)
     // At start Main is on top with the web scan panel under it.
     fraSMS->show();
     fraWMS->show();
-    for (QWidget* w : {fraWMP, fraWMC, fraLMC, fraLMS, static_cast<QWidget*>(fraOptions),
-                       static_cast<QWidget*>(fraHelp)})
+    for (QWidget* w : std::initializer_list<QWidget*>{fraWMP, fraWMC, fraLMC, fraLMS, fraOptions, fraHelp})
         w->hide();
 
     // The window sees keys before its controls (the paste shortcut).
@@ -102,16 +100,25 @@ FormMain::FormMain(Host* host)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-FormMain::~FormMain() { qApp->removeEventFilter(this); }
+FormMain::~FormMain() {
+    qApp->removeEventFilter(this);
+}
 
-Host& FormMain::GetHost() { return *m_host; }
+Host& FormMain::GetHost() {
+    return *m_host;
+}
+
+template <typename Panel>
+Panel* FormMain::Stack(Panel* panel) {
+    panel->setGeometry(kPanelRect);
+    // Opaque, so that a visible panel covers the panels below it.
+    panel->setAutoFillBackground(true);
+    return panel;
+}
 
 QGroupBox* FormMain::MakeFrame(const char* name, const char* caption) {
-    auto* frame = new QGroupBox(caption, this);
+    auto* frame = Stack(new QGroupBox(caption, this));
     frame->setObjectName(name);
-    frame->setGeometry(kPanelRect);
-    // Opaque, so that a visible panel covers the panels below it.
-    frame->setAutoFillBackground(true);
     return frame;
 }
 
@@ -120,7 +127,8 @@ void FormMain::BuildMenus() {
     menuBar->SetForeColor(QColor(255, 255, 255));
     menuBar->SetHideBorder(true);
     const char* captions[] = {"Main", "Action", "Options", "Help"};
-    for (int i = 0; i < 4; ++i) menuBar->setItem(captions[i], i + 1);
+    for (int i = 0; i < 4; ++i)
+        menuBar->setItem(captions[i], i + 1);
     menuBar->Refresh();
     connect(menuBar, &ctrl_PullDownMenu::ItemClick, this, &FormMain::MenuBarItemClicked);
 
@@ -175,7 +183,9 @@ void FormMain::MenuBarItemClicked(int index) {
     }
 }
 
-int FormMain::BusyGuard() { return ::BusyGuard(m_state, *m_host) ? -1 : 0; }
+int FormMain::BusyGuard() {
+    return ::BusyGuard(m_state, *m_host) ? -1 : 0;
+}
 
 void FormMain::SetMainControls(bool enabled) {
     fraSMS->Core().SetMainControls(enabled);
@@ -185,22 +195,38 @@ void FormMain::RefreshMainPanel() {
     fraSMS->Core().Refresh();
 }
 
-// The scan panels' "View log" and "View output" buttons come with the scan panels.
-void FormMain::DisableScanViewButtons() {}
+void FormMain::DisableScanViewButtons() {
+    fraLMS->DisableViewButtons();
+}
+
+void FormMain::SetQuickModeEnabled(bool enabled) {
+    fraOptions->checkFileSizeOnly->setEnabled(enabled);
+}
+
+void FormMain::LockCreationPanels(bool locked) {
+    fraLMC->SetLocked(locked);
+    fraWMC->SetLocked(locked);
+    if (locked)
+        DisableScanViewButtons();
+}
 
 bool FormMain::MainPanelVisible() const {
     return !fraSMS->isHidden();
 }
 
 void FormMain::ShowMainPanel() {
-    if (BusyGuard() == -1) return;
+    if (BusyGuard() == -1)
+        return;
     fraOptions->hide();
     fraHelp->hide();
+    fraLMC->DisableViewOutput();
+    fraWMC->DisableViewOutput();
     fraSMS->show();
 }
 
 void FormMain::ShowActionPanel(int index) {
-    if (index > 1 && BusyGuard() == -1) return;
+    if (index > 1 && BusyGuard() == -1)
+        return;
     DisableScanViewButtons();
     m_state.ShownPanel = index;
     fraHelp->hide();
@@ -211,6 +237,10 @@ void FormMain::ShowActionPanel(int index) {
     fraWMP->setVisible(index == 2);
     fraWMC->setVisible(index == 3);
     fraLMC->setVisible(index == 4);
+    if (index != 3)
+        fraWMC->DisableViewOutput();
+    if (index != 4)
+        fraLMC->DisableViewOutput();
 }
 
 void FormMain::ShowOptionsPanel() {
@@ -220,12 +250,15 @@ void FormMain::ShowOptionsPanel() {
 
 void FormMain::ShowHelpItem(int index) {
     static const char* captions[] = {"Generally help", "Web mode help", "Local mode help"};
-    if (index < 0 || index > 2) return;
+    if (index < 0 || index > 2)
+        return;
     fraHelp->ShowHelp(index, captions[index]);
     fraHelp->show();
 }
 
-void FormMain::OpenHomePage(int index) { m_host->OpenWebPage(index == 1 ? kHomePage1 : kHomePage2); }
+void FormMain::OpenHomePage(int index) {
+    m_host->OpenWebPage(index == 1 ? kHomePage1 : kHomePage2);
+}
 
 bool FormMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
@@ -241,8 +274,8 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FormMain::closeEvent(QCloseEvent* event) {
-    // A scan or creation loop running underneath ends at its next test, writing nothing and
-    // removing a half-made FLS, instead of working on after the window is gone.
+    // A local scan or creation still running would go on unseen and write its files; it ends at
+    // its next test instead, writing nothing, and the program quits once it has returned.
     StopFlag = -1;
     ReleaseDigestProvider();
     // The viewer may still be reading the last report; this is the last moment to remove it.
@@ -251,4 +284,6 @@ void FormMain::closeEvent(QCloseEvent* event) {
     QApplication::quit();
 }
 
-void FormMain::Exit() { close(); }
+void FormMain::Exit() {
+    close();
+}

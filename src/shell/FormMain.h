@@ -14,6 +14,9 @@ class ctrl_PullDownMenu;
 class OptionsPanel;
 class HelpPanel;
 class ClipboardPanel;
+class LocalScanPanel;
+class LocalCreationPanel;
+class WebCreationPanel;
 class MainPanel;
 class PendingScanLauncher;
 class WindowHost;
@@ -35,6 +38,8 @@ public:
     void SetMainControls(bool enabled) override;
     void RefreshMainPanel() override;
     void DisableScanViewButtons() override;
+    void SetQuickModeEnabled(bool enabled) override;
+    void LockCreationPanels(bool locked) override;
     bool MainPanelVisible() const override;
     const OptionsPanel& Options() const override { return *fraOptions; }
     void ShowMainPanel();
@@ -46,10 +51,10 @@ public:
     void MenuBarItemClicked(int index);
 
     QWidget* fraWMP;
-    QWidget* fraWMC;
-    QWidget* fraLMC;
+    WebCreationPanel* fraWMC;
+    LocalCreationPanel* fraLMC;
     QWidget* fraWMS;
-    QWidget* fraLMS;
+    LocalScanPanel* fraLMS;
     MainPanel* fraSMS;
     OptionsPanel* fraOptions;
     HelpPanel* fraHelp;
@@ -63,6 +68,9 @@ protected:
 
 private:
     QGroupBox* MakeFrame(const char* name, const char* caption);
+    // Puts a panel in the shared place, opaque, so that it covers the panels below it.
+    template <typename Panel>
+    Panel* Stack(Panel* panel);
     void BuildMenus();
     void Exit();
 

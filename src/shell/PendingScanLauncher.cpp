@@ -1,22 +1,15 @@
 #include "shell/PendingScanLauncher.h"
 
 #include "fls/MainPanelCore.h"
+#include "local/LocalScanPanel.h"
 #include "shell/WindowServices.h"
 
-namespace {
-QLabel* MakeStatusLine(QWidget* panel, const char* name) {
-    auto* label = new QLabel(panel);
-    label->setObjectName(name);
-    label->setGeometry(8, 289, 449, 16);
-    return label;
-}
-}  // namespace
-
 PendingScanLauncher::PendingScanLauncher(WindowServices& window, QWidget* webScanPanel,
-                                         QWidget* localScanPanel)
-    : lblStatusWMS(MakeStatusLine(webScanPanel, "lblStatusWMS")),
-      lblStatusLMS(MakeStatusLine(localScanPanel, "lblStatusLMS")),
-      m_window(window) {}
+                                         LocalScanPanel& localScan)
+    : lblStatusWMS(new QLabel(webScanPanel)), m_window(window), m_localScan(localScan) {
+    lblStatusWMS->setObjectName("lblStatusWMS");
+    lblStatusWMS->setGeometry(8, 289, 449, 16);
+}
 
 void PendingScanLauncher::StartWebScan() {
     lblStatusWMS->setText(kStatusError);
@@ -27,5 +20,5 @@ void PendingScanLauncher::StartWebScan() {
 
 void PendingScanLauncher::StartLocalScan() {
     // The Scan command hands the Main panel back after a local scan returns.
-    lblStatusLMS->setText(kStatusError);
+    m_localScan.RunScan();
 }

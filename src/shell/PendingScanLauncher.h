@@ -4,22 +4,24 @@
 
 #include "fls/ScanLauncher.h"
 
+class LocalScanPanel;
 class WindowServices;
 
-// Stands in for the scan engines until they are built: the chosen scan panel reports "Error!" in
-// its status line, and whatever a finished scan hands back (the Main controls, ScanFromMain) is
-// handed back at once. Each half goes when its engine arrives.
+// The scans as the Main panel's Scan command starts them. The local scan runs on its panel.
+// The web scan engine is not built yet: the web scan panel reports "Error!" in its status line,
+// and what a finished web scan hands back (the Main controls, ScanFromMain) is handed back at once.
 class PendingScanLauncher : public ScanLauncher {
 public:
-    // Puts a status line into each scan panel.
-    PendingScanLauncher(WindowServices& window, QWidget* webScanPanel, QWidget* localScanPanel);
+    // Puts a status line into the web scan panel.
+    PendingScanLauncher(WindowServices& window, QWidget* webScanPanel, LocalScanPanel& localScan);
 
     void StartWebScan() override;
+    // Runs the local scan to its end; Main is refreshed afterwards when the scan changed what it shows.
     void StartLocalScan() override;
 
     QLabel* lblStatusWMS;
-    QLabel* lblStatusLMS;
 
 private:
     WindowServices& m_window;
+    LocalScanPanel& m_localScan;
 };

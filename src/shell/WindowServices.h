@@ -21,5 +21,9 @@ public:
     virtual void RefreshMainPanel() = 0;
     // The scan panels' "View log" and "View output" buttons, disabled by other operations.
     virtual void DisableScanViewButtons() = 0;
+    // The Options panel's quick-mode box: a local scan disables it while its rows run.
+    virtual void SetQuickModeEnabled(bool enabled) = 0;
+    // Both creation panels: locked while either creates a file, unlocked at every end.
+    virtual void LockCreationPanels(bool locked) = 0;
     virtual const OptionsPanel& Options() const = 0;
 };

@@ -18,6 +18,7 @@
 #include "fls/MainPanel.h"
 #include "kit/ctrl_PullDownMenu.h"
 #include "kit/ctrl_SkinableButton.h"
+#include "local/LocalScanPanel.h"
 #include "shell/EventPump.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
@@ -258,8 +259,8 @@ TEST_P(ScanFromMainTest, ShowsTheScanPanelOfTheTypeWithErrorAndHandsMainBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, ScanFromMainTest,
-    ::testing::Values(ScanCase{"LocalAbsolute", 2, {"/d/a", "1", "1", "AA", "AA"}, 1, "lblStatusLMS"},
-                      ScanCase{"WebWithScheme", 4, {"http://h/a", "1", "1"}, 0, "lblStatusWMS"},
+    // The local scan runs for real: tests/local/LocalPanelsTest.cpp starts it from Main.
+    ::testing::Values(ScanCase{"WebWithScheme", 4, {"http://h/a", "1", "1"}, 0, "lblStatusWMS"},
                       ScanCase{"WebWithoutScheme", 1, {"h/a", "1", "1"}, 0, "lblStatusWMS"}),
     [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 

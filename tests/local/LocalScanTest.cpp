@@ -19,7 +19,6 @@
 #include "support/TempDir.h"
 
 namespace {
-const std::string kAbc = "EC0405C5AEF93E771CD80E0DB180B88B";  // DVXN of "abc"
 
 ino_t Inode(const std::string& path) {
     struct stat info {};

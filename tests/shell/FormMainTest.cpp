@@ -12,6 +12,9 @@
 #include "fls/MainPanel.h"
 #include "kit/ctrl_PullDownMenu.h"
 #include "kit/ctrl_SkinableButton.h"
+#include "local/LocalCreationPanel.h"
+#include "local/LocalScanPanel.h"
+#include "local/WebCreationPanel.h"
 #include "shell/AskQuestion.h"
 #include "shell/FormMain.h"
 #include "shell/HelpPanel.h"
@@ -22,7 +25,9 @@
 #include "support/TempDir.h"
 
 namespace {
-QSettings RawSettings() { return QSettings(QSettings::UserScope, "Dovrex", "Dovrex"); }
+QSettings RawSettings() {
+    return QSettings(QSettings::UserScope, "Dovrex", "Dovrex");
+}
 
 class FormMainTest : public ::testing::Test {
 protected:
@@ -73,17 +78,18 @@ TEST_F(FormMainTest, PanelsStackInOrderWithMainOnTop) {
     QStringList order;
     for (QObject* child : form.children()) {
         const QString name = child->objectName();
-        if (name.startsWith("fra")) order << name;
+        if (name.startsWith("fra"))
+            order << name;
     }
     EXPECT_EQ(order, QStringList({"fraWMP", "fraWMC", "fraLMC", "fraWMS", "fraLMS", "fraSMS", "fraOptions",
                                   "fraHelp"}));
-    for (QWidget* panel : {form.fraWMP, form.fraWMC, form.fraLMC, form.fraWMS, form.fraLMS,
-                           static_cast<QWidget*>(form.fraSMS)})
+    for (QWidget* panel : std::initializer_list<QWidget*>{form.fraWMP, form.fraWMC, form.fraLMC, form.fraWMS,
+                                                          form.fraLMS, form.fraSMS})
         EXPECT_EQ(panel->geometry(), QRect(0, 19, 465, 313)) << panel->objectName().toStdString();
     EXPECT_FALSE(form.fraSMS->isHidden());
     EXPECT_FALSE(form.fraWMS->isHidden());
-    for (QWidget* panel : {form.fraWMP, form.fraWMC, form.fraLMC, form.fraLMS,
-                           static_cast<QWidget*>(form.fraOptions), static_cast<QWidget*>(form.fraHelp)})
+    for (QWidget* panel : std::initializer_list<QWidget*>{form.fraWMP, form.fraWMC, form.fraLMC, form.fraLMS,
+                                                          form.fraOptions, form.fraHelp})
         EXPECT_TRUE(panel->isHidden()) << panel->objectName().toStdString();
     EXPECT_EQ(form.State().ShownPanel, 0);
 }
@@ -109,7 +115,8 @@ TEST_F(FormMainTest, MainWhileBusyIsRefusedAndOptionsStillOpen) {
     form.State().running = RunningOperation::LocalScan;
 
     form.MenuBarItemClicked(1);  // Main
-    EXPECT_EQ(host.Texts("message"), std::vector<std::string>{"You have to stop the previous action before that."});
+    EXPECT_EQ(host.Texts("message"),
+              std::vector<std::string>{"You have to stop the previous action before that."});
     EXPECT_TRUE(form.fraSMS->isHidden());
     EXPECT_FALSE(form.fraLMS->isHidden());
 
@@ -133,7 +140,8 @@ TEST_F(FormMainTest, ActionPanelsShowOneWorkPanelAndSetShownPanel) {
     for (int a = 4; a >= 0; --a) {
         form.ShowActionPanel(a);
         EXPECT_EQ(form.State().ShownPanel, a);
-        for (int p = 0; p < 5; ++p) EXPECT_EQ(panels[p]->isHidden(), p != a) << a << " " << p;
+        for (int p = 0; p < 5; ++p)
+            EXPECT_EQ(panels[p]->isHidden(), p != a) << a << " " << p;
         EXPECT_TRUE(form.fraSMS->isHidden());
     }
     form.State().running = RunningOperation::WebCreation;

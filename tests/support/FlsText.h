@@ -8,6 +8,9 @@
 
 // Fixture texts in FLS syntax, and what a folder holds, for tests that compare written files.
 
+// DVXN of a file holding the three bytes "abc".
+inline const std::string kAbc = "EC0405C5AEF93E771CD80E0DB180B88B";
+
 // One line of quoted fields with its CR LF.
 inline std::string Q(std::initializer_list<std::string> fields) {
     std::string line;

@@ -1,0 +1,46 @@
+// The full local scan through the real local scan panel of a shown window: every label, the
+// bar, the display and the event pump as in production (offscreen unless a display is given).
+//   local_panel_bench FLS WORKFOLDER [--quick]
+// run-local-bench.sh times it beside md5sum over the same files.
+#include <QApplication>
+#include <QStandardPaths>
+#include <cstdio>
+#include <string>
+
+#include "local/LocalScanPanel.h"
+#include "shell/BatchHost.h"
+#include "shell/FormMain.h"
+#include "shell/OptionsPanel.h"
+#include "shell/ProgramFont.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Leaves the user's own settings alone.
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: local_panel_bench FLS WORKFOLDER [--quick]\n");
+        return 2;
+    }
+    ApplyProgramFont();
+    BatchHost host(std::string(), true);
+    FormMain form(&host);
+    form.show();
+    QApplication::processEvents();
+
+    AppState& state = form.State();
+    state.WorkFolder = std::string(argv[2]) + "/";
+    state.FlsPath = argv[1];
+    state.CheckedFlsPath = argv[1];
+    form.fraOptions->checkFileSizeOnly->setChecked(argc > 3 && std::string(argv[3]) == "--quick");
+    form.ShowActionPanel(1);
+    const LocalScanResult r = form.fraLMS->RunScan();
+
+    const LocalScanPanel& panel = *form.fraLMS;
+    std::fprintf(
+        stderr, "panel scan: %s, scanned%s, different%s, errors%s\n",
+        panel.lblStatusLMS->text().toStdString().c_str(), panel.lblScannedLMS->text().toStdString().c_str(),
+        panel.lblDiffsLMS->text().toStdString().c_str(), panel.lblErrorsLMS->text().toStdString().c_str());
+    return r.outcome == ScanOutcome::Done ? 0 : 1;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QLabel>
+#include <string>
+
+#include "kit/PanelControls.h"
+#include "local/FlsCreation.h"
+
+class WindowServices;
+class ctrl_SkinableButton;
+
+// What the two creation panels share: the folder frame with Browse, the "Create the FLS file"
+// frame with its progress labels, bar and buttons, and the Browse, Create, Stop and View output
+// steps. The creation itself is FlsCreation's; the panel mirrors what it reports.
+class CreationPanel : public QGroupBox, protected CreationObserver {
+    Q_OBJECT
+public:
+    // Where a panel's own controls go and how its progress labels are named.
+    struct Layout {
+        const char* suffix;              // "LMC" or "WMC"
+        const char* sizeCaptionName;     // the "Filesize in bytes:" label
+        const char* counterCaptionName;  // the row counter's caption label
+        const char* counterCaption;
+        QRect createFrame;  // the "Create the FLS file" frame in the panel
+        int progressTop;    // first progress line inside that frame
+        int sizeLeft;       // where the size caption starts on its line
+    };
+
+    CreationPanel(QWidget* parent, WindowServices& window, const char* caption, const Layout& layout);
+
+    // Lock (true) and unlock (false) steps: while locked nothing can start a second creation.
+    // View output is only ever turned off here; Stop comes on from the panel that creates.
+    virtual void SetLocked(bool locked);
+    void DisableViewOutput();
+    // The labels back to their start texts (ResetLocalCreationLabels / ResetWebCreationLabels).
+    virtual void ResetLabels();
+    // The chosen folder, ending in "/"; empty while none is chosen.
+    const std::string& Folder() const { return m_folder; }
+
+    void Browse();
+    void Create();
+    void Stop();
+    void ViewOutput();
+
+protected:
+    // Lines of the progress block inside the create frame.
+    static constexpr int kLine = 16;
+    static int SizeLineTop(int progressTop) { return progressTop + 2 * kLine + 3; }
+
+    // The folder's frame holds the folder and Browse; the create frame the rest.
+    QGroupBox* m_folderFrame;
+    QLabel* m_folderLabel;
+    ctrl_SkinableButton* m_browse;
+    QGroupBox* m_createFrame;
+    QLabel* m_subfolder;
+    QLabel* m_fileName;
+    QLabel* m_sizeCaption;
+    QLabel* m_size;
+    QLabel* m_counterCaption;
+    QLabel* m_counter;
+    PercentBar m_percents;
+    QLabel* m_status;
+    ctrl_SkinableButton* m_create;
+    ctrl_SkinableButton* m_stop;
+    ctrl_SkinableButton* m_out;
+
+    WindowServices& m_window;
+    // True from Create until Stop or the end: the labels follow the rows only then.
+    bool m_stopEnabled = false;
+
+    // The folder as its label shows it: "n/a" while none is chosen.
+    std::string FolderCaption() const;
+    // The settings of a creation about to start, from the panel's controls.
+    virtual CreationSettings Settings() const = 0;
+    // A folder was chosen (or the choice kept): the panel's own controls may follow it.
+    virtual void FolderChosen() {}
+
+    void OnStatus(const std::string& status) override;
+    void OnResetLabels() override;
+    void OnRow(int row, int rows, const std::string& subfolder, const std::string& name) override;
+    void OnFileSize(const std::string& size) override;
+    void OnPercent(int percent) override;
+
+private:
+    void SetStopEnabled(bool enabled);
+
+    FlsCreation m_creation;
+    std::string m_folder;
+};

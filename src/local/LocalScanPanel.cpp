@@ -1,0 +1,167 @@
+#include "local/LocalScanPanel.h"
+
+#include <QTextCursor>
+#include <tuple>
+#include <utility>
+
+#include "kit/ctrl_SkinableButton.h"
+#include "local/ProgressText.h"
+#include "shell/OptionsPanel.h"
+#include "shell/WindowServices.h"
+
+namespace {
+constexpr int kLocalScanPanel = 1;
+
+// Caption and value of one counter row: the caption at the left, its value beside it.
+std::pair<QLabel*, QLabel*> CounterRow(QWidget* parent, const char* captionName, const char* caption,
+                                       const char* valueName, int left, int top) {
+    QLabel* captionLabel = NewLabel(parent, captionName, caption, QRect(left, top, 92, 15));
+    QLabel* value = NewLabel(parent, valueName, kNotAvailableText, QRect(left + 92, top, 96, 15));
+    return {captionLabel, value};
+}
+}  // namespace
+
+LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
+    : QGroupBox("Scan the file changes on your computer - local mode, FLS types 2 and 3", parent),
+      percentsLMS(this, "LMS", QPoint(200, 78)),
+      m_window(window),
+      m_scan(window.State(), window.GetHost(), *this) {
+    setObjectName("fraLMS");
+
+    lblFolderLMS = NewLabel(this, "lblFolderLMS", kFolderPlaceholder, QRect(8, 20, 449, 15));
+    lblFnameLMS = NewLabel(this, "lblFnameLMS", kFilePlaceholder, QRect(8, 37, 449, 15));
+    std::tie(lblZero2LMS, lblLoadingLMS) =
+        CounterRow(this, "lblZero2LMS", "Loading:", "lblLoadingLMS", 8, 59);
+    std::tie(lblZero1LMS, lblFsizeLMS) =
+        CounterRow(this, "lblZero1LMS", "Filesize in bytes:", "lblFsizeLMS", 200, 59);
+    lblFsizeLMS->setGeometry(292, 59, 165, 15);
+    std::tie(lblZero3LMS, lblScannedLMS) =
+        CounterRow(this, "lblZero3LMS", " Scanning files:", "lblScannedLMS", 8, 77);
+    std::tie(lblZero4LMS, lblDiffsLMS) =
+        CounterRow(this, "lblZero4LMS", " Different files:", "lblDiffsLMS", 8, 95);
+    std::tie(lblZero5LMS, lblErrorsLMS) =
+        CounterRow(this, "lblZero5LMS", " File errors:", "lblErrorsLMS", 8, 113);
+
+    txtDisplayLMS = new QPlainTextEdit(this);
+    txtDisplayLMS->setObjectName("txtDisplayLMS");
+    txtDisplayLMS->setReadOnly(true);
+    txtDisplayLMS->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtDisplayLMS->setGeometry(8, 134, 449, 138);
+
+    lblStatusLMS = NewLabel(this, "lblStatusLMS", QString(), QRect(8, 284, 140, 15));
+    cmdStopLMS = NewButton(this, "cmdStopLMS", "Stop", QRect(230, 280, 73, 24), false);
+    cmdLogLMS = NewButton(this, "cmdLogLMS", "View log", QRect(307, 280, 73, 24), false);
+    cmdOutLMS = NewButton(this, "cmdOutLMS", "View output", QRect(384, 280, 73, 24), false);
+    connect(cmdStopLMS, &ctrl_SkinableButton::Click, this, &LocalScanPanel::StopClicked);
+    connect(cmdLogLMS, &ctrl_SkinableButton::Click, this, &LocalScanPanel::ViewLogClicked);
+    connect(cmdOutLMS, &ctrl_SkinableButton::Click, this, &LocalScanPanel::ViewOutputClicked);
+
+    ResetLocalScanLabels();
+}
+
+LocalScanResult LocalScanPanel::RunScan() {
+    if (m_window.BusyGuard() == -1) {
+        LocalScanResult busy;
+        busy.outcome = ScanOutcome::Busy;
+        return busy;
+    }
+    const LocalScanResult result = m_scan.Run(m_window.Options().QuickMode());
+    AppState& state = m_window.State();
+    if (result.outcome == ScanOutcome::Error && state.ScanFromMain) {
+        m_window.SetMainControls(true);
+        state.ScanFromMain = false;
+    }
+    if (result.refreshMain)
+        m_window.RefreshMainPanel();
+    return result;
+}
+
+void LocalScanPanel::ResetLocalScanLabels() {
+    for (QLabel* label : {lblScannedLMS, lblFsizeLMS, lblDiffsLMS, lblErrorsLMS, lblLoadingLMS})
+        label->setText(kNotAvailableText);
+    lblFolderLMS->setText(kFolderPlaceholder);
+    lblFnameLMS->setText(kFilePlaceholder);
+    percentsLMS.Reset();
+}
+
+void LocalScanPanel::AppendLocalDisplay(const std::string& text) {
+    QTextCursor cursor = txtDisplayLMS->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText("\r\n" + FromBytes(text));
+    cursor.movePosition(QTextCursor::End);
+    txtDisplayLMS->setTextCursor(cursor);
+    txtDisplayLMS->ensureCursorVisible();
+}
+
+void LocalScanPanel::DisableViewButtons() {
+    cmdLogLMS->SetEnabled(false);
+    cmdOutLMS->SetEnabled(false);
+}
+
+void LocalScanPanel::StopClicked() {
+    cmdStopLMS->SetEnabled(false);
+    DisableViewButtons();
+    // The engine reports the stop (status, display, quick-mode box) while its rows run.
+    m_scan.Stop();
+}
+
+void LocalScanPanel::ViewLogClicked() {
+    cmdLogLMS->SetEnabled(false);
+    m_window.GetHost().ViewInEditor(m_window.State().LastScanLogPath());
+}
+
+void LocalScanPanel::ViewOutputClicked() {
+    cmdOutLMS->SetEnabled(false);
+    m_window.GetHost().ViewInEditor(m_window.State().FlsPath);
+}
+
+void LocalScanPanel::OnReset() {
+    txtDisplayLMS->clear();
+    m_window.DisableScanViewButtons();
+    ResetLocalScanLabels();
+}
+
+void LocalScanPanel::OnMessage(const std::string& text) {
+    AppendLocalDisplay(text);
+}
+
+void LocalScanPanel::OnStatus(const std::string& status) {
+    lblStatusLMS->setText(FromBytes(status));
+}
+
+void LocalScanPanel::OnRunning(bool running) {
+    m_rowsRunning = running;
+    cmdStopLMS->SetEnabled(running);
+    if (running)
+        DisableViewButtons();
+    m_window.SetQuickModeEnabled(!running);
+}
+
+void LocalScanPanel::OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) {
+    lblScannedLMS->setText(FromBytes(ScanCounterText(row + 1, rows)));
+    lblFolderLMS->setText(FromBytes(folder));
+    lblFnameLMS->setText(FromBytes(name));
+}
+
+void LocalScanPanel::OnFileSize(const std::string& size) {
+    lblFsizeLMS->setText(FromBytes(ScanSizeText(size)));
+}
+
+void LocalScanPanel::OnRowDone(const ScanRowProgress& progress) {
+    percentsLMS.Set(ScanBarWidth(progress.percent), progress.percent);
+    lblDiffsLMS->setText(FromBytes(ScanCounterText(progress.diffCount, progress.rowsDone)));
+    lblErrorsLMS->setText(FromBytes(ScanCounterText(progress.errorCount, progress.rowsDone)));
+}
+
+void LocalScanPanel::OnFinished(const LocalScanResult& result) {
+    if (result.outcome != ScanOutcome::Done)
+        return;
+    cmdLogLMS->SetEnabled(true);
+    cmdOutLMS->SetEnabled(true);
+}
+
+void LocalScanPanel::OnDigestProgress(int percent) {
+    // Only the panel in view shows the digest, and only while its scan runs.
+    if (m_rowsRunning && m_window.State().ShownPanel == kLocalScanPanel)
+        lblLoadingLMS->setText(FromBytes(PercentText(percent)));
+}

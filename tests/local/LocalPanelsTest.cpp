@@ -1,0 +1,492 @@
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QTest>
+#include <QTimer>
+
+#include "support/FlsText.h"
+#include "fls/MainPanel.h"
+#include "kit/ctrl_SkinableButton.h"
+#include "local/LocalCreationPanel.h"
+#include "local/LocalScanPanel.h"
+#include "local/WebCreationPanel.h"
+#include "shell/BusyGuard.h"
+#include "shell/EventPump.h"
+#include "shell/FormMain.h"
+#include "shell/OptionsPanel.h"
+#include "support/ScriptedHost.h"
+#include "support/TempDir.h"
+
+namespace {
+std::string Text(const QLabel* label) {
+    return label->text().toStdString();
+}
+
+void Click(ctrl_SkinableButton* button) {
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton);
+}
+
+// Runs the action once, at the first event pump at which ready() holds: where a user's click
+// would land while a long operation runs.
+class WhenReady {
+public:
+    WhenReady(std::function<bool()> ready, std::function<void()> action)
+        : m_ready(std::move(ready)), m_action(std::move(action)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_done || !m_ready())
+                return;
+            m_done = true;
+            m_timer.stop();
+            m_action();
+        });
+        m_timer.start(0);
+    }
+    bool Done() const { return m_done; }
+
+private:
+    std::function<bool()> m_ready;
+    std::function<void()> m_action;
+    QTimer m_timer;
+    bool m_done = false;
+};
+
+class LocalPanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_throttle = PumpThrottleMs();
+        SetPumpThrottleMs(0);  // every pump runs, so a waiting click is seen at once
+        form.State().WorkFolder = dir.File("work/");
+        form.show();
+    }
+    void TearDown() override {
+        SetPumpThrottleMs(m_throttle);
+        EXPECT_TRUE(host.Drained());
+    }
+
+    // The state the Main panel's Scan command leaves before it starts the local scan.
+    LocalScanResult Scan(const std::string& fls) {
+        form.State().FlsPath = fls;
+        form.State().CheckedFlsPath = fls;
+        form.ShowActionPanel(1);
+        return form.fraLMS->RunScan();
+    }
+    std::string Display() const { return form.fraLMS->txtDisplayLMS->toPlainText().toStdString(); }
+
+    // A local creation of the folder into the file, with the folder chosen through Browse.
+    void BrowseLocal(const std::string& folder) {
+        host.QueueFolder(folder);
+        form.ShowActionPanel(4);
+        Click(form.fraLMC->cmdBrowseLMC);
+    }
+
+    TempDir dir;
+    ScriptedHost host;
+    FormMain form{&host};
+
+private:
+    int m_throttle = 0;
+};
+}  // namespace
+
+TEST_F(LocalPanelsTest, ScanFillsTheLabelsTheDisplayAndTheViewButtons) {
+    LocalScanPanel& p = *form.fraLMS;
+    const std::string same = dir.Write("data/same.txt", "abc");
+    const std::string changed = dir.Write("data/changed.txt", "abd");
+    const std::string missing = dir.File("data/missing.txt");
+    const std::string fls = dir.Write("list.fls", Header(2) + Q({same, "3", "3", kAbc, kAbc}) +
+                                                      Q({changed, "3", "3", kAbc, kAbc}) +
+                                                      Q({missing, "120", "120", "3D07", "3D07"}));
+    const std::string log = form.State().LastScanLogPath();
+
+    EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Done);
+    EXPECT_EQ(Text(p.lblScannedLMS), " 3/3");
+    EXPECT_EQ(Text(p.lblDiffsLMS), " 2/3");
+    EXPECT_EQ(Text(p.lblErrorsLMS), " 1/3");
+    EXPECT_EQ(Text(p.lblFolderLMS), dir.File("data/"));
+    EXPECT_EQ(Text(p.lblFnameLMS), "missing.txt");
+    EXPECT_EQ(Text(p.lblFsizeLMS), "0 ");
+    EXPECT_EQ(Text(p.lblLoadingLMS), "100%");  // the last digest made, of changed.txt
+    EXPECT_EQ(Text(p.percentsLMS.number), "100%");
+    EXPECT_EQ(p.percentsLMS.bar->width(), 101);  // 15 * 100 + 15 twips
+    EXPECT_EQ(p.findChild<QWidget*>("shpPercentsLMS"), p.percentsLMS.bar);
+    EXPECT_EQ(Text(p.lblStatusLMS), "Done.");
+    EXPECT_EQ(Display(), "\nFile " + fls + " has been loaded.\n\nCreated log file: " + log +
+                             " with 2 records.\n\nOutput file " + fls + " has been changed!");
+    EXPECT_FALSE(p.cmdStopLMS->Enabled());
+    EXPECT_TRUE(form.fraOptions->checkFileSizeOnly->isEnabled());
+    EXPECT_EQ(form.State().running, RunningOperation::None);
+
+    Click(p.cmdLogLMS);
+    Click(p.cmdOutLMS);
+    EXPECT_EQ(host.Texts("view"), (std::vector<std::string>{log, fls}));
+    EXPECT_FALSE(p.cmdLogLMS->Enabled());
+    EXPECT_FALSE(p.cmdOutLMS->Enabled());
+
+    // A second scan starts from an empty display and fresh labels; the digest percent shows only
+    // while the local scan panel is the panel shown.
+    EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Done);
+    EXPECT_EQ(Display(), "\nFile " + fls + " has been loaded.\n\nCreated log file: " + log +
+                             " with 1 records.\n\nOutput file " + fls + " has been changed!");
+    form.State().ShownPanel = 4;
+    form.State().FlsPath = fls;
+    p.RunScan();
+    EXPECT_EQ(Text(p.lblLoadingLMS), " n/a");
+    EXPECT_EQ(Text(p.lblScannedLMS), " 3/3");
+}
+
+TEST_F(LocalPanelsTest, StopDuringADigestEndsTheScanWithoutWriting) {
+    LocalScanPanel& p = *form.fraLMS;
+    const std::string big = dir.Write("big.bin", std::string(3000000, 'b'));
+    const std::string small = dir.Write("small.txt", "abc");
+    const std::string text = Header(2) + Q({big, "1", "1", "X", "X"}) + Q({small, "3", "3", kAbc, kAbc});
+    const std::string fls = dir.Write("list.fls", text);
+    const std::string log = dir.Write("work/Dovrex_lastscan.log", "previous log");
+    p.cmdLogLMS->SetEnabled(true);
+
+    bool quickBoxEnabled = true;
+    // One block of three digested: the digest shows 34%.
+    WhenReady stop([&] { return Text(p.lblLoadingLMS) == "34%"; },
+                   [&] {
+                       quickBoxEnabled = form.fraOptions->checkFileSizeOnly->isEnabled();
+                       Click(p.cmdStopLMS);
+                   });
+    EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Stopped);
+
+    ASSERT_TRUE(stop.Done());
+    EXPECT_FALSE(quickBoxEnabled);
+    EXPECT_TRUE(form.fraOptions->checkFileSizeOnly->isEnabled());
+    EXPECT_EQ(Text(p.lblStatusLMS), "Stopped.");
+    EXPECT_EQ(Display(), "\nFile " + fls + " has been loaded.\n\nStopped.");
+    EXPECT_EQ(Text(p.lblScannedLMS), " 1/2");
+    EXPECT_FALSE(p.cmdStopLMS->Enabled());
+    EXPECT_FALSE(p.cmdLogLMS->Enabled());
+    EXPECT_FALSE(p.cmdOutLMS->Enabled());
+    EXPECT_EQ(TempDir::Read(fls), text);
+    EXPECT_EQ(TempDir::Read(log), "previous log");
+    EXPECT_EQ(form.State().running, RunningOperation::None);
+}
+
+TEST_F(LocalPanelsTest, ClosingTheWindowDuringAScanWritesNothing) {
+    const std::string big = dir.Write("big.bin", std::string(3000000, 'b'));
+    const std::string text = Header(2) + Q({big, "1", "1", "X", "X"});
+    const std::string fls = dir.Write("list.fls", text);
+
+    WhenReady exit([&] { return Text(form.fraLMS->lblLoadingLMS) == "34%"; }, [&] { form.close(); });
+    EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Stopped);
+
+    ASSERT_TRUE(exit.Done());
+    EXPECT_EQ(TempDir::Read(fls), text);
+    EXPECT_FALSE(std::filesystem::exists(form.State().LastScanLogPath()));
+}
+
+TEST_F(LocalPanelsTest, QuickModeBoxChoosesTheModeAndIsLockedWhileRowsRun) {
+    LocalScanPanel& p = *form.fraLMS;
+    const std::string content = dir.Write("content.txt", "abd");
+    const std::string text = Header(2) + Q({content, "3", "3", kAbc, kAbc});
+    const std::string fls = dir.Write("list.fls", text);
+    form.fraOptions->checkFileSizeOnly->setChecked(true);
+
+    bool enabledWhileRunning = true;
+    WhenReady probe([&] { return p.cmdStopLMS->Enabled(); },
+                    [&] { enabledWhileRunning = form.fraOptions->checkFileSizeOnly->isEnabled(); });
+    EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Done);
+
+    ASSERT_TRUE(probe.Done());
+    EXPECT_FALSE(enabledWhileRunning);
+    EXPECT_TRUE(form.fraOptions->checkFileSizeOnly->isEnabled());
+    EXPECT_EQ(Text(p.lblDiffsLMS), " 0/1");  // content changed, size did not: unseen in quick mode
+    EXPECT_EQ(Text(p.lblLoadingLMS), " n/a");
+    EXPECT_TRUE(Display().ends_with("\nNo output file!"));
+    EXPECT_EQ(TempDir::Read(fls), text);
+}
+
+TEST_F(LocalPanelsTest, ErrorEndHandsTheMainControlsBack) {
+    LocalScanPanel& p = *form.fraLMS;
+    const std::string fls = dir.Write("relative.fls", Header(3) + Q({"a.txt", "3", "3", kAbc, kAbc}));
+    form.State().ScanFromMain = true;
+    form.SetMainControls(false);
+    host.QueueFolder("");  // the base folder picker cancelled
+
+    EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Error);
+    EXPECT_EQ(host.Texts("folder"), std::vector<std::string>{"Select drive or folder to compare to"});
+    EXPECT_EQ(Text(p.lblStatusLMS), "Error!");
+    EXPECT_EQ(Display(), "\nFile " + fls + " has been loaded.\n\nError!");
+    EXPECT_FALSE(form.State().ScanFromMain);
+    EXPECT_TRUE(form.fraSMS->ddlbSMS->isEnabled());
+    EXPECT_FALSE(p.cmdLogLMS->Enabled());
+}
+
+TEST_F(LocalPanelsTest, CreateWithoutAFolderAsksForOne) {
+    for (CreationPanel* panel : std::initializer_list<CreationPanel*>{form.fraLMC, form.fraWMC}) {
+        panel->Create();
+        EXPECT_EQ(host.Texts("message").back(), "First define a folder on local drive!");
+        EXPECT_EQ(host.Count("file-save"), 0);
+        EXPECT_EQ(form.State().running, RunningOperation::None);
+    }
+    EXPECT_EQ(host.Count("message"), 2);
+    EXPECT_EQ(Text(form.fraLMC->lblStatusLMC), "");
+    EXPECT_EQ(Text(form.fraLMC->lblFolderLMC), "n/a");
+}
+
+TEST_F(LocalPanelsTest, PrefixOptionsGiveTheirTextsRowsAndTypes) {
+    LocalCreationPanel& p = *form.fraLMC;
+    const std::string folder = dir.File("site/");
+    const std::string file = dir.Write("site/a.txt", "abc");
+    const std::string cut = folder.substr(1);  // option 2 cuts the leading "/"
+    ASSERT_EQ(Text(p.lblFolderLMC), "n/a");
+    ASSERT_EQ(p.txtPathPrefixLMC->text(), "n/a");
+    BrowseLocal(dir.File("site"));
+    EXPECT_EQ(host.Texts("folder"), std::vector<std::string>{"Select folder to track"});
+    EXPECT_EQ(Text(p.lblFolderLMC), folder);
+    EXPECT_EQ(p.txtPathPrefixLMC->text().toStdString(), folder);
+
+    struct Case {
+        int option;
+        std::string edited;  // typed into the prefix box, when not empty
+        std::string prefixText;
+        bool editable;
+        int type;
+        std::string item;
+    };
+    const Case cases[] = {
+        {0, "", folder, false, 2, file},
+        {1, "", "", false, 3, "a.txt"},
+        {2, "", cut, true, 3, cut + "a.txt"},
+        {2, " /abs/ ", " /abs/ ", true, 2, "/abs/a.txt"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        QTest::mouseClick(p.prefixOption[static_cast<std::size_t>(c.option)], Qt::LeftButton);
+        if (!c.edited.empty())
+            p.txtPathPrefixLMC->setText(QString::fromStdString(c.edited));
+        EXPECT_EQ(p.txtPathPrefixLMC->text().toStdString(), c.prefixText) << c.option;
+        EXPECT_EQ(p.txtPathPrefixLMC->isEnabled(), c.editable) << c.option;
+
+        const std::string fls = dir.File("out" + std::to_string(n++) + ".fls");
+        host.QueueFile(fls);
+        Click(p.cmdCreateLMC);
+        const std::string written = TempDir::Read(fls);
+        EXPECT_EQ(written, Header(c.type) + Q({c.item, "3", "3", kAbc, kAbc})) << c.option;
+        EXPECT_EQ(Text(p.lblStatusLMC), "FLS filesize " + std::to_string(written.size()) + " bytes.");
+        EXPECT_TRUE(p.cmdOutLMC->Enabled());
+        EXPECT_EQ(Text(p.lblScannedLMC), "1/1");
+        EXPECT_EQ(Text(p.lblFnameLMC), "a.txt");
+        EXPECT_EQ(Text(p.lblFsizeLMC), "3");
+        EXPECT_EQ(Text(p.lblLoadingLMC), "100%");
+        EXPECT_EQ(Text(p.findChild<QLabel*>("lblPercNumLMC")), "100%");
+    }
+    EXPECT_EQ(host.Texts("file-save").back(), "Save the FLS file that will contain files to scan");
+    EXPECT_EQ(form.State().FlsPath, dir.File("out3.fls"));
+
+    // Another folder: the labels start again, View output goes off, and the prefix follows.
+    BrowseLocal(dir.File("other"));
+    EXPECT_FALSE(p.cmdOutLMC->Enabled());
+    EXPECT_EQ(Text(p.lblStatusLMC), "");
+    EXPECT_EQ(Text(p.lblScannedLMC), " n/a");
+    EXPECT_EQ(Text(p.lblLoadingLMC), " n/a");
+    EXPECT_EQ(Text(p.lblFnameLMC), "<File>");
+    EXPECT_EQ(p.txtPathPrefixLMC->text().toStdString(), dir.File("other/").substr(1));
+}
+
+TEST_F(LocalPanelsTest, ExistingTargetIsRefusedAndCancelledDialogChangesNothing) {
+    LocalCreationPanel& p = *form.fraLMC;
+    dir.Write("site/a.txt", "abc");
+    const std::string existing = dir.Write("old.fls", "keep me");
+    BrowseLocal(dir.File("site"));
+
+    host.QueueFile(existing);
+    Click(p.cmdCreateLMC);
+    EXPECT_EQ(host.Texts("message"), std::vector<std::string>{kOverwriteRefusedMessage});
+    EXPECT_EQ(Text(p.lblStatusLMC), "Error!");
+    EXPECT_EQ(TempDir::Read(existing), "keep me");
+
+    host.QueueFile("");
+    Click(p.cmdCreateLMC);
+    EXPECT_EQ(Text(p.lblStatusLMC), "Canceled.");
+    EXPECT_EQ(form.State().FlsPath, "");
+
+    // Unlocked again after either end, with nothing to view.
+    EXPECT_TRUE(p.cmdCreateLMC->Enabled());
+    EXPECT_TRUE(p.cmdBrowseLMC->Enabled());
+    EXPECT_FALSE(p.cmdStopLMC->Enabled());
+    EXPECT_FALSE(p.cmdOutLMC->Enabled());
+    EXPECT_EQ(form.State().running, RunningOperation::None);
+}
+
+TEST_F(LocalPanelsTest, StopDuringTheWritingLeavesNoFile) {
+    LocalCreationPanel& p = *form.fraLMC;
+    dir.Write("site/a.txt", "abc");
+    dir.Write("site/b.bin", std::string(3000000, 'b'));
+    dir.Write("site/c.txt", "abc");
+    BrowseLocal(dir.File("site"));
+    const std::string fls = dir.File("new.fls");
+    host.QueueFile(fls);
+
+    bool lockedMeanwhile = false;
+    WhenReady stop([&] { return Text(p.lblLoadingLMC) == "34%"; },
+                   [&] {
+                       lockedMeanwhile =
+                           !p.cmdCreateLMC->Enabled() && !p.cmdBrowseLMC->Enabled() &&
+                           !p.prefixOption[1]->isEnabled() && !form.fraWMC->cmdCreateWMC->Enabled() &&
+                           !form.fraWMC->cmdBrowseWMC->Enabled() && !form.fraWMC->cmdStopWMC->Enabled();
+                       Click(p.cmdStopLMC);
+                   });
+    Click(p.cmdCreateLMC);
+
+    ASSERT_TRUE(stop.Done());
+    EXPECT_TRUE(lockedMeanwhile);
+    EXPECT_EQ(Text(p.lblStatusLMC), "Stopped.");
+    EXPECT_FALSE(std::filesystem::exists(fls));
+    EXPECT_EQ(EntriesIn(dir.Path()), std::vector<std::string>{"site"});  // no partial file either
+    EXPECT_FALSE(p.cmdOutLMC->Enabled());
+    EXPECT_FALSE(p.cmdStopLMC->Enabled());
+    EXPECT_TRUE(p.cmdCreateLMC->Enabled());
+    EXPECT_TRUE(p.prefixOption[1]->isEnabled());
+    EXPECT_TRUE(form.fraWMC->cmdCreateWMC->Enabled());
+}
+
+TEST_F(LocalPanelsTest, WebCreationFollowsTheBaseUrl) {
+    WebCreationPanel& p = *form.fraWMC;
+    const std::string site = dir.File("site/");
+    dir.Write("site/index.html", "abcd");
+    dir.Write("site/img/logo.gif", "abc");
+    EXPECT_EQ(p.txtInputURLWMC->text(), "http://");
+    form.ShowActionPanel(3);
+    host.QueueFolder(site);
+    Click(p.cmdBrowseWMC);
+    EXPECT_EQ(Text(p.lblFolderWMC), site);
+
+    struct Case {
+        std::string url;
+        std::string text;
+    };
+    const Case cases[] = {
+        {" http://www.example.com/site/ ", Header(4) +
+                                               Q({"http://www.example.com/site//index.html", "4", "4"}) +
+                                               Q({"http://www.example.com/site//img/logo.gif", "3", "3"})},
+        {"HTTP://www.example.com", Q({"HTTP://www.example.com/index.html", "4", "4"}) +
+                                       Q({"HTTP://www.example.com/img/logo.gif", "3", "3"})},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        p.txtInputURLWMC->setText(QString::fromStdString(c.url));
+        const std::string fls = dir.File("web" + std::to_string(n++) + ".fls");
+        host.QueueFile(fls);
+        Click(p.cmdCreateWMC);
+        EXPECT_EQ(TempDir::Read(fls), c.text) << c.url;
+        EXPECT_EQ(Text(p.lblStatusWMC), "FLS filesize " + std::to_string(c.text.size()) + " bytes.");
+        EXPECT_EQ(Text(p.lblScannedWMC), "2/2");
+        EXPECT_EQ(Text(p.lblSubFolderWMC), "img/");
+        EXPECT_EQ(Text(p.lblFnameWMC), "logo.gif");
+        EXPECT_EQ(Text(p.lblFsizeWMC), "3");
+        EXPECT_EQ(Text(p.findChild<QLabel*>("lblPercNumWMC")), "100%");
+        EXPECT_EQ(p.findChild<QWidget*>("shpPercentsWMC")->width(), 100);
+    }
+    EXPECT_EQ(host.Texts("file-save").back(), "Save the FLS file that will contain URLs to scan");
+
+    Click(p.cmdOutWMC);
+    EXPECT_EQ(host.Texts("view"), std::vector<std::string>{dir.File("web1.fls")});
+    EXPECT_FALSE(p.cmdOutWMC->Enabled());
+}
+
+TEST_F(LocalPanelsTest, MainAndOtherActionsAreRefusedWhileACreationRuns) {
+    WebCreationPanel& p = *form.fraWMC;
+    for (int i = 0; i < 3; ++i)
+        dir.Write("site/f" + std::to_string(i), "abc");
+    form.ShowActionPanel(3);
+    host.QueueFolder(dir.File("site"));
+    Click(p.cmdBrowseWMC);
+    const std::string fls = dir.File("web.fls");
+    host.QueueFile(fls);
+
+    WhenReady meanwhile([&] { return p.cmdStopWMC->Enabled() && Text(p.lblScannedWMC) == "1/3"; },
+                        [&] {
+                            form.MenuBarItemClicked(1);  // Main
+                            form.ShowActionPanel(4);     // Action menu, local creation
+                            Click(p.cmdStopWMC);
+                        });
+    Click(p.cmdCreateWMC);
+
+    ASSERT_TRUE(meanwhile.Done());
+    EXPECT_EQ(host.Texts("message"), std::vector<std::string>(2, kBusyMessage));
+    EXPECT_TRUE(form.fraSMS->isHidden());
+    EXPECT_FALSE(p.isHidden());
+    EXPECT_EQ(form.State().ShownPanel, 3);
+    EXPECT_EQ(Text(p.lblStatusWMC), "Stopped.");
+    EXPECT_FALSE(std::filesystem::exists(fls));
+
+    form.MenuBarItemClicked(1);  // nothing runs any more
+    EXPECT_FALSE(form.fraSMS->isHidden());
+    EXPECT_EQ(host.Count("message"), 2);
+}
+
+TEST_F(LocalPanelsTest, ViewButtonsGoOffWhenAnotherPanelIsShown) {
+    dir.Write("site/a.txt", "abc");
+    BrowseLocal(dir.File("site"));
+    host.QueueFile(dir.File("a.fls"));
+    Click(form.fraLMC->cmdCreateLMC);
+    ASSERT_TRUE(form.fraLMC->cmdOutLMC->Enabled());
+    form.ShowActionPanel(3);
+    EXPECT_FALSE(form.fraLMC->cmdOutLMC->Enabled());
+
+    host.QueueFolder(dir.File("site"));
+    Click(form.fraWMC->cmdBrowseWMC);
+    host.QueueFile(dir.File("w.fls"));
+    Click(form.fraWMC->cmdCreateWMC);
+    ASSERT_TRUE(form.fraWMC->cmdOutWMC->Enabled());
+    form.MenuBarItemClicked(1);  // Main
+    EXPECT_FALSE(form.fraWMC->cmdOutWMC->Enabled());
+
+    ASSERT_EQ(Scan(dir.File("a.fls")).outcome, ScanOutcome::Done);
+    ASSERT_TRUE(form.fraLMS->cmdLogLMS->Enabled() && form.fraLMS->cmdOutLMS->Enabled());
+    form.ShowActionPanel(4);
+    EXPECT_FALSE(form.fraLMS->cmdLogLMS->Enabled());
+    EXPECT_FALSE(form.fraLMS->cmdOutLMS->Enabled());
+}
+
+TEST_F(LocalPanelsTest, ScanCommandOfMainRunsTheLocalScanAndRefreshesMain) {
+    MainPanel& main = *form.fraSMS;
+    const std::string changed = dir.Write("data/changed.txt", "abd");
+    struct Case {
+        int type;
+        std::string item;
+        std::string baseFolder;  // asked for type 3
+    };
+    const Case cases[] = {{2, changed, ""}, {3, "data/changed.txt", dir.Path()}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string fls = dir.Write("list" + std::to_string(n++) + ".fls",
+                                          Header(c.type) + Q({c.item, "3", "3", kAbc, kAbc}));
+        form.MenuBarItemClicked(1);  // Main
+        host.QueueFile(fls);
+        Click(main.cmdBrowseSMS);
+        ASSERT_EQ(Text(main.lblFintegritySMS), "seems OK");
+        ASSERT_EQ(Text(main.lblDiffsSMS), "0");
+        if (!c.baseFolder.empty())
+            host.QueueFolder(c.baseFolder);
+
+        main.ddlbSMS->setCurrentIndex(0);  // "Scan"
+        Click(main.cmdRunSMS);
+
+        EXPECT_FALSE(form.fraLMS->isHidden());
+        EXPECT_TRUE(main.isHidden());
+        EXPECT_EQ(Text(form.fraLMS->lblStatusLMS), "Done.") << c.type;
+        EXPECT_EQ(Text(form.fraLMS->lblDiffsLMS), " 1/1");
+        EXPECT_TRUE(Display().ends_with("\nOutput file " + fls + " has been changed!"));
+        // Refreshed after the scan: Main shows the rewritten file's counts.
+        EXPECT_EQ(Text(main.lblDiffsSMS), "1") << c.type;
+        EXPECT_EQ(Text(main.lblFintegritySMS), "seems OK");
+        EXPECT_TRUE(main.cmdRunSMS->isEnabled() && main.ddlbSMS->isEnabled() &&
+                    main.cmdBrowseSMS->isEnabled());
+        EXPECT_FALSE(form.State().ScanFromMain);
+        EXPECT_EQ(form.State().running, RunningOperation::None);
+    }
+    EXPECT_EQ(host.Texts("folder"), std::vector<std::string>{"Select drive or folder to compare to"});
+}
