@@ -38,6 +38,11 @@ bool AtomicFileWriter::Open() {
     Discard();
     m_failed = false;
     const std::string path = WritePath(m_target);
+    // A file the user made read-only stays as it is, although the folder would let us replace it
+    // (also for root, whom access() lets write anything).
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && (access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0))
+        return false;
     std::string pattern = path + ".tmpXXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0) return false;

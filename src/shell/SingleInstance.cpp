@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QStandardPaths>
 
-SingleInstance::SingleInstance() {
+QString SingleInstance::DefaultLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty()) folder = QDir::tempPath();
     QDir().mkpath(folder);
-    m_lock = std::make_unique<QLockFile>(folder + "/dovrex.lock");
+    return folder + "/dovrex.lock";
+}
+
+SingleInstance::SingleInstance(const QString& lockPath) : m_lock(std::make_unique<QLockFile>(lockPath)) {
+    // Only a dead owner makes a lock stale, never its age: the first instance may run for weeks.
     m_lock->setStaleLockTime(0);
 }
 

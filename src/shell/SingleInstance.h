@@ -7,7 +7,9 @@
 // instance is taken over, since QLockFile checks whether its owner still lives.
 class SingleInstance {
 public:
-    SingleInstance();
+    // The lock lives in the user's runtime folder; tests name their own.
+    explicit SingleInstance(const QString& lockPath = DefaultLockPath());
+    static QString DefaultLockPath();
     // True when this process now holds the lock; false when another instance holds it.
     bool Acquire();
 

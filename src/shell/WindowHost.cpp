@@ -13,7 +13,9 @@ namespace {
 QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), qsizetype(text.size())); }
 std::string Bytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
-const QStringList kFileFilters = {"All Files (*.*)", "FLS type (*.fls)"};
+// "*.*" means every file on Windows but only names with a dot here, so the first filter's
+// pattern is "*" on this platform.
+const QStringList kFileFilters = {"All Files (*)", "FLS type (*.fls)"};
 }  // namespace
 
 void WindowHost::ShowMessage(const std::string& text) {

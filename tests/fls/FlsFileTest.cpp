@@ -322,6 +322,12 @@ TEST(FlsFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 
     EXPECT_EQ(WriteFls(big, 1, dir.Path() + "no/such/folder/x.fls", false), -1);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "no"));
+
+    // A baseline the user made read-only is not replaced, although its folder is writable.
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(WriteFls(big, 2, path, true), -1);
+    EXPECT_EQ(TempDir::Read(path), oldContent);
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"keep.fls", "sub"}));
 }
 
 TEST(FlsFileTest, ReadAndWriteLetWaitingEventsRun) {

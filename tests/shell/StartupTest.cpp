@@ -70,9 +70,11 @@ TEST(HelpTexts, PiecesJoinedWithLineBreaks) {
 }
 
 TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstEnds) {
-    auto first = std::make_unique<SingleInstance>();
+    TempDir dir;
+    const QString lock = QString::fromStdString(dir.File("dovrex.lock"));
+    auto first = std::make_unique<SingleInstance>(lock);
     ASSERT_TRUE(first->Acquire());
-    SingleInstance second;
+    SingleInstance second(lock);
     EXPECT_FALSE(second.Acquire());
     first.reset();
     EXPECT_TRUE(second.Acquire());
