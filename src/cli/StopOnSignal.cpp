@@ -31,7 +31,8 @@ StopOnSignal::StopOnSignal(std::function<void()> stop) : m_stop(std::move(stop))
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    // Kept installed: a second Ctrl-C must not kill the process with a temporary file left behind.
+    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &m_oldInt);
     sigaction(SIGTERM, &action, &m_oldTerm);
 }

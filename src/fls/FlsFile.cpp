@@ -222,6 +222,7 @@ int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected
         if (table.OldSize[r] != "#")
             ++row;
     }
+    table.RowsBeyondLimit = row >= FlsTable::kMaxRows && reader.Next(line) == LineReader::Result::Line;
     table.FlsType = type;
     return row;
 }

@@ -16,6 +16,9 @@ int DetectFlsType(const std::string& path, int expected);
 // Accepts CR LF and bare LF line ends; annotation rows (third field "#") are dropped.
 int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected);
 
+inline constexpr const char* kRowsBeyondLimitMessage =
+    "This FLS file holds more than 50000 rows. It is not rewritten, so that none of its rows is lost.";
+
 // Writes rows 0..rowCount-1 (empty items skipped) in normal or swapped column order.
 // Writes a temporary file beside the target, flushes it and renames it over the target,
 // so a failure leaves the old file byte for byte as it was. 0 on success, -1 on failure.

@@ -20,6 +20,10 @@ struct FlsTable {
     // 1..4 after a successful read, 0 before the first read, -1 after a failed analysis.
     int FlsType = 0;
 
+    // The last read stopped at kMaxRows with rows left in the file. Writing the table back over
+    // that file would lose them, so the rewriting commands and scans refuse.
+    bool RowsBeyondLimit = false;
+
     // Grows every column to at least n rows (never shrinks, so stale rows stay).
     void EnsureRows(int n);
 };

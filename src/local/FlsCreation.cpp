@@ -20,9 +20,10 @@ constexpr const char* kWritingStatus = "Creating the FLS file...";
 std::string SizeStatus(std::int64_t size, int leftOut) {
     std::string status = "FLS filesize " + std::to_string(size) + " bytes.";
     if (leftOut == 1)
-        status += " 1 file was left out: its name holds a line break.";
+        status += " 1 file was left out: its name holds a line break or a double quote.";
     if (leftOut > 1)
-        status += " " + std::to_string(leftOut) + " files were left out: their names hold line breaks.";
+        status += " " + std::to_string(leftOut) +
+                  " files were left out: their names hold line breaks or double quotes.";
     return status;
 }
 
@@ -105,7 +106,8 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
             return result;
         }
 
-        StopFlag = 0;
+        // The save dialog let events run: the window may be closing by now.
+        StopFlag = m_state.Closing ? -1 : 0;
         m_observer.OnResetLabels();
         SetStatus(result, kWalkingStatus);
         const std::string folder = WithTrailingSlash(settings.folder);
@@ -168,7 +170,8 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
         const std::string size = std::to_string(FileSize64(path));
         m_observer.OnFileSize(size);
         if (web) {
-            line = FormatFields({baseUrl + "/" + ReplaceChar(rel, '\\', '/'), size, size});
+            // The path below the folder already uses "/"; a backslash here is part of a name.
+            line = FormatFields({baseUrl + "/" + rel, size, size});
         } else {
             std::string digest = ComputeDvxn(path, size, &m_observer);
             if (digest.empty())

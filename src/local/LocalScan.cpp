@@ -10,8 +10,8 @@
 #include "local/PickFolder.h"
 #include "local/ProgressText.h"
 #include "shell/AtomicFile.h"
-#include "shell/StopFlag.h"
 #include "shell/PlainText.h"
+#include "shell/StopFlag.h"
 #include "shell/WorkFolder.h"
 
 namespace {
@@ -100,6 +100,11 @@ LocalScanResult LocalScan::Run(bool quick) {
 
 void LocalScan::Scan(bool quick, LocalScanResult& result) {
     m_observer.OnReset();
+    // Cleared before the load, which pumps events: a stop (or the window closing) from then on
+    // ends the scan before it writes anything.
+    StopFlag = m_state.Closing ? -1 : 0;
+    if (StopRequested())
+        return StoppedEnd(result);
     if (m_state.FlsPath.empty())
         return ErrorEnd(result, "Error!");
 
@@ -116,6 +121,8 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     if (!IsLocalType(flsType))
         return ErrorEnd(result, "Wrong type!");
     result.rows = rows;
+    if (StopRequested())
+        return StoppedEnd(result);
     m_observer.OnMessage("File " + m_state.FlsPath + " has been loaded." + kCrLf);
 
     std::string baseFolder;
@@ -123,10 +130,11 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
         baseFolder = PickFolder(m_host, kBaseFolderTitle, std::string());
         if (baseFolder.empty())
             return ErrorEnd(result, "Error!");
+        if (StopRequested())
+            return StoppedEnd(result);
     }
 
     m_logList.clear();
-    StopFlag = 0;
     m_rowsRunning = true;
     m_observer.OnRunning(true);
     m_observer.OnStatus("Scanning...");
@@ -148,7 +156,9 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
         return StoppedEnd(result);
 
     if (!WriteLog(flsType, rows, result))
-        return ErrorEnd(result, "Error!");
+        return StopRequested() ? StoppedEnd(result) : ErrorEnd(result, "Error!");
+    // From here the save is one step: a later Stop is no longer promised to write nothing.
+    m_rowsRunning = false;
     result.logWritten = true;
     result.loggedRows = static_cast<int>(m_logList.size());
     m_observer.OnMessage("Created log file: " + m_state.LastScanLogPath() + " with " +
@@ -230,6 +240,8 @@ bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result) {
         if (!writer.Write(FormatFlsRow(m_state.table, row, flsType, true) + kCrLf))
             return false;
         PumpEventsThrice();
+        if (StopRequested())
+            return false;  // the writer drops its temporary file: the previous log stays
     }
     return writer.Commit();
 }
@@ -243,6 +255,11 @@ bool LocalScan::SaveDecision(bool quick, int rows, LocalScanResult& result) {
         // destroy the new log.
         m_observer.OnMessage(kScannedLogMessage);
     } else if (result.diffCount > 0 || ChangedSinceLoad(m_state.table, rows) == -1) {
+        if (m_state.table.RowsBeyondLimit) {
+            // Only the first rows were read and scanned: a rewrite would drop the others.
+            m_observer.OnMessage(kRowsBeyondLimitMessage);
+            return false;
+        }
         if (WriteFls(m_state.table, rows, m_state.FlsPath, true) != 0)
             return false;
         result.flsRewritten = true;

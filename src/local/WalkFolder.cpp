@@ -7,8 +7,8 @@
 #include <cerrno>
 
 #include "local/EngineSupport.h"
-#include "shell/StopFlag.h"
 #include "shell/PlainText.h"
+#include "shell/StopFlag.h"
 
 namespace {
 enum class EntryKind { File, Folder, Other };
@@ -38,8 +38,10 @@ EntryKind KindOf(int folderFd, const dirent& entry) {
     return EntryKind::Other;
 }
 
-bool HoldsLineBreak(const std::string& path) {
-    return path.find_first_of("\r\n") != std::string::npos;
+// A line break would split the row and a double quote is dropped by every FLS reader, so a
+// row could never name such a file again.
+bool CannotBeStored(const std::string& path) {
+    return path.find_first_of("\r\n\"") != std::string::npos;
 }
 
 class Walker {
@@ -88,7 +90,7 @@ public:
 
 private:
     void AddFile(std::string path) {
-        if (HoldsLineBreak(path)) {
+        if (CannotBeStored(path)) {
             ++m_result.leftOut;
             return;
         }

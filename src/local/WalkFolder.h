@@ -12,7 +12,7 @@ public:
 
 struct WalkResult {
     std::vector<std::string> files;  // full paths, in walk order
-    int leftOut = 0;                 // files whose path holds CR or LF: no line-based FLS can hold them
+    int leftOut = 0;                 // files whose path holds CR, LF or a double quote: no FLS row can name them
 };
 
 // Appends to result every regular file (or link to one) below folder, a folder ending in "/".

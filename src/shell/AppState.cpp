@@ -2,4 +2,6 @@
 
 #include "shell/WorkFolder.h"
 
-std::string AppState::LastScanLogPath() const { return WorkFolder + kLastScanLogName; }
+std::string AppState::LastScanLogPath() const {
+    return WorkFolder + kLastScanLogName;
+}

@@ -19,6 +19,8 @@ struct AppState {
     bool ScanFromMain = false;  // a scan started by the Main panel's Scan command runs
     int ShownPanel = 0;         // the work panel last shown, 0..4
     RunningOperation running = RunningOperation::None;
+    // The window is being closed: no scan or creation may start or go on to write files.
+    bool Closing = false;
 
     std::string LastScanLogPath() const;
 };

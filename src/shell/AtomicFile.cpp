@@ -6,14 +6,22 @@
 
 #include <climits>
 #include <cstdlib>
+#include <set>
 #include <utility>
 
 namespace {
 
+// Temporary files of writers not yet committed or discarded (one thread; few at a time).
+std::set<std::string>& PendingTemps() {
+    static std::set<std::string> temps;
+    return temps;
+}
+
 // A link is written through: the link stays a link and the file it names gets the content.
 std::string WritePath(const std::string& target) {
     struct stat st {};
-    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return target;
     char resolved[PATH_MAX];
     return realpath(target.c_str(), resolved) != nullptr ? std::string(resolved) : target;
 }
@@ -22,7 +30,8 @@ std::string WritePath(const std::string& target) {
 // rather than mkstemp's private 0600.
 mode_t ModeFor(const std::string& path) {
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+    if (stat(path.c_str(), &st) == 0)
+        return st.st_mode & 07777;
     const mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
@@ -32,7 +41,9 @@ mode_t ModeFor(const std::string& path) {
 
 AtomicFileWriter::AtomicFileWriter(std::string target) : m_target(std::move(target)) {}
 
-AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+AtomicFileWriter::~AtomicFileWriter() {
+    Discard();
+}
 
 bool AtomicFileWriter::Open() {
     Discard();
@@ -45,7 +56,8 @@ bool AtomicFileWriter::Open() {
         return false;
     std::string pattern = path + ".tmpXXXXXX";
     const int fd = mkstemp(pattern.data());
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     fchmod(fd, ModeFor(path));
     m_file = fdopen(fd, "wb");
     if (m_file == nullptr) {
@@ -54,22 +66,29 @@ bool AtomicFileWriter::Open() {
         return false;
     }
     m_tempPath = pattern;
+    PendingTemps().insert(m_tempPath);
     return true;
 }
 
 bool AtomicFileWriter::Write(std::string_view bytes) {
-    if (m_file == nullptr || m_failed) return false;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) m_failed = true;
+    if (m_file == nullptr || m_failed)
+        return false;
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
+        m_failed = true;
     return !m_failed;
 }
 
 bool AtomicFileWriter::Commit() {
-    if (m_file == nullptr) return false;
+    if (m_file == nullptr)
+        return false;
     bool ok = !m_failed && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
     ok = (std::fclose(m_file) == 0) && ok;
     m_file = nullptr;
-    if (ok) ok = std::rename(m_tempPath.c_str(), WritePath(m_target).c_str()) == 0;
-    if (!ok) unlink(m_tempPath.c_str());
+    if (ok)
+        ok = std::rename(m_tempPath.c_str(), WritePath(m_target).c_str()) == 0;
+    if (!ok)
+        unlink(m_tempPath.c_str());
+    PendingTemps().erase(m_tempPath);
     m_tempPath.clear();
     return ok;
 }
@@ -81,8 +100,15 @@ void AtomicFileWriter::Discard() {
     }
     if (!m_tempPath.empty()) {
         unlink(m_tempPath.c_str());
+        PendingTemps().erase(m_tempPath);
         m_tempPath.clear();
     }
+}
+
+void DiscardPendingWrites() {
+    for (const std::string& temp : PendingTemps())
+        unlink(temp.c_str());
+    PendingTemps().clear();
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view content) {

@@ -28,5 +28,9 @@ private:
     bool m_failed = false;
 };
 
+// Removes the temporary file of every writer not yet committed: the program is about to end
+// at once, and their targets keep their old bytes.
+void DiscardPendingWrites();
+
 // Whole-content convenience form; true on success.
 bool WriteFileAtomically(const std::string& path, std::string_view content);

@@ -5,14 +5,18 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
+#include <cstdlib>
 
 #include "fls/MainPanel.h"
+#include "fls/MainPanelModel.h"
 #include "fls/ShowReport.h"
 #include "kit/ctrl_PullDownMenu.h"
+#include "kit/frmXPbox.h"
 #include "local/Digest.h"
 #include "local/LocalCreationPanel.h"
 #include "local/LocalScanPanel.h"
 #include "local/WebCreationPanel.h"
+#include "shell/AtomicFile.h"
 #include "shell/BusyGuard.h"
 #include "shell/HelpPanel.h"
 #include "shell/OptionsPanel.h"
@@ -22,6 +26,8 @@
 #include "shell/TitleStrip.h"
 #include "shell/WindowHost.h"
 #include "shell/WorkFolder.h"
+#include "socket/WinsockWMS.h"
+#include "socket/modEventSockets.h"
 #include "web/ClipboardPanel.h"
 
 namespace {
@@ -74,6 +80,15 @@ FormMain::FormMain(Host* host)
          std::initializer_list<QWidget*>{fraWMP, fraWMC, fraLMC, fraWMS, fraLMS, fraSMS, fraOptions, fraHelp})
         w->raise();
 
+    // The socket pool of the type 1 web probe; a socket error its handler lets through is shown
+    // in the program's own box, its source as the title.
+    m_sockets = std::make_unique<WinsockWMS>(this);
+    modEventSockets::SetErrorDisplay([this](const std::string& text, const std::string& title) {
+        frmXPbox box(this);
+        box.XPBox(QString::fromLocal8Bit(text.c_str()), QString::fromLocal8Bit(title.c_str()), 0);
+    });
+    m_terminate = [] { std::_Exit(0); };
+
     m_scans = std::make_unique<PendingScanLauncher>(*this, fraWMS, *fraLMS);
     fraSMS->Commands().SetScanLauncher(m_scans.get());
 
@@ -101,6 +116,7 @@ FormMain::FormMain(Host* host)
 }
 
 FormMain::~FormMain() {
+    modEventSockets::SetErrorDisplay(nullptr);
     qApp->removeEventFilter(this);
 }
 
@@ -277,10 +293,18 @@ void FormMain::closeEvent(QCloseEvent* event) {
     // A local scan or creation still running would go on unseen and write its files; it ends at
     // its next test instead, writing nothing, and the program quits once it has returned.
     StopFlag = -1;
+    m_state.Closing = true;
     ReleaseDigestProvider();
     // The viewer may still be reading the last report; this is the last moment to remove it.
     DeleteShowReport(m_state.WorkFolder);
     event->accept();
+    // An operation running underneath this handler (a scan, a creation, a Main command) would go
+    // on after the window is gone: the program ends at once instead. Files half written are only
+    // temporary ones; removing them leaves every FLS and log as it was.
+    if (m_state.running != RunningOperation::None || !fraSMS->Model().ControlsEnabled()) {
+        DiscardPendingWrites();
+        m_terminate();
+    }
     QApplication::quit();
 }
 

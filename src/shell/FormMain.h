@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "fls/MainWindowLink.h"
@@ -20,6 +21,7 @@ class WebCreationPanel;
 class MainPanel;
 class PendingScanLauncher;
 class WindowHost;
+class WinsockWMS;
 
 // The one fixed-size window: title strip with the menu bar, and eight stacked panels.
 // It owns the program state and is the place where panels meet; their logic lives elsewhere.
@@ -49,6 +51,9 @@ public:
 
     // Menu bar item 1..4 as the bar's ItemClick reports it.
     void MenuBarItemClicked(int index);
+
+    // How the program ends at once when the window closes during an operation; tests record it.
+    void SetTerminate(std::function<void()> terminate) { m_terminate = std::move(terminate); }
 
     QWidget* fraWMP;
     WebCreationPanel* fraWMC;
@@ -80,6 +85,8 @@ private:
     TitleStrip* m_title;
     ClipboardPanel* m_clipboard = nullptr;
     std::unique_ptr<PendingScanLauncher> m_scans;
+    std::unique_ptr<WinsockWMS> m_sockets;
+    std::function<void()> m_terminate;
 };
 
 inline constexpr const char* kHomePage1 = "https://dovrex.example.org/";

@@ -18,7 +18,8 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
     auto* web = new QGroupBox("Options for scan - web mode", this);
     web->setObjectName("fraWMO");
     web->setGeometry(8, 18, 449, 166);
-    chkForcedErrorsWMS = MakeBox(web, "chkForcedErrorsWMS", "Force-error mode, type 1", QRect(10, 20, 430, 20));
+    chkForcedErrorsWMS =
+        MakeBox(web, "chkForcedErrorsWMS", "Force-error mode, type 1", QRect(10, 20, 430, 20));
     chkHTML = MakeBox(web, "chkHTML", "Download HTML files for type 1, text files for type 4, if needed",
                       QRect(10, 42, 430, 20));
     chkWSZ = MakeBox(web, "chkWSZ", "Don't report filesizes of text web files for type 4, only errors",
@@ -35,10 +36,10 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
     auto* local = new QGroupBox("Options for scan - local  mode, FLS types 2 and 3", this);
     local->setObjectName("fraLMO");
     local->setGeometry(8, 192, 449, 72);
-    checkFileSizeOnly = MakeBox(
-        local, "checkFileSizeOnly",
-        "quick check the filesizes only, without changing the FLS file, but generate a log file",
-        QRect(6, 20, 440, 44));
+    checkFileSizeOnly =
+        MakeBox(local, "checkFileSizeOnly",
+                "quick check the filesizes only, without changing the FLS file, but generate a log file",
+                QRect(6, 20, 440, 44));
     checkFileSizeOnly->setStyleSheet("QCheckBox { }");
 
     cmdOptions = new ctrl_SkinableButton(this);

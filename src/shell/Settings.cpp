@@ -3,15 +3,19 @@
 #include <QSettings>
 
 namespace {
-QSettings Store() { return QSettings(QSettings::UserScope, "Dovrex", "Dovrex"); }
+QSettings Store() {
+    return QSettings(QSettings::UserScope, "Dovrex", "Dovrex");
+}
 }  // namespace
 
 bool ReadSetting(const std::string& key, bool defaultValue) {
     QSettings store = Store();
     const QString value =
         store.value(QString("Settings/%1").arg(QString::fromStdString(key)), QString()).toString();
-    if (value == "1") return true;
-    if (value == "0") return false;
+    if (value == "1")
+        return true;
+    if (value == "0")
+        return false;
     return defaultValue;
 }
 

@@ -5,8 +5,10 @@
 
 QString SingleInstance::DefaultLockPath() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
     QDir().mkpath(folder);
     return folder + "/dovrex.lock";
 }
@@ -16,4 +18,6 @@ SingleInstance::SingleInstance(const QString& lockPath) : m_lock(std::make_uniqu
     m_lock->setStaleLockTime(0);
 }
 
-bool SingleInstance::Acquire() { return m_lock->tryLock(0); }
+bool SingleInstance::Acquire() {
+    return m_lock->tryLock(0);
+}

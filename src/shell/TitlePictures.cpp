@@ -80,8 +80,12 @@ QPixmap DrawTitleRight() {
     return pm;
 }
 
-QPixmap DrawMinimizePicture() { return Button(false); }
-QPixmap DrawExitPicture() { return Button(true); }
+QPixmap DrawMinimizePicture() {
+    return Button(false);
+}
+QPixmap DrawExitPicture() {
+    return Button(true);
+}
 
 QPixmap DrawWindowIcon() {
     QPixmap pm(32, 32);

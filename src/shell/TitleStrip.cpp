@@ -46,7 +46,8 @@ void TitleStrip::PaintTitleBar() {
     m_background.fill(QColor(0x80, 0x80, 0x80));
     QPainter p(&m_background);
     p.drawPixmap(0, 0, m_titleLeft);
-    for (int x = m_titleLeft.width(); x <= width; ++x) p.drawPixmap(x, 0, m_titleBack);
+    for (int x = m_titleLeft.width(); x <= width; ++x)
+        p.drawPixmap(x, 0, m_titleBack);
     p.drawPixmap(width - m_titleRight.width() - 1, 0, m_titleRight);
     m_picExit->move(width - 3 - m_picExit->width(), 0);
     m_picMin->move(width - 6 - 2 * m_picExit->width(), 0);
@@ -69,16 +70,38 @@ void TitleStrip::paintEvent(QPaintEvent*) {
     p.drawText(60, 2 + ascent, kTitleText);
 }
 
-void TitleStrip::mousePressEvent(QMouseEvent* event) { HandleTitleDrag(window(), event); }
-void TitleStrip::mouseMoveEvent(QMouseEvent* event) { HandleTitleDrag(window(), event); }
-void TitleStrip::mouseReleaseEvent(QMouseEvent* event) { HandleTitleDrag(window(), event); }
+void TitleStrip::mousePressEvent(QMouseEvent* event) {
+    HandleTitleDrag(window(), event);
+}
+void TitleStrip::mouseMoveEvent(QMouseEvent* event) {
+    HandleTitleDrag(window(), event);
+}
+void TitleStrip::mouseReleaseEvent(QMouseEvent* event) {
+    HandleTitleDrag(window(), event);
+}
 
 bool TitleStrip::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (watched == m_picMin) emit MinimizeClicked();
-        if (watched == m_picExit) emit ExitClicked();
-        return true;
+    if (watched != m_picMin && watched != m_picExit)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            // The pictures are buttons, not part of the strip that drags the window.
+            return true;
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            auto* picture = static_cast<QWidget*>(watched);
+            // A click is a press and a release on the picture; releasing elsewhere cancels.
+            if (mouse->button() == Qt::LeftButton && picture->rect().contains(mouse->position().toPoint())) {
+                if (watched == m_picMin)
+                    emit MinimizeClicked();
+                if (watched == m_picExit)
+                    emit ExitClicked();
+            }
+            return true;
+        }
+        default:
+            return QWidget::eventFilter(watched, event);
     }
-    return QWidget::eventFilter(watched, event);
 }

@@ -10,8 +10,12 @@
 #include "kit/frmXPbox.h"
 
 namespace {
-QString Local(const std::string& text) { return QString::fromLocal8Bit(text.data(), qsizetype(text.size())); }
-std::string Bytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
+QString Local(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), qsizetype(text.size()));
+}
+std::string Bytes(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
 
 // "*.*" means every file on Windows but only names with a dot here, so the first filter's
 // pattern is "*" on this platform.
@@ -36,7 +40,8 @@ FileDialogResult WindowHost::PickFileDialog(FileDialogMode mode, const std::stri
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setAcceptMode(mode == FileDialogMode::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
     return {Bytes(dialog.selectedFiles().constFirst()),
             static_cast<int>(kFileFilters.indexOf(dialog.selectedNameFilter()))};
 }
@@ -50,12 +55,17 @@ void WindowHost::ViewInEditor(const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(Local(path)));
 }
 
-void WindowHost::OpenWebPage(const std::string& url) { QDesktopServices::openUrl(QUrl(Local(url))); }
+void WindowHost::OpenWebPage(const std::string& url) {
+    QDesktopServices::openUrl(QUrl(Local(url)));
+}
 
-void WindowHost::Beep() { QApplication::beep(); }
+void WindowHost::Beep() {
+    QApplication::beep();
+}
 
 std::string WindowHost::ClipboardText() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data == nullptr || !data->hasText()) return {};
+    if (data == nullptr || !data->hasText())
+        return {};
     return Bytes(data->text());
 }

@@ -11,13 +11,16 @@ std::string SpecialFolderPath() {
 
 std::string DefaultWorkFolder() {
     std::string docs = SpecialFolderPath();
-    if (docs.empty()) return {};
-    if (docs.back() != '/') docs += '/';
+    if (docs.empty())
+        return {};
+    if (docs.back() != '/')
+        docs += '/';
     return docs + "Calvenor/";
 }
 
 void EnsureWorkFolder(const std::string& workFolder) {
-    if (workFolder.empty()) return;
+    if (workFolder.empty())
+        return;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(workFolder), ec);
 }

@@ -377,11 +377,12 @@ void CEventSocket::ConnectToIP(std::uint32_t address, int error) {
     const sockaddr_in remote = SocketAddress(address, m_remotePort);
     const int result = ::connect(m_socketHandle, reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
     const int err = result == 0 ? 0 : errno;
-    if (result == 0 || err == EINPROGRESS || err == EINTR || err == EAGAIN) {
+    if (result == 0 || err == EINPROGRESS || err == EINTR) {
         modEventSockets::WatchConnect(m_socketHandle);
         return;
     }
-    const int number = modEventSockets::ErrorFromErrno(err);
+    // On Linux EAGAIN from connect() means no free local port, not a connection under way.
+    const int number = err == EAGAIN ? 10055 : modEventSockets::ErrorFromErrno(err);
     if (number == kAddressNotAvailable)
         RaisePlatform(kAddressNotAvailable, "ConnectToIP");
     RaiseErrorEvent(number, "CEventSocket.ConnectToIP");

@@ -24,8 +24,7 @@ ClipboardPanel::ClipboardPanel(QWidget* parent, Host& host)
     chkEditWMP = new QCheckBox("can edit", this);
     chkEditWMP->setObjectName("chkEditWMP");
     chkEditWMP->setGeometry(8, 246, 100, 20);
-    connect(chkEditWMP, &QCheckBox::clicked, this,
-            [this](bool on) { txtDisplayNEditWMP->setReadOnly(!on); });
+    connect(chkEditWMP, &QCheckBox::clicked, this, [this](bool on) { txtDisplayNEditWMP->setReadOnly(!on); });
 
     chkFLStype1 = new QCheckBox("old FLS type 1, less powerful", this);
     chkFLStype1->setObjectName("chkFLStype1");
@@ -44,7 +43,8 @@ ClipboardPanel::ClipboardPanel(QWidget* parent, Host& host)
 
 void ClipboardPanel::PasteLinks() {
     const std::string text = m_host.ClipboardText();
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     txtDisplayNEditWMP->setPlainText(QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
     txtDisplayNEditWMP->setReadOnly(true);
     chkEditWMP->setChecked(false);

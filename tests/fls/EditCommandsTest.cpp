@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "fls/EditCommands.h"
+#include "fls/FlsFile.h"
 #include "fls/MainPanelFixture.h"
 
 namespace {
@@ -217,6 +218,21 @@ TEST_F(EditCommandsTest, NoErrorRowsBeepsAndLeavesTheFile) {
 }
 
 // --- Shared failure paths ---
+
+TEST_F(EditCommandsTest, AFileLongerThanTheTableIsNeverRewritten) {
+    // Only 50000 rows fit the table: writing it back would drop the rows after them.
+    const std::string path = Write("long.fls", 1, NumberedWebRows(FlsTable::kMaxRows + 1));
+    const std::string before = TempDir::Read(path);
+    ASSERT_TRUE(Load(path));
+    const MainCommand edits[] = {MainCommand::Swap, MainCommand::RemoveErrorRows};
+    host.QueueAnswer(true);  // the removal of error rows asks first
+    for (MainCommand command : edits) {
+        Run(command);
+        EXPECT_EQ(model.Status(), "Error!");
+    }
+    EXPECT_EQ(host.Texts("message"), std::vector<std::string>(2, kRowsBeyondLimitMessage));
+    EXPECT_EQ(TempDir::Read(path), before);
+}
 
 TEST_F(EditCommandsTest, EveryEditIsRefusedWhileBusy) {
     const std::string path = Write("b.fls", 4, {{"http://h/a", "ERROR", "1"}, {"http://h/a", "1", "1"}});

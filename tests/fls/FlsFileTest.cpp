@@ -183,6 +183,10 @@ TEST(FlsFileTest, StopsAtFiftyThousandRows) {
     const std::string big = dir.Write("big.fls", Repeat("\"h/a\",\"1\",\"2\"\r\n", FlsTable::kMaxRows + 1));
     FlsTable table;
     EXPECT_EQ(ReadFls(table, big, 0, kAnyType), FlsTable::kMaxRows);
+    EXPECT_TRUE(table.RowsBeyondLimit);
+    const std::string full = dir.Write("full.fls", Repeat("\"h/a\",\"1\",\"2\"\r\n", FlsTable::kMaxRows));
+    EXPECT_EQ(ReadFls(table, full, 0, kAnyType), FlsTable::kMaxRows);
+    EXPECT_FALSE(table.RowsBeyondLimit);
 
     const std::string ten = dir.Write("ten.fls", Repeat("\"h/b\",\"1\",\"2\"\r\n", 10));
     EXPECT_EQ(ReadFls(table, ten, 49995, 1), FlsTable::kMaxRows);

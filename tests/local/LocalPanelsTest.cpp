@@ -178,10 +178,13 @@ TEST_F(LocalPanelsTest, ClosingTheWindowDuringAScanWritesNothing) {
     const std::string text = Header(2) + Q({big, "1", "1", "X", "X"});
     const std::string fls = dir.Write("list.fls", text);
 
+    int terminations = 0;
+    form.SetTerminate([&terminations] { ++terminations; });  // the real one ends this process
     WhenReady exit([&] { return Text(form.fraLMS->lblLoadingLMS) == "34%"; }, [&] { form.close(); });
     EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Stopped);
 
     ASSERT_TRUE(exit.Done());
+    EXPECT_EQ(terminations, 1);
     EXPECT_EQ(TempDir::Read(fls), text);
     EXPECT_FALSE(std::filesystem::exists(form.State().LastScanLogPath()));
 }

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "RecordingObservers.h"
+#include "fls/FlsFile.h"
 #include "local/ChangedSinceLoad.h"
 #include "local/Digest.h"
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
 #include "local/ProgressText.h"
+#include "shell/EventPump.h"
 #include "shell/StopFlag.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
@@ -347,6 +351,44 @@ TEST(LocalScan, StopWritesNothingAndReportsOnce) {
         EXPECT_EQ(TempDir::Read(fls), text);
         StopFlag = 0;
     }
+}
+
+TEST(LocalScan, StopBeforeTheRowsOrWindowClosingWritesNothing) {
+    // A stop that arrives while the FLS loads (the load pumps events), or a window that is already
+    // closing, must not be forgotten when the rows start.
+    for (const bool closing : {false, true}) {
+        ScanFixture f;
+        const std::string file = f.dir.Write("f", "abcd");
+        const std::string text = Header(2) + Q({file, "3", "3", kAbc, kAbc});
+        const std::string fls = f.dir.Write("list.fls", text);
+        const int throttle = PumpThrottleMs();
+        SetPumpThrottleMs(0);
+        f.state.Closing = closing;
+        if (!closing)
+            QTimer::singleShot(0, [&f] { f.scan.Stop(); });
+        const LocalScanResult r = f.Run(fls);
+        SetPumpThrottleMs(throttle);
+        EXPECT_EQ(r.outcome, ScanOutcome::Stopped);
+        EXPECT_FALSE(f.LogExists());
+        EXPECT_EQ(TempDir::Read(fls), text);
+        EXPECT_TRUE(f.observer.files.empty());
+        StopFlag = 0;
+    }
+}
+
+TEST(LocalScan, AFileLongerThanTheTableKeepsItsRows) {
+    ScanFixture f;
+    const std::string file = f.dir.Write("f", "abcd");  // changed: the scan would rewrite the FLS
+    std::string text = Header(2) + Q({file, "3", "3", kAbc, kAbc});
+    for (int i = 0; i < FlsTable::kMaxRows; ++i)
+        text += Q({"#note" + std::to_string(i), "1", "1", "A", "A"});
+    const std::string fls = f.dir.Write("list.fls", text);
+    const LocalScanResult r = f.Run(fls);
+    EXPECT_EQ(r.outcome, ScanOutcome::Error);
+    EXPECT_TRUE(r.logWritten);
+    EXPECT_FALSE(r.flsRewritten);
+    EXPECT_EQ(f.observer.messages.at(f.observer.messages.size() - 2), kRowsBeyondLimitMessage);
+    EXPECT_EQ(TempDir::Read(fls), text);
 }
 
 TEST(LocalScan, FreshlyCreatedFlsScansWithoutDifferences) {

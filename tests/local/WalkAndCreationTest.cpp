@@ -218,6 +218,13 @@ TEST(FlsCreation, WebRowsAndTypeFollowTheBaseUrl) {
     }
     EXPECT_EQ(WebCreationType("Https://x"), 1);
     EXPECT_EQ(WebCreationType("https:/x"), 1);
+
+    // Here "/" is the only separator: a backslash belongs to the file's name.
+    CreationRun named;
+    named.dir.Write("s/back\\slash.txt", "abc");
+    const std::string out = named.dir.File("named.fls");
+    ASSERT_EQ(named.Create(Web(named.dir.File("s/"), "h"), out).outcome, CreationOutcome::Done);
+    EXPECT_EQ(TempDir::Read(out), "\"h/back\\slash.txt\",\"3\",\"3\"\r\n");
 }
 
 TEST(FlsCreation, EmptyFolderGivesHeaderOnlyFileAndZeroByteFileGetsErrorDigest) {
@@ -272,20 +279,21 @@ TEST(FlsCreation, StatusesAndRowLabelsOfARun) {
     EXPECT_EQ(run.state.running, RunningOperation::None);
 }
 
-TEST(FlsCreation, NamesWithLineBreaksAreLeftOutAndCounted) {
+TEST(FlsCreation, NamesThatNoRowCanHoldAreLeftOutAndCounted) {
     CreationRun run;
     run.dir.Write("d/good", "abc");
     run.dir.Write("d/bad\nname", "x");
     run.dir.Write("d/odd\rone", "x");
+    run.dir.Write("d/go\"od", "x");  // would be written as "good" and scanned as that file
     const std::string out = run.dir.File("d.fls");
     const CreationResult r = run.Create(Local(run.dir.File("d/"), PrefixOption::Relative), out);
     ASSERT_EQ(r.outcome, CreationOutcome::Done);
-    EXPECT_EQ(r.leftOut, 2);
+    EXPECT_EQ(r.leftOut, 3);
     EXPECT_EQ(r.rows, 1);
     EXPECT_EQ(TempDir::Read(out),
               "\"Type\",3\r\n\"good\",\"3\",\"3\",\"" + kAbcDvxn + "\",\"" + kAbcDvxn + "\"\r\n");
     EXPECT_EQ(r.status, "FLS filesize " + std::to_string(r.fileSize) +
-                            " bytes. 2 files were left out: their names hold line breaks.");
+                            " bytes. 3 files were left out: their names hold line breaks or double quotes.");
 }
 
 TEST(FlsCreation, RefusesExistingFilesAndReportsCancel) {

@@ -10,16 +10,19 @@
 #include <filesystem>
 
 #include "fls/MainPanel.h"
+#include "kit/DragArmed.h"
 #include "kit/ctrl_PullDownMenu.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/LocalCreationPanel.h"
 #include "local/LocalScanPanel.h"
 #include "local/WebCreationPanel.h"
 #include "shell/AskQuestion.h"
+#include "shell/AtomicFile.h"
 #include "shell/FormMain.h"
 #include "shell/HelpPanel.h"
 #include "shell/HelpTexts.h"
 #include "shell/OptionsPanel.h"
+#include "shell/StopFlag.h"
 #include "shell/WindowHost.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
@@ -192,6 +195,47 @@ TEST_F(FormMainTest, CtrlVPastesOnlyWhenClipboardPanelShownAndNotEditable) {
     EXPECT_FALSE(text->isReadOnly());
     QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);  // editable: the box's own paste, not ours
     EXPECT_EQ(host.Count("clipboard"), 1);
+}
+
+TEST_F(FormMainTest, ExitEndsAtOnceOnlyWhileAnOperationRunsAndDropsHalfWrittenFiles) {
+    TempDir dir;
+    const std::string fls = dir.Write("list.fls", "keep");
+    for (const bool busy : {false, true}) {
+        FormMain form(&host);
+        int terminations = 0;
+        form.SetTerminate([&terminations] { ++terminations; });
+        AtomicFileWriter pending(fls);  // a rewrite under way when the window closes
+        ASSERT_TRUE(pending.Open());
+        ASSERT_TRUE(pending.Write("half"));
+        if (busy)
+            form.State().running = RunningOperation::LocalCreation;
+        form.close();
+        EXPECT_EQ(terminations, busy ? 1 : 0);
+        EXPECT_TRUE(form.State().Closing);
+        EXPECT_EQ(TempDir::Read(fls), "keep");
+        // Discarded at exit only when the program ends at once; otherwise its owner finishes it.
+        const auto entries = std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                           std::filesystem::directory_iterator());
+        EXPECT_EQ(entries, busy ? 1 : 2);
+        StopFlag = 0;
+    }
+}
+
+TEST_F(FormMainTest, MinimiseAndExitPicturesClickOnlyWhenReleasedOnThemAndNeverArmTheDrag) {
+    FormMain form(&host);
+    form.show();
+    auto* exitPic = form.findChild<QLabel*>("picExit");
+    int terminations = 0;
+    form.SetTerminate([&terminations] { ++terminations; });
+
+    QTest::mousePress(exitPic, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(DragArmed);
+    QTest::mouseRelease(exitPic, Qt::LeftButton, {}, QPoint(-200, 5));  // released elsewhere
+    EXPECT_TRUE(form.isVisible());
+
+    QTest::mouseClick(exitPic, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(terminations, 0);
 }
 
 TEST(AskQuestionTest, YesIsZeroNoIsMinusOne) {

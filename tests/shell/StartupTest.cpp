@@ -85,7 +85,8 @@ TEST(PumpEvents, RunsWaitingEventsAndReturnsWhenIdle) {
     bool ran = false;
     QTimer::singleShot(0, [&] { ran = true; });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!ran && std::chrono::steady_clock::now() < deadline) PumpEvents();
+    while (!ran && std::chrono::steady_clock::now() < deadline)
+        PumpEvents();
     EXPECT_TRUE(ran);
     PumpEvents();  // nothing waits: must return rather than block
     SetPumpThrottleMs(10);

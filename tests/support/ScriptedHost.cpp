@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-void ScriptedHost::ShowMessage(const std::string& text) { m_calls.push_back({"message", text}); }
+void ScriptedHost::ShowMessage(const std::string& text) {
+    m_calls.push_back({"message", text});
+}
 
 bool ScriptedHost::AskYesNo(const std::string& text) {
     m_calls.push_back({"question", text});
@@ -37,9 +39,15 @@ std::string ScriptedHost::PickFolderDialog(const std::string& title) {
     return r;
 }
 
-void ScriptedHost::ViewInEditor(const std::string& path) { m_calls.push_back({"view", path}); }
-void ScriptedHost::OpenWebPage(const std::string& url) { m_calls.push_back({"web", url}); }
-void ScriptedHost::Beep() { m_calls.push_back({"beep", {}}); }
+void ScriptedHost::ViewInEditor(const std::string& path) {
+    m_calls.push_back({"view", path});
+}
+void ScriptedHost::OpenWebPage(const std::string& url) {
+    m_calls.push_back({"web", url});
+}
+void ScriptedHost::Beep() {
+    m_calls.push_back({"beep", {}});
+}
 
 std::string ScriptedHost::ClipboardText() {
     m_calls.push_back({"clipboard", {}});
@@ -55,11 +63,14 @@ std::string ScriptedHost::ClipboardText() {
 std::vector<std::string> ScriptedHost::Texts(const std::string& kind) const {
     std::vector<std::string> out;
     for (const auto& c : m_calls)
-        if (c.kind == kind) out.push_back(c.text);
+        if (c.kind == kind)
+            out.push_back(c.text);
     return out;
 }
 
-int ScriptedHost::Count(const std::string& kind) const { return static_cast<int>(Texts(kind).size()); }
+int ScriptedHost::Count(const std::string& kind) const {
+    return static_cast<int>(Texts(kind).size());
+}
 
 bool ScriptedHost::Drained() const {
     return m_answers.empty() && m_files.empty() && m_folders.empty() && m_clipboard.empty();

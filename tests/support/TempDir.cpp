@@ -6,7 +6,9 @@
 
 TempDir::TempDir() = default;
 
-std::string TempDir::Path() const { return m_dir.path().toLocal8Bit().toStdString() + "/"; }
+std::string TempDir::Path() const {
+    return m_dir.path().toLocal8Bit().toStdString() + "/";
+}
 
 std::string TempDir::Write(const std::string& relative, const std::string& bytes) const {
     const std::string path = File(relative);
