@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "shell/PlainText.h"
+
 namespace {
 constexpr int kFlsFilterIndex = 1;
 constexpr std::string_view kFlsExtension = ".fls";
-
-std::string TrimBlanks(const std::string& text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
 
 bool EndsWithFlsExtension(const std::string& path) {
     if (path.size() < kFlsExtension.size())
