@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The type 4 link probe: one HEAD request per FLS item over libcurl, reduced to one result
+// text (a decimal size, "0" or "ERROR"). Several probes may be in flight at once through
+// Type4ProbePool; ProbeType4Item is the one-at-a-time form.
+
+inline constexpr const char* kProbeUserAgent =
+    "Mozilla/5.0 (Windows; U; Windows NT 5.2; en-US; rv:1.8.1.11) Gecko/20071127 Firefox/2.0.0.11";
+
+// What one probe learnt of its URL; the web scan shows Scheme, Host, Port and Path in its labels.
+struct ProbeState {
+    std::string Path;
+    std::string Host;
+    std::uint16_t Port = 0;
+    std::string HostPath;
+    std::string Scheme = "http://";
+    std::string ProbeResult;
+    std::chrono::milliseconds ConnectTimeout{30000};
+    std::chrono::milliseconds SendTimeout{30000};
+    std::chrono::milliseconds ReceiveTimeout{30000};
+    std::string HttpVersion = "HTTP/1.1";
+    std::string UserAgent = kProbeUserAgent;
+    std::string RawHeaders;
+    int Secure = 0;
+};
+
+// The two web options as they stand when a row is handed out (chkWSZ is read afresh per row).
+struct Type4Options {
+    bool downloadText = true;      // chkHTML: download a text body whose size is not announced
+    bool hideTextSizes = false;    // chkWSZ: report 0 for text files, only errors count
+    // Injectable for tests; production keeps the defaults of ProbeState.
+    std::chrono::milliseconds connectTimeout{30000};
+    std::chrono::milliseconds sendTimeout{30000};
+    std::chrono::milliseconds receiveTimeout{30000};
+};
+
+// Resets every field but ProbeResult to its default.
+void ResetProbe(ProbeState& state);
+// Fills Scheme, Port and HostPath from an item.
+void SplitType4Item(ProbeState& state, const std::string& item);
+std::string CleanHost(const std::string& text);
+// The value of the named header in a raw header block ("" when absent or not CR LF ended).
+std::string HeaderValue(const std::string& headers, const std::string& name);
+bool IsTextResponse(const std::string& headers);
+
+// A finished probe: the row it was submitted for and its state (ProbeResult is the result text).
+struct Type4Outcome {
+    int row = -1;
+    ProbeState state;
+};
+
+// Up to maxInFlight probes at once on one libcurl multi handle. Nothing blocks: Poll waits at
+// most waitMs for progress, so the caller can process window events between polls.
+class Type4ProbePool {
+public:
+    explicit Type4ProbePool(int maxInFlight);
+    ~Type4ProbePool();
+    Type4ProbePool(const Type4ProbePool&) = delete;
+    Type4ProbePool& operator=(const Type4ProbePool&) = delete;
+
+    bool CanSubmit() const;
+    int InFlight() const;
+    void Submit(int row, const std::string& item, const Type4Options& options);
+    // Drives the transfers for at most waitMs and returns the probes that finished, in any order.
+    std::vector<Type4Outcome> Poll(int waitMs);
+    // Drops every probe in flight without a result.
+    void AbandonAll();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// One probe to its end, processing window events while it waits. Fills state for the labels.
+std::string ProbeType4Item(ProbeState& state, const std::string& item, const Type4Options& options);
