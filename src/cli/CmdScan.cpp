@@ -3,6 +3,7 @@
 
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/NewFilesReport.h"
 #include "cli/ProgressLine.h"
 #include "cli/StopOnSignal.h"
 #include "local/Digest.h"
@@ -18,7 +19,7 @@ constexpr const char* kName = "dovrex-cli scan: ";
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(
         out,
-        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] FILE.fls\n"
+        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--new-files FOLDER] FILE.fls\n"
         "\n"
         "Scans the local FLS file FILE.fls (type 2 or 3) as the window's Scan command does: measures\n"
         "the size and DVXN of every file it lists, counts the different files and the file errors,\n"
@@ -34,6 +35,11 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --quick        compare the sizes only: writes the log, leaves FILE.fls untouched\n"
         "  --yes          save the log and FILE.fls even when more than half of the files had\n"
         "                 errors; without it such a scan writes nothing and exits with 2\n"
+        "  --new-files FOLDER\n"
+        "                 after the scan, list the files below FOLDER that no row names (as\n"
+        "                 'dovrex-cli new' does) after the line \"New files below FOLDER:\", or\n"
+        "                 say \"No new files found below FOLDER.\"; the log and FILE.fls stay\n"
+        "                 what the scan alone writes\n"
         "  -h, --help     show this text\n"
         "  --             take every further argument as FILE.fls\n"
         "\n"
@@ -41,7 +47,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then.\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
         "found (listed in the log); 2 the scan failed or was refused: one line on standard\n"
-        "error, FILE.fls left as it was, and no log written unless only the rewrite failed.\n",
+        "error, FILE.fls left as it was, and no log written unless only the rewrite failed.\n"
+        "With --new-files, new files found give 1 too.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
 }
 
@@ -120,8 +127,8 @@ std::string FailureText(const LocalScanResult& result, const BatchHost& host, co
 
 int RunScan(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem =
-        ParseCommandArgs(argc, argv, {{"--base", true}, {"--quick", false}, {"--yes", false}}, args);
+    const std::string problem = ParseCommandArgs(
+        argc, argv, {{"--base", true}, {"--quick", false}, {"--yes", false}, {"--new-files", true}}, args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())
@@ -135,6 +142,9 @@ int RunScan(int argc, char** argv) {
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
         return Fail(args.Value("--base") + ": not a folder");
+    const std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
+    if (args.Has("--new-files") && !IsFolder(newFilesFolder))
+        return Fail(args.Value("--new-files") + ": not a folder");
     if (state.WorkFolder.empty())
         return Fail("the Documents folder cannot be found, so there is no working folder for the log");
 
@@ -154,5 +164,8 @@ int RunScan(int argc, char** argv) {
 
     if (result.outcome != ScanOutcome::Done)
         return Fail(FailureText(result, host, base, fls, state));
-    return result.diffCount > 0 || result.errorCount > 0 ? 1 : 0;
+    const int newFiles = args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder) : 0;
+    if (newFiles < 0)
+        return 2;
+    return result.diffCount > 0 || result.errorCount > 0 || newFiles > 0 ? 1 : 0;
 }

@@ -41,6 +41,7 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
                 "quick check the filesizes only, without changing the FLS file, but generate a log file",
                 QRect(6, 20, 440, 44));
     checkFileSizeOnly->setStyleSheet("QCheckBox { }");
+    chkNewFilesLMS = MakeBox(local, "chkNewFilesLMS", "also report new files", QRect(6, 62, 440, 20));
 
     cmdOptions = new ctrl_SkinableButton(this);
     cmdOptions->setObjectName("cmdOptions");
@@ -51,9 +52,11 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
     // Stored at once on every click, never at exit.
     connect(chkHTML, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingHtml, on); });
     connect(chkWSZ, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingWsz, on); });
+    connect(chkNewFilesLMS, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingNewFiles, on); });
 }
 
 void OptionsPanel::LoadSettings() {
     chkHTML->setChecked(ReadSetting(kSettingHtml, true));
     chkWSZ->setChecked(ReadSetting(kSettingWsz, false));
+    chkNewFilesLMS->setChecked(ReadSetting(kSettingNewFiles, false));
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "local/LocalScan.h"
+#include "shell/AppState.h"
+
+// After a finished local scan: the files below folder that no row of the scanned table names,
+// on standard output, one path per line after the line "New files below FOLDER:" (or the one
+// line "No new files found below FOLDER."). Writes nothing to disk. Returns how many were
+// found, or -1 when the walk was stopped or refused (told on standard error).
+int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std::string& folder);

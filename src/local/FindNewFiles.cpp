@@ -1,0 +1,102 @@
+#include "local/FindNewFiles.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "local/RowPath.h"
+#include "local/WalkFolder.h"
+#include "shell/PlainText.h"
+#include "shell/StopFlag.h"
+
+namespace {
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The paths the rows name. A comment row "#a.txt" names a.txt, a file that is known but not
+// scanned; its item as it stands is kept too, for a file whose own name begins with "#".
+std::unordered_set<std::string> ListedPaths(const FlsTable& table, int rows, const std::string& baseFolder) {
+    const int flsType = table.FlsType;
+    std::unordered_set<std::string> listed;
+    listed.reserve(static_cast<std::size_t>(rows) * 2);
+    for (int i = 0; i < rows; ++i) {
+        const std::string& item = table.Item[static_cast<std::size_t>(i)];
+        listed.insert(RowPath(baseFolder, item, flsType));
+        if (IsCommentItem(item))
+            listed.insert(RowPath(baseFolder, item.substr(1), flsType));
+    }
+    return listed;
+}
+
+std::string BaseFor(const FlsTable& table, const std::string& baseFolder) {
+    return table.FlsType == 3 ? WithTrailingSlash(baseFolder) : std::string();
+}
+}  // namespace
+
+NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,
+                            const std::string& folder, const std::string& excludePath,
+                            const std::function<void(const std::string& path)>& onNew) {
+    NewFilesResult result;
+    if (table.RowsBeyondLimit) {
+        result.outcome = NewFilesOutcome::RowsBeyondLimit;
+        return result;
+    }
+    const std::unordered_set<std::string> listed = ListedPaths(table, rows, BaseFor(table, baseFolder));
+    WalkResult walk;
+    VisitFolder(folder, excludePath, walk, [&](const std::string& path) {
+        if (listed.count(path) != 0)
+            return;
+        ++result.newFiles;
+        onNew(path);
+    });
+    result.leftOut = walk.leftOut;
+    if (StopRequested())
+        result.outcome = NewFilesOutcome::Stopped;
+    return result;
+}
+
+std::string RowsCommonFolder(const FlsTable& table, int rows, const std::string& baseFolder) {
+    const std::string base = BaseFor(table, baseFolder);
+    bool first = true;
+    std::string common;
+    for (int i = 0; i < rows; ++i) {
+        const std::string& item = table.Item[static_cast<std::size_t>(i)];
+        if (IsCommentItem(item))
+            continue;
+        const std::string folder = FolderOf(RowPath(base, item, table.FlsType));
+        if (first) {
+            common = folder;
+            first = false;
+            continue;
+        }
+        const auto differ = std::mismatch(common.begin(), common.end(), folder.begin(), folder.end());
+        common = FolderOf(std::string(common.begin(), differ.first));
+    }
+    return common;
+}
+
+NewFilesSummary SummariseNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,
+                                  const std::string& excludePath, int listed) {
+    NewFilesSummary summary;
+    summary.folder = RowsCommonFolder(table, rows, baseFolder);
+    if (summary.folder.empty())
+        return summary;
+    const auto below = summary.folder.size();
+    summary.result =
+        FindNewFiles(table, rows, baseFolder, summary.folder, excludePath, [&](const std::string& path) {
+            if (static_cast<int>(summary.first.size()) < listed)
+                summary.first.push_back(path.substr(below));
+        });
+    return summary;
+}
+
+std::string NewFilesLine(int count, const std::string& folder, int listed) {
+    if (count == 0)
+        return "No new files found below " + folder + ".";
+    std::string line =
+        std::to_string(count) + (count == 1 ? " new file" : " new files") + " found below " + folder;
+    if (count > listed)
+        line += ", the first " + std::to_string(listed);
+    return line + ":";
+}
