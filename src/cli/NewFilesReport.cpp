@@ -13,18 +13,12 @@ constexpr const char* kName = "dovrex-cli scan: ";
 
 int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std::string& folder) {
     const std::string shown = WithTrailingSlash(folder);
-    bool headed = false;
     StopFlag = 0;
     NewFilesResult found;
     {
         StopOnSignal stop([] { StopFlag = -1; });
         found = FindNewFiles(state.table, scan.rows, scan.baseFolder, shown, state.FlsPath,
-                             [&](const std::string& path) {
-                                 if (!headed)
-                                     std::printf("New files below %s:\n", shown.c_str());
-                                 headed = true;
-                                 std::printf("%s\n", path.c_str());
-                             });
+                             [&](const std::string& path) { std::printf("%s\n", path.c_str()); });
     }
     std::fflush(stdout);
     if (found.outcome == NewFilesOutcome::RowsBeyondLimit) {
@@ -36,7 +30,6 @@ int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std
                      kName);
         return -1;
     }
-    if (found.newFiles == 0)
-        std::printf("%s\n", NewFilesLine(0, shown, 0).c_str());
+    std::printf("%s\n", NewFilesLine(found.newFiles, shown, found.newFiles).c_str());
     return found.newFiles;
 }

@@ -97,6 +97,6 @@ std::string NewFilesLine(int count, const std::string& folder, int listed) {
     std::string line =
         std::to_string(count) + (count == 1 ? " new file" : " new files") + " found below " + folder;
     if (count > listed)
-        line += ", the first " + std::to_string(listed);
-    return line + ":";
+        line += ", the first " + std::to_string(listed) + " listed above";
+    return line + ".";
 }

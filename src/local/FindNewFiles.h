@@ -44,6 +44,6 @@ NewFilesSummary SummariseNewFiles(const FlsTable& table, int rows, const std::st
                                   const std::string& excludePath, int listed);
 
 // The line that names how many new files were found below folder, listed being how many of
-// them follow it: "2 new files found below /data/:", "12 new files found below /data/, the
-// first 10:", "No new files found below /data/.".
+// them were listed before it: "2 new files found below /data/.", "12 new files found below
+// /data/, the first 10 listed above.", "No new files found below /data/.".
 std::string NewFilesLine(int count, const std::string& folder, int listed);

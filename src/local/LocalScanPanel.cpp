@@ -106,10 +106,10 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result) {
         case NewFilesOutcome::Done:
             if (summary.folder.empty())
                 break;
+            for (const std::string& file : summary.first)
+                AppendLocalDisplay("New file: " + file);
             AppendLocalDisplay(NewFilesLine(summary.result.newFiles, summary.folder,
                                             static_cast<int>(summary.first.size())));
-            for (const std::string& file : summary.first)
-                AppendLocalDisplay("  " + file);
             break;
     }
     lblStatusLMS->setText("Done.");

@@ -39,9 +39,9 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
     checkFileSizeOnly =
         MakeBox(local, "checkFileSizeOnly",
                 "quick check the filesizes only, without changing the FLS file, but generate a log file",
-                QRect(6, 20, 440, 44));
+                QRect(6, 18, 440, 24));
     checkFileSizeOnly->setStyleSheet("QCheckBox { }");
-    chkNewFilesLMS = MakeBox(local, "chkNewFilesLMS", "also report new files", QRect(6, 62, 440, 20));
+    chkNewFilesLMS = MakeBox(local, "chkNewFilesLMS", "also report new files", QRect(6, 42, 440, 24));
 
     cmdOptions = new ctrl_SkinableButton(this);
     cmdOptions->setObjectName("cmdOptions");
