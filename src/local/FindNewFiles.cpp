@@ -1,6 +1,8 @@
 #include "local/FindNewFiles.h"
 
 #include <algorithm>
+#include <deque>
+#include <string_view>
 #include <unordered_set>
 
 #include "local/RowPath.h"
@@ -14,20 +16,43 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The paths the rows name. A comment row "#a.txt" names a.txt, a file that is known but not
-// scanned; its item as it stands is kept too, for a file whose own name begins with "#".
-std::unordered_set<std::string> ListedPaths(const FlsTable& table, int rows, const std::string& baseFolder) {
-    const int flsType = table.FlsType;
-    std::unordered_set<std::string> listed;
-    listed.reserve(static_cast<std::size_t>(rows) * 2);
-    for (int i = 0; i < rows; ++i) {
-        const std::string& item = table.Item[static_cast<std::size_t>(i)];
-        listed.insert(RowPath(baseFolder, item, flsType));
-        if (IsCommentItem(item))
-            listed.insert(RowPath(baseFolder, item.substr(1), flsType));
+// The paths the rows name, kept below the base folder (the whole path for type 2) as views
+// into the table's items: the set costs no copy of the rows. A comment row "#a.txt" names
+// a.txt, a file that is known but not scanned; its item as it stands is kept too, for a file
+// whose own name begins with "#".
+class ListedPaths {
+public:
+    ListedPaths(const FlsTable& table, int rows, const std::string& base) : m_base(base) {
+        m_keys.reserve(static_cast<std::size_t>(rows) * 2);
+        for (int i = 0; i < rows; ++i) {
+            const std::string& item = table.Item[static_cast<std::size_t>(i)];
+            Add(item, table.FlsType);
+            if (IsCommentItem(item))
+                Add(std::string_view(item).substr(1), table.FlsType);
+        }
     }
-    return listed;
-}
+
+    bool Names(std::string_view path) const {
+        return path.starts_with(m_base) && m_keys.count(path.substr(m_base.size())) != 0;
+    }
+
+private:
+    void Add(std::string_view item, int flsType) {
+        // The scan's rule for relative items made on Windows: see RowPath.
+        if (flsType == 3 && item.find('\\') != std::string_view::npos) {
+            const std::string path = RowPath(m_base, std::string(item), flsType);
+            if (path != m_base + std::string(item)) {
+                m_keys.insert(m_owned.emplace_back(path.substr(m_base.size())));
+                return;
+            }
+        }
+        m_keys.insert(item);
+    }
+
+    std::string m_base;
+    std::unordered_set<std::string_view> m_keys;
+    std::deque<std::string> m_owned;  // converted items; a deque never moves them
+};
 
 std::string BaseFor(const FlsTable& table, const std::string& baseFolder) {
     return table.FlsType == 3 ? WithTrailingSlash(baseFolder) : std::string();
@@ -42,10 +67,10 @@ NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& 
         result.outcome = NewFilesOutcome::RowsBeyondLimit;
         return result;
     }
-    const std::unordered_set<std::string> listed = ListedPaths(table, rows, BaseFor(table, baseFolder));
+    const ListedPaths listed(table, rows, BaseFor(table, baseFolder));
     WalkResult walk;
     VisitFolder(folder, excludePath, walk, [&](const std::string& path) {
-        if (listed.count(path) != 0)
+        if (listed.Names(path))
             return;
         ++result.newFiles;
         onNew(path);
