@@ -19,7 +19,8 @@ constexpr const char* kName = "dovrex-cli scan: ";
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(
         out,
-        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--new-files FOLDER] FILE.fls\n"
+        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] FILE.fls\n"
+        "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] --new-files FOLDER FILE.fls\n"
         "\n"
         "Scans the local FLS file FILE.fls (type 2 or 3) as the window's Scan command does: measures\n"
         "the size and DVXN of every file it lists, counts the different files and the file errors,\n"
