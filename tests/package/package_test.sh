@@ -3,9 +3,9 @@
 # what a user gets: the programs run, the desktop entry and metainfo pass their validators,
 # the icons have their sizes, and the manual page, the completion and the HTML manual cover
 # every command and option that the installed dovrex-cli's --help texts name.
-# usage: package_test.sh BUILD-DIR SOURCE-DIR VERSION
+# usage: package_test.sh BUILD-DIR SOURCE-DIR VERSION CPACK
 set -uo pipefail
-build=$1 source=$2 version=$3
+build=$1 source=$2 version=$3 cpack=$4
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -27,7 +27,7 @@ same() { # same DESCRIPTION EXPECTED ACTUAL
 
 # --- the package ---------------------------------------------------------------------------
 # cpack installs the already built tree into its own staging folder below $tmp.
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
+if ! "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1; then
     cat "$tmp/cpack.log"
     echo "FAIL: cpack"
     exit 1
