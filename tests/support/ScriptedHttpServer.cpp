@@ -260,7 +260,7 @@ void ScriptedHttpServer::Serve(int fd) {
             break;
     }
     if (!SendAll(fd, reply.head.data(), reply.head.size(), reply.pieceGap) ||
-        (method != "HEAD" && !SendBody(fd, reply))) {
+        (method != "HEAD" && (WaitStopped(reply.bodyDelay) || !SendBody(fd, reply)))) {
         ++m_clientsGone;
         return;
     }

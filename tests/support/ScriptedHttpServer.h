@@ -24,6 +24,7 @@ struct HttpReply {
     // without holding them in memory).
     std::int64_t generatedBodyBytes = -1;
     std::chrono::milliseconds delay{0};      // wait before the first byte of the answer
+    std::chrono::milliseconds bodyDelay{0};  // wait between the head and the body
     std::chrono::milliseconds pieceGap{-1};  // >= 0: send the answer one byte at a time
 
     // "HTTP/1.1 <status> <reason>", the given header lines, "Connection: close" and the body;
