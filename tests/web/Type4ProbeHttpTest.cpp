@@ -102,6 +102,27 @@ TEST_F(Type4ProbeHttpTest, SilentServerEndsAfterTheReceiveTimeOut) {
     EXPECT_LT(took, 900ms);
 }
 
+TEST_F(Type4ProbeHttpTest, StalledTlsHandshakeEndsAfterTheConnectTimeOut) {
+    // The scripted server speaks no TLS: it waits for a request line that never comes.
+    Type4Options options = Quick();
+    options.sendTimeout = 10s;
+    options.receiveTimeout = 10s;
+    const auto start = Clock::now();
+    EXPECT_EQ(Probe("https://" + server.HostPath("/x"), options), "ERROR");
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 300ms);
+    EXPECT_LT(took, 900ms);
+}
+
+TEST_F(Type4ProbeHttpTest, HeaderLinesEndedByLineFeedOnlyAreReadAsCrLf) {
+    HttpReply bare;
+    bare.head = "HTTP/1.1 200 OK\nContent-Type: application/zip\nContent-Length: 9\n\n";
+    server.Script("/bare", bare);
+    EXPECT_EQ(Probe(server.Url("/bare")), "9");
+    EXPECT_EQ(state.RawHeaders,
+              "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 9\r\n\r\n");
+}
+
 TEST_F(Type4ProbeHttpTest, SlowButSteadyAnswerIsNoTimeOut) {
     // One byte every 5 ms: the whole answer takes longer than the receive time-out, yet the
     // line never goes silent for that long. (Silence is measured per header line and body piece.)
