@@ -161,17 +161,23 @@ bool ScriptedHttpServer::WaitStopped(std::chrono::milliseconds duration) {
     return m_stop;
 }
 
-bool ScriptedHttpServer::ReadRequest(int fd, std::string& request) {
+bool ScriptedHttpServer::ReceiveSome(int fd, std::string* into) {
+    pollfd waiting{fd, POLLIN, 0};
+    if (::poll(&waiting, 1, kPollSliceMs) <= 0)
+        return true;
     char buffer[4096];
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+        return false;
+    if (got > 0 && into != nullptr)
+        into->append(buffer, static_cast<std::size_t>(got));
+    return true;
+}
+
+bool ScriptedHttpServer::ReadRequest(int fd, std::string& request) {
     while (!m_stop) {
-        pollfd waiting{fd, POLLIN, 0};
-        if (::poll(&waiting, 1, kPollSliceMs) <= 0)
-            continue;
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+        if (!ReceiveSome(fd, &request))
             return false;
-        if (got > 0)
-            request.append(buffer, static_cast<std::size_t>(got));
         const auto end = request.find("\r\n\r\n");
         if (end != std::string::npos) {
             request.resize(end + 4);
@@ -220,14 +226,7 @@ bool ScriptedHttpServer::SendBody(int fd, const HttpReply& reply) {
 }
 
 void ScriptedHttpServer::HoldUntilClientLeaves(int fd) {
-    char buffer[256];
-    while (!m_stop) {
-        pollfd waiting{fd, POLLIN, 0};
-        if (::poll(&waiting, 1, kPollSliceMs) <= 0)
-            continue;
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
-            break;
+    while (!m_stop && ReceiveSome(fd, nullptr)) {
     }
     ++m_clientsGone;
 }

@@ -63,6 +63,9 @@ public:
 private:
     void AcceptLoop();
     void Serve(int fd);
+    // Waits one poll slice for bytes and appends them to `into` (when given); false when the
+    // client went away.
+    bool ReceiveSome(int fd, std::string* into);
     bool ReadRequest(int fd, std::string& request);
     bool SendAll(int fd, const char* data, std::size_t size, std::chrono::milliseconds pieceGap);
     bool SendBody(int fd, const HttpReply& reply);
