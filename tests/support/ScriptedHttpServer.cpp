@@ -145,6 +145,7 @@ void ScriptedHttpServer::AcceptLoop() {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0)
             continue;
+        ++m_connections;
         std::lock_guard lock(m_mutex);
         m_workers.emplace_back([this, fd] {
             Serve(fd);

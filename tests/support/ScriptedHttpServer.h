@@ -57,6 +57,8 @@ public:
     std::vector<std::string> Requests() const;
     // The request lines ("HEAD /a HTTP/1.1") in arrival order.
     std::vector<std::string> RequestLines() const;
+    // Connections accepted so far (also those that never sent a whole request).
+    int Connections() const { return m_connections.load(); }
     // Connections whose answer ended because the client went away or the server stopped.
     int ClientsGone() const { return m_clientsGone.load(); }
 
@@ -77,6 +79,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_clientsGone{0};
+    std::atomic<int> m_connections{0};
     mutable std::mutex m_mutex;
     std::map<std::string, HttpReply> m_script;
     std::vector<std::string> m_requests;

@@ -155,11 +155,14 @@ TEST_F(Type4ProbeHttpTest, ContentLengthAboveTwoGigabytesIsExact) {
 
 TEST_F(Type4ProbeHttpTest, RedirectsAreFollowedWithHead) {
     server.Script("/old", HttpReply::Redirect(301, "/moved"));
-    server.Script("/moved", HttpReply::Redirect(302, server.Url("/new.zip")));
+    server.Script("/moved", HttpReply::Redirect(302, "/other"));
+    server.Script("/other", HttpReply::Redirect(303, "/temp"));
+    server.Script("/temp", HttpReply::Redirect(307, server.Url("/new.zip")));
     server.Script("/new.zip", HttpReply::Ok("application/zip", std::string(555, 'n')));
     EXPECT_EQ(Probe(server.Url("/old")), "555");
-    EXPECT_EQ(server.RequestLines(), (std::vector<std::string>{"HEAD /old HTTP/1.1", "HEAD /moved HTTP/1.1",
-                                                               "HEAD /new.zip HTTP/1.1"}));
+    EXPECT_EQ(server.RequestLines(),
+              (std::vector<std::string>{"HEAD /old HTTP/1.1", "HEAD /moved HTTP/1.1", "HEAD /other HTTP/1.1",
+                                        "HEAD /temp HTTP/1.1", "HEAD /new.zip HTTP/1.1"}));
     EXPECT_EQ(state.RawHeaders.find("Location"), std::string::npos);  // the final response's headers
 }
 
@@ -174,11 +177,18 @@ TEST_F(Type4ProbeHttpTest, AtMostTenRedirects) {
 }
 
 TEST_F(Type4ProbeHttpTest, RedirectsLeaveTheWebNever) {
-    for (const std::string target : {"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/x"}) {
+    // An FTP client would connect to the named port and wait for a greeting: no connection
+    // may come.
+    const std::string ftp = "ftp://" + server.HostPath("/x");
+    for (const std::string& target :
+         {ftp, std::string("ftps://") + server.HostPath("/x"), std::string("file:///etc/hostname")}) {
         server.Script("/elsewhere", HttpReply::Redirect(302, target));
+        const int before = server.Connections();
         EXPECT_EQ(Probe(server.Url("/elsewhere")), "ERROR") << target;
+        EXPECT_EQ(server.Connections(), before + 1) << target;
     }
-    EXPECT_EQ(Probe("ftp://127.0.0.1:" + std::to_string(server.Port()) + "/x"), "0");  // taken as http
+    // An item's own scheme other than http or https is read as the host's prefix: plain HTTP.
+    EXPECT_EQ(Probe(ftp), "0");
     EXPECT_EQ(server.RequestLines().back(), "HEAD /x HTTP/1.1");
 }
 
