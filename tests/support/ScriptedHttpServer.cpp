@@ -155,10 +155,12 @@ void ScriptedHttpServer::AcceptLoop() {
 }
 
 bool ScriptedHttpServer::WaitStopped(std::chrono::milliseconds duration) {
+    // Slices short enough to notice a stop, the last one ending exactly at the wanted time.
     const auto end = std::chrono::steady_clock::now() + duration;
-    while (!m_stop && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::min<long>(kPollSliceMs, duration.count())));
+    for (auto now = std::chrono::steady_clock::now(); !m_stop && now < end;
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            end - now, std::chrono::milliseconds(kPollSliceMs)));
     return m_stop;
 }
 
