@@ -6,8 +6,11 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev fonts-dejavu-core fonts-dejavu-extra
     libssl-dev libcurl4-openssl-dev
+    nginx openssl
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    # the installed files and the package: icon sizes, manual pages and HTML manuals, their checks
+    librsvg2-bin mandoc cmark-gfm dpkg-dev desktop-file-utils appstream
 )
 
 missing=()
