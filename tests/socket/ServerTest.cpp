@@ -6,9 +6,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "support/TempDir.h"
@@ -230,20 +231,19 @@ TEST_F(Listening, ErrorEscapingTheRequestHandlerLeavesNothingBehind) {
     ::close(client);
 }
 
-TEST_F(Listening, AcceptTakesWhatWaitsAndNotificationsDeliverTheRest) {
-    // The caller streams more than the platform's buffers hold, so it cannot be done before the
-    // server reads; Accept must not read until the stream ends.
+TEST_F(Listening, AcceptTakesNoMoreThanItsLimitAndNotificationsDeliverTheRest) {
+    // A large receive buffer, which the connection inherits, lets the caller fill it before the
+    // accept with more than Accept may take.
+    const int large = 4 << 20;
+    ::setsockopt(listener.SocketHandle(), SOL_SOCKET, SO_RCVBUF, &large, sizeof large);
     std::string stream(16u << 20, '\0');
     for (std::size_t i = 0; i < stream.size(); ++i)
         stream[i] = static_cast<char>(i % 251);
     const int client = Client();
-    std::atomic<bool> allSent{false};
-    std::thread streamer([&] {
-        SendAll(client, stream);
-        allSent = true;
-    });
+    std::thread streamer([&] { SendAll(client, stream); });
+
+    int waitingAtAccept = 0;
     int totalInAccept = -1;
-    bool allSentAfterAccept = true;
     std::string received;
     QEventLoop loop;  // runs flat out, where waiting in steps would slow the stream down
     acceptedLog.onData = [&](int total) {
@@ -256,19 +256,20 @@ TEST_F(Listening, AcceptTakesWhatWaitsAndNotificationsDeliverTheRest) {
             loop.quit();
     };
     listenerLog.onRequest = [&](int id) {
+        for (int i = 0; i < 500 && waitingAtAccept <= 2 * CEventSocket::kHeldReadLimit; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ::ioctl(id, FIONREAD, &waitingAtAccept);
+        }
         accepted.Accept(id);
-        allSentAfterAccept = allSent;
     };
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     loop.exec();
-    const bool complete = received.size() == stream.size();
     ::shutdown(client, SHUT_RDWR);  // frees a streamer that is still blocked when the test failed
     streamer.join();
-    ASSERT_TRUE(complete);
-    EXPECT_LE(totalInAccept, CEventSocket::kHeldReadLimit);
-    EXPECT_FALSE(allSentAfterAccept);
+    ASSERT_GT(waitingAtAccept, 2 * CEventSocket::kHeldReadLimit);
+    EXPECT_EQ(totalInAccept, CEventSocket::kHeldReadLimit);
+    ASSERT_EQ(received.size(), stream.size());
     EXPECT_TRUE(received == stream);
-    EXPECT_GT(acceptedLog.Count("DataArrival"), 1);
     ::close(client);
 }
 
