@@ -39,6 +39,8 @@ constexpr int kMessageTooLong = 10040;
 constexpr int kFamilyNotSupported = 10047;
 // No option tells the largest datagram here; this is the largest IPv4 UDP payload.
 constexpr int kUdpMaxMessage = 65507;
+// Most callers one accept notification takes.
+constexpr int kAcceptBatch = 64;
 
 [[noreturn]] void Raise(int number, const std::string& description, const char* operation) {
     throw SocketError(number, description, std::string("CEventSocket.") + operation);
@@ -596,17 +598,27 @@ void CEventSocket::Listen(int backlog) {
 }
 
 void CEventSocket::OnAccept() {
-    const int fd = ::accept4(m_socketHandle, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    const int err = errno;
-    modEventSockets::Received(m_socketHandle);
-    if (fd < 0) {
-        // The caller gave up before we got to it: nothing to accept, and no fault of the listener.
-        if (err == EAGAIN || err == EINTR || err == ECONNABORTED)
+    // One notification takes the callers that queued up meanwhile, a bounded number of them: one
+    // pass of the event loop per caller is too slow for a burst, whose callers the platform drops
+    // once its queue is full.
+    const QPointer<CEventSocket> alive(this);
+    const std::uint64_t generation = m_generation;
+    for (int taken = 0; taken < kAcceptBatch; ++taken) {
+        const int fd = ::accept4(m_socketHandle, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int err = errno;
+        modEventSockets::Received(m_socketHandle);
+        if (fd < 0) {
+            // A caller that gave up before we got to it is no fault of the listener.
+            if (err == EINTR || err == ECONNABORTED)
+                continue;
+            if (err != EAGAIN)
+                RaiseErrorEvent(modEventSockets::ErrorFromErrno(err), "CEventSocket.PostSocket");
             return;
-        RaiseErrorEvent(modEventSockets::ErrorFromErrno(err), "CEventSocket.PostSocket");
-        return;
+        }
+        HoldIncomingConnection(fd);
+        if (!alive || m_state != SocketState::Listening || generation != m_generation)
+            return;
     }
-    HoldIncomingConnection(fd);
 }
 
 void CEventSocket::HoldIncomingConnection(int handle) {

@@ -190,8 +190,11 @@ TEST_F(DeletedInHandler, ListenerInItsConnectionRequest) {
             if (acceptFirst)
                 accepted.Accept(request);
         };
+        // A second caller queues up behind the first, so the listener has more to take after the handler.
         const int client = PlainConnect(port);
+        const int queued = PlainConnect(port);
         ASSERT_GE(client, 0);
+        ASSERT_GE(queued, 0);
         ASSERT_TRUE(WaitFor([&] { return doomed.Deleted(); }));
         EXPECT_EQ(doomed.events, std::vector<std::string>{"ConnectionRequest"});
         if (acceptFirst) {
@@ -204,7 +207,9 @@ TEST_F(DeletedInHandler, ListenerInItsConnectionRequest) {
             accepted.CloseSocket();
         }
         EXPECT_TRUE(PeerClosed(client));
+        EXPECT_TRUE(PeerGone(queued));
         ::close(client);
+        ::close(queued);
         ExpectNothingLeft(1);  // `accepted`
     }
 }

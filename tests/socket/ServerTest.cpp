@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "support/TempDir.h"
@@ -208,6 +209,38 @@ TEST(SocketServer, BindOpensAndListenKeepsTheBoundPort) {
     EXPECT_EQ(e.Number(), 10048);
     EXPECT_EQ(e.Description(), "Address already in use.");
     EXPECT_EQ(e.Source(), "CEventSocket.BindInternal");
+}
+
+TEST_F(Listening, CallersQueuedTogetherAreEachRequestedUntilTheListenerCloses) {
+    std::vector<std::unique_ptr<CEventSocket>> accepted;
+    listenerLog.onRequest = [&](int id) {
+        accepted.push_back(std::make_unique<CEventSocket>());
+        accepted.back()->Accept(id);
+    };
+    std::vector<int> clients;
+    for (int i = 0; i < 5; ++i)
+        clients.push_back(Client(std::to_string(i)));
+    ASSERT_TRUE(WaitFor([&] { return accepted.size() == clients.size(); }));
+    for (std::size_t i = 0; i < accepted.size(); ++i) {
+        SocketValue text("");
+        accepted[i]->PeekData(text);
+        EXPECT_EQ(text, SocketValue(std::to_string(i)));  // in the order they came
+    }
+
+    // A handler that closes the listener hears of no caller after that one.
+    listenerLog.onRequest = [&](int) { listener.CloseSocket(); };
+    const int first = Client();
+    const int second = Client();
+    ASSERT_TRUE(WaitFor([&] { return listener.State() == SocketState::Closed; }));
+    EXPECT_EQ(listenerLog.Count("ConnectionRequest"), 6);
+    EXPECT_FALSE(listenerLog.Has("Error"));
+    EXPECT_TRUE(PeerClosed(first));
+    EXPECT_TRUE(PeerGone(second));
+    EXPECT_EQ(modEventSockets::PendingAcceptCount(), 0);
+    for (const int fd : clients)
+        ::close(fd);
+    ::close(first);
+    ::close(second);
 }
 
 TEST_F(Listening, ErrorEscapingTheRequestHandlerLeavesNothingBehind) {
