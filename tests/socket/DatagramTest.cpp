@@ -41,21 +41,26 @@ protected:
         sender.SetRemotePort(receiver.LocalPort());
     }
 
+    // From now on every datagram announced to `receiver` is read as text into `got`.
+    void CollectText() {
+        receiverLog.onData = [this](int) {
+            SocketValue text("");
+            receiver.GetData(text);
+            got.push_back(text.Bytes());
+        };
+    }
+
     CEventSocket receiver;
     EventLog receiverLog{receiver};
     CEventSocket sender;
     EventLog senderLog{sender};
+    std::vector<std::string> got;
 };
 
 }  // namespace
 
 TEST_F(Datagrams, SendAndReceiveNameTheSender) {
-    std::vector<std::string> got;
-    receiverLog.onData = [&](int) {
-        SocketValue text("");
-        receiver.GetData(text);
-        got.push_back(text.Bytes());
-    };
+    CollectText();
     sender.SendData("hello");
     EXPECT_EQ(sender.State(), SocketState::Open);  // the first send opened it
     sender.SendData(SocketValue::FromLong(7));
@@ -171,12 +176,7 @@ TEST_F(Datagrams, SendThatWouldBlockRaisesAndDropsTheDatagram) {
     EXPECT_TRUE(senderLog.events.empty());
 
     // The socket goes on sending; the dropped datagram never arrives.
-    std::vector<std::string> got;
-    receiverLog.onData = [&](int) {
-        SocketValue text("");
-        receiver.GetData(text);
-        got.push_back(text.Bytes());
-    };
+    CollectText();
     sender.SendData("next");
     ASSERT_TRUE(WaitFor([&] { return !got.empty(); }));
     EXPECT_EQ(got, std::vector<std::string>{"next"});
