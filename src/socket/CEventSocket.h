@@ -36,8 +36,10 @@ enum class SocketProtocol : int { TcpProtocol = 0, UdpProtocol = 1 };
 //
 // Handlers may call back into the socket, closing it from a CloseSocketEvent or Error handler
 // included, and may delete it: after every event it raises, the socket notices that it is gone and
-// touches nothing more. A SocketError that escapes a handler reaches the Error event (Qt's signal
-// delivery is not exception-safe, so handlers had better not let one escape).
+// touches nothing more. A SocketError that escapes the handler of an event raised by a notification
+// goes to the Error event, after a ConnectionRequest with its request closed; one raised inside a
+// method (SendData's first flush, Accept) goes to that method's caller. Qt's signal delivery is not
+// exception-safe, so handlers had better not let one escape at all.
 //
 // Texts and bytes are std::string, one byte per character.
 class CEventSocket : public QObject {
