@@ -268,7 +268,14 @@ TEST_F(Listening, AcceptTakesNoMoreThanItsLimitAndNotificationsDeliverTheRest) {
     // A large receive buffer, which the connection inherits, lets the caller fill it before the
     // accept with more than Accept may take.
     const int large = 4 << 20;
-    ::setsockopt(listener.SocketHandle(), SOL_SOCKET, SO_RCVBUF, &large, sizeof large);
+    const int fd = listener.SocketHandle();
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &large, sizeof large) != 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &large, sizeof large);  // up to the system's maximum
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &length);
+    if (granted < 4 * CEventSocket::kHeldReadLimit)
+        GTEST_SKIP() << "a receive buffer of " << granted << " bytes is too small to fill beyond the limit";
     std::string stream(16u << 20, '\0');
     for (std::size_t i = 0; i < stream.size(); ++i)
         stream[i] = static_cast<char>(i % 251);
