@@ -51,6 +51,26 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
     // Stored at once on every click, never at exit.
     connect(chkHTML, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingHtml, on); });
     connect(chkWSZ, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingWsz, on); });
+    for (QCheckBox* box : {chkForcedErrorsWMS, chkHTML, chkWSZ})
+        connect(box, &QCheckBox::toggled, this, &OptionsPanel::CopyWebOptions);
+}
+
+void OptionsPanel::BindWebOptions(WebScanOptions& options) {
+    m_webOptions = &options;
+    CopyWebOptions();
+}
+
+void OptionsPanel::CopyWebOptions() {
+    if (m_webOptions == nullptr)
+        return;
+    m_webOptions->ForcedErrors = chkForcedErrorsWMS->isChecked();
+    m_webOptions->DownloadText = chkHTML->isChecked();
+    m_webOptions->HideTextSizes = chkWSZ->isChecked();
+}
+
+void OptionsPanel::SetWebOptionsEnabled(bool enabled) {
+    chkForcedErrorsWMS->setEnabled(enabled);
+    chkHTML->setEnabled(enabled);
 }
 
 void OptionsPanel::LoadSettings() {
