@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev fonts-dejavu-core fonts-dejavu-extra
     libssl-dev libcurl4-openssl-dev
+    nginx openssl
     libgtest-dev libbenchmark-dev
     xvfb xauth
 )

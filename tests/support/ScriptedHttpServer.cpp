@@ -1,0 +1,276 @@
+#include "support/ScriptedHttpServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kPollSliceMs = 20;
+constexpr std::size_t kChunk = 64 * 1024;
+
+const std::string& FillerChunk() {
+    static const std::string chunk = [] {
+        std::string text;
+        text.reserve(kChunk);
+        const std::string line = "The quick brown fox jumps over the lazy dog 0123456789.\n";
+        while (text.size() + line.size() <= kChunk)
+            text += line;
+        text.append(kChunk - text.size(), '.');
+        return text;
+    }();
+    return chunk;
+}
+
+std::string ReasonFor(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "See Other";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
+    }
+}
+
+}  // namespace
+
+HttpReply HttpReply::Make(int status, const std::vector<std::string>& headerLines, std::string body) {
+    HttpReply reply;
+    reply.head = "HTTP/1.1 " + std::to_string(status) + " " + ReasonFor(status) + "\r\n";
+    for (const auto& line : headerLines)
+        reply.head += line + "\r\n";
+    reply.head += "Connection: close\r\n\r\n";
+    reply.body = std::move(body);
+    return reply;
+}
+
+HttpReply HttpReply::Ok(const std::string& contentType, std::string body) {
+    const std::string length = "Content-Length: " + std::to_string(body.size());
+    return Make(200, {"Content-Type: " + contentType, length}, std::move(body));
+}
+
+HttpReply HttpReply::Redirect(int status, const std::string& location) {
+    return Make(status, {"Location: " + location, "Content-Length: 0"});
+}
+
+ScriptedHttpServer::ScriptedHttpServer() {
+    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(m_listenFd, 128) != 0) {
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        return;
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_acceptThread = std::thread([this] { AcceptLoop(); });
+}
+
+ScriptedHttpServer::~ScriptedHttpServer() {
+    m_stop = true;
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard lock(m_mutex);
+        workers.swap(m_workers);
+    }
+    for (auto& worker : workers)
+        worker.join();
+    if (m_listenFd >= 0)
+        ::close(m_listenFd);
+}
+
+std::string ScriptedHttpServer::HostPath(const std::string& path) const {
+    return "127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+void ScriptedHttpServer::Script(const std::string& target, HttpReply reply) {
+    std::lock_guard lock(m_mutex);
+    m_script[target] = std::move(reply);
+}
+
+std::vector<std::string> ScriptedHttpServer::Requests() const {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+std::vector<std::string> ScriptedHttpServer::RequestLines() const {
+    std::vector<std::string> lines;
+    for (const auto& request : Requests())
+        lines.push_back(request.substr(0, request.find("\r\n")));
+    return lines;
+}
+
+HttpReply ScriptedHttpServer::ReplyFor(const std::string& target) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_script.find(target);
+    if (it != m_script.end())
+        return it->second;
+    return HttpReply::Make(404, {"Content-Length: 0"});
+}
+
+void ScriptedHttpServer::AcceptLoop() {
+    while (!m_stop) {
+        pollfd waiting{m_listenFd, POLLIN, 0};
+        if (::poll(&waiting, 1, kPollSliceMs) <= 0)
+            continue;
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            continue;
+        std::lock_guard lock(m_mutex);
+        m_workers.emplace_back([this, fd] {
+            Serve(fd);
+            ::close(fd);
+        });
+    }
+}
+
+bool ScriptedHttpServer::WaitStopped(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (!m_stop && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min<long>(kPollSliceMs, duration.count())));
+    return m_stop;
+}
+
+bool ScriptedHttpServer::ReadRequest(int fd, std::string& request) {
+    char buffer[4096];
+    while (!m_stop) {
+        pollfd waiting{fd, POLLIN, 0};
+        if (::poll(&waiting, 1, kPollSliceMs) <= 0)
+            continue;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+            return false;
+        if (got > 0)
+            request.append(buffer, static_cast<std::size_t>(got));
+        const auto end = request.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            request.resize(end + 4);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScriptedHttpServer::SendAll(int fd, const char* data, std::size_t size,
+                                 std::chrono::milliseconds pieceGap) {
+    const std::size_t step = pieceGap.count() >= 0 ? 1 : size;
+    std::size_t sent = 0;
+    while (sent < size) {
+        if (m_stop)
+            return false;
+        if (pieceGap.count() > 0 && sent > 0 && WaitStopped(pieceGap))
+            return false;
+        pollfd waiting{fd, POLLOUT, 0};
+        if (::poll(&waiting, 1, kPollSliceMs) <= 0)
+            continue;
+        const ssize_t put = ::send(fd, data + sent, std::min(step, size - sent), MSG_NOSIGNAL);
+        if (put < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (put < 0)
+            return false;
+        sent += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool ScriptedHttpServer::SendBody(int fd, const HttpReply& reply) {
+    if (reply.mode != HttpReply::Mode::EndlessBody && reply.generatedBodyBytes < 0)
+        return SendAll(fd, reply.body.data(), reply.body.size(), reply.pieceGap);
+    const std::string& chunk = FillerChunk();
+    std::int64_t left = reply.generatedBodyBytes;
+    while (reply.mode == HttpReply::Mode::EndlessBody || left > 0) {
+        const std::size_t size = reply.mode == HttpReply::Mode::EndlessBody
+                                     ? chunk.size()
+                                     : static_cast<std::size_t>(std::min<std::int64_t>(left, chunk.size()));
+        if (!SendAll(fd, chunk.data(), size, reply.pieceGap))
+            return false;
+        left -= static_cast<std::int64_t>(size);
+    }
+    return true;
+}
+
+void ScriptedHttpServer::HoldUntilClientLeaves(int fd) {
+    char buffer[256];
+    while (!m_stop) {
+        pollfd waiting{fd, POLLIN, 0};
+        if (::poll(&waiting, 1, kPollSliceMs) <= 0)
+            continue;
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+            break;
+    }
+    ++m_clientsGone;
+}
+
+void ScriptedHttpServer::Serve(int fd) {
+    std::string request;
+    if (!ReadRequest(fd, request))
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(request);
+    }
+    const auto firstBlank = request.find(' ');
+    const auto secondBlank = request.find(' ', firstBlank + 1);
+    const std::string method = request.substr(0, firstBlank);
+    const std::string target = firstBlank == std::string::npos
+                                   ? std::string()
+                                   : request.substr(firstBlank + 1, secondBlank - firstBlank - 1);
+    const HttpReply reply = ReplyFor(target);
+    if (WaitStopped(reply.delay))
+        return;
+    switch (reply.mode) {
+        case HttpReply::Mode::NeverAnswer:
+            HoldUntilClientLeaves(fd);
+            return;
+        case HttpReply::Mode::CloseAtOnce:
+            return;
+        case HttpReply::Mode::Answer:
+        case HttpReply::Mode::EndlessBody:
+            break;
+    }
+    if (!SendAll(fd, reply.head.data(), reply.head.size(), reply.pieceGap) ||
+        (method != "HEAD" && !SendBody(fd, reply))) {
+        ++m_clientsGone;
+        return;
+    }
+    ::shutdown(fd, SHUT_WR);
+}
+
+void ClearProxyEnvironment() {
+    for (const char* name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
+                             "ALL_PROXY", "ftp_proxy", "FTP_PROXY"})
+        ::unsetenv(name);
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// What the scripted server does with a request for one path.
+struct HttpReply {
+    enum class Mode {
+        Answer,       // send head (and body, unless the request is HEAD), then close
+        NeverAnswer,  // read the request, send nothing, keep the connection open
+        CloseAtOnce,  // read the request and close without sending a byte
+        EndlessBody,  // send head, then body bytes until the client goes away
+    };
+    Mode mode = Mode::Answer;
+    std::string head;  // status line and header lines, each ended by CR LF, and the empty line
+    std::string body;
+    // When >= 0, the body is this many generated text bytes instead of `body` (large bodies
+    // without holding them in memory).
+    std::int64_t generatedBodyBytes = -1;
+    std::chrono::milliseconds delay{0};      // wait before the first byte of the answer
+    std::chrono::milliseconds pieceGap{-1};  // >= 0: send the answer one byte at a time
+
+    // "HTTP/1.1 <status> <reason>", the given header lines, "Connection: close" and the body;
+    // no Content-Length unless a header line gives one.
+    static HttpReply Make(int status, const std::vector<std::string>& headerLines, std::string body = {});
+    // A 200 answer with a Content-Length matching the body and the given Content-Type.
+    static HttpReply Ok(const std::string& contentType, std::string body);
+    static HttpReply Redirect(int status, const std::string& location);
+};
+
+// A small HTTP/1.x server on 127.0.0.1 (a free port) running on its own threads, answering
+// each request as the test scripted it for its request target, one request per connection.
+// It keeps the raw bytes of every request it received, in arrival order.
+class ScriptedHttpServer {
+public:
+    ScriptedHttpServer();
+    ~ScriptedHttpServer();
+    ScriptedHttpServer(const ScriptedHttpServer&) = delete;
+    ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
+
+    int Port() const { return m_port; }
+    // "127.0.0.1:<port>" followed by the path, and the same with "http://" in front.
+    std::string HostPath(const std::string& path) const;
+    std::string Url(const std::string& path) const { return "http://" + HostPath(path); }
+
+    // Unscripted targets get a 404 with an empty body.
+    void Script(const std::string& target, HttpReply reply);
+
+    // Raw request bytes (request line and headers up to the empty line) in arrival order.
+    std::vector<std::string> Requests() const;
+    // The request lines ("HEAD /a HTTP/1.1") in arrival order.
+    std::vector<std::string> RequestLines() const;
+    // Connections whose answer ended because the client went away or the server stopped.
+    int ClientsGone() const { return m_clientsGone.load(); }
+
+private:
+    void AcceptLoop();
+    void Serve(int fd);
+    bool ReadRequest(int fd, std::string& request);
+    bool SendAll(int fd, const char* data, std::size_t size, std::chrono::milliseconds pieceGap);
+    bool SendBody(int fd, const HttpReply& reply);
+    bool WaitStopped(std::chrono::milliseconds duration);
+    void HoldUntilClientLeaves(int fd);
+    HttpReply ReplyFor(const std::string& target) const;
+
+    int m_listenFd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_clientsGone{0};
+    mutable std::mutex m_mutex;
+    std::map<std::string, HttpReply> m_script;
+    std::vector<std::string> m_requests;
+    std::vector<std::thread> m_workers;
+    std::thread m_acceptThread;
+};
+
+// Keeps test traffic on 127.0.0.1: removes every proxy variable and bypasses any proxy for the
+// loopback names.
+void ClearProxyEnvironment();
