@@ -130,9 +130,9 @@ void WebScan::Scan(const std::string& path, WebScanResult& result) {
         return;
     if (StopSeen())
         return StoppedEnd(result);
-    for (const char* hint : kLinkErrorHints)
-        m_observer.OnMessage(hint);
     // The last hint and the loaded line are each followed by an empty line.
+    m_observer.OnMessage(kLinkErrorHints[0]);
+    m_observer.OnMessage(kLinkErrorHints[1]);
     m_observer.OnMessage(std::string(kLinkErrorHints[2]) + kCrLf);
     m_observer.OnMessage("File " + path + " has been loaded." + kCrLf);
 
