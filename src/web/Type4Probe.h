@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 
 inline constexpr const char* kProbeUserAgent =
     "Mozilla/5.0 (Windows; U; Windows NT 5.2; en-US; rv:1.8.1.11) Gecko/20071127 Firefox/2.0.0.11";
+// The body download's own agent text.
+inline constexpr const char* kDownloadUserAgent = "Dovrex download";
 
 // What one probe learnt of its URL; the web scan shows Scheme, Host, Port and Path in its labels.
 struct ProbeState {
@@ -32,8 +35,8 @@ struct ProbeState {
 
 // The two web options as they stand when a row is handed out (chkWSZ is read afresh per row).
 struct Type4Options {
-    bool downloadText = true;      // chkHTML: download a text body whose size is not announced
-    bool hideTextSizes = false;    // chkWSZ: report 0 for text files, only errors count
+    bool downloadText = true;    // chkHTML: download a text body whose size is not announced
+    bool hideTextSizes = false;  // chkWSZ: report 0 for text files, only errors count
     // Injectable for tests; production keeps the defaults of ProbeState.
     std::chrono::milliseconds connectTimeout{30000};
     std::chrono::milliseconds sendTimeout{30000};
@@ -42,12 +45,34 @@ struct Type4Options {
 
 // Resets every field but ProbeResult to its default.
 void ResetProbe(ProbeState& state);
-// Fills Scheme, Port and HostPath from an item.
-void SplitType4Item(ProbeState& state, const std::string& item);
+// Fills Scheme, Port and HostPath from an item. False when the item names a port above 65535
+// (Port is then 0 and the probe reads "ERROR" without a request).
+bool SplitType4Item(ProbeState& state, const std::string& item);
+// Everything before the request: splits the item and sets ProbeResult ("0"), Secure, Path and
+// Host. Secure is 1 for an "https://" item and for the ports 443 and 8443. False as above.
+bool PrepareType4Probe(ProbeState& state, const std::string& item);
+// The URL the requests of a prepared probe go to: "https://" when Secure, else "http://", the
+// host, ":" and the port when one was named, and the path with the bytes a URL cannot carry
+// (blanks, controls, non-ASCII, '#', '\' ...) percent-encoded.
+std::string Type4RequestUrl(const ProbeState& state);
 std::string CleanHost(const std::string& text);
 // The value of the named header in a raw header block ("" when absent or not CR LF ended).
 std::string HeaderValue(const std::string& headers, const std::string& name);
 bool IsTextResponse(const std::string& headers);
+
+// What the final response's headers say, by the size table of the options: the size, a body
+// to download and count, or "ERROR" (a Content-Length beyond 64 bits). Sizes are 64-bit.
+struct Type4SizeStep {
+    enum class Kind { Size, Download, Error };
+    Kind kind = Kind::Size;
+    std::int64_t size = 0;
+};
+Type4SizeStep DecideType4Size(const std::string& headers, const Type4Options& options);
+
+// Downloads the body at url and returns how many bytes it had (kept nowhere), 0 when the
+// transfer failed. Blocks; `stop` (when given) is asked between waits and abandons it (0).
+std::int64_t DownloadBody(const std::string& url, const Type4Options& options,
+                          const std::function<bool()>& stop = {});
 
 // A finished probe: the row it was submitted for and its state (ProbeResult is the result text).
 struct Type4Outcome {
@@ -78,4 +103,7 @@ private:
 };
 
 // One probe to its end, processing window events while it waits. Fills state for the labels.
-std::string ProbeType4Item(ProbeState& state, const std::string& item, const Type4Options& options);
+// `stop` (when given) is asked between waits: true abandons the request and the result is
+// "ERROR" (no response came back).
+std::string ProbeType4Item(ProbeState& state, const std::string& item, const Type4Options& options,
+                           const std::function<bool()>& stop = {});

@@ -1,0 +1,172 @@
+#include "web/Type4Transfer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "web/CurlGlobal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Only the web is ever spoken, also where a server redirects to.
+constexpr const char* kProtocols = "http,https";
+constexpr long kMaxRedirects = 10;
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Type4Transfer::Type4Transfer(Kind kind, const std::string& url, const std::string& userAgent,
+                             const Type4Options& options)
+    : m_kind(kind), m_options(options), m_lastActivity(Clock::now()) {
+    EnsureCurlGlobalInit();
+    m_curl = curl_easy_init();
+    if (m_curl == nullptr)
+        return;
+    // A reload: no cache between us and the server may answer for it.
+    m_requestHeaders = curl_slist_append(m_requestHeaders, "Cache-Control: no-cache");
+    m_requestHeaders = curl_slist_append(m_requestHeaders, "Pragma: no-cache");
+
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.c_str());
+    if (kind == Kind::Head)
+        curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+    else
+        curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_USERAGENT, userAgent.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, m_requestHeaders);
+    curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, kProtocols);
+    curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
+    curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    // The probe measures sizes and sends nothing secret: a certificate with a wrong name, an
+    // expired one or one of an unknown authority still gives the size.
+    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    // Every probe opens its own connections, as a fresh session would.
+    curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_FORBID_REUSE, 1L);
+
+    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &Type4Transfer::OnHeader);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &Type4Transfer::OnBody);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_PREREQFUNCTION, &Type4Transfer::OnPrereq);
+    curl_easy_setopt(m_curl, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &Type4Transfer::OnProgress);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+}
+
+Type4Transfer::~Type4Transfer() {
+    if (m_curl != nullptr)
+        curl_easy_cleanup(m_curl);
+    curl_slist_free_all(m_requestHeaders);
+}
+
+Clock::time_point Type4Transfer::StallDeadline() const {
+    switch (m_phase) {
+        case Phase::Sending:
+            return m_lastActivity + m_options.sendTimeout;
+        case Phase::Receiving:
+            return m_lastActivity + m_options.receiveTimeout;
+        case Phase::Connecting:
+            break;
+    }
+    return Clock::time_point::max();
+}
+
+void Type4Transfer::Heard() {
+    m_lastActivity = Clock::now();
+    m_phase = Phase::Receiving;
+}
+
+void Type4Transfer::HeaderLine(std::string line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    // Each response (a redirect, an interim 1xx, a proxy's CONNECT answer) begins a new block:
+    // only the last one's headers count.
+    if (StartsWith(line, "HTTP/")) {
+        m_headers.clear();
+        m_blockHasLocation = false;
+        const auto blank = line.find(' ');
+        m_blockStatus = blank == std::string::npos ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
+    } else if (StartsWithNoCase(line, "location:")) {
+        m_blockHasLocation = true;
+    }
+    m_headers += line;
+    m_headers += "\r\n";
+    // A redirect's end means a new connection next, which the connect time-out governs.
+    if (line.empty() && m_blockStatus >= 300 && m_blockStatus < 400 && m_blockHasLocation)
+        m_phase = Phase::Connecting;
+}
+
+std::size_t Type4Transfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* transfer = static_cast<Type4Transfer*>(self);
+    transfer->Heard();
+    transfer->HeaderLine(std::string(data, size * count));
+    return size * count;
+}
+
+std::size_t Type4Transfer::OnBody(char*, std::size_t size, std::size_t count, void* self) {
+    // Counted, never kept: a body of any size costs no memory.
+    auto* transfer = static_cast<Type4Transfer*>(self);
+    transfer->Heard();
+    transfer->m_bodyBytes += static_cast<std::int64_t>(size * count);
+    return size * count;
+}
+
+int Type4Transfer::OnPrereq(void* self, char*, char*, int, int) {
+    auto* transfer = static_cast<Type4Transfer*>(self);
+    transfer->m_phase = Phase::Sending;
+    transfer->m_lastActivity = Clock::now();
+    long sent = 0;
+    curl_easy_getinfo(transfer->m_curl, CURLINFO_REQUEST_SIZE, &sent);
+    transfer->m_requestSizeAtPrereq = sent;
+    return CURL_PREREQFUNC_OK;
+}
+
+int Type4Transfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<Type4Transfer*>(self);
+    const auto now = Clock::now();
+    if (transfer->m_phase == Phase::Sending) {
+        long sent = 0;
+        curl_easy_getinfo(transfer->m_curl, CURLINFO_REQUEST_SIZE, &sent);
+        if (sent > transfer->m_requestSizeAtPrereq) {
+            // The request is out; from now on the silence is the server's.
+            transfer->m_phase = Phase::Receiving;
+            transfer->m_lastActivity = now;
+        }
+    }
+    return now > transfer->StallDeadline() ? 1 : 0;
+}
+
+int TransferWaitMs(CURLM* multi, int waitMs, Clock::time_point deadline) {
+    long wait = waitMs;
+    long curlWants = -1;
+    curl_multi_timeout(multi, &curlWants);
+    if (curlWants >= 0)
+        wait = std::min(wait, curlWants);
+    if (deadline != Clock::time_point::max()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        wait = std::min<long>(wait, std::max<long>(left + 1, 0));
+    }
+    return static_cast<int>(std::max<long>(wait, 0));
+}

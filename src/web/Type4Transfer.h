@@ -1,0 +1,63 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "web/Type4Probe.h"
+
+// One libcurl transfer of the type 4 probe: the HEAD request, or the GET that counts a body.
+// It keeps the header block of the final response (after redirects) as CR LF lines, counts the
+// body bytes without keeping them, and ends itself when the peer stays silent too long.
+class Type4Transfer {
+public:
+    enum class Kind { Head, Get };
+
+    Type4Transfer(Kind kind, const std::string& url, const std::string& userAgent,
+                  const Type4Options& options);
+    ~Type4Transfer();
+    Type4Transfer(const Type4Transfer&) = delete;
+    Type4Transfer& operator=(const Type4Transfer&) = delete;
+
+    CURL* Handle() const { return m_curl; }
+    Kind GetKind() const { return m_kind; }
+
+    // The transfer's end as libcurl reports it.
+    void Finish(CURLcode code) { m_result = code; }
+    bool Succeeded() const { return m_result == CURLE_OK; }
+    const std::string& Headers() const { return m_headers; }
+    std::int64_t BodyBytes() const { return m_bodyBytes; }
+
+    // When the current silence would end the transfer; time_point::max() while connecting (the
+    // connect time-out is libcurl's own then).
+    std::chrono::steady_clock::time_point StallDeadline() const;
+
+private:
+    enum class Phase { Connecting, Sending, Receiving };
+
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+    static int OnPrereq(void* self, char*, char*, int, int);
+    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    void HeaderLine(std::string line);
+    void Heard();
+
+    Kind m_kind;
+    Type4Options m_options;
+    CURL* m_curl = nullptr;
+    curl_slist* m_requestHeaders = nullptr;
+    CURLcode m_result = CURLE_FAILED_INIT;
+    std::string m_headers;
+    long m_blockStatus = 0;
+    bool m_blockHasLocation = false;
+    std::int64_t m_bodyBytes = 0;
+    Phase m_phase = Phase::Connecting;
+    std::chrono::steady_clock::time_point m_lastActivity;
+    long m_requestSizeAtPrereq = 0;
+};
+
+// How long a poll of `multi` may wait: at most waitMs, less when libcurl's own timers or the
+// earliest silence deadline of its transfers come sooner.
+int TransferWaitMs(CURLM* multi, int waitMs, std::chrono::steady_clock::time_point deadline);
