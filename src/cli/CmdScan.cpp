@@ -49,7 +49,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
         "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then.\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
-        "(for web files different sizes or link errors) found, listed in the log; 2 the scan failed or was refused: one line on standard\n"
+        "(for web files different sizes or link errors) found, listed in the log; 2 the scan failed or was "
+        "refused: one line on standard\n"
         "error, FILE.fls left as it was, and no log written unless only the rewrite failed.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
 }
@@ -129,15 +130,14 @@ std::string FailureText(const LocalScanResult& result, const BatchHost& host, co
 
 int RunScan(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem =
-        ParseCommandArgs(argc, argv,
-                         {{"--base", true},
-                          {"--quick", false},
-                          {"--yes", false},
-                          {"--jobs", true},
-                          {"--text-sizes-off", false},
-                          {"--no-download", false}},
-                         args);
+    const std::string problem = ParseCommandArgs(argc, argv,
+                                                 {{"--base", true},
+                                                  {"--quick", false},
+                                                  {"--yes", false},
+                                                  {"--jobs", true},
+                                                  {"--text-sizes-off", false},
+                                                  {"--no-download", false}},
+                                                 args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())

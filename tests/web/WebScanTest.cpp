@@ -73,8 +73,8 @@ TEST(WebLabelsTest, UrlLabelsSplitAtTheLastSlash) {
         std::string folder, file;
     };
     const Case cases[] = {
-        {Type4UrlLabels("https://", "www.example.org", 0, "/dir/sub/a.zip"), " https:// www.example.org/dir/sub/",
-         " a.zip"},
+        {Type4UrlLabels("https://", "www.example.org", 0, "/dir/sub/a.zip"),
+         " https:// www.example.org/dir/sub/", " a.zip"},
         {Type4UrlLabels("http://", "h", 8080, "/a.zip"), " http:// h:8080/", " a.zip"},
         {Type4UrlLabels("http://", "h", 0, "/"), " http:// h/", " "},
         {Type1UrlLabels("host/dir/page.htm"), " host/dir/", " page.htm"},
@@ -127,10 +127,10 @@ TEST_F(WebScanTest, Type4ScanRecordsLogsAndRewritesWithCommentRowsInPlace) {
     const std::string grown = Sized("grown.zip", 200);
     const std::string gone = server.Url("/gone.zip");  // 404 without a length: size 0
     const std::string dead = Dead("/dead.zip");
-    const std::string fls = dir.Write(
-        "list.fls", Header(4) + WebRow("#first", "c1", "c2") + WebRow(same, "100", "90") +
-                        WebRow(grown, "150", "150") + WebRow("#middle", "m1", "m2") + WebRow(gone, "30", "30") +
-                        WebRow(dead, "40", "40"));
+    const std::string fls =
+        dir.Write("list.fls", Header(4) + WebRow("#first", "c1", "c2") + WebRow(same, "100", "90") +
+                                  WebRow(grown, "150", "150") + WebRow("#middle", "m1", "m2") +
+                                  WebRow(gone, "30", "30") + WebRow(dead, "40", "40"));
 
     const WebScanResult result = Run(fls);
 
@@ -204,7 +204,8 @@ TEST_F(WebScanTest, SaveDecisionAndItsMessages) {
 
 TEST_F(WebScanTest, ScanningTheLogItselfRewritesOnlyTheLog) {
     const std::string url = Sized("a.zip", 120);
-    const std::string log = dir.Write("work/Dovrex_lastscan.log", WebLogHead(0, 1, 0, 1) + WebRow(url, "100", "90"));
+    const std::string log =
+        dir.Write("work/Dovrex_lastscan.log", WebLogHead(0, 1, 0, 1) + WebRow(url, "100", "90"));
 
     ASSERT_EQ(Run(log).outcome, ScanOutcome::Done);
     EXPECT_EQ(observer.messages.back(), kScannedLogMessage);
@@ -238,18 +239,19 @@ TEST_F(WebScanTest, MoreThanHalfLinkErrorsAsksBeforeSaving) {
 
         EXPECT_EQ(Run(fls).outcome, c.outcome);
         EXPECT_EQ(host.Count("question") - questions, c.answer >= 0 ? 1 : 0);
-        if (c.answer >= 0)
+        if (c.answer >= 0) {
             EXPECT_EQ(host.Texts("question").back(),
                       "51% of scanned links had the link errors. Are you sure you want to save the resulting "
                       "FLS file and log?");
+        }
         if (c.outcome == ScanOutcome::Canceled) {
             EXPECT_EQ(TempDir::Read(fls), text);
             EXPECT_EQ(TempDir::Read(previousLog), "previous log");
             EXPECT_EQ(observer.statuses.back(), "Canceled.");
             EXPECT_EQ(observer.messages.back(), kSaveCanceledMessage);
         } else {
-            EXPECT_TRUE(Log().starts_with(Header(4) + Q({"#Link errors:" + std::to_string(c.errors) + " from 100",
-                                                         "#", "#"})));
+            EXPECT_TRUE(Log().starts_with(
+                Header(4) + Q({"#Link errors:" + std::to_string(c.errors) + " from 100", "#", "#"})));
             EXPECT_EQ(state.ShownPanel, 0);
         }
     }
@@ -263,17 +265,18 @@ TEST_F(WebScanTest, StopHandsOutNoFurtherRow) {
         ScanOutcome outcome;
     };
     const Case cases[] = {
-        {1, {0}, "", ScanOutcome::Stopped},        // rows left: nothing written
-        {1, {2}, " 2/3", ScanOutcome::Done},       // during the last row: it finishes, the scan saves
-        {2, {0, 1}, "", ScanOutcome::Stopped},     // row 2 not handed out yet
-        {8, {1}, "", ScanOutcome::Done},           // every row handed out: the rows in flight finish
+        {1, {0}, "", ScanOutcome::Stopped},     // rows left: nothing written
+        {1, {2}, " 2/3", ScanOutcome::Done},    // during the last row: it finishes, the scan saves
+        {2, {0, 1}, "", ScanOutcome::Stopped},  // row 2 not handed out yet
+        {8, {1}, "", ScanOutcome::Done},        // every row handed out: the rows in flight finish
     };
     for (const Case& c : cases) {
         std::string text = Header(4);
         std::string saved = Header(4);
         for (int i = 0; i < 3; ++i) {
             const bool slow = std::find(c.slowRows.begin(), c.slowRows.end(), i) != c.slowRows.end();
-            const std::string url = Sized("r" + std::to_string(i) + ".zip", 10 + i, "application/zip", slow ? 400 : 0);
+            const std::string url =
+                Sized("r" + std::to_string(i) + ".zip", 10 + i, "application/zip", slow ? 400 : 0);
             text += WebRow(url, "1", "1");
             saved += WebRow(url, std::to_string(10 + i), "1");
         }
@@ -332,8 +335,8 @@ TEST_F(WebScanTest, EightInFlightGiveTheOutputsOfOneAtATime) {
     for (int i = 0; i < 16; ++i) {
         // Slow rows early in the list, so that later rows finish first.
         const int delay = i % 5 == 0 ? 250 : 0;
-        const std::string url =
-            i % 7 == 3 ? Dead("/x" + std::to_string(i)) : Sized("f" + std::to_string(i), i * 11, "text/plain", delay);
+        const std::string url = i % 7 == 3 ? Dead("/x" + std::to_string(i))
+                                           : Sized("f" + std::to_string(i), i * 11, "text/plain", delay);
         text += i == 9 ? WebRow("#note", "n", "o") : WebRow(url, std::to_string(i * 10), "7");
     }
     const std::string fls = dir.Write("order.fls", text);
@@ -373,7 +376,8 @@ TEST_F(WebScanTest, EightInFlightGiveTheOutputsOfOneAtATime) {
 TEST_F(WebScanTest, TextSizeOptionIsReadAfreshForEveryRow) {
     const std::string first = Sized("a.htm", 10, "text/html");
     const std::string second = Sized("b.htm", 12, "text/html");
-    const std::string fls = dir.Write("text.fls", Header(4) + WebRow(first, "1", "1") + WebRow(second, "1", "1"));
+    const std::string fls =
+        dir.Write("text.fls", Header(4) + WebRow(first, "1", "1") + WebRow(second, "1", "1"));
     observer.onLabels = [this](const WebScanLabels& l) {
         if (l.scanned == " 1/2")
             state.WebOptions.HideTextSizes = true;
@@ -405,8 +409,9 @@ TEST_F(WebScanTest, FilesItCannotScanEndWithAMessageAndWriteNothing) {
         EXPECT_EQ(observer.statuses, std::vector<std::string>{"Error!"}) << c.name;
         EXPECT_FALSE(result.refreshMain);
         EXPECT_FALSE(std::filesystem::exists(state.LastScanLogPath()));
-        if (!c.text.empty())
+        if (!c.text.empty()) {
             EXPECT_EQ(TempDir::Read(path), c.text);
+        }
     }
 }
 
