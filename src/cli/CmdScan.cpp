@@ -47,11 +47,12 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --             take every further argument as FILE.fls\n"
         "\n"
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
-        "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then.\n"
+        "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then (a web scan\n"
+        "that has already asked for every link lets those requests finish and saves).\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
-        "(for web files different sizes or link errors) found, listed in the log; 2 the scan failed or was "
-        "refused: one line on standard\n"
-        "error, FILE.fls left as it was, and no log written unless only the rewrite failed.\n",
+        "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
+        "was refused: one line on standard error, FILE.fls left as it was, and no log written\n"
+        "unless only the rewrite failed.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
 }
 
