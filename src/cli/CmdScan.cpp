@@ -5,6 +5,7 @@
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
+#include "cli/ScanMessage.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
 #include "local/Digest.h"
@@ -70,15 +71,7 @@ int Fail(const std::string& problem) {
 // progress line.
 class ScanPrinter : public LocalScanObserver {
 public:
-    void OnMessage(const std::string& text) override {
-        m_line.Clear();
-        std::string line = text;
-        // Some messages end with CR LF to leave an empty line in the window's display.
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-    }
+    void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
     // Rows done of rows, the overall percent and the file being measured.
     void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
         m_current = folder + name;

@@ -168,6 +168,19 @@ TEST_F(WebScanTest, Type4ScanRecordsLogsAndRewritesWithCommentRowsInPlace) {
     EXPECT_EQ(observer.labels[2].percent, "33%");
 }
 
+TEST_F(WebScanTest, SizesCompareAsTextForCountingAndAsNumbersForTheLog) {
+    // 3 GB: beyond 32 bits.
+    server.Script("/disk.img",
+                  HttpReply::Make(200, {"Content-Length: 3221225472", "Content-Type: application/x-raw"}));
+    const std::string url = server.Url("/disk.img");
+    const std::string fls =
+        dir.Write("big.fls", Header(4) + WebRow(url, "3221225472", "1") + WebRow(url, "03221225472", "1") +
+                                 WebRow(url, "3221225471", "1"));
+    ASSERT_EQ(Run(fls).outcome, ScanOutcome::Done);
+    // "03221225472" differs as text, so it counts, but it is the same size: only the last row is logged.
+    EXPECT_EQ(Log(), WebLogHead(0, 2, 0, 3) + WebRow(url, "3221225472", "3221225471"));
+}
+
 TEST_F(WebScanTest, SaveDecisionAndItsMessages) {
     const std::string url = Sized("a.zip", 100);
     struct Case {
