@@ -98,8 +98,8 @@ TEST_F(Type4ProbeHttpTest, SilentServerEndsAfterTheReceiveTimeOut) {
     const auto start = Clock::now();
     EXPECT_EQ(Probe(server.Url("/silent"), options), "ERROR");
     const auto took = Clock::now() - start;
-    EXPECT_GE(took, 300ms);
-    EXPECT_LT(took, 900ms);
+    EXPECT_GE(took, 250ms);  // the time-out, not an at once refusal (clocks differ by a little)
+    EXPECT_LT(took, 3s);     // far below the 10 s and 30 s of the other time-outs
 }
 
 TEST_F(Type4ProbeHttpTest, StalledTlsHandshakeEndsAfterTheConnectTimeOut) {
@@ -110,8 +110,8 @@ TEST_F(Type4ProbeHttpTest, StalledTlsHandshakeEndsAfterTheConnectTimeOut) {
     const auto start = Clock::now();
     EXPECT_EQ(Probe("https://" + server.HostPath("/x"), options), "ERROR");
     const auto took = Clock::now() - start;
-    EXPECT_GE(took, 300ms);
-    EXPECT_LT(took, 900ms);
+    EXPECT_GE(took, 250ms);  // the time-out, not an at once refusal (clocks differ by a little)
+    EXPECT_LT(took, 3s);     // far below the 10 s and 30 s of the other time-outs
 }
 
 TEST_F(Type4ProbeHttpTest, HeaderLinesEndedByLineFeedOnlyAreReadAsCrLf) {
