@@ -197,3 +197,23 @@ TEST_F(WebScanPanelTest, StopEndsTheScanWithoutWritingAndHandsMainBack) {
     EXPECT_TRUE(MainControlsEnabled());
     EXPECT_FALSE(form.State().ScanFromMain);
 }
+
+TEST_F(WebScanPanelTest, ClosingTheWindowDuringAScanWritesNothing) {
+    HttpReply slow = HttpReply::Ok("application/zip", "12345");
+    slow.delay = std::chrono::milliseconds(300);
+    std::string text = Header(4);
+    for (int i = 0; i < 12; ++i) {
+        server.Script("/s" + std::to_string(i), slow);
+        text += WebRow(server.Url("/s" + std::to_string(i)), "1", "1");
+    }
+    const std::string fls = dir.Write("slow.fls", text);
+    int terminations = 0;
+    form.SetTerminate([&terminations] { ++terminations; });  // the real one ends this process
+
+    ScanFromMain(fls, [&] { form.close(); });
+
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(Text(p.lblStatusWMS), "Stopped.");
+    EXPECT_EQ(TempDir::Read(fls), text);
+    EXPECT_FALSE(std::filesystem::exists(form.State().LastScanLogPath()));
+}
