@@ -76,8 +76,8 @@ bool HasWebScanOptions(const CommandArgs& args) {
 }
 
 int RunWebScan(const CommandArgs& args, AppState& state) {
-    if (args.Has("--base") || args.Has("--quick"))
-        return Fail("--base and --quick are for local FLS files (types 2 and 3)");
+    if (args.Has("--base") || args.Has("--quick") || args.Has("--new-files"))
+        return Fail("--base, --quick and --new-files are for local FLS files (types 2 and 3)");
     WebProbeSettings settings;
     if (args.Has("--jobs")) {
         settings.jobs = ParseJobs(args.Value("--jobs"));
