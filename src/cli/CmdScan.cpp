@@ -1,11 +1,14 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/CmdScanWeb.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/NewFilesReport.h"
 #include "cli/ProgressLine.h"
+#include "cli/ScanMessage.h"
 #include "cli/StopOnSignal.h"
+#include "fls/FlsFile.h"
 #include "local/Digest.h"
 #include "local/LocalScan.h"
 #include "local/ProgressText.h"
@@ -21,11 +24,14 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         out,
         "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] FILE.fls\n"
         "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] --new-files FOLDER FILE.fls\n"
+        "       dovrex-cli scan [--jobs N] [--text-sizes-off] [--no-download] [--yes] FILE.fls\n"
         "\n"
-        "Scans the local FLS file FILE.fls (type 2 or 3) as the window's Scan command does: measures\n"
-        "the size and DVXN of every file it lists, counts the different files and the file errors,\n"
-        "writes the last-scan log Dovrex_lastscan.log into the working folder and rewrites FILE.fls\n"
-        "when anything changed, so that the fresh values become the new ones.\n"
+        "Scans the FLS file FILE.fls as the window's Scan command does. A local file (type 2 or 3):\n"
+        "measures the size and DVXN of every file it lists, counts the different files and the file\n"
+        "errors. A web file (type 4): asks every link's server for its size with a HEAD request and\n"
+        "counts link errors, different and unknown sizes. Either way it writes the last-scan log\n"
+        "Dovrex_lastscan.log into the working folder and rewrites FILE.fls when anything changed,\n"
+        "so that the fresh values become the new ones.\n"
         "\n"
         "The working folder is the window's: %s\n"
         "\n"
@@ -34,22 +40,27 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "                 not used for type 2. A relative FOLDER is taken from the current folder\n"
         "                 (\".\" and \"..\" resolved by name) and one \"/\" is added at the end.\n"
         "  --quick        compare the sizes only: writes the log, leaves FILE.fls untouched\n"
-        "  --yes          save the log and FILE.fls even when more than half of the files had\n"
-        "                 errors; without it such a scan writes nothing and exits with 2\n"
+        "  --yes          save the log and FILE.fls even when more than half of the files (or\n"
+        "                 links) had errors; without it such a scan writes nothing and exits with 2\n"
         "  --new-files FOLDER\n"
         "                 after the scan, list the files below FOLDER that no row names, one\n"
         "                 path per line as 'dovrex-cli new' does, then the line \"N new files\n"
         "                 found below FOLDER.\"; the log and FILE.fls stay what the scan alone\n"
         "                 writes\n"
+        "  --jobs N       web: requests in flight at once, 1 to 64 (default 8); the log and\n"
+        "                 FILE.fls are the same for every N, 1 asks one link after the other\n"
+        "  --text-sizes-off  web: report 0 for text files (HTML, XML...), only their errors count\n"
+        "  --no-download  web: never download a text file whose server gives no size (size 0)\n"
         "  -h, --help     show this text\n"
         "  --             take every further argument as FILE.fls\n"
         "\n"
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
-        "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then.\n"
+        "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then (a web scan\n"
+        "that has already asked for every link lets those requests finish and saves).\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
-        "found (listed in the log); 2 the scan failed or was refused: one line on standard\n"
-        "error, FILE.fls left as it was, and no log written unless only the rewrite failed.\n"
-        "With --new-files, new files found give 1 too.\n",
+        "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
+        "was refused: one line on standard error, FILE.fls left as it was, and no log written\n"
+        "unless only the rewrite failed. With --new-files, new files found give 1 too.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
 }
 
@@ -67,15 +78,7 @@ int Fail(const std::string& problem) {
 // progress line.
 class ScanPrinter : public LocalScanObserver {
 public:
-    void OnMessage(const std::string& text) override {
-        m_line.Clear();
-        std::string line = text;
-        // Some messages end with CR LF to leave an empty line in the window's display.
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-    }
+    void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
     // Rows done of rows, the overall percent and the file being measured.
     void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
         m_current = folder + name;
@@ -128,8 +131,15 @@ std::string FailureText(const LocalScanResult& result, const BatchHost& host, co
 
 int RunScan(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(
-        argc, argv, {{"--base", true}, {"--quick", false}, {"--yes", false}, {"--new-files", true}}, args);
+    const std::string problem = ParseCommandArgs(argc, argv,
+                                                 {{"--base", true},
+                                                  {"--quick", false},
+                                                  {"--yes", false},
+                                                  {"--new-files", true},
+                                                  {"--jobs", true},
+                                                  {"--text-sizes-off", false},
+                                                  {"--no-download", false}},
+                                                 args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())
@@ -152,6 +162,10 @@ int RunScan(int argc, char** argv) {
     const std::string fls = AbsolutePath(args.operands[0]);
     state.FlsPath = fls;
     state.CheckedFlsPath = fls;
+    if (IsWebType(DetectFlsType(fls, kAnyType)))
+        return RunWebScan(args, state);
+    if (HasWebScanOptions(args))
+        return Usage("--jobs, --text-sizes-off and --no-download are for web FLS files");
     BatchHost host(std::string(), args.Has("--yes"), base);
     host.SetMessagePrefix(kName);
     ScanPrinter printer;

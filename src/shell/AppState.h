@@ -7,6 +7,14 @@
 // The long operation that runs now: exactly one Stop button is enabled while it runs.
 enum class RunningOperation { None, WebScan, WebCreation, LocalScan, LocalCreation };
 
+// The web scan's options as the Options panel sets them. The scan reads them afresh for every
+// row it hands out, so a box ticked during a scan counts from the next row on.
+struct WebScanOptions {
+    bool ForcedErrors = false;   // chkForcedErrorsWMS, type 1
+    bool DownloadText = true;    // chkHTML
+    bool HideTextSizes = false;  // chkWSZ, type 4
+};
+
 // Program state shared by the panels, owned by the main window for the life of the process.
 // Panels mirror it in their controls; nothing here is read back from a widget.
 struct AppState {
@@ -19,6 +27,7 @@ struct AppState {
     bool ScanFromMain = false;  // a scan started by the Main panel's Scan command runs
     int ShownPanel = 0;         // the work panel last shown, 0..4
     RunningOperation running = RunningOperation::None;
+    WebScanOptions WebOptions;
     // The window is being closed: no scan or creation may start or go on to write files.
     bool Closing = false;
 

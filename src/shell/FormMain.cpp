@@ -21,7 +21,7 @@
 #include "shell/DocPages.h"
 #include "shell/HelpPanel.h"
 #include "shell/OptionsPanel.h"
-#include "shell/PendingScanLauncher.h"
+#include "shell/PanelScanLauncher.h"
 #include "shell/StopFlag.h"
 #include "shell/TitlePictures.h"
 #include "shell/TitleStrip.h"
@@ -30,6 +30,7 @@
 #include "socket/WinsockWMS.h"
 #include "socket/modEventSockets.h"
 #include "web/ClipboardPanel.h"
+#include "web/WebScanPanel.h"
 
 namespace {
 // 6990 x 4995 twips; panels 6975 x 4695 twips at 0, 285 twips (15 twips a pixel).
@@ -72,7 +73,7 @@ FormMain::FormMain(Host* host)
     fraWMP = m_clipboard;
     fraWMC = Stack(new WebCreationPanel(this, *this));
     fraLMC = Stack(new LocalCreationPanel(this, *this));
-    fraWMS = MakeFrame("fraWMS", "Scan the web site(s) - web mode, FLS types 1 and 4");
+    fraWMS = Stack(new WebScanPanel(this, *this));
     fraLMS = Stack(new LocalScanPanel(this, *this));
     fraSMS = Stack(new MainPanel(this, m_state, *m_host, *this));
     fraOptions = Stack(new OptionsPanel(this));
@@ -90,7 +91,7 @@ FormMain::FormMain(Host* host)
     });
     m_terminate = [] { std::_Exit(0); };
 
-    m_scans = std::make_unique<PendingScanLauncher>(*this, fraWMS, *fraLMS);
+    m_scans = std::make_unique<PanelScanLauncher>(*fraWMS, *fraLMS);
     fraSMS->Commands().SetScanLauncher(m_scans.get());
 
     menuBar = new ctrl_PullDownMenu(m_title);
@@ -99,6 +100,7 @@ FormMain::FormMain(Host* host)
     menuBar->setGeometry(244, 1, 174, 21);
 
     m_state.WorkFolder = DefaultWorkFolder();
+    fraOptions->BindWebOptions(m_state.WebOptions);
     fraOptions->LoadSettings();
     connect(fraOptions, &OptionsPanel::OkClicked, fraOptions, &QWidget::hide);
     connect(fraHelp, &HelpPanel::OkClicked, fraHelp, &QWidget::hide);
@@ -131,12 +133,6 @@ Panel* FormMain::Stack(Panel* panel) {
     // Opaque, so that a visible panel covers the panels below it.
     panel->setAutoFillBackground(true);
     return panel;
-}
-
-QGroupBox* FormMain::MakeFrame(const char* name, const char* caption) {
-    auto* frame = Stack(new QGroupBox(caption, this));
-    frame->setObjectName(name);
-    return frame;
 }
 
 void FormMain::BuildMenus() {
@@ -214,10 +210,15 @@ void FormMain::RefreshMainPanel() {
 
 void FormMain::DisableScanViewButtons() {
     fraLMS->DisableViewButtons();
+    fraWMS->DisableViewButtons();
 }
 
 void FormMain::SetQuickModeEnabled(bool enabled) {
     fraOptions->checkFileSizeOnly->setEnabled(enabled);
+}
+
+void FormMain::SetWebOptionsEnabled(bool enabled) {
+    fraOptions->SetWebOptionsEnabled(enabled);
 }
 
 void FormMain::LockCreationPanels(bool locked) {

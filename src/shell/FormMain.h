@@ -19,7 +19,8 @@ class LocalScanPanel;
 class LocalCreationPanel;
 class WebCreationPanel;
 class MainPanel;
-class PendingScanLauncher;
+class PanelScanLauncher;
+class WebScanPanel;
 class WindowHost;
 class WinsockWMS;
 
@@ -41,6 +42,7 @@ public:
     void RefreshMainPanel() override;
     void DisableScanViewButtons() override;
     void SetQuickModeEnabled(bool enabled) override;
+    void SetWebOptionsEnabled(bool enabled) override;
     void LockCreationPanels(bool locked) override;
     bool MainPanelVisible() const override;
     const OptionsPanel& Options() const override { return *fraOptions; }
@@ -58,7 +60,7 @@ public:
     QWidget* fraWMP;
     WebCreationPanel* fraWMC;
     LocalCreationPanel* fraLMC;
-    QWidget* fraWMS;
+    WebScanPanel* fraWMS;
     LocalScanPanel* fraLMS;
     MainPanel* fraSMS;
     OptionsPanel* fraOptions;
@@ -72,7 +74,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QGroupBox* MakeFrame(const char* name, const char* caption);
     // Puts a panel in the shared place, opaque, so that it covers the panels below it.
     template <typename Panel>
     Panel* Stack(Panel* panel);
@@ -84,7 +85,7 @@ private:
     Host* m_host;
     TitleStrip* m_title;
     ClipboardPanel* m_clipboard = nullptr;
-    std::unique_ptr<PendingScanLauncher> m_scans;
+    std::unique_ptr<PanelScanLauncher> m_scans;
     std::unique_ptr<WinsockWMS> m_sockets;
     std::function<void()> m_terminate;
 };

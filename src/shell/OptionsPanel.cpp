@@ -53,6 +53,26 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
     connect(chkHTML, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingHtml, on); });
     connect(chkWSZ, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingWsz, on); });
     connect(chkNewFilesLMS, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingNewFiles, on); });
+    for (QCheckBox* box : {chkForcedErrorsWMS, chkHTML, chkWSZ})
+        connect(box, &QCheckBox::toggled, this, &OptionsPanel::CopyWebOptions);
+}
+
+void OptionsPanel::BindWebOptions(WebScanOptions& options) {
+    m_webOptions = &options;
+    CopyWebOptions();
+}
+
+void OptionsPanel::CopyWebOptions() {
+    if (m_webOptions == nullptr)
+        return;
+    m_webOptions->ForcedErrors = chkForcedErrorsWMS->isChecked();
+    m_webOptions->DownloadText = chkHTML->isChecked();
+    m_webOptions->HideTextSizes = chkWSZ->isChecked();
+}
+
+void OptionsPanel::SetWebOptionsEnabled(bool enabled) {
+    chkForcedErrorsWMS->setEnabled(enabled);
+    chkHTML->setEnabled(enabled);
 }
 
 void OptionsPanel::LoadSettings() {

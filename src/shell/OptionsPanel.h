@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "shell/AppState.h"
+
 class ctrl_SkinableButton;
 
 // The Options panel: web scan options (two of them stored per user), the local quick mode and
@@ -15,6 +17,10 @@ public:
 
     // Reads the stored boxes; missing values give their defaults.
     void LoadSettings();
+    // From now on the web boxes keep these options up to date; the web scan reads them there.
+    void BindWebOptions(WebScanOptions& options);
+    // The force-error and download boxes are off while a web scan runs; chkWSZ stays on.
+    void SetWebOptionsEnabled(bool enabled);
 
     bool ForcedErrors() const { return chkForcedErrorsWMS->isChecked(); }
     bool DownloadText() const { return chkHTML->isChecked(); }
@@ -28,6 +34,11 @@ public:
     QCheckBox* checkFileSizeOnly;
     QCheckBox* chkNewFilesLMS;
     ctrl_SkinableButton* cmdOptions;
+
+private:
+    void CopyWebOptions();
+
+    WebScanOptions* m_webOptions = nullptr;
 
 signals:
     void OkClicked();

@@ -23,6 +23,8 @@ public:
     virtual void DisableScanViewButtons() = 0;
     // The Options panel's quick-mode box: a local scan disables it while its rows run.
     virtual void SetQuickModeEnabled(bool enabled) = 0;
+    // The Options panel's force-error and download boxes: a web scan disables them while it runs.
+    virtual void SetWebOptionsEnabled(bool enabled) = 0;
     // Both creation panels: locked while either creates a file, unlocked at every end.
     virtual void LockCreationPanels(bool locked) = 0;
     virtual const OptionsPanel& Options() const = 0;

@@ -22,6 +22,7 @@
 #include "shell/EventPump.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
+#include "web/WebScanPanel.h"
 
 namespace {
 std::string Text(const QLabel* label) {
@@ -259,9 +260,9 @@ TEST_P(ScanFromMainTest, ShowsTheScanPanelOfTheTypeWithErrorAndHandsMainBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, ScanFromMainTest,
-    // The local scan runs for real: tests/local/LocalPanelsTest.cpp starts it from Main.
-    ::testing::Values(ScanCase{"WebWithScheme", 4, {"http://h/a", "1", "1"}, 0, "lblStatusWMS"},
-                      ScanCase{"WebWithoutScheme", 1, {"h/a", "1", "1"}, 0, "lblStatusWMS"}),
+    // The local and type 4 scans run for real: tests/local/LocalPanelsTest.cpp and
+    // tests/web/WebScanPanelTest.cpp start them from Main. Type 1 links have no probe yet.
+    ::testing::Values(ScanCase{"WebWithoutScheme", 1, {"h/a", "1", "1"}, 0, "lblStatusWMS"}),
     [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainPanelWidgetTest, ARunWhileBusyIsRefusedAndLeavesTheControlsEnabled) {

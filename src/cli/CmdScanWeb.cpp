@@ -1,0 +1,104 @@
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "cli/CmdScanWeb.h"
+#include "cli/ProgressLine.h"
+#include "cli/ScanMessage.h"
+#include "cli/StopOnSignal.h"
+#include "local/ProgressText.h"
+#include "shell/BatchHost.h"
+#include "web/WebScan.h"
+
+namespace {
+constexpr const char* kName = "dovrex-cli scan: ";
+constexpr int kMaxJobs = 64;
+
+int Fail(const std::string& problem) {
+    std::fprintf(stderr, "%s%s\n", kName, problem.c_str());
+    return 2;
+}
+
+// The scan's display messages as lines on standard output; the progress line shows the counter
+// of scanned links, the percent and the URL of the row just finished.
+class WebScanPrinter : public WebScanObserver {
+public:
+    void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
+    void OnLabels(const WebScanLabels& labels) override {
+        if (labels.scanned == kNotAvailableText)
+            return;
+        m_line.Show(labels.scanned.substr(1) + " " + labels.percent + labels.url.folder + labels.url.file,
+                    labels.percentValue == 100);
+    }
+    void OnRunning(bool running) override {
+        if (!running)
+            m_line.Clear();
+    }
+
+private:
+    ProgressLine m_line;
+};
+
+// --jobs N: a whole number from 1 to kMaxJobs.
+int ParseJobs(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 3)
+        return 0;
+    const int jobs = std::atoi(text.c_str());
+    return jobs <= kMaxJobs ? jobs : 0;
+}
+
+std::string FailureText(const WebScanResult& result, const std::string& fls, const AppState& state) {
+    switch (result.outcome) {
+        case ScanOutcome::Canceled:
+            return std::to_string(FloorPercent(result.counters.ErrorCount, result.rows)) +
+                   "% of scanned links had link errors; nothing was written (give --yes to save anyway)";
+        case ScanOutcome::Stopped:
+            return "stopped; nothing was written";
+        default:
+            break;
+    }
+    if (result.errorMessage == "Wrong type!" && result.flsType == 1)
+        return fls + ": type 1 (links without http:// or https://) cannot be scanned by this version";
+    if (result.errorMessage == "Wrong type!")
+        return fls + ": wrong type: only web FLS files of type 4 can be scanned here";
+    if (result.errorMessage == "No data in file!")
+        return fls + ": no data in file";
+    if (result.rows == 0)
+        return fls + ": cannot read it as an FLS file";
+    if (!result.logWritten)
+        return "cannot write the log " + state.LastScanLogPath();
+    return "cannot rewrite " + fls;
+}
+}  // namespace
+
+bool HasWebScanOptions(const CommandArgs& args) {
+    return args.Has("--jobs") || args.Has("--text-sizes-off") || args.Has("--no-download");
+}
+
+int RunWebScan(const CommandArgs& args, AppState& state) {
+    if (args.Has("--base") || args.Has("--quick") || args.Has("--new-files"))
+        return Fail("--base, --quick and --new-files are for local FLS files (types 2 and 3)");
+    WebProbeSettings settings;
+    if (args.Has("--jobs")) {
+        settings.jobs = ParseJobs(args.Value("--jobs"));
+        if (settings.jobs == 0)
+            return Fail("--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs));
+    }
+    state.WebOptions.HideTextSizes = args.Has("--text-sizes-off");
+    state.WebOptions.DownloadText = !args.Has("--no-download");
+    state.ShownPanel = 0;  // a scan of an FLS, not of pasted links: the error-rate question applies
+
+    BatchHost host(std::string(), args.Has("--yes"));
+    host.SetMessagePrefix(kName);
+    WebScanPrinter printer;
+    WebScan scan(state, host, printer);
+    scan.SetProbeSettings(settings);
+    WebScanResult result;
+    {
+        StopOnSignal stop([&scan] { scan.Stop(); });
+        result = scan.StartWebScan(state.FlsPath);
+    }
+    if (result.outcome != ScanOutcome::Done)
+        return Fail(FailureText(result, state.FlsPath, state));
+    return result.counters.ErrorCount > 0 || result.counters.DiffCount > 0 ? 1 : 0;
+}

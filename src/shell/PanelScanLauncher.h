@@ -1,0 +1,21 @@
+#pragma once
+
+#include "fls/ScanLauncher.h"
+
+class LocalScanPanel;
+class WebScanPanel;
+
+// The scans as the Main panel's Scan command starts them: each runs on its own panel.
+class PanelScanLauncher : public ScanLauncher {
+public:
+    PanelScanLauncher(WebScanPanel& webScan, LocalScanPanel& localScan);
+
+    // Runs the web scan to its end; it refreshes Main and hands its controls back itself.
+    void StartWebScan() override;
+    // Runs the local scan to its end; Main is refreshed afterwards when the scan changed what it shows.
+    void StartLocalScan() override;
+
+private:
+    WebScanPanel& m_webScan;
+    LocalScanPanel& m_localScan;
+};

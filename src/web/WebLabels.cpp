@@ -1,0 +1,57 @@
+#include "web/WebLabels.h"
+
+#include "local/ProgressText.h"
+
+namespace {
+// Everything up to and including the last "/" and what follows it, each after a blank.
+UrlLabels SplitLabels(const std::string& prefix, const std::string& text) {
+    const auto slash = text.rfind('/');
+    const std::size_t k = slash == std::string::npos ? 0 : slash + 1;
+    return {" " + prefix + text.substr(0, k), " " + text.substr(k)};
+}
+}  // namespace
+
+UrlLabels Type1UrlLabels(const std::string& item) {
+    UrlLabels labels = SplitLabels(std::string(), item);
+    if (item.find('/') == std::string::npos)
+        labels.folder.clear();
+    return labels;
+}
+
+UrlLabels Type4UrlLabels(const std::string& scheme, const std::string& host, std::uint16_t port,
+                         const std::string& path) {
+    const std::string portText = port != 0 ? ":" + std::to_string(port) : std::string();
+    return SplitLabels(scheme + " " + host + portText, path);
+}
+
+WebScanLabels IdleWebLabels() {
+    WebScanLabels labels;
+    labels.url = {kUrlFolderPlaceholder, kUrlFilePlaceholder};
+    for (std::string* text : {&labels.scanned, &labels.errors, &labels.diffs, &labels.unknown, &labels.apps,
+                              &labels.forced, &labels.repeated})
+        *text = kNotAvailableText;
+    labels.percent = PercentText(0);
+    return labels;
+}
+
+WebScanLabels FinishedRowLabels(const WebLabelCounts& counts, const UrlLabels& url, int flsType,
+                                bool forcedErrors, bool clipboardScan) {
+    WebScanLabels labels = IdleWebLabels();
+    const int done = counts.finishedRows;
+    labels.url = url;
+    labels.scanned = ScanCounterText(done, counts.rows);
+    labels.percentValue = RoundedPercent(done, counts.rows);
+    labels.barTwips = ScanBarWidth(labels.percentValue);
+    labels.percent = PercentText(labels.percentValue);
+    labels.errors = ScanCounterText(counts.errorCount, done);
+    if (!clipboardScan)
+        labels.diffs = ScanCounterText(counts.diffCount, done);
+    labels.unknown = ScanCounterText(counts.unknownCount, done);
+    if (flsType == 1) {
+        labels.apps = ScanCounterText(counts.appCount, done);
+        if (forcedErrors || clipboardScan)
+            labels.forced = ScanCounterText(counts.forcedCount, done);
+    }
+    labels.repeated = " " + std::to_string(counts.retryCount);
+    return labels;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/AppState.h"
+#include "web/WebLabels.h"
+
+// The seam between the web scan and the probes that measure its rows. The scan hands rows out,
+// records what comes back and does everything else (counters, labels, log, save); a probe kind
+// only turns an item into a result text. Type 4 rows go through libcurl; the type 1 sockets plug
+// in here the same way.
+
+// One row handed to a probe, with the options as they stand at that moment.
+struct WebRowRequest {
+    int row = -1;
+    std::string item;
+    WebScanOptions options;
+    bool clipboardScan = false;  // type 1 probes run in force-error mode then
+};
+
+// A finished row.
+struct WebRowOutcome {
+    int row = -1;
+    // A decimal size, "0", "ERROR" or "FORCED-ERROR".
+    std::string size;
+    // A clipboard scan copies the size into the row's "new" cell as well.
+    bool copyInClipboardScan = true;
+    // The response had an application content type ("Applications", type 1).
+    bool application = false;
+    // The URL labels of the row; none keeps the labels of the row recorded before.
+    std::optional<UrlLabels> labels;
+};
+
+// What one Poll brought.
+struct WebProbeProgress {
+    std::vector<WebRowOutcome> finished;  // in the order they finished
+    int retries = 0;                      // requests repeated meanwhile ("Repeated tries")
+};
+
+class WebRowProbe {
+public:
+    virtual ~WebRowProbe() = default;
+
+    // Whether one more row may be started now.
+    virtual bool CanStart() const = 0;
+    virtual void Start(const WebRowRequest& request) = 0;
+    // Drives the requests for at most waitMs and returns what finished. The scan calls it in a
+    // loop and lets the window handle its events between calls.
+    virtual WebProbeProgress Poll(int waitMs) = 0;
+    virtual int InFlight() const = 0;
+    // Drops every request in flight; none of them reports afterwards.
+    virtual void AbandonAll() = 0;
+    // true: rows are recorded in row order, whatever order they finish in (type 4, so that the
+    // outputs do not depend on how many requests run at once); false: in the order they finish.
+    virtual bool RecordsInRowOrder() const = 0;
+    // The URL labels shown for a comment row; none keeps the labels of the row before.
+    virtual std::optional<UrlLabels> CommentRowLabels(const std::string& /*item*/) const {
+        return std::nullopt;
+    }
+};
+
+// How the scan measures its rows; changed by tests and the command line.
+struct WebProbeSettings {
+    int jobs = 8;           // type 4 requests in flight at once
+    int timeoutMs = 30000;  // connect, send and receive time-outs of type 4
+};
+
+// Makes the probe for an FLS type, or nothing for a type the scan cannot measure.
+using WebProbeFactory = std::function<std::unique_ptr<WebRowProbe>(int flsType, const WebProbeSettings&)>;
+
+// The probe kinds built into the program: type 4 over libcurl.
+std::unique_ptr<WebRowProbe> MakeWebRowProbe(int flsType, const WebProbeSettings& settings);

@@ -1,0 +1,340 @@
+#include "web/WebScan.h"
+
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "fls/FlsFile.h"
+#include "fls/FlsRowRules.h"
+#include "local/ChangedSinceLoad.h"
+#include "local/EngineSupport.h"
+#include "local/ProgressText.h"
+#include "shell/WorkFolder.h"
+
+namespace {
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kUndefined = "undefined";
+constexpr int kClipboardPanel = 2;
+constexpr int kWebScanPanel = 0;
+// How long one Poll may wait for the probe before the window gets its events again.
+constexpr int kPollMs = 10;
+
+bool IsErrorMarker(const std::string& cell) {
+    return cell == kErrorMarker || cell == kForcedErrorMarker;
+}
+
+// The cell's leading decimal number without its leading zeros: "" is 0. Sizes of any length
+// compare exactly this way, with no 64-bit overflow.
+std::string NumericValue(const std::string& cell) {
+    std::size_t end = 0;
+    while (end < cell.size() && cell[end] >= '0' && cell[end] <= '9')
+        ++end;
+    std::size_t begin = 0;
+    while (begin < end && cell[begin] == '0')
+        ++begin;
+    return cell.substr(begin, end - begin);
+}
+
+// Both names lead to the same file (hard and symbolic links included).
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return a == b || std::filesystem::equivalent(a, b, error);
+}
+}  // namespace
+
+std::string ManyLinkErrorsQuestion(int percent) {
+    return std::to_string(percent) +
+           "% of scanned links had the link errors. Are you sure you want to save the resulting FLS file and "
+           "log?";
+}
+
+WebScan::WebScan(AppState& state, Host& host, WebScanObserver& observer, WebProbeFactory probes)
+    : m_state(state), m_host(host), m_observer(observer), m_probes(std::move(probes)) {}
+
+void WebScan::Stop() {
+    m_stopRequested = true;
+}
+
+bool WebScan::StopSeen() const {
+    return m_stopRequested || m_state.Closing;
+}
+
+bool WebScan::ClipboardScan() const {
+    return m_state.ShownPanel == kClipboardPanel;
+}
+
+void WebScan::ErrorEnd(WebScanResult& result, const std::string& message) {
+    result.outcome = ScanOutcome::Error;
+    result.errorMessage = message;
+    result.refreshMain = false;
+    m_observer.OnMessage(message);
+    m_observer.OnStatus("Error!");
+    m_observer.OnRunning(false);
+}
+
+void WebScan::StoppedEnd(WebScanResult& result) {
+    result.outcome = ScanOutcome::Stopped;
+    m_observer.OnStatus("Stopped.");
+    m_observer.OnMessage("Stopped.");
+    m_observer.OnRunning(false);
+}
+
+WebScanResult WebScan::StartWebScan(const std::string& path) {
+    if (OtherOperationRuns(m_state, RunningOperation::WebScan)) {
+        WebScanResult busy;
+        busy.outcome = ScanOutcome::Busy;
+        return busy;
+    }
+    RunningMark mark(m_state, RunningOperation::WebScan);
+    m_stopRequested = false;
+    WebScanResult result;
+    try {
+        Scan(path, result);
+    } catch (const std::exception&) {
+        ErrorEnd(result, "Error!");
+    }
+    if (m_probe)
+        m_probe->AbandonAll();
+    m_probe.reset();
+    result.counters = m_counters;
+    m_observer.OnFinished(result);
+    return result;
+}
+
+bool WebScan::Load(const std::string& path, WebScanResult& result) {
+    if (path.empty()) {
+        ErrorEnd(result, "Error!");
+        return false;
+    }
+    FlsTable& table = m_state.table;
+    const int rows = ReadFls(table, path, 0, kAnyType);
+    if (rows == -2 || rows == -1 || rows == 0) {
+        ErrorEnd(result, rows == -2 ? "Wrong type!" : rows == -1 ? "Error!" : "No data in file!");
+        return false;
+    }
+    result.rows = rows;
+    result.flsType = table.FlsType;
+    // Local rows are no links, and a web type without a probe kind cannot be measured.
+    m_probe = IsWebType(table.FlsType) && m_probes ? m_probes(table.FlsType, m_settings) : nullptr;
+    if (!m_probe) {
+        ErrorEnd(result, "Wrong type!");
+        return false;
+    }
+    return true;
+}
+
+void WebScan::Scan(const std::string& path, WebScanResult& result) {
+    m_observer.OnReset();
+    m_observer.OnLabels(IdleWebLabels());
+    if (!Load(path, result))
+        return;
+    if (StopSeen())
+        return StoppedEnd(result);
+    // The last hint and the loaded line are each followed by an empty line.
+    m_observer.OnMessage(kLinkErrorHints[0]);
+    m_observer.OnMessage(kLinkErrorHints[1]);
+    m_observer.OnMessage(std::string(kLinkErrorHints[2]) + kCrLf);
+    m_observer.OnMessage("File " + path + " has been loaded." + kCrLf);
+
+    FlsTable& table = m_state.table;
+    m_lastRow = result.rows - 1;
+    m_observer.OnRunning(true);
+    for (int row = 0; row <= m_lastRow; ++row)
+        if (!IsCommentItem(table.Item[static_cast<std::size_t>(row)]))
+            table.OldSize[static_cast<std::size_t>(row)] = kUndefined;
+    m_counters = WebScanCounters();
+    m_finishedRows = 0;
+    m_nextRow = 0;
+    m_recordNext = 0;
+    m_ready.clear();
+    m_arrived.clear();
+    m_observer.OnStatus("Scanning...");
+
+    if (!RunRows())
+        return StoppedEnd(result);
+    EndScan(result);
+}
+
+bool WebScan::RunRows() {
+    const int rows = m_lastRow + 1;
+    PumpEventsThrice();
+    HandOutRows();
+    PumpEventsThrice();
+    for (;;) {
+        RecordReadyRows();
+        if (m_finishedRows == rows)
+            return true;
+        // A stop takes effect where the next row would be handed out. Once every row is out,
+        // the rows in flight finish and the scan saves, as when one row ran at a time.
+        if (StopSeen()) {
+            if (m_nextRow <= m_lastRow) {
+                m_probe->AbandonAll();
+                return false;
+            }
+        } else {
+            HandOutRows();
+        }
+        Collect(m_probe->Poll(kPollMs));
+        PumpEvents();
+    }
+}
+
+void WebScan::HandOutRows() {
+    // A loop, not a call per row: a table of 50,000 rows must not nest 50,000 calls deep.
+    while (m_nextRow <= m_lastRow && m_probe->CanStart() && !StopSeen())
+        StartRowProbe(m_nextRow++);
+}
+
+void WebScan::StartRowProbe(int row) {
+    FlsTable& table = m_state.table;
+    const auto r = static_cast<std::size_t>(row);
+    if (IsCommentItem(table.Item[r])) {
+        // Swapped now so that the swapped write at the end puts both cells back in place.
+        std::swap(table.NewSize[r], table.OldSize[r]);
+        Ready ready;
+        ready.outcome.row = row;
+        ready.outcome.labels = m_probe->CommentRowLabels(table.Item[r]);
+        ready.comment = true;
+        if (m_probe->RecordsInRowOrder())
+            m_ready.emplace(row, std::move(ready));
+        else
+            m_arrived.push_back(std::move(ready));
+        return;
+    }
+    WebRowRequest request;
+    request.row = row;
+    request.item = table.Item[r];
+    request.options = m_state.WebOptions;  // read afresh for every row
+    request.clipboardScan = ClipboardScan();
+    m_probe->Start(request);
+}
+
+void WebScan::Collect(const WebProbeProgress& progress) {
+    m_counters.RetryCount += progress.retries;
+    for (const WebRowOutcome& outcome : progress.finished) {
+        Ready ready{outcome, false};
+        if (m_probe->RecordsInRowOrder())
+            m_ready.emplace(outcome.row, std::move(ready));
+        else
+            m_arrived.push_back(std::move(ready));
+    }
+}
+
+void WebScan::RecordReadyRows() {
+    for (const Ready& ready : m_arrived)
+        RecordOutcome(ready);
+    m_arrived.clear();
+    for (auto it = m_ready.find(m_recordNext); it != m_ready.end(); it = m_ready.find(m_recordNext)) {
+        RecordOutcome(it->second);
+        m_ready.erase(it);
+        ++m_recordNext;
+    }
+}
+
+void WebScan::RecordOutcome(const Ready& ready) {
+    const WebRowOutcome& outcome = ready.outcome;
+    if (ready.comment)
+        return RowFinished(outcome.labels);
+    FlsTable& table = m_state.table;
+    const auto r = static_cast<std::size_t>(outcome.row);
+    table.OldSize[r] = outcome.size;
+    if (ClipboardScan() && outcome.copyInClipboardScan)
+        table.NewSize[r] = outcome.size;
+    if (outcome.application)
+        ++m_counters.AppCount;
+    if (outcome.size == kErrorMarker) {
+        ++m_counters.ErrorCount;
+        m_counters.LogList.push_back(outcome.row);
+    } else if (outcome.size == kForcedErrorMarker) {
+        ++m_counters.ForcedCount;
+        m_counters.LogList.push_back(outcome.row);
+    }
+    RecordRowResult(outcome.row);
+    RowFinished(outcome.labels);
+}
+
+void WebScan::RecordRowResult(int row) {
+    const FlsTable& table = m_state.table;
+    const auto r = static_cast<std::size_t>(row);
+    const std::string& fresh = table.OldSize[r];
+    const std::string& previous = table.NewSize[r];
+    if (previous != fresh) {
+        ++m_counters.DiffCount;
+        // Error rows are in the log already; "0123" and "123" differ as texts but not as sizes.
+        if (!IsErrorMarker(fresh) && NumericValue(previous) != NumericValue(fresh))
+            m_counters.LogList.push_back(row);
+    }
+    if (NumericValue(fresh).empty() && !IsErrorMarker(fresh))
+        ++m_counters.UnknownCount;
+}
+
+void WebScan::RowFinished(const std::optional<UrlLabels>& labels) {
+    if (labels)
+        m_lastUrl = *labels;
+    ++m_finishedRows;
+    WebLabelCounts counts;
+    counts.finishedRows = m_finishedRows;
+    counts.rows = m_lastRow + 1;
+    counts.errorCount = m_counters.ErrorCount;
+    counts.diffCount = m_counters.DiffCount;
+    counts.unknownCount = m_counters.UnknownCount;
+    counts.appCount = m_counters.AppCount;
+    counts.forcedCount = m_counters.ForcedCount;
+    counts.retryCount = m_counters.RetryCount;
+    m_observer.OnLabels(FinishedRowLabels(counts, m_lastUrl, m_state.table.FlsType,
+                                          m_state.WebOptions.ForcedErrors, ClipboardScan()));
+}
+
+void WebScan::EndScan(WebScanResult& result) {
+    m_probe->AbandonAll();
+    const int rows = m_lastRow + 1;
+    const int errorPercent = FloorPercent(m_counters.ErrorCount, rows);
+    if (errorPercent > 50 && m_state.ShownPanel == kWebScanPanel &&
+        !m_host.AskYesNo(ManyLinkErrorsQuestion(errorPercent))) {
+        result.outcome = ScanOutcome::Canceled;
+        m_observer.OnStatus("Canceled.");
+        m_observer.OnMessage(kSaveCanceledMessage);
+        m_observer.OnRunning(false);
+        return;
+    }
+    if (ClipboardScan())
+        m_state.ShownPanel = kWebScanPanel;
+    if (m_state.WorkFolder.empty())
+        return ErrorEnd(result, "Error!");
+    EnsureWorkFolder(m_state.WorkFolder);
+    if (!WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, rows, m_counters))
+        return ErrorEnd(result, "Error!");
+    result.logWritten = true;
+    m_observer.OnMessage("Created log file: " + m_state.LastScanLogPath() + " with " +
+                         std::to_string(m_counters.LogList.size()) + " records." + kCrLf);
+    if (!SaveDecision(result))
+        return ErrorEnd(result, "Error!");
+    result.outcome = ScanOutcome::Done;
+    result.refreshMain = m_state.ScanFromMain;
+    m_observer.OnStatus("Done.");
+    m_observer.OnRunning(false);
+}
+
+bool WebScan::SaveDecision(WebScanResult& result) {
+    const int rows = m_lastRow + 1;
+    const std::string logPath = m_state.LastScanLogPath();
+    // The file to rewrite is the log just written: the table written over it would destroy it.
+    if (m_state.CheckedFlsPath == logPath || SameFile(m_state.FlsPath, logPath)) {
+        m_observer.OnMessage(kScannedLogMessage);
+        return true;
+    }
+    if (m_counters.DiffCount == 0 && ChangedSinceLoad(m_state.table, rows) != -1) {
+        m_observer.OnMessage(kNoChangesMessage);
+        return true;
+    }
+    if (m_state.table.RowsBeyondLimit) {
+        // Only the first rows were read and scanned: a rewrite would drop the others.
+        m_observer.OnMessage(kRowsBeyondLimitMessage);
+        return false;
+    }
+    if (WriteFls(m_state.table, rows, m_state.FlsPath, true) != 0)
+        return false;
+    result.flsRewritten = true;
+    m_observer.OnMessage("Output file " + m_state.FlsPath + " has been changed!");
+    return true;
+}

@@ -1,0 +1,37 @@
+#include "web/WebScanLog.h"
+
+#include "fls/FlsFile.h"
+#include "local/EngineSupport.h"
+#include "shell/AtomicFile.h"
+
+namespace {
+constexpr const char* kCrLf = "\r\n";
+
+std::string CountRecord(const std::string& text) {
+    return FormatFields({text, "#", "#"}) + kCrLf;
+}
+}  // namespace
+
+bool WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
+                     const WebScanCounters& counters) {
+    AtomicFileWriter writer(path);
+    if (!writer.Open())
+        return false;
+    const std::string from = " from " + std::to_string(rows);
+    std::string head = table.FlsType == 4 ? std::string("\"Type\",4") + kCrLf : std::string();
+    head += CountRecord("#Link errors:" + std::to_string(counters.ErrorCount) + from);
+    head += CountRecord("#Different filesizes:" + std::to_string(counters.DiffCount) + from);
+    head += CountRecord("#Unknown filesizes:" + std::to_string(counters.UnknownCount) + from);
+    head += CountRecord("#Applications:" + std::to_string(counters.AppCount) + from);
+    head += CountRecord("#Forced errors:" + std::to_string(counters.ForcedCount) + from);
+    head += CountRecord("#Repeated tries:" + std::to_string(counters.RetryCount));
+    if (!writer.Write(head))
+        return false;
+    // The new value first, as the rewritten FLS will hold it.
+    for (int row : counters.LogList) {
+        if (!writer.Write(FormatFlsRow(table, row, table.FlsType, true) + kCrLf))
+            return false;
+        PumpEventsThrice();
+    }
+    return writer.Commit();
+}

@@ -1,0 +1,29 @@
+#include "web/WebScanType4Probe.h"
+
+#include <algorithm>
+
+WebScanType4Probe::WebScanType4Probe(const WebProbeSettings& settings)
+    : m_pool(std::max(1, settings.jobs)), m_timeout(settings.timeoutMs) {}
+
+void WebScanType4Probe::Start(const WebRowRequest& request) {
+    Type4Options options;
+    options.downloadText = request.options.DownloadText;
+    options.hideTextSizes = request.options.HideTextSizes;
+    options.connectTimeout = m_timeout;
+    options.sendTimeout = m_timeout;
+    options.receiveTimeout = m_timeout;
+    m_pool.Submit(request.row, request.item, options);
+}
+
+WebProbeProgress WebScanType4Probe::Poll(int waitMs) {
+    WebProbeProgress progress;
+    for (Type4Outcome& done : m_pool.Poll(waitMs)) {
+        WebRowOutcome outcome;
+        outcome.row = done.row;
+        outcome.size = done.state.ProbeResult;
+        const ProbeState& s = done.state;
+        outcome.labels = Type4UrlLabels(s.Scheme, s.Host, s.Port, s.Path);
+        progress.finished.push_back(std::move(outcome));
+    }
+    return progress;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "web/Type4Probe.h"
+#include "web/WebRowProbe.h"
+
+// Type 4 rows for the web scan: up to `jobs` HEAD requests in flight on one libcurl multi handle.
+// The scan records them in row order, so one request at a time and eight give the same outputs.
+class WebScanType4Probe : public WebRowProbe {
+public:
+    explicit WebScanType4Probe(const WebProbeSettings& settings);
+
+    bool CanStart() const override { return m_pool.CanSubmit(); }
+    void Start(const WebRowRequest& request) override;
+    WebProbeProgress Poll(int waitMs) override;
+    int InFlight() const override { return m_pool.InFlight(); }
+    void AbandonAll() override { m_pool.AbandonAll(); }
+    bool RecordsInRowOrder() const override { return true; }
+
+private:
+    Type4ProbePool m_pool;
+    std::chrono::milliseconds m_timeout;
+};

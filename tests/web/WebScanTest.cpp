@@ -1,0 +1,439 @@
+#include <sys/stat.h>
+
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "WebScanFixture.h"
+#include "fls/FlsFile.h"
+#include "local/LocalScan.h"
+#include "shell/EventPump.h"
+#include "support/ScriptedHttpServer.h"
+#include "web/WebLabels.h"
+
+namespace {
+
+// Rows of a test list against the scripted server and a closed port.
+struct WebScanTest : ::testing::Test {
+    TempDir dir;
+    AppState state;
+    ScriptedHost host;
+    WebScanRecorder observer;
+    ScriptedHttpServer server;
+    WebScan scan{state, host, observer};
+    int throttle = 0;
+
+    void SetUp() override {
+        ClearProxyEnvironment();
+        throttle = PumpThrottleMs();
+        SetPumpThrottleMs(0);
+        state.WorkFolder = dir.File("work/");
+    }
+    void TearDown() override {
+        SetPumpThrottleMs(throttle);
+        EXPECT_TRUE(host.Drained());
+        EXPECT_EQ(state.running, RunningOperation::None);
+    }
+
+    WebScanResult Run(const std::string& fls, int jobs = 8) {
+        state.FlsPath = fls;
+        state.CheckedFlsPath = fls;
+        WebProbeSettings settings;
+        settings.jobs = jobs;
+        settings.timeoutMs = 2000;
+        scan.SetProbeSettings(settings);
+        return scan.StartWebScan(fls);
+    }
+    std::string Log() const { return TempDir::Read(state.LastScanLogPath()); }
+    std::string Dead(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(ClosedPort()) + path;
+    }
+    std::string Loaded(const std::string& fls) const { return "File " + fls + " has been loaded.\r\n"; }
+    std::string Created(int records) const {
+        return "Created log file: " + state.LastScanLogPath() + " with " + std::to_string(records) +
+               " records.\r\n";
+    }
+    // The server answers HEAD /name with a Content-Length of size bytes, after delayMs.
+    std::string Sized(const std::string& name, int size, const std::string& type = "application/zip",
+                      int delayMs = 0) {
+        HttpReply reply = HttpReply::Ok(type, std::string(static_cast<std::size_t>(size), 'x'));
+        reply.delay = std::chrono::milliseconds(delayMs);
+        server.Script("/" + name, reply);
+        return server.Url("/" + name);
+    }
+};
+
+TEST(WebLabelsTest, UrlLabelsSplitAtTheLastSlash) {
+    struct Case {
+        UrlLabels got;
+        std::string folder, file;
+    };
+    const Case cases[] = {
+        {Type4UrlLabels("https://", "www.example.org", 0, "/dir/sub/a.zip"),
+         " https:// www.example.org/dir/sub/", " a.zip"},
+        {Type4UrlLabels("http://", "h", 8080, "/a.zip"), " http:// h:8080/", " a.zip"},
+        {Type4UrlLabels("http://", "h", 0, "/"), " http:// h/", " "},
+        {Type1UrlLabels("host/dir/page.htm"), " host/dir/", " page.htm"},
+        {Type1UrlLabels("host"), "", " host"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.got.folder, c.folder);
+        EXPECT_EQ(c.got.file, c.file);
+    }
+}
+
+TEST(WebLabelsTest, CountersPercentAndBar) {
+    const WebScanLabels idle = IdleWebLabels();
+    EXPECT_EQ(idle.url.folder, "<URL - Folder>");
+    EXPECT_EQ(idle.url.file, "<URL - File>");
+    EXPECT_EQ(idle.scanned, " n/a");
+    EXPECT_EQ(idle.repeated, " n/a");
+    EXPECT_EQ(idle.percent, "0%");
+    EXPECT_EQ(idle.barTwips, 0);
+
+    WebLabelCounts counts{1, 8, 1, 2, 3, 4, 5, 6};
+    const UrlLabels url{" a/", " b"};
+    // Type 4: no Applications, no Forced errors, whatever the options; 12.5 % goes to the even 12.
+    WebScanLabels type4 = FinishedRowLabels(counts, url, 4, true, false);
+    EXPECT_EQ(type4.scanned, " 1/8");
+    EXPECT_EQ(type4.errors, " 1/1");
+    EXPECT_EQ(type4.diffs, " 2/1");
+    EXPECT_EQ(type4.unknown, " 3/1");
+    EXPECT_EQ(type4.apps, " n/a");
+    EXPECT_EQ(type4.forced, " n/a");
+    EXPECT_EQ(type4.repeated, " 6");
+    EXPECT_EQ(type4.percent, "12%");
+    EXPECT_EQ(type4.barTwips, 15 * 12 + 15);
+    EXPECT_EQ(type4.url.folder, " a/");
+
+    counts.finishedRows = 3;  // 37.5 % goes to the even 38
+    WebScanLabels type1 = FinishedRowLabels(counts, url, 1, false, false);
+    EXPECT_EQ(type1.percent, "38%");
+    EXPECT_EQ(type1.apps, " 4/3");
+    EXPECT_EQ(type1.forced, " n/a");
+    EXPECT_EQ(FinishedRowLabels(counts, url, 1, true, false).forced, " 5/3");
+    // A clipboard scan shows forced errors and no different sizes.
+    WebScanLabels clipboard = FinishedRowLabels(counts, url, 1, false, true);
+    EXPECT_EQ(clipboard.forced, " 5/3");
+    EXPECT_EQ(clipboard.diffs, " n/a");
+}
+
+TEST_F(WebScanTest, Type4ScanRecordsLogsAndRewritesWithCommentRowsInPlace) {
+    const std::string same = Sized("same.zip", 100);
+    const std::string grown = Sized("grown.zip", 200);
+    const std::string gone = server.Url("/gone.zip");  // 404 without a length: size 0
+    const std::string dead = Dead("/dead.zip");
+    const std::string fls =
+        dir.Write("list.fls", Header(4) + WebRow("#first", "c1", "c2") + WebRow(same, "100", "90") +
+                                  WebRow(grown, "150", "150") + WebRow("#middle", "m1", "m2") +
+                                  WebRow(gone, "30", "30") + WebRow(dead, "40", "40"));
+
+    const WebScanResult result = Run(fls);
+
+    EXPECT_EQ(result.outcome, ScanOutcome::Done);
+    EXPECT_EQ(TempDir::Read(fls), Header(4) + WebRow("#first", "c1", "c2") + WebRow(same, "100", "100") +
+                                      WebRow(grown, "200", "150") + WebRow("#middle", "m1", "m2") +
+                                      WebRow(gone, "0", "30") + WebRow(dead, "ERROR", "40"));
+    // Log rows in row order; the error row once; comment rows never.
+    EXPECT_EQ(Log(), WebLogHead(1, 3, 1, 6) + WebRow(grown, "200", "150") + WebRow(gone, "0", "30") +
+                         WebRow(dead, "ERROR", "40"));
+    EXPECT_EQ(observer.messages,
+              (std::vector<std::string>{kLinkErrorHints[0], kLinkErrorHints[1],
+                                        std::string(kLinkErrorHints[2]) + "\r\n", Loaded(fls), Created(3),
+                                        "Output file " + fls + " has been changed!"}));
+    EXPECT_EQ(observer.statuses, (std::vector<std::string>{"Scanning...", "Done."}));
+    EXPECT_EQ(observer.running, (std::vector<bool>{true, false}));
+
+    ASSERT_EQ(observer.labels.size(), 7u);  // idle, then one per row
+    EXPECT_EQ(observer.Scanned(),
+              (std::vector<std::string>{" n/a", " 1/6", " 2/6", " 3/6", " 4/6", " 5/6", " 6/6"}));
+    // The comment row in the middle shows the URL of the row before it.
+    EXPECT_EQ(observer.labels[4].url.folder, observer.labels[3].url.folder);
+    EXPECT_EQ(observer.labels[4].url.file, " grown.zip");
+    const WebScanLabels& last = observer.labels.back();
+    EXPECT_EQ(last.url.folder, " http:// 127.0.0.1:" + dead.substr(17, dead.find('/', 17) - 17) + "/");
+    EXPECT_EQ(last.url.file, " dead.zip");
+    EXPECT_EQ(last.errors, " 1/6");
+    EXPECT_EQ(last.diffs, " 3/6");
+    EXPECT_EQ(last.unknown, " 1/6");
+    EXPECT_EQ(last.apps, " n/a");
+    EXPECT_EQ(last.forced, " n/a");
+    EXPECT_EQ(last.repeated, " 0");
+    EXPECT_EQ(last.percent, "100%");
+    EXPECT_EQ(last.barTwips, 1515);
+    EXPECT_EQ(observer.labels[2].percent, "33%");
+}
+
+TEST_F(WebScanTest, SizesCompareAsTextForCountingAndAsNumbersForTheLog) {
+    // 3 GB: beyond 32 bits.
+    server.Script("/disk.img",
+                  HttpReply::Make(200, {"Content-Length: 3221225472", "Content-Type: application/x-raw"}));
+    const std::string url = server.Url("/disk.img");
+    const std::string fls =
+        dir.Write("big.fls", Header(4) + WebRow(url, "3221225472", "1") + WebRow(url, "03221225472", "1") +
+                                 WebRow(url, "3221225471", "1"));
+    ASSERT_EQ(Run(fls).outcome, ScanOutcome::Done);
+    // "03221225472" differs as text, so it counts, but it is the same size: only the last row is logged.
+    EXPECT_EQ(Log(), WebLogHead(0, 2, 0, 3) + WebRow(url, "3221225472", "3221225471"));
+}
+
+TEST_F(WebScanTest, SaveDecisionAndItsMessages) {
+    const std::string url = Sized("a.zip", 100);
+    struct Case {
+        std::string rows;        // new, old as in the file
+        std::string message;     // the last message
+        std::string afterwards;  // the file after the scan
+        std::string logged;      // the log's rows
+    };
+    const Case cases[] = {
+        // Nothing changed: the file stays as it was, byte for byte.
+        {WebRow(url, "100", "100"), kNoChangesMessage, WebRow(url, "100", "100"), ""},
+        // The fresh size equals the new one but not the old one read from the file: rewritten.
+        {WebRow(url, "100", "90"), "Output file %s has been changed!", WebRow(url, "100", "100"), ""},
+        {WebRow(url, "99", "100"), "Output file %s has been changed!", WebRow(url, "100", "99"),
+         WebRow(url, "100", "99")},
+    };
+    for (const Case& c : cases) {
+        const std::string fls = dir.Write("save.fls", Header(4) + c.rows);
+        struct stat before {};
+        stat(fls.c_str(), &before);
+        observer.messages.clear();
+        ASSERT_EQ(Run(fls).outcome, ScanOutcome::Done);
+        std::string expected = c.message;
+        if (const auto at = expected.find("%s"); at != std::string::npos)
+            expected.replace(at, 2, fls);
+        EXPECT_EQ(observer.messages.back(), expected);
+        EXPECT_EQ(TempDir::Read(fls), Header(4) + c.afterwards);
+        struct stat after {};
+        stat(fls.c_str(), &after);
+        EXPECT_EQ(before.st_ino == after.st_ino, c.message == kNoChangesMessage);
+        EXPECT_EQ(Log(), WebLogHead(0, c.logged.empty() ? 0 : 1, 0, 1) + c.logged);
+    }
+}
+
+TEST_F(WebScanTest, ScanningTheLogItselfRewritesOnlyTheLog) {
+    const std::string url = Sized("a.zip", 120);
+    const std::string log =
+        dir.Write("work/Dovrex_lastscan.log", WebLogHead(0, 1, 0, 1) + WebRow(url, "100", "90"));
+
+    ASSERT_EQ(Run(log).outcome, ScanOutcome::Done);
+    EXPECT_EQ(observer.messages.back(), kScannedLogMessage);
+    EXPECT_EQ(Log(), WebLogHead(0, 1, 0, 1) + WebRow(url, "120", "100"));
+}
+
+TEST_F(WebScanTest, MoreThanHalfLinkErrorsAsksBeforeSaving) {
+    const std::string live = Sized("live.zip", 5);
+    struct Case {
+        int errors;
+        int shownPanel;
+        int answer;  // -1 no question expected, 0 No, 1 Yes
+        ScanOutcome outcome;
+    };
+    const Case cases[] = {
+        {51, 0, 0, ScanOutcome::Canceled},
+        {51, 0, 1, ScanOutcome::Done},
+        {50, 0, -1, ScanOutcome::Done},
+        {51, 2, -1, ScanOutcome::Done},  // a clipboard scan never asks
+    };
+    for (const Case& c : cases) {
+        std::string text = Header(4);
+        for (int i = 0; i < 100; ++i)
+            text += WebRow(i < c.errors ? Dead("/d" + std::to_string(i)) : live, "5", "5");
+        const std::string fls = dir.Write("errors.fls", text);
+        const std::string previousLog = dir.Write("work/Dovrex_lastscan.log", "previous log");
+        state.ShownPanel = c.shownPanel;
+        if (c.answer >= 0)
+            host.QueueAnswer(c.answer == 1);
+        const int questions = host.Count("question");
+
+        EXPECT_EQ(Run(fls).outcome, c.outcome);
+        EXPECT_EQ(host.Count("question") - questions, c.answer >= 0 ? 1 : 0);
+        if (c.answer >= 0) {
+            EXPECT_EQ(host.Texts("question").back(),
+                      "51% of scanned links had the link errors. Are you sure you want to save the resulting "
+                      "FLS file and log?");
+        }
+        if (c.outcome == ScanOutcome::Canceled) {
+            EXPECT_EQ(TempDir::Read(fls), text);
+            EXPECT_EQ(TempDir::Read(previousLog), "previous log");
+            EXPECT_EQ(observer.statuses.back(), "Canceled.");
+            EXPECT_EQ(observer.messages.back(), kSaveCanceledMessage);
+        } else {
+            EXPECT_TRUE(Log().starts_with(
+                Header(4) + Q({"#Link errors:" + std::to_string(c.errors) + " from 100", "#", "#"})));
+            EXPECT_EQ(state.ShownPanel, 0);
+        }
+    }
+}
+
+TEST_F(WebScanTest, StopHandsOutNoFurtherRow) {
+    struct Case {
+        int jobs;
+        std::vector<int> slowRows;
+        std::string pressAfter;  // Stop is pressed 100 ms after these labels ("" at the start)
+        ScanOutcome outcome;
+    };
+    const Case cases[] = {
+        {1, {0}, "", ScanOutcome::Stopped},     // rows left: nothing written
+        {1, {2}, " 2/3", ScanOutcome::Done},    // during the last row: it finishes, the scan saves
+        {2, {0, 1}, "", ScanOutcome::Stopped},  // row 2 not handed out yet
+        {8, {1}, "", ScanOutcome::Done},        // every row handed out: the rows in flight finish
+    };
+    for (const Case& c : cases) {
+        std::string text = Header(4);
+        std::string saved = Header(4);
+        for (int i = 0; i < 3; ++i) {
+            const bool slow = std::find(c.slowRows.begin(), c.slowRows.end(), i) != c.slowRows.end();
+            const std::string url =
+                Sized("r" + std::to_string(i) + ".zip", 10 + i, "application/zip", slow ? 400 : 0);
+            text += WebRow(url, "1", "1");
+            saved += WebRow(url, std::to_string(10 + i), "1");
+        }
+        const std::string fls = dir.Write("stop.fls", text);
+        const std::string previousLog = dir.Write("work/Dovrex_lastscan.log", "previous log");
+        observer = WebScanRecorder();
+        auto press = [this] { QTimer::singleShot(100, [this] { scan.Stop(); }); };
+        if (c.pressAfter.empty())
+            press();
+        observer.onLabels = [&](const WebScanLabels& l) {
+            if (l.scanned == c.pressAfter)
+                press();
+        };
+
+        EXPECT_EQ(Run(fls, c.jobs).outcome, c.outcome);
+        if (c.outcome == ScanOutcome::Stopped) {
+            EXPECT_EQ(TempDir::Read(fls), text);
+            EXPECT_EQ(TempDir::Read(previousLog), "previous log");
+            EXPECT_EQ(observer.statuses, (std::vector<std::string>{"Scanning...", "Stopped."}));
+            EXPECT_EQ(observer.messages.back(), "Stopped.");
+            EXPECT_EQ(state.table.OldSize[2], "undefined");
+        } else {
+            EXPECT_EQ(observer.statuses, (std::vector<std::string>{"Scanning...", "Done."}));
+            EXPECT_EQ(TempDir::Read(fls), saved);
+            EXPECT_EQ(Log().substr(0, WebLogHead(0, 3, 0, 3).size()), WebLogHead(0, 3, 0, 3));
+        }
+    }
+}
+
+// Records the order in which the real probe finishes rows.
+std::vector<int> g_finishOrder;
+class OrderRecordingProbe : public WebRowProbe {
+public:
+    explicit OrderRecordingProbe(std::unique_ptr<WebRowProbe> inner) : m_inner(std::move(inner)) {}
+    bool CanStart() const override { return m_inner->CanStart(); }
+    void Start(const WebRowRequest& request) override { m_inner->Start(request); }
+    WebProbeProgress Poll(int waitMs) override {
+        WebProbeProgress progress = m_inner->Poll(waitMs);
+        for (const WebRowOutcome& outcome : progress.finished)
+            g_finishOrder.push_back(outcome.row);
+        return progress;
+    }
+    int InFlight() const override { return m_inner->InFlight(); }
+    void AbandonAll() override { m_inner->AbandonAll(); }
+    bool RecordsInRowOrder() const override { return m_inner->RecordsInRowOrder(); }
+
+private:
+    std::unique_ptr<WebRowProbe> m_inner;
+};
+
+TEST_F(WebScanTest, EightInFlightGiveTheOutputsOfOneAtATime) {
+    WebScan recorded(state, host, observer, [](int type, const WebProbeSettings& settings) {
+        return std::make_unique<OrderRecordingProbe>(MakeWebRowProbe(type, settings));
+    });
+    std::string text = Header(4);
+    for (int i = 0; i < 16; ++i) {
+        // Slow rows early in the list, so that later rows finish first.
+        const int delay = i % 5 == 0 ? 250 : 0;
+        const std::string url = i % 7 == 3 ? Dead("/x" + std::to_string(i))
+                                           : Sized("f" + std::to_string(i), i * 11, "text/plain", delay);
+        text += i == 9 ? WebRow("#note", "n", "o") : WebRow(url, std::to_string(i * 10), "7");
+    }
+    const std::string fls = dir.Write("order.fls", text);
+
+    struct Run {
+        std::string fls, log;
+        std::vector<std::string> messages, scanned, urls;
+        std::vector<int> finishOrder;
+    };
+    auto runWith = [&](int jobs) {
+        dir.Write("order.fls", text);
+        observer = WebScanRecorder();
+        g_finishOrder.clear();
+        state.FlsPath = state.CheckedFlsPath = fls;
+        WebProbeSettings settings;
+        settings.jobs = jobs;
+        recorded.SetProbeSettings(settings);
+        EXPECT_EQ(recorded.StartWebScan(fls).outcome, ScanOutcome::Done);
+        Run r{TempDir::Read(fls), Log(), observer.messages, observer.Scanned(), {}, g_finishOrder};
+        for (const WebScanLabels& l : observer.labels)
+            r.urls.push_back(l.url.folder + l.url.file + l.errors + l.diffs + l.unknown);
+        return r;
+    };
+    const Run one = runWith(1);
+    const Run eight = runWith(8);
+
+    EXPECT_TRUE(std::is_sorted(one.finishOrder.begin(), one.finishOrder.end()));
+    EXPECT_FALSE(std::is_sorted(eight.finishOrder.begin(), eight.finishOrder.end()));
+    EXPECT_EQ(eight.fls, one.fls);
+    EXPECT_EQ(eight.log, one.log);
+    EXPECT_EQ(eight.messages, one.messages);
+    EXPECT_EQ(eight.scanned, one.scanned);
+    EXPECT_EQ(eight.urls, one.urls);
+    EXPECT_NE(one.fls, text);
+}
+
+TEST_F(WebScanTest, TextSizeOptionIsReadAfreshForEveryRow) {
+    const std::string first = Sized("a.htm", 10, "text/html");
+    const std::string second = Sized("b.htm", 12, "text/html");
+    const std::string fls =
+        dir.Write("text.fls", Header(4) + WebRow(first, "1", "1") + WebRow(second, "1", "1"));
+    observer.onLabels = [this](const WebScanLabels& l) {
+        if (l.scanned == " 1/2")
+            state.WebOptions.HideTextSizes = true;
+    };
+    ASSERT_EQ(Run(fls, 1).outcome, ScanOutcome::Done);
+    EXPECT_EQ(TempDir::Read(fls), Header(4) + WebRow(first, "10", "1") + WebRow(second, "0", "1"));
+}
+
+TEST_F(WebScanTest, FilesItCannotScanEndWithAMessageAndWriteNothing) {
+    struct Case {
+        std::string name, text, message;
+    };
+    const Case cases[] = {
+        {"", "", "Error!"},
+        {"missing.fls", "", "Error!"},
+        {"empty.fls", Header(4), "No data in file!"},
+        {"local.fls", Header(2) + Q({"/a", "1", "1", "X", "X"}), "Wrong type!"},
+        // Type 1 links have no probe in this version: a clear end, nothing written.
+        {"type1.fls", WebRow("127.0.0.1/a", "1", "1"), "Wrong type!"},
+    };
+    for (const Case& c : cases) {
+        const std::string path =
+            c.name.empty() ? std::string() : (c.text.empty() ? dir.File(c.name) : dir.Write(c.name, c.text));
+        observer = WebScanRecorder();
+        state.ScanFromMain = true;
+        const WebScanResult result = Run(path);
+        EXPECT_EQ(result.outcome, ScanOutcome::Error) << c.name;
+        EXPECT_EQ(observer.messages.back(), c.message) << c.name;
+        EXPECT_EQ(observer.statuses, std::vector<std::string>{"Error!"}) << c.name;
+        EXPECT_FALSE(result.refreshMain);
+        EXPECT_FALSE(std::filesystem::exists(state.LastScanLogPath()));
+        if (!c.text.empty()) {
+            EXPECT_EQ(TempDir::Read(path), c.text);
+        }
+    }
+}
+
+TEST_F(WebScanTest, AnotherOperationRunningRefusesTheScan) {
+    const std::string fls = dir.Write("list.fls", Header(4) + WebRow(Sized("a", 1), "1", "1"));
+    state.running = RunningOperation::LocalScan;
+    EXPECT_EQ(Run(fls).outcome, ScanOutcome::Busy);
+    EXPECT_TRUE(observer.messages.empty());
+    state.running = RunningOperation::None;
+}
+
+}  // namespace
