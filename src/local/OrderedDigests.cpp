@@ -1,0 +1,125 @@
+#include "local/OrderedDigests.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+#include "local/DigestIo.h"
+#include "local/DigestPool.h"
+#include "local/Md5Method.h"
+#include "local/WholeFileDigest.h"
+
+namespace {
+// Files up to this many blocks are digested whole by one worker; larger ones block by block.
+constexpr std::int64_t kWholeFileBlocks = 4;
+}  // namespace
+
+struct OrderedDigests::Job {
+    int row = 0;
+    std::string path;
+    bool onCaller = false;  // measured on the calling thread when asked (no pool)
+    // Set by the worker, read once done is set.
+    bool done = false;
+    std::string size;
+    bool large = false;  // the DVXN is left to ComputeDvxn on the calling thread
+    DigestOutcome outcome;
+};
+
+struct OrderedDigests::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    Md5Method md5;  // taken on the calling thread: the workers never fetch the process's own
+    int inFlight = 0;
+    bool cancelled = false;
+};
+
+OrderedDigests::OrderedDigests(DigestPool* pool, int rows, PathOf pathOf)
+    : m_pool(pool), m_rows(rows), m_pathOf(std::move(pathOf)), m_shared(std::make_shared<Shared>()) {
+    if (m_pool != nullptr)
+        m_shared->md5 = Md5Method::Shared();
+}
+
+OrderedDigests::~OrderedDigests() {
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->cancelled = true;
+    m_shared->changed.wait(lock, [this] { return m_shared->inFlight == 0; });
+}
+
+void OrderedDigests::TopUp(int row) {
+    // Enough rows ahead to keep every worker busy while the rows are recorded one by one.
+    const auto ahead = static_cast<std::size_t>(4 * m_pool->Threads());
+    m_nextRow = std::max(m_nextRow, row);
+    while (m_nextRow < m_rows && m_ahead.size() < ahead) {
+        const int next = m_nextRow++;
+        std::optional<std::string> path = m_pathOf(next);
+        if (!path)
+            continue;
+        auto job = std::make_shared<Job>();
+        job->row = next;
+        job->path = std::move(*path);
+        m_ahead.push_back(job);
+        {
+            std::lock_guard lock(m_shared->mutex);
+            ++m_shared->inFlight;
+        }
+        m_pool->Submit([shared = m_shared, job] {
+            {
+                std::lock_guard lock(shared->mutex);
+                if (shared->cancelled) {
+                    --shared->inFlight;
+                    shared->changed.notify_all();
+                    return;
+                }
+            }
+            // The size first, then the digest with that size, as when the row is reached.
+            const std::int64_t size = FileSize64(job->path);
+            std::string sizeText = std::to_string(size);
+            const bool large = size > kWholeFileBlocks * kDigestBlockSize;
+            DigestOutcome outcome;
+            if (!large)
+                outcome = DigestWholeFile(job->path, size, shared->md5);
+            std::lock_guard lock(shared->mutex);
+            job->size = std::move(sizeText);
+            job->large = large;
+            job->outcome = std::move(outcome);
+            job->done = true;
+            --shared->inFlight;
+            shared->changed.notify_all();
+        });
+    }
+}
+
+std::string OrderedDigests::Size(int row) {
+    if (m_pool != nullptr) {
+        // Rows passed over (after Stop, say) are no longer wanted.
+        while (!m_ahead.empty() && m_ahead.front()->row < row)
+            m_ahead.pop_front();
+        if (m_ahead.empty() || m_ahead.front()->row != row)
+            TopUp(row);
+        if (!m_ahead.empty() && m_ahead.front()->row == row) {
+            m_current = m_ahead.front();
+            m_ahead.pop_front();
+            TopUp(row + 1);
+            std::unique_lock lock(m_shared->mutex);
+            const Job& job = *m_current;
+            WaitLettingEventsRun(lock, m_shared->changed, [&job] { return job.done; });
+            return job.size;
+        }
+    }
+    // No pool, or a row the list gave no path for: measured here and now.
+    m_current = std::make_shared<Job>();
+    m_current->row = row;
+    m_current->path = m_pathOf(row).value_or(std::string());
+    m_current->onCaller = true;
+    m_current->size = std::to_string(FileSize64(m_current->path));
+    return m_current->size;
+}
+
+std::string OrderedDigests::Dvxn(DigestObserver* observer) {
+    if (!m_current)
+        return {};
+    const Job& job = *m_current;
+    if (job.onCaller || job.large)
+        return ComputeDvxn(job.path, job.size, observer);
+    return ReplayDvxn(job.outcome, job.size, observer);
+}
