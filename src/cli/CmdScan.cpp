@@ -6,6 +6,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/StopOnSignal.h"
 #include "local/Digest.h"
+#include "local/DigestPool.h"
 #include "local/LocalScan.h"
 #include "local/ProgressText.h"
 #include "shell/AppState.h"
@@ -18,7 +19,7 @@ constexpr const char* kName = "dovrex-cli scan: ";
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(
         out,
-        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] FILE.fls\n"
+        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls\n"
         "\n"
         "Scans the local FLS file FILE.fls (type 2 or 3) as the window's Scan command does: measures\n"
         "the size and DVXN of every file it lists, counts the different files and the file errors,\n"
@@ -34,6 +35,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --quick        compare the sizes only: writes the log, leaves FILE.fls untouched\n"
         "  --yes          save the log and FILE.fls even when more than half of the files had\n"
         "                 errors; without it such a scan writes nothing and exits with 2\n"
+        "%s"
         "  -h, --help     show this text\n"
         "  --             take every further argument as FILE.fls\n"
         "\n"
@@ -42,7 +44,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
         "found (listed in the log); 2 the scan failed or was refused: one line on standard\n"
         "error, FILE.fls left as it was, and no log written unless only the rewrite failed.\n",
-        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
+        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
+        ThreadsHelp(17).c_str());
 }
 
 int Usage(const std::string& problem) {
@@ -120,8 +123,8 @@ std::string FailureText(const LocalScanResult& result, const BatchHost& host, co
 
 int RunScan(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem =
-        ParseCommandArgs(argc, argv, {{"--base", true}, {"--quick", false}, {"--yes", false}}, args);
+    const std::string problem = ParseCommandArgs(
+        argc, argv, {{"--base", true}, {"--quick", false}, {"--yes", false}, {"--threads", true}}, args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())
@@ -132,6 +135,12 @@ int RunScan(int argc, char** argv) {
     }
     if (args.operands.size() != 1)
         return Usage("give one FLS file");
+    std::string threadsProblem;
+    const std::optional<int> threads =
+        args.Has("--threads") ? ParseThreads(args.Value("--threads"), threadsProblem) : CoreCount();
+    if (!threads)
+        return Usage(threadsProblem);
+    SetDigestThreads(*threads);
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
         return Fail(args.Value("--base") + ": not a folder");
