@@ -6,7 +6,6 @@
 #include "cli/ProgressLine.h"
 #include "cli/StopOnSignal.h"
 #include "local/Digest.h"
-#include "local/DigestPool.h"
 #include "local/FlsCreation.h"
 #include "local/ProgressText.h"
 #include "shell/AppState.h"
@@ -97,12 +96,8 @@ int RunCreate(int argc, char** argv) {
         return Usage("--web takes no --relative or --prefix");
     if (args.operands.size() != 2)
         return Usage("give FOLDER and OUTPUT.fls");
-    std::string threadsProblem;
-    const std::optional<int> threads =
-        args.Has("--threads") ? ParseThreads(args.Value("--threads"), threadsProblem) : CoreCount();
-    if (!threads)
+    if (const std::string threadsProblem = ApplyThreadsOption(args); !threadsProblem.empty())
         return Usage(threadsProblem);
-    SetDigestThreads(*threads);
 
     CreationSettings settings;
     settings.folder = AbsolutePath(args.operands[0]);

@@ -6,7 +6,6 @@
 #include "cli/ProgressLine.h"
 #include "cli/StopOnSignal.h"
 #include "local/Digest.h"
-#include "local/DigestPool.h"
 #include "local/LocalScan.h"
 #include "local/ProgressText.h"
 #include "shell/AppState.h"
@@ -135,12 +134,8 @@ int RunScan(int argc, char** argv) {
     }
     if (args.operands.size() != 1)
         return Usage("give one FLS file");
-    std::string threadsProblem;
-    const std::optional<int> threads =
-        args.Has("--threads") ? ParseThreads(args.Value("--threads"), threadsProblem) : CoreCount();
-    if (!threads)
+    if (const std::string threadsProblem = ApplyThreadsOption(args); !threadsProblem.empty())
         return Usage(threadsProblem);
-    SetDigestThreads(*threads);
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
         return Fail(args.Value("--base") + ": not a folder");

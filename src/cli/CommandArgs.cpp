@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "local/DigestPool.h"
+
 std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownOption> known,
                              CommandArgs& args) {
     bool optionsEnd = false;
@@ -75,6 +77,15 @@ std::optional<int> ParseThreads(const std::string& value, std::string& problem) 
         return std::nullopt;
     }
     return threads;
+}
+
+std::string ApplyThreadsOption(const CommandArgs& args) {
+    std::string problem;
+    const std::optional<int> threads =
+        args.Has("--threads") ? ParseThreads(args.Value("--threads"), problem) : CoreCount();
+    if (threads)
+        SetDigestThreads(*threads);
+    return problem;
 }
 
 std::string ThreadsHelp(std::size_t column) {

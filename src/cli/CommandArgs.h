@@ -37,6 +37,10 @@ std::string AbsolutePath(const std::string& path);
 // The value of --threads: a whole number from 1 to 1024, or nullopt (with the reason in problem).
 std::optional<int> ParseThreads(const std::string& value, std::string& problem);
 
+// Sets the digest threads from --threads (one per processor without it); returns the reason
+// a given value is wrong, or empty.
+std::string ApplyThreadsOption(const CommandArgs& args);
+
 // The help text's lines for --threads, their explanations starting at the given column.
 std::string ThreadsHelp(std::size_t column);
 
