@@ -22,7 +22,7 @@ struct Slot {
 struct BlockHashes::Shared {
     int fd = -1;
     std::int64_t size = 0;
-    Md5Method md5;
+    const Md5Method* md5 = nullptr;  // the owner's, kept until every job has finished with it
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Slot> slots;
@@ -31,10 +31,10 @@ struct BlockHashes::Shared {
 };
 
 BlockHashes::BlockHashes(DigestPool& pool, int fd, std::int64_t size, const Md5Method& md5)
-    : m_pool(pool), m_shared(std::make_shared<Shared>()) {
+    : m_pool(pool), m_md5(md5), m_shared(std::make_shared<Shared>()) {
     m_shared->fd = fd;
     m_shared->size = size;
-    m_shared->md5 = md5;
+    m_shared->md5 = &m_md5;
     m_blocks = (size + kDigestBlockSize - 1) / kDigestBlockSize;
     // Two blocks per worker keep every worker busy while the chain catches up; a megabyte each.
     const auto window = static_cast<std::int64_t>(std::min(2 * pool.Threads(), 16));
@@ -76,7 +76,7 @@ void BlockHashes::Start(std::size_t slot, std::int64_t block) {
         const ssize_t got = ReadBlockAt(shared->fd, buffer, length, offset);
         std::string hash;
         if (got >= 0)
-            hash = shared->md5.LowerHex(buffer, static_cast<std::size_t>(got));
+            hash = shared->md5->LowerHex(buffer, static_cast<std::size_t>(got));
         std::lock_guard lock(shared->mutex);
         Slot& done = shared->slots[slot];
         done.state = got >= 0 ? SlotState::Done : SlotState::Failed;

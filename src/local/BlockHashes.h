@@ -31,6 +31,8 @@ private:
     void Start(std::size_t slot, std::int64_t block);
 
     DigestPool& m_pool;
+    // Released here, on the calling thread, once no job uses it.
+    Md5Method m_md5;
     std::shared_ptr<Shared> m_shared;
     std::int64_t m_blocks = 0;
     std::int64_t m_next = 0;

@@ -28,7 +28,7 @@ struct OrderedDigests::Job {
 struct OrderedDigests::Shared {
     std::mutex mutex;
     std::condition_variable changed;
-    Md5Method md5;  // taken on the calling thread: the workers never fetch the process's own
+    const Md5Method* md5 = nullptr;  // the owner's, kept until every job has finished with it
     int inFlight = 0;
     bool cancelled = false;
 };
@@ -36,7 +36,8 @@ struct OrderedDigests::Shared {
 OrderedDigests::OrderedDigests(DigestPool* pool, int rows, PathOf pathOf)
     : m_pool(pool), m_rows(rows), m_pathOf(std::move(pathOf)), m_shared(std::make_shared<Shared>()) {
     if (m_pool != nullptr)
-        m_shared->md5 = Md5Method::Shared();
+        m_md5 = Md5Method::Shared();
+    m_shared->md5 = &m_md5;
 }
 
 OrderedDigests::~OrderedDigests() {
@@ -77,7 +78,7 @@ void OrderedDigests::TopUp(int row) {
             const bool large = size > kWholeFileBlocks * kDigestBlockSize;
             DigestOutcome outcome;
             if (!large)
-                outcome = DigestWholeFile(job->path, size, shared->md5);
+                outcome = DigestWholeFile(job->path, size, *shared->md5);
             std::lock_guard lock(shared->mutex);
             job->size = std::move(sizeText);
             job->large = large;

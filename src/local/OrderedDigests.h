@@ -7,6 +7,7 @@
 #include <string>
 
 #include "local/Digest.h"
+#include "local/Md5Method.h"
 
 class DigestPool;
 
@@ -41,6 +42,8 @@ private:
     DigestPool* m_pool;
     int m_rows;
     PathOf m_pathOf;
+    // Taken and released on the calling thread: the workers never fetch or free the method.
+    Md5Method m_md5;
     std::shared_ptr<Shared> m_shared;
     std::deque<std::shared_ptr<Job>> m_ahead;  // submitted, in row order
     int m_nextRow = 0;                         // the first row not yet looked at for submitting
