@@ -18,12 +18,23 @@ struct OrderedDigests::Job {
     int row = 0;
     std::string path;
     bool onCaller = false;  // measured on the calling thread when asked (no pool)
-    // Set by the worker, read once done is set.
-    bool done = false;
+    bool started = false;   // taken by a worker or by the calling thread (under the mutex)
+    bool done = false;      // the fields below are set (under the mutex)
     std::string size;
     bool large = false;  // the DVXN is left to ComputeDvxn on the calling thread
     DigestOutcome outcome;
 };
+
+namespace {
+// The size first, then the digest with that size, as when the row is reached.
+void Measure(OrderedDigests::Job& job, const Md5Method& md5) {
+    const std::int64_t size = FileSize64(job.path);
+    job.size = std::to_string(size);
+    job.large = size > kWholeFileBlocks * kDigestBlockSize;
+    if (!job.large)
+        job.outcome = DigestWholeFile(job.path, size, md5);
+}
+}  // namespace
 
 struct OrderedDigests::Shared {
     std::mutex mutex;
@@ -48,7 +59,7 @@ OrderedDigests::~OrderedDigests() {
 
 void OrderedDigests::TopUp(int row) {
     // Enough rows ahead to keep every worker busy while the rows are recorded one by one.
-    const auto ahead = static_cast<std::size_t>(4 * m_pool->Threads());
+    const auto ahead = static_cast<std::size_t>(32 * m_pool->Threads());
     m_nextRow = std::max(m_nextRow, row);
     while (m_nextRow < m_rows && m_ahead.size() < ahead) {
         const int next = m_nextRow++;
@@ -66,23 +77,16 @@ void OrderedDigests::TopUp(int row) {
         m_pool->Submit([shared = m_shared, job] {
             {
                 std::lock_guard lock(shared->mutex);
-                if (shared->cancelled) {
+                // Cancelled, or the calling thread got to it first.
+                if (shared->cancelled || job->started) {
                     --shared->inFlight;
                     shared->changed.notify_all();
                     return;
                 }
+                job->started = true;
             }
-            // The size first, then the digest with that size, as when the row is reached.
-            const std::int64_t size = FileSize64(job->path);
-            std::string sizeText = std::to_string(size);
-            const bool large = size > kWholeFileBlocks * kDigestBlockSize;
-            DigestOutcome outcome;
-            if (!large)
-                outcome = DigestWholeFile(job->path, size, *shared->md5);
+            Measure(*job, *shared->md5);
             std::lock_guard lock(shared->mutex);
-            job->size = std::move(sizeText);
-            job->large = large;
-            job->outcome = std::move(outcome);
             job->done = true;
             --shared->inFlight;
             shared->changed.notify_all();
@@ -101,8 +105,16 @@ std::string OrderedDigests::Size(int row) {
             m_current = m_ahead.front();
             m_ahead.pop_front();
             TopUp(row + 1);
+            Job& job = *m_current;
             std::unique_lock lock(m_shared->mutex);
-            const Job& job = *m_current;
+            if (!job.started) {
+                // No worker has got to it yet: measuring it here beats waiting for one.
+                job.started = true;
+                lock.unlock();
+                Measure(job, m_md5);
+                lock.lock();
+                job.done = true;
+            }
             WaitLettingEventsRun(lock, m_shared->changed, [&job] { return job.done; });
             return job.size;
         }

@@ -34,8 +34,9 @@ public:
     // gives, with the same progress reports and the same StopFlag tests.
     std::string Dvxn(DigestObserver* observer);
 
-private:
     struct Job;
+
+private:
     struct Shared;
     void TopUp(int row);
 

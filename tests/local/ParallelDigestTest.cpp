@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "ReadFaults.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
+#include "shell/EventPump.h"
 #include "shell/StopFlag.h"
 #include "support/TempDir.h"
 
@@ -145,4 +147,20 @@ TEST(ParallelDigest, FileThatShrinksWhileReadHashesWhatTheReadsReturn) {
         EXPECT_EQ(d.dvxn, cut.dvxn) << threads;
         EXPECT_EQ(d.percents, cut.percents) << threads;
     }
+}
+
+TEST(ParallelDigest, WindowEventsRunWhileTheWorkersRead) {
+    ReadFaults faults;
+    TempDir dir;
+    const std::string path = dir.Write("slow.bin", Pattern(2000000));
+    faults.DelayReads(path, std::chrono::milliseconds(150));
+    const int savedThrottle = PumpThrottleMs();
+    SetPumpThrottleMs(0);
+    SetDigestThreads(2);
+    std::size_t readsEndedWhenHandled = 99;
+    QTimer::singleShot(0, [&] { readsEndedWhenHandled = faults.Finished().size(); });
+    EXPECT_EQ(ComputeDvxn(path, "2000000"), ReferenceDvxn(Pattern(2000000)));
+    // The timer ran while the first block was still being read, not after the digest.
+    EXPECT_EQ(readsEndedWhenHandled, 0u);
+    SetPumpThrottleMs(savedThrottle);
 }

@@ -50,6 +50,12 @@ public:
         m_releasePath = other;
         m_released = false;
     }
+    // Every read of this file takes this long first.
+    void DelayReads(const std::string& path, std::chrono::milliseconds delay) {
+        std::lock_guard lock(m_mutex);
+        m_slowPath = path;
+        m_delay = delay;
+    }
     int Reads() const { return m_reads.load(); }
     // The files whose reads have ended, in the order they ended (one entry per read).
     std::vector<std::string> Finished() {
@@ -94,6 +100,12 @@ private:
                 lock.lock();
             }
         }
+        if (path == self.m_slowPath) {
+            const auto delay = self.m_delay;
+            lock.unlock();
+            std::this_thread::sleep_for(delay);
+            lock.lock();
+        }
         if (path == self.m_heldPath) {
             lock.unlock();
             WaitFor(self.m_released);
@@ -116,6 +128,8 @@ private:
     std::string m_shrinkPath;
     off_t m_shrinkSize = 0;
     std::atomic<bool> m_shrunk{false};
+    std::string m_slowPath;
+    std::chrono::milliseconds m_delay{0};
     std::string m_heldPath;
     std::string m_releasePath;
     std::atomic<bool> m_released{false};
