@@ -14,7 +14,9 @@ if [ ! -f build-tsan/CMakeCache.txt ]; then
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
 fi
 find build-tsan -path '*_autogen/timestamp' -delete 2>/dev/null || true
-tests=(DigestTest ParallelDigestTest LocalEnginesTest LocalPanelsTest CliDvxnTest CreateScanCliTest)
+# The panels' tests stay out: Qt, not built with ThreadSanitizer, runs pooled threads of its own
+# (font loading) whose locking it cannot see, and the digest's workers never touch Qt.
+tests=(DigestTest ParallelDigestTest LocalEnginesTest CliDvxnTest CreateScanCliTest)
 cmake --build build-tsan -j"$(nproc)" --target dovrex-cli "${tests[@]}"
 
 export QT_QPA_PLATFORM=offscreen
