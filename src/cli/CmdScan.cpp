@@ -22,8 +22,8 @@ constexpr const char* kName = "dovrex-cli scan: ";
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(
         out,
-        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] FILE.fls\n"
-        "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] --new-files FOLDER FILE.fls\n"
+        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls\n"
+        "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER FILE.fls\n"
         "       dovrex-cli scan [--jobs N] [--text-sizes-off] [--no-download] [--yes] FILE.fls\n"
         "\n"
         "Scans the FLS file FILE.fls as the window's Scan command does. A local file (type 2 or 3):\n"
@@ -51,6 +51,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "                 FILE.fls are the same for every N, 1 asks one link after the other\n"
         "  --text-sizes-off  web: report 0 for text files (HTML, XML...), only their errors count\n"
         "  --no-download  web: never download a text file whose server gives no size (size 0)\n"
+        "%s"
         "  -h, --help     show this text\n"
         "  --             take every further argument as FILE.fls\n"
         "\n"
@@ -61,7 +62,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
         "was refused: one line on standard error, FILE.fls left as it was, and no log written\n"
         "unless only the rewrite failed. With --new-files, new files found give 1 too.\n",
-        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
+        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
+        ThreadsHelp(17).c_str());
 }
 
 int Usage(const std::string& problem) {
@@ -138,7 +140,8 @@ int RunScan(int argc, char** argv) {
                                                   {"--new-files", true},
                                                   {"--jobs", true},
                                                   {"--text-sizes-off", false},
-                                                  {"--no-download", false}},
+                                                  {"--no-download", false},
+                                                  {"--threads", true}},
                                                  args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
@@ -150,6 +153,8 @@ int RunScan(int argc, char** argv) {
     }
     if (args.operands.size() != 1)
         return Usage("give one FLS file");
+    if (const std::string threadsProblem = ApplyThreadsOption(args); !threadsProblem.empty())
+        return Usage(threadsProblem);
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
         return Fail(args.Value("--base") + ": not a folder");
