@@ -37,11 +37,6 @@ std::optional<int> EditCommands::Begin(const char* question) {
         m_core.FailCommand();
         return std::nullopt;
     }
-    if (m_core.State().table.RowsBeyondLimit) {
-        m_core.HostSeam().ShowMessage(kRowsBeyondLimitMessage);
-        m_core.FailCommand();
-        return std::nullopt;
-    }
     return rows;
 }
 

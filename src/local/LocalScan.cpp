@@ -255,11 +255,6 @@ bool LocalScan::SaveDecision(bool quick, int rows, LocalScanResult& result) {
         // destroy the new log.
         m_observer.OnMessage(kScannedLogMessage);
     } else if (result.diffCount > 0 || ChangedSinceLoad(m_state.table, rows) == -1) {
-        if (m_state.table.RowsBeyondLimit) {
-            // Only the first rows were read and scanned: a rewrite would drop the others.
-            m_observer.OnMessage(kRowsBeyondLimitMessage);
-            return false;
-        }
         if (WriteFls(m_state.table, rows, m_state.FlsPath, true) != 0)
             return false;
         result.flsRewritten = true;

@@ -36,6 +36,17 @@ bool Exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path));
 }
 
+// The process holds a file open in the folder: a temporary one, named or not, while it writes.
+bool WritesInto(qint64 pid, const std::string& folder) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (target.rfind(folder, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 int Lines(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -441,9 +452,9 @@ TEST_F(CreateScanCliTest, SignalStopsAndLeavesNothingWritten) {
     std::unique_ptr<QProcess> create(Start({"create", "bigtree", "out/new.fls"}));
     QElapsedTimer waited;
     waited.start();
-    while (EntriesIn(dir.File("out")).size() < 2 && waited.elapsed() < 60000)
+    while (!WritesInto(create->processId(), dir.File("out/")) && waited.elapsed() < 60000)
         QThread::msleep(5);
-    ASSERT_EQ(EntriesIn(dir.File("out")).size(), 2u);
+    ASSERT_TRUE(WritesInto(create->processId(), dir.File("out/")));
     create->terminate();
     ASSERT_TRUE(create->waitForFinished(60000));
     EXPECT_EQ(create->exitStatus(), QProcess::NormalExit);

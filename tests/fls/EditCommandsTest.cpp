@@ -219,19 +219,16 @@ TEST_F(EditCommandsTest, NoErrorRowsBeepsAndLeavesTheFile) {
 
 // --- Shared failure paths ---
 
-TEST_F(EditCommandsTest, AFileLongerThanTheTableIsNeverRewritten) {
-    // Only 50000 rows fit the table: writing it back would drop the rows after them.
-    const std::string path = Write("long.fls", 1, NumberedWebRows(FlsTable::kMaxRows + 1));
+TEST_F(EditCommandsTest, ALongFileIsRewrittenWithEveryRow) {
+    const std::string path = Write("long.fls", 1, NumberedWebRows(60001));
     const std::string before = TempDir::Read(path);
     ASSERT_TRUE(Load(path));
-    const MainCommand edits[] = {MainCommand::Swap, MainCommand::RemoveErrorRows};
-    host.QueueAnswer(true);  // the removal of error rows asks first
-    for (MainCommand command : edits) {
-        Run(command);
-        EXPECT_EQ(model.Status(), "Error!");
-    }
-    EXPECT_EQ(host.Texts("message"), std::vector<std::string>(2, kRowsBeyondLimitMessage));
+    Run(MainCommand::Swap);
+    EXPECT_EQ(model.Status(), "Swapping done.");
+    EXPECT_EQ(Fact(MainFact::Rows), "60001");
+    Run(MainCommand::Swap);
     EXPECT_EQ(TempDir::Read(path), before);
+    EXPECT_TRUE(host.Texts("message").empty());
 }
 
 TEST_F(EditCommandsTest, EveryEditIsRefusedWhileBusy) {

@@ -178,21 +178,25 @@ TEST(FlsFileTest, FailedReadKeepsRowsStoredBeforeTheBadLine) {
     EXPECT_EQ(Items(table, 3), (std::vector<std::string>{"new0", "new1", "/data/file2.bin"}));
 }
 
-TEST(FlsFileTest, StopsAtFiftyThousandRows) {
+// The table grows with the file: no row past the old 50,000 is dropped, on reading,
+// appending or writing.
+TEST(FlsFileTest, EveryRowOfALongFileIsReadAndWritten) {
+    constexpr int kRows = 60000;
     TempDir dir;
-    const std::string big = dir.Write("big.fls", Repeat("\"h/a\",\"1\",\"2\"\r\n", FlsTable::kMaxRows + 1));
+    const std::string big = dir.Write("big.fls", Repeat("\"h/a\",\"1\",\"2\"\r\n", kRows));
     FlsTable table;
-    EXPECT_EQ(ReadFls(table, big, 0, kAnyType), FlsTable::kMaxRows);
-    EXPECT_TRUE(table.RowsBeyondLimit);
-    const std::string full = dir.Write("full.fls", Repeat("\"h/a\",\"1\",\"2\"\r\n", FlsTable::kMaxRows));
-    EXPECT_EQ(ReadFls(table, full, 0, kAnyType), FlsTable::kMaxRows);
-    EXPECT_FALSE(table.RowsBeyondLimit);
-
+    ASSERT_EQ(ReadFls(table, big, 0, kAnyType), kRows);
     const std::string ten = dir.Write("ten.fls", Repeat("\"h/b\",\"1\",\"2\"\r\n", 10));
-    EXPECT_EQ(ReadFls(table, ten, 49995, 1), FlsTable::kMaxRows);
-    EXPECT_EQ(table.Item[49994], "h/a");
-    EXPECT_EQ(table.Item[49995], "h/b");
-    EXPECT_EQ(table.Item.size(), static_cast<std::size_t>(FlsTable::kMaxRows));
+    ASSERT_EQ(ReadFls(table, ten, kRows, 1), kRows + 10);
+    EXPECT_EQ(table.Item[kRows - 1], "h/a");
+    EXPECT_EQ(table.Item[kRows + 9], "h/b");
+
+    const FlsTable numbered = MakeTable(3, kRows + 2);
+    const std::string path = dir.File("full.fls");
+    ASSERT_EQ(WriteFls(numbered, kRows + 2, path, false), 0);
+    FlsTable back;
+    EXPECT_EQ(ReadFls(back, path, 0, 3), kRows + 2);
+    EXPECT_EQ(back.Item[kRows + 1], "/data/file60001.bin");
 }
 
 TEST(FlsFileTest, WritesHeaderRowsAndLineEnds) {
@@ -216,17 +220,6 @@ TEST(FlsFileTest, WritesHeaderRowsAndLineEnds) {
 
     ASSERT_EQ(WriteFls(table, 0, web, false), 0);
     EXPECT_EQ(TempDir::Read(web), "\"Type\",2\r\n");
-}
-
-TEST(FlsFileTest, NeverWritesPastFiftyThousandRows) {
-    TempDir dir;
-    const FlsTable table = MakeTable(3, FlsTable::kMaxRows + 2);
-    const std::string path = dir.File("full.fls");
-    ASSERT_EQ(WriteFls(table, FlsTable::kMaxRows + 2, path, false), 0);
-    FlsTable back;
-    EXPECT_EQ(ReadFls(back, path, 0, 3), FlsTable::kMaxRows);
-    EXPECT_EQ(back.Item[FlsTable::kMaxRows - 1], "/data/file49999.bin");
-    EXPECT_EQ(TempDir::Read(path).find("file50000"), std::string::npos);
 }
 
 TEST(FlsFileTest, SwappedWriteExchangesColumnsAndTwiceRestoresTheFile) {

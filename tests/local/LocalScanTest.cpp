@@ -376,19 +376,24 @@ TEST(LocalScan, StopBeforeTheRowsOrWindowClosingWritesNothing) {
     }
 }
 
-TEST(LocalScan, AFileLongerThanTheTableKeepsItsRows) {
+// The file of the last of 60,000 rows changed: it is measured, found and written back with
+// every other row.
+TEST(LocalScan, EveryRowOfALongFileIsScannedAndKept) {
     ScanFixture f;
-    const std::string file = f.dir.Write("f", "abcd");  // changed: the scan would rewrite the FLS
-    std::string text = Header(2) + Q({file, "3", "3", kAbc, kAbc});
-    for (int i = 0; i < FlsTable::kMaxRows; ++i)
+    const std::string file = f.dir.Write("f", "abcd");
+    std::string text = Header(2);
+    for (int i = 0; i < 59999; ++i)
         text += Q({"#note" + std::to_string(i), "1", "1", "A", "A"});
+    text += Q({file, "3", "3", kAbc, kAbc});
     const std::string fls = f.dir.Write("list.fls", text);
     const LocalScanResult r = f.Run(fls);
-    EXPECT_EQ(r.outcome, ScanOutcome::Error);
-    EXPECT_TRUE(r.logWritten);
-    EXPECT_FALSE(r.flsRewritten);
-    EXPECT_EQ(f.observer.messages.at(f.observer.messages.size() - 2), kRowsBeyondLimitMessage);
-    EXPECT_EQ(TempDir::Read(fls), text);
+    EXPECT_EQ(r.outcome, ScanOutcome::Done);
+    EXPECT_EQ(r.rows, 60000);
+    EXPECT_EQ(r.diffCount, 1);
+    ASSERT_TRUE(r.flsRewritten);
+    const std::string written = TempDir::Read(fls);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 60001);
+    EXPECT_TRUE(written.ends_with(Q({file, "4", "3", f.Dvxn(file), kAbc})));
 }
 
 TEST(LocalScan, FreshlyCreatedFlsScansWithoutDifferences) {
