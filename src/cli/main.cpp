@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/Commands.h"
+#include "shell/AtomicFile.h"
 
 namespace {
 struct Subcommand {
@@ -31,6 +32,7 @@ void PrintUsage(std::FILE* out) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    IgnoreFileSizeSignal();
     if (argc < 2) {
         PrintUsage(stderr);
         return 2;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <random>
@@ -202,6 +203,10 @@ void DiscardPendingWrites() {
     for (const std::string& temp : PendingTemps())
         unlink(temp.c_str());
     PendingTemps().clear();
+}
+
+void IgnoreFileSizeSignal() {
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* why) {

@@ -48,5 +48,10 @@ private:
 // at once, and their targets keep their old bytes.
 void DiscardPendingWrites();
 
+// A file-size limit (ulimit -f) would kill the program with SIGXFSZ in the middle of a write.
+// Ignored, the write fails with EFBIG instead and is handled like a full disk. Programs call
+// this once at start.
+void IgnoreFileSizeSignal();
+
 // Whole-content convenience form; true on success. why, when given, gets the cause of a failure.
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* why = nullptr);

@@ -81,6 +81,8 @@ TEST(FlsFileTest, DetectsTypeFromTheFirstLine) {
         {"empty file", "", kAnyType, -1},
         {"no second field", "\"Type\"\r\n\"x\",\"1\",\"2\"\r\n", kAnyType, -1},
         {"blank first line", "\r\n\"Type\",2\r\n", kAnyType, -1},
+        {"byte-order mark before the header", "\xEF\xBB\xBF\"Type\",2\r\n", kTypedFile, 2},
+        {"CR alone after the header", "\"Type\",3\r\"a\",\"1\",\"1\",\"D\",\"D\"\r", kTypedFile, 3},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -130,6 +132,23 @@ TEST(FlsFileTest, ReadsRowsAndRejectsMalformedFiles) {
         {"too few fields", "\"Type\",2\r\n\"/x\",\"1\",\"2\"\r\n", kAnyType, -1, {}},
         {"too many fields", row + ",\"3\"\r\n", kAnyType, -1, {}},
         {"wrong type", row + "\r\n", kTypedFile, -2, {}},
+        {"byte-order mark skipped", "\xEF\xBB\xBF" + row + "\r\n", kAnyType, 1, {"h/a"}},
+        {"CR alone ends lines",
+         "\"Type\",4\r\"http://h/a\",\"1\",\"2\"\r\"http://h/b\",\"1\",\"2\"\r",
+         kAnyType,
+         2,
+         {"http://h/a", "http://h/b"}},
+        {"CR alone and CR LF mixed",
+         row + "\r\"h/b\",\"3\",\"4\"\r\n" + row,
+         kAnyType,
+         3,
+         {"h/a", "h/b", "h/a"}},
+        {"CR alone then a blank line", row + "\r\r", kAnyType, -1, {}},
+        {"a byte-order mark inside is no mark",
+         row + "\r\n\xEF\xBB\xBF" + row,
+         kAnyType,
+         2,
+         {"h/a", "\xEF\xBB\xBFh/a"}},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -144,6 +163,48 @@ TEST(FlsFileTest, ReadsRowsAndRejectsMalformedFiles) {
             EXPECT_EQ(table.FlsType, 0) << c.name << ": type changed on failure";
         }
     }
+}
+
+// Every failed read says why, and for a malformed file on which line.
+TEST(FlsFileTest, FailuresNameTheirCause) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo.fls");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        int expected;
+        int result;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {dir.File("missing.fls"), kAnyType, -1, "no such file or folder"},
+        {dir.Path(), kAnyType, -1, "it is a folder"},
+        {fifo, kAnyType, -1, "not a regular file"},
+        {dir.Write("empty.fls", ""), kAnyType, -1, "the file is empty"},
+        {dir.Write("short.fls", "\"Type\",2\r\n\"/a\",\"1\",\"1\",\"D\",\"D\"\r\n\"/b\",\"1\",\"1\"\r\n"),
+         kAnyType, -1, "not an FLS file: line 3 has 3 fields, type 2 rows have 5"},
+        {dir.Write("blank.fls", "\"h/a\",\"1\",\"2\"\r\n\r\n"), kAnyType, -1,
+         "not an FLS file: line 2 is blank"},
+        {dir.Write("text.fls", "Dear diary,\nnothing\n"), 1, -1,
+         "not an FLS file: line 1 holds no \",\" between fields"},
+        {dir.Write("words.fls", "hello\n"), kAnyType, -1, "not an FLS file: line 1 has no second field"},
+        {dir.Write("web.fls", "\"h/a\",\"1\",\"2\"\r\n"), kTypedFile, -2,
+         "wrong type: the file has no type header (type 1); a typed FLS (type 2, 3 or 4) is needed"},
+        {dir.Write("four.fls", "\"Type\",4\r\n"), 2, -2,
+         "wrong type: the file is of type 4; type 2 is needed"},
+        {dir.File("missing.fls") + std::string(1, '\0') + "x", kAnyType, -1, "no such file or folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FlsTable table;
+        std::string why;
+        EXPECT_EQ(ReadFls(table, c.path, 0, c.expected, &why), c.result);
+        EXPECT_EQ(why, c.why);
+    }
+    // A path with a NUL byte never reads the file the bytes before it name.
+    const std::string real = dir.Write("real.fls", "\"h/a\",\"1\",\"2\"\r\n");
+    FlsTable table;
+    EXPECT_EQ(ReadFls(table, real + std::string(1, '\0') + "x", 0, kAnyType), -1);
 }
 
 TEST(FlsFileTest, StoresColumnsAndCopiesOldValuesAtLoad) {

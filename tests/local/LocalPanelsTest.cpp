@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "support/FlsText.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/LocalCreationPanel.h"
@@ -20,6 +19,7 @@
 #include "shell/EventPump.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
+#include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
