@@ -20,7 +20,8 @@ std::int64_t FileSize64(const std::string& path);
 // The DVXN: chained MD5 over 1,000,000-byte blocks, 32 uppercase hex characters; empty when
 // the file cannot be opened, is not a regular file, size is "0", the provider is missing,
 // or StopFlag is -1 at the end of a block. size is FileSize64's decimal text for the path.
-std::string ComputeDvxn(const std::string& path, const std::string& size, DigestObserver* observer = nullptr);
+std::string ComputeDvxn(const std::string& path, const std::string& size,
+                        DigestObserver* observer = nullptr);
 
 // MD5 of the bytes as 32 uppercase hex characters; empty when the hash cannot be made.
 std::string Md5Hex(const void* data, std::size_t length);

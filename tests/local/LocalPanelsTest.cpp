@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/FlsText.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/LocalCreationPanel.h"
@@ -19,7 +20,6 @@
 #include "shell/EventPump.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
-#include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
