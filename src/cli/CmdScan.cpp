@@ -38,7 +38,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --             take every further argument as FILE.fls\n"
         "\n"
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
-        "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then.\n"
+        "it is a terminal. SIGINT, SIGTERM or SIGHUP stops the scan; nothing is written then.\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
         "found (listed in the log); 2 the scan failed or was refused: one line on standard\n"
         "error, FILE.fls left as it was, and no log written unless only the rewrite failed.\n",
@@ -108,13 +108,16 @@ std::string FailureText(const LocalScanResult& result, const BatchHost& host, co
         return fls + ": wrong type: only local FLS files with a type header (types 2 and 3) can be scanned";
     if (result.errorMessage == "No data in file!")
         return fls + ": no data in file";
+    // The cause, where a file could not be read or written: missing, a folder, not an FLS (which
+    // line), permission denied, the disk full.
+    const std::string cause = result.problem.empty() ? std::string() : ": " + result.problem;
     if (result.rows == 0)
-        return fls + ": cannot read it as an FLS file";
+        return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
     if (host.FolderAsked() && base.empty())
         return fls + ": a type 3 file needs --base FOLDER";
     if (!result.logWritten)
-        return "cannot write the log " + state.LastScanLogPath();
-    return "cannot rewrite " + fls;
+        return "cannot write the log " + state.LastScanLogPath() + cause;
+    return "cannot rewrite " + fls + cause;
 }
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -229,6 +230,18 @@ TEST_F(EditCommandsTest, ALongFileIsRewrittenWithEveryRow) {
     Run(MainCommand::Swap);
     EXPECT_EQ(TempDir::Read(path), before);
     EXPECT_TRUE(host.Texts("message").empty());
+}
+
+TEST_F(EditCommandsTest, AFailedWriteSaysWhy) {
+    const std::string path = Write("ro.fls", 4, {{"http://h/a", "1", "2"}});
+    const std::string before = TempDir::Read(path);
+    ASSERT_TRUE(Load(path));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    Run(MainCommand::Swap);
+    EXPECT_EQ(model.Status(), "Error!");
+    EXPECT_EQ(host.Texts("message"),
+              std::vector<std::string>{"Cannot write " + path + ": the file is read-only"});
+    EXPECT_EQ(TempDir::Read(path), before);
 }
 
 TEST_F(EditCommandsTest, EveryEditIsRefusedWhileBusy) {
