@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev fonts-dejavu-core fonts-dejavu-extra
     libssl-dev libcurl4-openssl-dev
     libgtest-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     xvfb xauth
 )
 
