@@ -163,7 +163,9 @@ int DetectFlsType(const std::string& path, int expected, std::string* why) {
     return -2;
 }
 
-int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected, std::string* why) {
+int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected, std::string* why,
+            LoadCopies copies) {
+    const bool loadCopies = copies == LoadCopies::Keep;
     if (startRow < 0)
         return -1;
     const int type = DetectFlsType(path, expected, why);
@@ -183,7 +185,7 @@ int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected
     const std::size_t expectedRows = reader.CountLineFeeds() + 1;
     if (expectedRows + static_cast<std::size_t>(startRow) <
         static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        table.ReserveRows(startRow + static_cast<int>(expectedRows));
+        table.ReserveRows(startRow + static_cast<int>(expectedRows), loadCopies);
 
     const bool local = IsLocalType(type);
     const std::size_t fieldCount = local ? 5 : 3;
@@ -211,16 +213,18 @@ int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected
             return -1;
         }
 
-        table.EnsureRows(row + 1);
+        table.EnsureRows(row + 1, loadCopies);
         const auto r = static_cast<std::size_t>(row);
         table.Item[r] = std::move(pieces[0]);
         table.NewSize[r] = std::move(pieces[1]);
         table.OldSize[r] = std::move(pieces[2]);
-        table.OldSizeAtLoad[r] = table.OldSize[r];
+        if (loadCopies)
+            table.OldSizeAtLoad[r] = table.OldSize[r];
         if (local) {
             table.NewDvxn[r] = std::move(pieces[3]);
             table.OldDvxn[r] = std::move(pieces[4]);
-            table.OldDvxnAtLoad[r] = table.OldDvxn[r];
+            if (loadCopies)
+                table.OldDvxnAtLoad[r] = table.OldDvxn[r];
         }
         PumpThreeTimes();
         // A log annotation row is not kept: the next line goes into the same slot.

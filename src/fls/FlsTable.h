@@ -19,11 +19,12 @@ struct FlsTable {
     // 1..4 after a successful read, 0 before the first read, -1 after a failed analysis.
     int FlsType = 0;
 
-    // Grows every column to at least n rows (never shrinks, so stale rows stay).
-    void EnsureRows(int n);
+    // Grows every column to at least n rows (never shrinks, so stale rows stay); the two AtLoad
+    // columns only when loadCopies is set.
+    void EnsureRows(int n, bool loadCopies = true);
     // Makes room for n rows without creating them, so a long read does not copy its columns over
     // and over while they grow.
-    void ReserveRows(int n);
+    void ReserveRows(int n, bool loadCopies = true);
 };
 
 // Local types carry digests (five fields per row); web types three.

@@ -66,7 +66,8 @@ int MainPanelCore::OpenFls(const std::string& title, int startRow, int expectedT
     // Picking the file to append must not replace the facts of the file it goes into.
     if (title != kPickSecondFlsTitle)
         FillFileFacts(m_state.FlsPath);
-    return ReadFls(m_state.table, m_state.FlsPath, startRow, expectedType, why);
+    // The Main panel never compares with the values at load: only the scans do, on their own read.
+    return ReadFls(m_state.table, m_state.FlsPath, startRow, expectedType, why, LoadCopies::Skip);
 }
 
 void MainPanelCore::FillFileFacts(const std::string& path) {

@@ -219,6 +219,11 @@ TEST(FlsFileTest, StoresColumnsAndCopiesOldValuesAtLoad) {
     EXPECT_EQ(table.NewDvxn[0], "AAA");
     EXPECT_EQ(table.OldDvxn[0], "BBB");
     EXPECT_EQ(table.OldDvxnAtLoad[0], "BBB");
+    // The Main panel's reads leave the copies out: only the scans compare with them.
+    FlsTable light;
+    ASSERT_EQ(ReadFls(light, dir.File("t.fls"), 0, kTypedFile, nullptr, LoadCopies::Skip), 1);
+    EXPECT_EQ(light.OldDvxn[0], "BBB");
+    EXPECT_TRUE(light.OldSizeAtLoad.empty() && light.OldDvxnAtLoad.empty());
 
     // Appending a type 4 file from row 1 leaves row 0 as it was and sets the type.
     ASSERT_EQ(ReadFls(table, dir.Write("w.fls", "\"Type\",4\r\n\"http://h/x\",\"7\",\"8\"\r\n"), 1, kAnyType),
