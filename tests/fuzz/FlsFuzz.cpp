@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "fls/FlsFile.h"
 #include "fls/FlsRowRules.h"
@@ -17,9 +18,27 @@
 #include "fls/MainWindowLink.h"
 #include "fls/ShowReport.h"
 #include "shell/AppState.h"
-#include "shell/BatchHost.h"
+#include "shell/Host.h"
 
 namespace {
+// Answers the file dialog with the input's path; says nothing, so that the run spends its time
+// on the code under test rather than on printing the refusals.
+class QuietHost : public Host {
+public:
+    explicit QuietHost(std::string path) : m_path(std::move(path)) {}
+    void ShowMessage(const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return false; }
+    FileDialogResult PickFileDialog(FileDialogMode, const std::string&) override { return {m_path, 0}; }
+    std::string PickFolderDialog(const std::string&) override { return {}; }
+    void ViewInEditor(const std::string&) override {}
+    void OpenWebPage(const std::string&) override {}
+    void Beep() override {}
+    std::string ClipboardText() override { return {}; }
+
+private:
+    std::string m_path;
+};
+
 class FuzzWindow : public MainWindowLink {
 public:
     bool MainPanelVisible() const override { return true; }
@@ -72,8 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     AppState state;
-    BatchHost host(path, false);
-    host.SetMessagePrefix("fuzz: ");
+    QuietHost host(path);
     FuzzWindow window;
     MainPanelModel model;
     MainPanelCore core(state, host, model, window);
