@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "shell/EventPump.h"
 #include "shell/SystemErrorText.h"
 
 namespace {
@@ -123,5 +124,6 @@ std::size_t FlsLineReader::CountLineFeeds() const {
             ++p;
         }
         offset += n;
+        PumpEvents();  // a file of a million rows takes a while even here: the window stays alive
     }
 }
