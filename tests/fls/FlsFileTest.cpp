@@ -11,6 +11,7 @@
 
 #include "fls/FlsFile.h"
 #include "shell/EventPump.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -355,17 +356,10 @@ TEST(FlsFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     const FlsTable big = MakeTable(2, 20000);
 
     {
-        // Disk full, as far as this process can tell: the temporary file may not grow past 4 KiB.
-        struct rlimit saved {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int result = WriteFls(big, 20000, path, false);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, oldHandler);
-        EXPECT_EQ(result, -1);
+        const FileSizeLimit limit(4096);
+        std::string why;
+        EXPECT_EQ(WriteFls(big, 20000, path, false, &why), -1);
+        EXPECT_EQ(why, "the file-size limit is reached");
     }
     EXPECT_EQ(TempDir::Read(path), oldContent);
     EXPECT_EQ(FolderEntries(dir.Path()), entriesBefore);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/FlsText.h"
 #include "support/TempDir.h"
 
@@ -92,17 +93,12 @@ TEST_P(AtomicFileTest, FailuresNameTheirCause) {
         EXPECT_EQ(why, c.problem);
     }
 
-    // Disk full, as far as this process can tell; the signal is ignored as the programs ignore it.
-    struct rlimit saved {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string why;
-    const bool written = WriteFileAtomically(target, std::string(100000, 'y'), &why);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        const FileSizeLimit limit(4096);
+        written = WriteFileAtomically(target, std::string(100000, 'y'), &why);
+    }
     EXPECT_FALSE(written);
     EXPECT_EQ(why, "the file-size limit is reached");
     EXPECT_EQ(TempDir::Read(target), "old");
