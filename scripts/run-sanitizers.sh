@@ -26,7 +26,9 @@ cmake --build build-asan -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+# A failing test does not keep the fuzzer from running: both verdicts count at the end.
+tests_status=0
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" || tests_status=$?
 
 if [ ! -f build-fuzz/CMakeCache.txt ]; then
     CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -42,3 +44,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p build-fuzz/crashes "$work/corpus" "$work/tmp"
 TMPDIR="$work/tmp" build-fuzz/tests/fuzz/fls_fuzz -max_total_time="$FUZZ_SECONDS" -max_len=4096 \
     -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/ "$work/corpus" tests/fuzz/corpus
+if [ "$tests_status" -ne 0 ]; then
+    echo "run-sanitizers: tests failed under the sanitizers (see above)" >&2
+    exit "$tests_status"
+fi
