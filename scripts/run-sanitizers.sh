@@ -39,7 +39,8 @@ cmake --build build-fuzz -j"$(nproc)" --target fls_fuzz
 
 # New inputs go to a scratch folder, so the corpus in the repository stays as it is; an input
 # that makes the target fail is kept in build-fuzz/crashes/ and fails this script.
-work=$(mktemp -d)
+# In memory where the machine has /dev/shm: every input is written, read and rewritten with fsync.
+work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p build-fuzz/crashes "$work/corpus" "$work/tmp"
 TMPDIR="$work/tmp" build-fuzz/tests/fuzz/fls_fuzz -max_total_time="$FUZZ_SECONDS" -max_len=4096 \
