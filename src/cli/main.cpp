@@ -26,7 +26,8 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "\nRun 'dovrex-cli COMMAND --help' for a command's options.\n"
                  "\nExit status: 0 done, and for scan no different file and no file error; 1 the scan\n"
-                 "found different files or file errors; 2 the command failed or was refused.\n");
+                 "found different files or file errors, or create left entries out; 2 the command\n"
+                 "failed or was refused, with the cause on standard error.\n");
 }
 }  // namespace
 
