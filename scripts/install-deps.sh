@@ -8,6 +8,7 @@ packages=(
     libssl-dev libcurl4-openssl-dev
     nginx openssl
     libgtest-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     xvfb xauth
     # the installed files and the package: icon sizes, manual pages and HTML manuals, their checks
     librsvg2-bin mandoc cmark-gfm dpkg-dev desktop-file-utils appstream

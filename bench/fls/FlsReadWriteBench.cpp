@@ -1,6 +1,6 @@
-// ReadFls and WriteFls of a full 50,000-row type 2 FLS (about 8 MB), each with the event pump
-// as in production (10 ms throttle), on every call (0 ms: 150,000 pumps per pass) and in
-// effect off (a throttle no pass reaches). Target: under 100 ms each with the pump on.
+// ReadFls and WriteFls of a 1,000,000-row type 2 FLS (about 160 MB), each with the event pump
+// as in production (10 ms throttle) and in effect off (a throttle no pass reaches).
+// Target: under 1.5 s each with the pump on.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kRows = FlsTable::kMaxRows;
+constexpr int kRows = 1000000;
 constexpr int kPumpOff = 1000000;
 
 std::string g_folder;
@@ -61,7 +61,7 @@ void BM_ReadFls(benchmark::State& state) {
 }
 
 void PumpSettings(benchmark::internal::Benchmark* b) {
-    b->ArgName("throttle_ms")->Arg(10)->Arg(0)->Arg(kPumpOff)->Unit(benchmark::kMillisecond);
+    b->ArgName("throttle_ms")->Arg(10)->Arg(kPumpOff)->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 BENCHMARK(BM_ReadFls)->Apply(PumpSettings);

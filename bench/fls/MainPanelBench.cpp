@@ -1,4 +1,4 @@
-// Times the Main panel's core on a 50,000-row type 2 FLS: Browse (read, analysis, labels),
+// Times the Main panel's core on a 1,000,000-row type 2 FLS: Browse (read, analysis, labels),
 // Remove the duplicates with 10 % duplicates, and Swap. For scale, the same file is also run
 // through awk doing a comparable job (dedup by first field, column swap) in the same run.
 #include <QCoreApplication>
@@ -21,8 +21,8 @@
 #include "shell/BatchHost.h"
 
 namespace {
-constexpr int kRows = 50000;
-constexpr int kRepeats = 7;
+constexpr int kRows = 1000000;
+constexpr int kRepeats = 3;
 
 class BenchWindow : public MainWindowLink {
 public:
@@ -104,8 +104,9 @@ int main(int argc, char** argv) {
         out);
 
     std::printf("\n%d-row type 2 FLS, median of %d runs\n", kRows, kRepeats);
-    Report("Browse (read, analysis)", browse, 300, awkRead, "awk count");
-    Report("Remove the duplicates (10%)", dedup, 500, awkDedup, "awk dedup");
-    Report("Swap", swap, 300, awkSwap, "awk swap");
+    Report("Browse (read, analysis)", browse, 3000, awkRead, "awk count");
+    // The two editing commands: the 50,000-row targets scaled by the rows.
+    Report("Remove the duplicates (10%)", dedup, 10000, awkDedup, "awk dedup");
+    Report("Swap", swap, 6000, awkSwap, "awk swap");
     return 0;
 }

@@ -1,9 +1,13 @@
-// Times Browse of a 50,000-row type 2 FLS through the real Main panel of a shown window
-// (read, analysis, every label), with the event pump throttled as in production. For scale,
-// awk counting the rows of the same file runs in the same process.
+// Times Browse of a 1,000,000-row type 2 FLS through the real Main panel of a shown window
+// (read, analysis, every label), with the event pump throttled as in production, and how
+// responsive the window stays meanwhile: the longest gap between two ticks of a 10 ms timer.
+// For scale, awk counting the rows of the same file runs in the same process.
 #include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -15,9 +19,10 @@
 #include "shell/FormMain.h"
 
 namespace {
-constexpr int kRows = 50000;
-constexpr int kRepeats = 7;
-constexpr double kTargetMs = 300;
+constexpr int kRows = 1000000;
+constexpr int kRepeats = 3;
+constexpr double kTargetMs = 3000;
+constexpr double kGapTargetMs = 100;
 
 std::string MakeFls() {
     std::string text = "\"Type\",2\r\n";
@@ -53,12 +58,32 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     MainPanel& panel = *form.fraSMS;
 
+    // The event loop's longest wait during the Browse runs, seen by a timer that ticks every 10 ms.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastTick = Clock::now();
+    double longestGapMs = 0;
+    bool measuring = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        if (measuring)
+            longestGapMs =
+                std::max(longestGapMs, std::chrono::duration<double, std::milli>(now - lastTick).count());
+        lastTick = now;
+    });
+    ticker.start(10);
     const double browse = MedianMs(
-        kRepeats, [] {},
+        kRepeats,
+        [&] {
+            lastTick = Clock::now();
+            measuring = true;
+        },
         [&] {
             emit panel.cmdBrowseSMS->Click();
             QApplication::processEvents();
+            measuring = false;
         });
+    ticker.stop();
     std::printf("labels: rows %s, differences %s, duplicates \"%s\", integrity %s\n",
                 panel.lblFrowsSMS->text().toStdString().c_str(),
                 panel.lblDiffsSMS->text().toStdString().c_str(),
@@ -73,5 +98,7 @@ int main(int argc, char** argv) {
         "Browse through the shown Main panel %8.1f ms  (target < %.0f ms: %s)   awk count %.1f ms, ratio "
         "%.2f\n",
         browse, kTargetMs, browse < kTargetMs ? "met" : "MISSED", awk, awk > 0 ? browse / awk : 0.0);
+    std::printf("Longest wait of the event loop during Browse %.1f ms  (target < %.0f ms: %s)\n",
+                longestGapMs, kGapTargetMs, longestGapMs < kGapTargetMs ? "met" : "MISSED");
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/AtomicFile.h"
 #include "shell/FormMain.h"
 #include "shell/ProgramFont.h"
 #include "shell/SingleInstance.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    IgnoreFileSizeSignal();
     QApplication::setApplicationName("Dovrex");
     QApplication::setOrganizationName("Dovrex");
     QApplication::setApplicationVersion(DOVREX_VERSION);

@@ -44,9 +44,13 @@ void PrintHelp(std::FILE* out) {
         "  -h, --help      show this text\n"
         "  --              take every further argument as FOLDER or OUTPUT.fls\n"
         "\n"
-        "Prints the new file's size. A progress line goes to standard error when it is a\n"
-        "terminal. SIGINT or SIGTERM stops the creation and leaves no file behind.\n"
-        "Exit status: 0 created; 2 failed, nothing written.\n",
+        "Prints the new file's size. Entries that get no row (folders that cannot be read, paths\n"
+        "the system refuses as too long, names holding a line break or a double quote) are\n"
+        "counted there and listed on standard error, one a line. A progress line goes to\n"
+        "standard error when it is a terminal. SIGINT, SIGTERM or SIGHUP stops the creation and\n"
+        "leaves no file behind.\n"
+        "Exit status: 0 created with every file; 1 created, but entries were left out;\n"
+        "2 failed, nothing written.\n",
         ThreadsHelp(18).c_str());
 }
 
@@ -116,6 +120,7 @@ int RunCreate(int argc, char** argv) {
 
     AppState state;
     BatchHost host(output, false);
+    // The engine's messages (a refusal, the cause of a failed write) go to standard error.
     host.SetMessagePrefix(kName);
     CreationPrinter printer;
     FlsCreation creation(state, host, printer);
@@ -130,9 +135,12 @@ int RunCreate(int argc, char** argv) {
     switch (result.outcome) {
         case CreationOutcome::Done:
             std::printf("%s\n", result.status.c_str());
-            return 0;
+            for (const LeftOutEntry& entry : result.leftOut)
+                std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutText(entry).c_str());
+            return result.leftOut.empty() ? 0 : 1;
         case CreationOutcome::Exists:
-            return 2;  // the refusal has been told already
+        case CreationOutcome::Error:
+            return 2;  // the engine has told why already
         case CreationOutcome::Stopped:
             return Fail("stopped; nothing was written");
         default:

@@ -96,8 +96,6 @@ int RunNew(int argc, char** argv) {
         return Fail(unread);
     if (table.FlsType == 3 && base.empty())
         return Fail(fls + ": a type 3 file needs --base FOLDER");
-    if (table.RowsBeyondLimit)
-        return Fail(fls + ": " + kNewFilesBeyondLimitMessage);
 
     const bool add = args.Has("--add");
     std::optional<std::string> prefix;
@@ -133,10 +131,8 @@ int RunNew(int argc, char** argv) {
     std::fflush(stdout);
     if (found.outcome == NewFilesOutcome::Stopped)
         return Fail("stopped; nothing was written");
-    if (found.leftOut > 0)
-        std::fprintf(stderr, "%s%d %s left out: %s line breaks or double quotes\n", kName, found.leftOut,
-                     found.leftOut == 1 ? "file was" : "files were",
-                     found.leftOut == 1 ? "its name holds" : "their names hold");
+    for (const LeftOutEntry& entry : found.leftOut)
+        std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutText(entry).c_str());
     if (add)
         std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows", fls.c_str());
     return found.newFiles > 0 ? 1 : 0;

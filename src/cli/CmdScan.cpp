@@ -56,7 +56,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --             take every further argument as FILE.fls\n"
         "\n"
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
-        "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then (a web scan\n"
+        "it is a terminal. SIGINT, SIGTERM or SIGHUP stops the scan; nothing is written then (a web scan\n"
         "that has already asked for every link lets those requests finish and saves).\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
         "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
@@ -121,13 +121,16 @@ std::string FailureText(const LocalScanResult& result, const BatchHost& host, co
         return fls + ": wrong type: only local FLS files with a type header (types 2 and 3) can be scanned";
     if (result.errorMessage == "No data in file!")
         return fls + ": no data in file";
+    // The cause, where a file could not be read or written: missing, a folder, not an FLS (which
+    // line), permission denied, the disk full.
+    const std::string cause = result.problem.empty() ? std::string() : ": " + result.problem;
     if (result.rows == 0)
-        return fls + ": cannot read it as an FLS file";
+        return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
     if (host.FolderAsked() && base.empty())
         return fls + ": a type 3 file needs --base FOLDER";
     if (!result.logWritten)
-        return "cannot write the log " + state.LastScanLogPath();
-    return "cannot rewrite " + fls;
+        return "cannot write the log " + state.LastScanLogPath() + cause;
+    return "cannot rewrite " + fls + cause;
 }
 }  // namespace
 

@@ -95,14 +95,14 @@ int RunShow(int argc, char** argv) {
 
     AppState state;
     BatchHost host(path, false);
+    // The analysis tells why a file cannot be analysed; that is the one line on standard error.
+    host.SetMessagePrefix("dovrex-cli show: ");
     CliWindow window;
     MainPanelModel model;
     MainPanelCore core(state, host, model, window);
     core.Browse();
-    if (model.IntegrityState() != Integrity::SeemsOk) {
-        std::fprintf(stderr, "dovrex-cli show: cannot analyse %s\n", path.c_str());
+    if (model.IntegrityState() != Integrity::SeemsOk)
         return 2;
-    }
     if (!report) {
         PrintFacts(model);
         return 0;

@@ -21,10 +21,6 @@ int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std
                              [&](const std::string& path) { std::printf("%s\n", path.c_str()); });
     }
     std::fflush(stdout);
-    if (found.outcome == NewFilesOutcome::RowsBeyondLimit) {
-        std::fprintf(stderr, "%s%s\n", kName, kNewFilesBeyondLimitMessage);
-        return -1;
-    }
     if (found.outcome == NewFilesOutcome::Stopped) {
         std::fprintf(stderr, "%sstopped while looking for new files; the scan's log and FLS are written\n",
                      kName);

@@ -35,6 +35,8 @@ StopOnSignal::StopOnSignal(std::function<void()> stop) : m_stop(std::move(stop))
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &m_oldInt);
     sigaction(SIGTERM, &action, &m_oldTerm);
+    // A dropped SSH session hangs up: that is a stop too, not a death with a file half written.
+    sigaction(SIGHUP, &action, &m_oldHup);
 }
 
 StopOnSignal::~StopOnSignal() {
@@ -42,6 +44,7 @@ StopOnSignal::~StopOnSignal() {
         return;
     sigaction(SIGINT, &m_oldInt, nullptr);
     sigaction(SIGTERM, &m_oldTerm, nullptr);
+    sigaction(SIGHUP, &m_oldHup, nullptr);
     m_notifier.reset();
     close(g_wakePipe[0]);
     close(g_wakePipe[1]);

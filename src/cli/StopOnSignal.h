@@ -6,7 +6,7 @@
 
 class QSocketNotifier;
 
-// While it lives, SIGINT and SIGTERM act as the window's Stop button: the stop function runs
+// While it lives, SIGINT, SIGTERM and SIGHUP act as the window's Stop button: the stop function runs
 // in the next pump of events, and the engine ends at its next test without leaving a partly
 // written file. A second signal ends the program the usual way.
 class StopOnSignal {
@@ -23,5 +23,6 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     struct sigaction m_oldInt {};
     struct sigaction m_oldTerm {};
+    struct sigaction m_oldHup {};
     bool m_signalled = false;
 };

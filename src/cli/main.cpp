@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/Commands.h"
+#include "shell/AtomicFile.h"
 
 namespace {
 struct Subcommand {
@@ -28,13 +29,15 @@ void PrintUsage(std::FILE* out) {
                  "\nRun 'dovrex-cli COMMAND --help' for a command's options,\n"
                  "'dovrex-cli --version' for the version.\n"
                  "\nExit status: 0 done, and for scan no different file and no file error; 1 the scan\n"
-                 "found different files or file errors, or new files were found (new, scan --new-files);\n"
-                 "2 the command failed or was refused.\n");
+                 "found different files or file errors, new files were found (new, scan --new-files),\n"
+                 "or create left entries out; 2 the command failed or was refused, with the cause on\n"
+                 "standard error.\n");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    IgnoreFileSizeSignal();
     if (argc < 2) {
         PrintUsage(stderr);
         return 2;

@@ -37,11 +37,6 @@ std::optional<int> EditCommands::Begin(const char* question) {
         m_core.FailCommand();
         return std::nullopt;
     }
-    if (m_core.State().table.RowsBeyondLimit) {
-        m_core.HostSeam().ShowMessage(kRowsBeyondLimitMessage);
-        m_core.FailCommand();
-        return std::nullopt;
-    }
     return rows;
 }
 
@@ -50,10 +45,9 @@ void EditCommands::Swap() {
     if (!rows)
         return;
     AppState& state = m_core.State();
-    if (WriteFls(state.table, *rows, state.FlsPath, true) != 0) {
-        m_core.FailCommand();
-        return;
-    }
+    std::string why;
+    if (WriteFls(state.table, *rows, state.FlsPath, true, &why) != 0)
+        return FailWithCause("write", state.FlsPath, why);
     m_core.AnalyseFls(kReloadChecked);
     m_core.Model().SetStatus("Swapping done.");
     m_core.SetMainControls(true);
@@ -75,16 +69,22 @@ void EditCommands::AddFls() {
         return;
     AppState& state = m_core.State();
     const std::string first = state.FlsPath;
-    const int total = m_core.OpenFls(kPickSecondFlsTitle, *rows, state.table.FlsType);
+    std::string why;
+    const int total = m_core.OpenFls(kPickSecondFlsTitle, *rows, state.table.FlsType, &why);
     if (total == kReadWrongType) {
         m_core.StatusWithBeep("FLSs aren't of the same type!");
         m_core.SetMainControls(true);
         return;
     }
-    if (total < 0 || WriteFls(state.table, total, first, false) != 0) {
+    // A cancelled dialog leaves no path and needs no word.
+    if (total < 0 && (state.FlsPath.empty() || why.empty())) {
         m_core.FailCommand();
         return;
     }
+    if (total < 0)
+        return FailWithCause("read", state.FlsPath, why);
+    if (WriteFls(state.table, total, first, false, &why) != 0)
+        return FailWithCause("write", first, why);
     if (m_core.AnalyseFls(kReloadChecked))
         m_core.Model().AppendToFact(MainFact::Rows, Note(total - *rows, "added"));
     m_core.Model().SetStatus("FLS has been added.");
@@ -111,10 +111,9 @@ void EditCommands::RemoveErrorRows() {
 void EditCommands::FinishRemoval(int rows, int removed, const RemovalTexts& texts) {
     AppState& state = m_core.State();
     if (removed > 0) {
-        if (WriteFls(state.table, rows, state.FlsPath, false) != 0) {
-            m_core.FailCommand();
-            return;
-        }
+        std::string why;
+        if (WriteFls(state.table, rows, state.FlsPath, false, &why) != 0)
+            return FailWithCause("write", state.FlsPath, why);
         m_core.Model().SetStatus(texts.done);
     } else {
         // Nothing to remove: the file is not rewritten.
@@ -123,4 +122,9 @@ void EditCommands::FinishRemoval(int rows, int removed, const RemovalTexts& text
     if (m_core.AnalyseFls(kReloadChecked))
         m_core.Model().AppendToFact(texts.noted, Note(removed, "removed"));
     m_core.SetMainControls(true);
+}
+
+void EditCommands::FailWithCause(const std::string& what, const std::string& path, const std::string& why) {
+    m_core.HostSeam().ShowMessage("Cannot " + what + " " + path + ": " + why);
+    m_core.FailCommand();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "fls/MainPanelModel.h"
 
@@ -32,6 +33,8 @@ private:
     };
     // Writes the table when rows were emptied, analyses the file again and notes the count.
     void FinishRemoval(int rows, int removed, const RemovalTexts& texts);
+    // The file could not be read or written: the cause in a message, then the common failure.
+    void FailWithCause(const std::string& what, const std::string& path, const std::string& why);
 
     MainPanelCore& m_core;
 };

@@ -1,15 +1,11 @@
 #include "fls/FlsFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "fls/FlsLineReader.h"
 #include "shell/AtomicFile.h"
 #include "shell/EventPump.h"
 
@@ -23,52 +19,6 @@ void PumpThreeTimes() {
     PumpEvents();
     PumpEvents();
 }
-
-// Reads an FLS line by line. Only regular files are opened: a FIFO or a device picked by
-// mistake would block the window or never end.
-class LineReader {
-public:
-    enum class Result { Line, End, Error };
-
-    explicit LineReader(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (m_file = ::fdopen(fd, "rb")) == nullptr) {
-            ::close(fd);
-            m_file = nullptr;
-        }
-    }
-    ~LineReader() {
-        std::free(m_buffer);
-        if (m_file != nullptr)
-            std::fclose(m_file);
-    }
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
-
-    bool IsOpen() const { return m_file != nullptr; }
-
-    // One line without its end: LF or CR LF; the last line may have neither.
-    Result Next(std::string& line) {
-        const ssize_t n = ::getline(&m_buffer, &m_capacity, m_file);
-        if (n < 0)
-            return std::ferror(m_file) ? Result::Error : Result::End;
-        std::size_t length = static_cast<std::size_t>(n);
-        if (length > 0 && m_buffer[length - 1] == '\n')
-            --length;
-        if (length > 0 && m_buffer[length - 1] == '\r')
-            --length;
-        line.assign(m_buffer, length);
-        return Result::Line;
-    }
-
-private:
-    std::FILE* m_file = nullptr;
-    char* m_buffer = nullptr;
-    std::size_t m_capacity = 0;
-};
 
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -160,93 +110,158 @@ const std::string& Cell(const std::vector<std::string>& column, int row) {
     return row >= 0 && row < static_cast<int>(column.size()) ? column[static_cast<std::size_t>(row)] : kEmpty;
 }
 
-}  // namespace
-
-int DetectFlsType(const std::string& path, int expected) {
-    std::string first;
-    {
-        LineReader reader(path);
-        if (!reader.IsOpen() || reader.Next(first) != LineReader::Result::Line)
-            return -1;
-    }
-    const auto header = HeaderType(first);
-    if (!header)
-        return -1;
-    const int type = *header;
-    if (type == 1)
-        return expected == kAnyType || expected == 1 ? 1 : -2;
-    return expected == kAnyType || expected == kTypedFile || expected == type ? type : -2;
+void Tell(std::string* why, const std::string& text) {
+    if (why != nullptr)
+        *why = text;
 }
 
-int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected) {
+std::string Expectation(int expected) {
+    if (expected == kTypedFile)
+        return "a typed FLS (type 2, 3 or 4) is needed";
+    return "type " + std::to_string(expected) + " is needed";
+}
+
+std::string FieldsProblem(int line, std::size_t pieces, int type, std::size_t wanted) {
+    if (pieces == 1 && line > 0)
+        return "not an FLS file: line " + std::to_string(line) + " holds no \",\" between fields";
+    return "not an FLS file: line " + std::to_string(line) + " has " + std::to_string(pieces) +
+           " fields, type " + std::to_string(type) + " rows have " + std::to_string(wanted);
+}
+
+}  // namespace
+
+int DetectFlsType(const std::string& path, int expected, std::string* why) {
+    std::string first;
+    {
+        FlsLineReader reader(path);
+        if (!reader.IsOpen()) {
+            Tell(why, reader.Problem());
+            return -1;
+        }
+        const auto result = reader.Next(first);
+        if (result != FlsLineReader::Result::Line) {
+            Tell(why, result == FlsLineReader::Result::End ? "the file is empty" : reader.Problem());
+            return -1;
+        }
+    }
+    const auto header = HeaderType(first);
+    if (!header) {
+        Tell(why, first.empty() ? "not an FLS file: line 1 is blank"
+                                : "not an FLS file: line 1 has no second field");
+        return -1;
+    }
+    const int type = *header;
+    if (type == 1) {
+        if (expected == kAnyType || expected == 1)
+            return 1;
+        Tell(why, "wrong type: the file has no type header (type 1); " + Expectation(expected));
+        return -2;
+    }
+    if (expected == kAnyType || expected == kTypedFile || expected == type)
+        return type;
+    Tell(why, "wrong type: the file is of type " + std::to_string(type) + "; " + Expectation(expected));
+    return -2;
+}
+
+int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected, std::string* why,
+            LoadCopies copies) {
+    const bool loadCopies = copies == LoadCopies::Keep;
     if (startRow < 0)
         return -1;
-    const int type = DetectFlsType(path, expected);
+    const int type = DetectFlsType(path, expected, why);
     if (type < 0)
         return type;
 
-    LineReader reader(path);
-    if (!reader.IsOpen())
+    FlsLineReader reader(path);
+    if (!reader.IsOpen()) {
+        Tell(why, reader.Problem());
         return -1;
+    }
     std::string line;
-    if (type != 1 && reader.Next(line) != LineReader::Result::Line)
+    if (type != 1 && reader.Next(line) != FlsLineReader::Result::Line) {
+        Tell(why, reader.Problem());
         return -1;
+    }
+    const std::size_t expectedRows = reader.CountLineFeeds() + 1;
+    if (expectedRows + static_cast<std::size_t>(startRow) <
+        static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        table.ReserveRows(startRow + static_cast<int>(expectedRows), loadCopies);
 
     const bool local = IsLocalType(type);
     const std::size_t fieldCount = local ? 5 : 3;
     std::vector<std::string> pieces;
     int row = startRow;
-    while (row < FlsTable::kMaxRows) {
+    while (true) {
         const auto result = reader.Next(line);
-        if (result == LineReader::Result::End)
+        if (result == FlsLineReader::Result::End)
             break;
-        if (result == LineReader::Result::Error)
+        if (result == FlsLineReader::Result::Error) {
+            Tell(why, reader.Problem());
             return -1;
+        }
+        if (line.empty()) {
+            Tell(why, "not an FLS file: line " + std::to_string(reader.LineNumber()) + " is blank");
+            return -1;
+        }
         SplitRow(line, pieces);
-        if (pieces.size() != fieldCount)
+        if (pieces.size() != fieldCount) {
+            Tell(why, FieldsProblem(reader.LineNumber(), pieces.size(), type, fieldCount));
             return -1;
+        }
+        if (row == std::numeric_limits<int>::max()) {
+            Tell(why, "the file holds more rows than can be counted");
+            return -1;
+        }
 
-        table.EnsureRows(row + 1);
+        table.EnsureRows(row + 1, loadCopies);
         const auto r = static_cast<std::size_t>(row);
         table.Item[r] = std::move(pieces[0]);
         table.NewSize[r] = std::move(pieces[1]);
         table.OldSize[r] = std::move(pieces[2]);
-        table.OldSizeAtLoad[r] = table.OldSize[r];
+        if (loadCopies)
+            table.OldSizeAtLoad[r] = table.OldSize[r];
         if (local) {
             table.NewDvxn[r] = std::move(pieces[3]);
             table.OldDvxn[r] = std::move(pieces[4]);
-            table.OldDvxnAtLoad[r] = table.OldDvxn[r];
+            if (loadCopies)
+                table.OldDvxnAtLoad[r] = table.OldDvxn[r];
         }
         PumpThreeTimes();
         // A log annotation row is not kept: the next line goes into the same slot.
         if (table.OldSize[r] != "#")
             ++row;
     }
-    table.RowsBeyondLimit = row >= FlsTable::kMaxRows && reader.Next(line) == LineReader::Result::Line;
     table.FlsType = type;
     return row;
 }
 
-int WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped) {
+int WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped, std::string* why) {
     const int type = table.FlsType;
     // A table without a valid type has no row format: writing it would destroy the file.
-    if (type < 1 || type > 4)
+    if (type < 1 || type > 4) {
+        Tell(why, "the table holds no valid FLS");
         return -1;
+    }
     AtomicFileWriter file(path);
+    const auto fail = [&] {
+        Tell(why, file.Problem());
+        return -1;
+    };
     if (!file.Open())
-        return -1;
+        return fail();
     if (type > 1 && !file.Write("\"Type\"," + std::to_string(type) + std::string(kLineEnd)))
-        return -1;
+        return fail();
+    std::string line;
     for (int i = 0; i < rowCount; ++i) {
-        if (i < FlsTable::kMaxRows && !Cell(table.Item, i).empty()) {
-            std::string line = FormatFlsRow(table, i, type, swapped);
+        if (!Cell(table.Item, i).empty()) {
+            line = FormatFlsRow(table, i, type, swapped);
             line.append(kLineEnd);
             if (!file.Write(line))
-                return -1;
+                return fail();
         }
         PumpThreeTimes();
     }
-    return file.Commit() ? 0 : -1;
+    return file.Commit() ? 0 : fail();
 }
 
 std::string FormatFlsRow(const FlsTable& table, int row, int flsType, bool swapped) {

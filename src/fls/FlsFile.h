@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "fls/FlsTable.h"
@@ -8,21 +9,30 @@
 inline constexpr int kAnyType = -1;
 inline constexpr int kTypedFile = -2;
 
+// Every function below that can fail takes an optional `why`: on failure it gets the cause in
+// the user's words ("permission denied", "not an FLS file: line 3 has 4 fields, type 2 rows have
+// 5", "the disk is full"), so that no refusal is left unexplained.
+
 // The type of the file at path: 1..4, -2 wrong type, -1 cannot be opened or read.
-int DetectFlsType(const std::string& path, int expected);
+int DetectFlsType(const std::string& path, int expected, std::string* why = nullptr);
 
-// Reads the rows of the file into the table from startRow on. Returns the new row count,
-// -1 (unreadable or malformed) or -2 (wrong type). Sets table.FlsType only on success.
-// Accepts CR LF and bare LF line ends; annotation rows (third field "#") are dropped.
-int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected);
+// Whether a read copies the old values into OldSizeAtLoad and OldDvxnAtLoad. The scans need the
+// copies to tell whether the file must be rewritten; the Main panel's analysis and commands do
+// not, and a million rows are about 110 MB lighter without them.
+enum class LoadCopies { Keep, Skip };
 
-inline constexpr const char* kRowsBeyondLimitMessage =
-    "This FLS file holds more than 50000 rows. It is not rewritten, so that none of its rows is lost.";
+// Reads the rows of the file into the table from startRow on, as many as the file holds.
+// Returns the new row count, -1 (unreadable or malformed) or -2 (wrong type). Sets
+// table.FlsType only on success. A UTF-8 byte-order mark at the start is skipped; LF, CR LF
+// and a CR alone end a line; annotation rows (third field "#") are dropped.
+int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected, std::string* why = nullptr,
+            LoadCopies copies = LoadCopies::Keep);
 
 // Writes rows 0..rowCount-1 (empty items skipped) in normal or swapped column order.
 // Writes a temporary file beside the target, flushes it and renames it over the target,
 // so a failure leaves the old file byte for byte as it was. 0 on success, -1 on failure.
-int WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped);
+int WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped,
+             std::string* why = nullptr);
 
 // One row line in FLS syntax (without the line end), normal or swapped order, for the
 // given type. Double quotes inside cells are dropped so that every written row reads back.

@@ -6,9 +6,8 @@
 // The working copy of one FLS: parallel text columns indexed by row. The table does not
 // store its row count; the reader returns it and callers pass it on. Rows at and beyond the
 // count keep whatever an earlier load left there. All cells are text and compared exactly.
+// The columns grow with the file: there is no row limit.
 struct FlsTable {
-    static constexpr int kMaxRows = 50000;
-
     std::vector<std::string> Item;
     std::vector<std::string> NewSize;
     std::vector<std::string> OldSize;
@@ -20,15 +19,21 @@ struct FlsTable {
     // 1..4 after a successful read, 0 before the first read, -1 after a failed analysis.
     int FlsType = 0;
 
-    // The last read stopped at kMaxRows with rows left in the file. Writing the table back over
-    // that file would lose them, so the rewriting commands and scans refuse.
-    bool RowsBeyondLimit = false;
-
-    // Grows every column to at least n rows (never shrinks, so stale rows stay).
-    void EnsureRows(int n);
+    // Grows every column to at least n rows (never shrinks, so stale rows stay); the two AtLoad
+    // columns only when loadCopies is set.
+    void EnsureRows(int n, bool loadCopies = true);
+    // Makes room for n rows without creating them, so a long read does not copy its columns over
+    // and over while they grow.
+    void ReserveRows(int n, bool loadCopies = true);
 };
 
 // Local types carry digests (five fields per row); web types three.
-inline bool IsLocalType(int flsType) { return flsType == 2 || flsType == 3; }
-inline bool IsWebType(int flsType) { return flsType == 1 || flsType == 4; }
-inline bool IsCommentItem(const std::string& item) { return !item.empty() && item[0] == '#'; }
+inline bool IsLocalType(int flsType) {
+    return flsType == 2 || flsType == 3;
+}
+inline bool IsWebType(int flsType) {
+    return flsType == 1 || flsType == 4;
+}
+inline bool IsCommentItem(const std::string& item) {
+    return !item.empty() && item[0] == '#';
+}

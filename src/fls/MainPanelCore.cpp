@@ -50,7 +50,7 @@ bool MainPanelCore::GatePasses() const {
     return m_state.ScanFromMain;
 }
 
-int MainPanelCore::OpenFls(const std::string& title, int startRow, int expectedType) {
+int MainPanelCore::OpenFls(const std::string& title, int startRow, int expectedType, std::string* why) {
     if (expectedType == kReloadChecked) {
         if (!GatePasses()) {
             StatusWithBeep(kIntegrityNotOk);
@@ -66,7 +66,8 @@ int MainPanelCore::OpenFls(const std::string& title, int startRow, int expectedT
     // Picking the file to append must not replace the facts of the file it goes into.
     if (title != kPickSecondFlsTitle)
         FillFileFacts(m_state.FlsPath);
-    return ReadFls(m_state.table, m_state.FlsPath, startRow, expectedType);
+    // The Main panel never compares with the values at load: only the scans do, on their own read.
+    return ReadFls(m_state.table, m_state.FlsPath, startRow, expectedType, why, LoadCopies::Skip);
 }
 
 void MainPanelCore::FillFileFacts(const std::string& path) {
@@ -81,17 +82,21 @@ void MainPanelCore::FillFileFacts(const std::string& path) {
 bool MainPanelCore::AnalyseFls(int expectedType) {
     m_model.ZeroSizeCount = 0;
     m_model.ForcedErrorCount = 0;
-    const int rows = OpenFls(kPickFlsTitle, 0, expectedType);
+    std::string why;
+    const int rows = OpenFls(kPickFlsTitle, 0, expectedType, &why);
     if (m_state.FlsPath.empty())
         return false;
     try {
         m_model.SetIntegrity(Integrity::Processing);
         if (rows >= 0 && AnalyseRows(rows))
             return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Out of memory or the like: the analysis fails like an unreadable file.
+        why = e.what();
     }
     ShowAnalysisFailure();
+    if (!why.empty())
+        m_host.ShowMessage("Cannot analyse " + m_state.FlsPath + ": " + why);
     return false;
 }
 

@@ -26,9 +26,11 @@ public:
     MainPanelCore(AppState& state, Host& host, MainPanelModel& model, MainWindowLink& window);
 
     // The reader's result for the file picked with the title (or, with kReloadChecked, for
-    // CheckedFlsPath once the gate lets it through): a row count, -1 or -2.
-    int OpenFls(const std::string& title, int startRow, int expectedType);
+    // CheckedFlsPath once the gate lets it through): a row count, -1 or -2. why, when given,
+    // gets the reader's cause of a failure.
+    int OpenFls(const std::string& title, int startRow, int expectedType, std::string* why = nullptr);
     // True when the file passed the analysis; false when it failed or nothing was chosen.
+    // A file that cannot be read is refused with a message that says why.
     bool AnalyseFls(int expectedType);
     // True when the Main panel is shown and its analysis passed; otherwise the user is told why.
     bool MainPanelReady();

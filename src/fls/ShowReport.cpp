@@ -58,8 +58,7 @@ std::optional<std::string> NothingToShowStatus(ReportKind kind, const MainPanelM
 
 std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int rowCount) {
     std::vector<std::string> lines;
-    const int last = std::min(rowCount, FlsTable::kMaxRows);
-    for (int i = 0; i < last; ++i) {
+    for (int i = 0; i < rowCount; ++i) {
         if (ReportSelectsRow(kind, table, i, table.FlsType) &&
             !table.Item[static_cast<std::size_t>(i)].empty())
             lines.push_back(FormatFlsRow(table, i, table.FlsType, false));

@@ -63,10 +63,6 @@ NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& 
                             const std::string& folder, const std::string& excludePath,
                             const std::function<void(const std::string& path)>& onNew) {
     NewFilesResult result;
-    if (table.RowsBeyondLimit) {
-        result.outcome = NewFilesOutcome::RowsBeyondLimit;
-        return result;
-    }
     const ListedPaths listed(table, rows, BaseFor(table, baseFolder));
     WalkResult walk;
     VisitFolder(folder, excludePath, walk, [&](const std::string& path) {

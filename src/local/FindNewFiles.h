@@ -5,18 +5,15 @@
 #include <vector>
 
 #include "fls/FlsTable.h"
+#include "local/WalkFolder.h"
 
-enum class NewFilesOutcome { Done, Stopped, RowsBeyondLimit };
+enum class NewFilesOutcome { Done, Stopped };
 
 struct NewFilesResult {
     NewFilesOutcome outcome = NewFilesOutcome::Done;
     int newFiles = 0;
-    int leftOut = 0;  // files no FLS row can name (line breaks or quotes), left out as creation does
+    std::vector<LeftOutEntry> leftOut;  // entries the walk could not list, as creation leaves them out
 };
-
-inline constexpr const char* kNewFilesBeyondLimitMessage =
-    "This FLS file holds more than 50000 rows. Rows past the 50000th are never read, so the files they "
-    "list cannot be told from new ones.";
 
 // Walks folder with the creation's rules and in its order (hidden entries, links to folders,
 // FIFOs and unnameable files left out, excludePath never listed) and hands onNew, as the walk

@@ -4,6 +4,7 @@
 
 #include "fls/FlsFile.h"
 #include "fls/PickFile.h"
+#include "local/CreatedRowItem.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 #include "local/EngineSupport.h"
@@ -19,15 +20,30 @@ constexpr const char* kCrLf = "\r\n";
 constexpr const char* kWalkingStatus = "Creating the file list for FLS file...";
 constexpr const char* kWritingStatus = "Creating the FLS file...";
 
-std::string SizeStatus(std::int64_t size, int leftOut) {
+// The final status says what was left out, so that no file goes unwatched without a word.
+std::string SizeStatus(std::int64_t size, const std::vector<LeftOutEntry>& leftOut) {
     std::string status = "FLS filesize " + std::to_string(size) + " bytes.";
-    if (leftOut == 1)
-        status += " 1 file was left out: its name holds a line break or a double quote.";
-    if (leftOut > 1)
-        status += " " + std::to_string(leftOut) +
-                  " files were left out: their names hold line breaks or double quotes.";
+    if (!leftOut.empty())
+        status += " Left out: " + LeftOutSummary(leftOut) + ".";
     return status;
 }
+
+// Copies the writer's cause of failure into the result when the writing ends, on every path.
+class ProblemKeeper {
+public:
+    ProblemKeeper(const AtomicFileWriter& writer, std::string& problem)
+        : m_writer(writer), m_problem(problem) {}
+    ~ProblemKeeper() {
+        if (!m_writer.Problem().empty())
+            m_problem = m_writer.Problem();
+    }
+    ProblemKeeper(const ProblemKeeper&) = delete;
+    ProblemKeeper& operator=(const ProblemKeeper&) = delete;
+
+private:
+    const AtomicFileWriter& m_writer;
+    std::string& m_problem;
+};
 
 // The prefix text as the panel's box holds it: fixed by the option, or edited by the user.
 std::string PrefixFor(const CreationSettings& settings, const std::string& folder) {
@@ -57,7 +73,7 @@ int LocalCreationType(PrefixOption option, const std::string& prefixText) {
 }
 
 std::string LocalRowItem(PrefixOption option, const std::string& prefix, const std::string& rel) {
-    return option == PrefixOption::Relative ? rel : prefix + rel;
+    return LocalRowItem(option == PrefixOption::Relative ? std::string() : prefix, rel);
 }
 
 int WebCreationType(const std::string& baseUrl) {
@@ -132,6 +148,7 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
                 SetStatus(result, SizeStatus(result.fileSize, walk.leftOut));
             } else if (!StopRequested()) {
                 result.outcome = CreationOutcome::Error;
+                m_host.ShowMessage("Cannot write " + path + ": " + result.problem);
                 SetStatus(result, "Error!");
             }
         }
@@ -139,8 +156,9 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
             result.outcome = CreationOutcome::Stopped;
             SetStatus(result, "Stopped.");
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         result.outcome = CreationOutcome::Error;
+        m_host.ShowMessage(std::string("The creation failed: ") + e.what());
         SetStatus(result, "Error!");
     }
     return result;
@@ -151,6 +169,8 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
     const bool web = settings.mode == CreationMode::Web;
     const std::string& target = result.flsPath;
     AtomicFileWriter writer(target);
+    // However the writing ends, the cause of a failure goes into the result.
+    const ProblemKeeper keeper(writer, result.problem);
     if (!writer.Open())
         return false;
     if (flsType != 1 && !writer.Write("\"Type\"," + std::to_string(flsType) + kCrLf))
@@ -201,7 +221,9 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
     if (StopRequested())
         return false;
     // Someone may have put a file there while the rows were measured; it is left alone.
-    if (EntryExists(target))
+    if (EntryExists(target)) {
+        result.problem = "a file appeared at that path meanwhile";
         return false;
+    }
     return writer.Commit();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "local/CreationObserver.h"
 #include "shell/AppState.h"
@@ -24,11 +25,12 @@ enum class CreationOutcome { Done, Canceled, Exists, Stopped, Error, Busy };
 
 struct CreationResult {
     CreationOutcome outcome = CreationOutcome::Error;
-    std::string status;   // the last status text reported
-    std::string flsPath;  // the chosen path, empty after a cancelled dialog
-    int flsType = 0;      // the type of the written file
-    int rows = 0;         // rows written
-    int leftOut = 0;      // files found but left out (their names hold CR or LF)
+    std::string status;                 // the last status text reported
+    std::string flsPath;                // the chosen path, empty after a cancelled dialog
+    int flsType = 0;                    // the type of the written file
+    int rows = 0;                       // rows written
+    std::vector<LeftOutEntry> leftOut;  // entries found but given no row, with the reason
+    std::string problem;                // the cause of an Error outcome in words ("the disk is full")
     std::int64_t fileSize = 0;
 };
 

@@ -58,10 +58,12 @@ void LocalScan::ReportStopped() {
     m_observer.OnRunning(false);
 }
 
-void LocalScan::ErrorEnd(LocalScanResult& result, const std::string& message) {
+void LocalScan::ErrorEnd(LocalScanResult& result, const std::string& message, const std::string& detail) {
     result.outcome = ScanOutcome::Error;
     result.errorMessage = message;
     result.refreshMain = false;
+    if (!detail.empty())
+        m_observer.OnMessage(detail);
     m_observer.OnMessage(message);
     m_observer.OnStatus("Error!");
     m_observer.OnRunning(false);
@@ -103,11 +105,12 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
         return ErrorEnd(result, "Error!");
 
     FlsTable& table = m_state.table;
-    const int rows = ReadFls(table, m_state.FlsPath, 0, kTypedFile);
+    const int rows = ReadFls(table, m_state.FlsPath, 0, kTypedFile, &result.problem);
+    const std::string cause = "File " + m_state.FlsPath + ": " + result.problem;
     if (rows == -2)
-        return ErrorEnd(result, "Wrong type!");
+        return ErrorEnd(result, "Wrong type!", cause);
     if (rows < 0)
-        return ErrorEnd(result, "Error!");
+        return ErrorEnd(result, "Error!", cause);
     if (rows == 0)
         return ErrorEnd(result, "No data in file!");
     const int flsType = table.FlsType;
@@ -151,7 +154,10 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
         return StoppedEnd(result);
 
     if (!WriteLog(flsType, rows, result))
-        return StopRequested() ? StoppedEnd(result) : ErrorEnd(result, "Error!");
+        return StopRequested()
+                   ? StoppedEnd(result)
+                   : ErrorEnd(result, "Error!",
+                              "Cannot write the log " + m_state.LastScanLogPath() + ": " + result.problem);
     // From here the save is one step: a later Stop is no longer promised to write nothing.
     m_rowsRunning = false;
     result.logWritten = true;
@@ -161,7 +167,7 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     table.FlsType = flsType;
 
     if (!SaveDecision(quick, rows, result))
-        return ErrorEnd(result, "Error!");
+        return ErrorEnd(result, "Error!", "Cannot rewrite " + m_state.FlsPath + ": " + result.problem);
     result.outcome = ScanOutcome::Done;
     result.refreshMain = m_state.ScanFromMain && !quick;
     m_observer.OnStatus("Done.");
@@ -223,13 +229,19 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
     return true;
 }
 
-bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result) {
-    if (m_state.WorkFolder.empty())
+bool LocalScan::WriteLog(int flsType, int rows, LocalScanResult& result) {
+    if (m_state.WorkFolder.empty()) {
+        result.problem = "there is no working folder";
         return false;
+    }
     EnsureWorkFolder(m_state.WorkFolder);
     AtomicFileWriter writer(m_state.LastScanLogPath());
-    if (!writer.Open())
+    const auto fail = [&] {
+        result.problem = writer.Problem();
         return false;
+    };
+    if (!writer.Open())
+        return fail();
     const std::string total = " from " + std::to_string(rows);
     std::string text = "\"Type\"," + std::to_string(flsType) + kCrLf;
     text +=
@@ -238,16 +250,16 @@ bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result) {
     text += FormatFields({"#File errors:" + std::to_string(result.errorCount) + total, "#", "#", "#", "#"}) +
             kCrLf;
     if (!writer.Write(text))
-        return false;
+        return fail();
     // Fresh values first, as the rewritten FLS will hold them.
     for (int row : m_logList) {
         if (!writer.Write(FormatFlsRow(m_state.table, row, flsType, true) + kCrLf))
-            return false;
+            return fail();
         PumpEventsThrice();
         if (StopRequested())
             return false;  // the writer drops its temporary file: the previous log stays
     }
-    return writer.Commit();
+    return writer.Commit() || fail();
 }
 
 bool LocalScan::SaveDecision(bool quick, int rows, LocalScanResult& result) {
@@ -259,12 +271,7 @@ bool LocalScan::SaveDecision(bool quick, int rows, LocalScanResult& result) {
         // destroy the new log.
         m_observer.OnMessage(kScannedLogMessage);
     } else if (result.diffCount > 0 || ChangedSinceLoad(m_state.table, rows) == -1) {
-        if (m_state.table.RowsBeyondLimit) {
-            // Only the first rows were read and scanned: a rewrite would drop the others.
-            m_observer.OnMessage(kRowsBeyondLimitMessage);
-            return false;
-        }
-        if (WriteFls(m_state.table, rows, m_state.FlsPath, true) != 0)
+        if (WriteFls(m_state.table, rows, m_state.FlsPath, true, &result.problem) != 0)
             return false;
         result.flsRewritten = true;
         m_observer.OnMessage("Output file " + m_state.FlsPath + " has been changed!");

@@ -12,6 +12,7 @@ enum class ScanOutcome { Done, Stopped, Canceled, Error, Busy };
 struct LocalScanResult {
     ScanOutcome outcome = ScanOutcome::Error;
     std::string errorMessage;  // the message of an error end
+    std::string problem;       // its cause, when a file could not be read or written ("the disk is full")
     int rows = 0;              // n, comment rows included
     std::string baseFolder;    // the folder a type 3 file's rows are below; empty for type 2
     int diffCount = 0;
@@ -82,10 +83,11 @@ private:
     void Scan(bool quick, LocalScanResult& result);
     bool MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,
                      LocalScanResult& result);
-    bool WriteLog(int flsType, int rows, const LocalScanResult& result);
+    bool WriteLog(int flsType, int rows, LocalScanResult& result);
     // false when the FLS could not be rewritten.
     bool SaveDecision(bool quick, int rows, LocalScanResult& result);
-    void ErrorEnd(LocalScanResult& result, const std::string& message);
+    // detail, when given, is shown on the line before the message: the cause of the failure.
+    void ErrorEnd(LocalScanResult& result, const std::string& message, const std::string& detail = {});
     void StoppedEnd(LocalScanResult& result);
     void ReportStopped();
 

@@ -100,9 +100,6 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result) {
             lblStatusLMS->setText("Stopped.");
             AppendLocalDisplay("Stopped.");
             return;
-        case NewFilesOutcome::RowsBeyondLimit:
-            AppendLocalDisplay(kNewFilesBeyondLimitMessage);
-            break;
         case NewFilesOutcome::Done:
             if (summary.folder.empty())
                 break;

@@ -4,6 +4,10 @@
 #include "shell/PlainText.h"
 
 std::string RowPath(const std::string& baseFolder, const std::string& item, int flsType) {
+    // The system would read a NUL byte as the end of the path and measure another file: such a
+    // row names no file at all, and the empty path makes it a file error.
+    if (item.find('\0') != std::string::npos)
+        return {};
     std::string path = baseFolder + item;
     if (flsType != 3 || item.find('\\') == std::string::npos || EntryExists(path))
         return path;

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "local/EngineSupport.h"
 #include "shell/PlainText.h"
 #include "shell/StopFlag.h"
+#include "shell/SystemErrorText.h"
 
 namespace {
 enum class EntryKind { File, Folder, Other };
@@ -53,9 +55,13 @@ public:
         : m_exclude(excludePath), m_result(result), m_observer(observer), m_sink(sink) {}
 
     void Walk(const std::string& folder) {
-        DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr)
+        if (TooLong(folder))
             return;
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr) {
+            LeaveOutFolder(folder, errno);
+            return;
+        }
         std::vector<std::string> subfolders;
         bool listed = true;
         for (;;) {
@@ -67,6 +73,8 @@ public:
             const dirent* entry = readdir(dir);
             if (entry == nullptr) {
                 listed = errno == 0;
+                if (!listed)
+                    LeaveOutFolder(folder, errno);
                 break;
             }
             if (entry->d_name[0] == '.')
@@ -94,9 +102,11 @@ public:
 private:
     void AddFile(std::string path) {
         if (CannotBeStored(path)) {
-            ++m_result.leftOut;
+            m_result.leftOut.push_back({std::move(path), LeftOutReason::UnstorableName, {}});
             return;
         }
+        if (TooLong(path))
+            return;
         if (path == m_exclude)
             return;
         if (m_sink != nullptr)
@@ -104,6 +114,21 @@ private:
         m_result.files.push_back(std::move(path));
         if (m_observer != nullptr)
             m_observer->OnFileFound(m_result.files.back(), static_cast<int>(m_result.files.size()));
+    }
+
+    // The system refuses paths of PATH_MAX bytes or more: no scan could ever measure such a file.
+    bool TooLong(const std::string& path) {
+        if (path.size() < PATH_MAX)
+            return false;
+        m_result.leftOut.push_back({path, LeftOutReason::PathTooLong, {}});
+        return true;
+    }
+
+    void LeaveOutFolder(const std::string& folder, int error) {
+        if (error == ENAMETOOLONG)
+            m_result.leftOut.push_back({folder, LeftOutReason::PathTooLong, {}});
+        else
+            m_result.leftOut.push_back({folder, LeftOutReason::UnreadableFolder, SystemErrorText(error)});
     }
 
     const std::string& m_exclude;
@@ -121,4 +146,37 @@ void WalkFolder(const std::string& folder, const std::string& excludePath, WalkR
 void VisitFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
                  const std::function<void(const std::string& path)>& onFile) {
     Walker(excludePath, result, nullptr, &onFile).Walk(WithTrailingSlash(folder));
+}
+
+std::string LeftOutText(const LeftOutEntry& entry) {
+    switch (entry.reason) {
+        case LeftOutReason::UnstorableName:
+            return entry.path + ": its name holds a line break or a double quote";
+        case LeftOutReason::UnreadableFolder:
+            return entry.path + ": folder cannot be read (" + entry.detail + ")";
+        case LeftOutReason::PathTooLong:
+            return entry.path + ": path too long";
+    }
+    return entry.path;
+}
+
+std::string LeftOutSummary(const std::vector<LeftOutEntry>& entries) {
+    int names = 0;
+    int folders = 0;
+    int tooLong = 0;
+    for (const LeftOutEntry& entry : entries) {
+        names += entry.reason == LeftOutReason::UnstorableName ? 1 : 0;
+        folders += entry.reason == LeftOutReason::UnreadableFolder ? 1 : 0;
+        tooLong += entry.reason == LeftOutReason::PathTooLong ? 1 : 0;
+    }
+    std::string summary;
+    const auto add = [&summary](int n, const char* one, const char* many) {
+        if (n == 0)
+            return;
+        summary += (summary.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    add(names, "name with a line break or a double quote", "names with line breaks or double quotes");
+    add(folders, "folder that cannot be read", "folders that cannot be read");
+    add(tooLong, "path too long", "paths too long");
+    return summary;
 }

@@ -11,9 +11,28 @@ public:
     virtual void OnFileFound(const std::string& path, int count) = 0;
 };
 
+// Why an entry found by the walk gets no row.
+enum class LeftOutReason {
+    UnstorableName,    // the path holds CR, LF or a double quote: no FLS row can name it
+    UnreadableFolder,  // the folder cannot be listed (detail: the system's cause)
+    PathTooLong,       // the system refuses a path that long
+};
+
+struct LeftOutEntry {
+    std::string path;  // a folder's ends in "/"
+    LeftOutReason reason;
+    std::string detail;  // the cause in words, for UnreadableFolder
+};
+
+// "PATH: folder cannot be read (permission denied)" and the like, one entry a line.
+std::string LeftOutText(const LeftOutEntry& entry);
+// The counts by reason for a status line: "2 names with a line break or a double quote, 1 folder
+// that cannot be read"; empty when nothing was left out.
+std::string LeftOutSummary(const std::vector<LeftOutEntry>& entries);
+
 struct WalkResult {
-    std::vector<std::string> files;  // full paths, in walk order
-    int leftOut = 0;                 // files whose path holds CR, LF or a double quote: no FLS row can name them
+    std::vector<std::string> files;     // full paths, in walk order
+    std::vector<LeftOutEntry> leftOut;  // found but not listed, in walk order
 };
 
 // Appends to result every regular file (or link to one) below folder, a folder ending in "/".
@@ -21,8 +40,9 @@ struct WalkResult {
 // Links to folders are not followed; FIFOs, sockets and devices are skipped. Each folder's
 // own files come before those of its subfolders, and subfolders are walked depth first, all
 // in the file system's listing order. excludePath (the FLS being created) is never listed.
-// StopFlag is tested before each entry and each subfolder; a folder that cannot be listed
-// is skipped quietly with whatever it had below it.
+// StopFlag is tested before each entry and each subfolder. A folder that cannot be listed is
+// skipped with whatever it had below it, and like every other entry that gets no row it is
+// recorded in result.leftOut: nothing is left out without a word.
 void WalkFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
                 WalkObserver* observer = nullptr);
 

@@ -4,12 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
+#include <random>
 #include <set>
 #include <utility>
 
+#include "shell/SystemErrorText.h"
+
 namespace {
+
+bool g_unnamedAllowed = true;
 
 // Temporary files of writers not yet committed or discarded (one thread; few at a time).
 std::set<std::string>& PendingTemps() {
@@ -37,7 +44,28 @@ mode_t ModeFor(const std::string& path) {
     return 0666 & ~mask;
 }
 
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name beside the target that no one uses yet; the same pattern as the named fallback's.
+std::string TempName(const std::string& path) {
+    static std::mt19937 generator{std::random_device{}()};
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = path + ".tmp";
+    for (int i = 0; i < 6; ++i)
+        name += kChars[generator() % (sizeof(kChars) - 1)];
+    return name;
+}
+
 }  // namespace
+
+void AtomicFileWriter::AllowUnnamedFiles(bool allowed) {
+    g_unnamedAllowed = allowed;
+}
 
 AtomicFileWriter::AtomicFileWriter(std::string target) : m_target(std::move(target)) {}
 
@@ -45,52 +73,118 @@ AtomicFileWriter::~AtomicFileWriter() {
     Discard();
 }
 
+void AtomicFileWriter::Fail(int error) {
+    if (!m_failed)
+        m_problem = SystemErrorText(error);
+    m_failed = true;
+}
+
 bool AtomicFileWriter::Open() {
     Discard();
     m_failed = false;
+    m_problem.clear();
+    if (m_target.find('\0') != std::string::npos) {
+        Fail(ENOENT);
+        return false;
+    }
     const std::string path = WritePath(m_target);
     // A file the user made read-only stays as it is, although the folder would let us replace it
     // (also for root, whom access() lets write anything).
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && (access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0))
+    if (stat(path.c_str(), &info) == 0 && (access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0)) {
+        m_failed = true;
+        m_problem = "the file is read-only";
         return false;
-    std::string pattern = path + ".tmpXXXXXX";
-    const int fd = mkstemp(pattern.data());
+    }
+    if (!OpenUnnamed(path) && !OpenNamed(path))
+        return false;
+    return true;
+}
+
+bool AtomicFileWriter::OpenUnnamed(const std::string& path) {
+    if (!g_unnamedAllowed)
+        return false;
+    const int fd = open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
+        return false;  // the file system has no unnamed files (or the folder is missing): try a name
     fchmod(fd, ModeFor(path));
     m_file = fdopen(fd, "wb");
     if (m_file == nullptr) {
         close(fd);
+        return false;
+    }
+    m_unnamed = true;
+    return true;
+}
+
+bool AtomicFileWriter::OpenNamed(const std::string& path) {
+    std::string pattern = path + ".tmpXXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        Fail(errno);
+        return false;
+    }
+    fchmod(fd, ModeFor(path));
+    m_file = fdopen(fd, "wb");
+    if (m_file == nullptr) {
+        Fail(errno);
+        close(fd);
         unlink(pattern.c_str());
         return false;
     }
+    m_unnamed = false;
     m_tempPath = pattern;
     PendingTemps().insert(m_tempPath);
     return true;
+}
+
+// Gives the finished unnamed file a temporary name beside the target, for the rename.
+bool AtomicFileWriter::NameUnnamed(const std::string& path) {
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fileno(m_file));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TempName(path);
+        if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            m_tempPath = name;
+            PendingTemps().insert(m_tempPath);
+            return true;
+        }
+        if (errno != EEXIST) {
+            Fail(errno);
+            return false;
+        }
+    }
+    Fail(EEXIST);
+    return false;
 }
 
 bool AtomicFileWriter::Write(std::string_view bytes) {
     if (m_file == nullptr || m_failed)
         return false;
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
-        m_failed = true;
+        Fail(errno);
     return !m_failed;
 }
 
 bool AtomicFileWriter::Commit() {
     if (m_file == nullptr)
         return false;
-    bool ok = !m_failed && std::fflush(m_file) == 0 && fsync(fileno(m_file)) == 0;
-    ok = (std::fclose(m_file) == 0) && ok;
+    const std::string path = WritePath(m_target);
+    if (!m_failed && std::fflush(m_file) != 0)
+        Fail(errno);
+    if (!m_failed && fsync(fileno(m_file)) != 0)
+        Fail(errno);
+    if (!m_failed && m_unnamed)
+        NameUnnamed(path);
+    if (std::fclose(m_file) != 0)
+        Fail(errno);
     m_file = nullptr;
-    if (ok)
-        ok = std::rename(m_tempPath.c_str(), WritePath(m_target).c_str()) == 0;
-    if (!ok)
+    if (!m_failed && std::rename(m_tempPath.c_str(), path.c_str()) != 0)
+        Fail(errno);
+    if (m_failed && !m_tempPath.empty())
         unlink(m_tempPath.c_str());
     PendingTemps().erase(m_tempPath);
     m_tempPath.clear();
-    return ok;
+    return !m_failed;
 }
 
 void AtomicFileWriter::Discard() {
@@ -111,7 +205,14 @@ void DiscardPendingWrites() {
     PendingTemps().clear();
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content) {
+void IgnoreFileSizeSignal() {
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* why) {
     AtomicFileWriter writer(path);
-    return writer.Open() && writer.Write(content) && writer.Commit();
+    const bool ok = writer.Open() && writer.Write(content) && writer.Commit();
+    if (!ok && why != nullptr)
+        *why = writer.Problem();
+    return ok;
 }

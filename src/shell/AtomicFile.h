@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
-// Writes a file through a temporary file in the target's folder, flushed to disk and renamed
-// over the target on Commit. Until then the target keeps its old bytes; a writer destroyed
-// without Commit removes its temporary file. So no reader ever sees a half-written file.
+// Writes a file so that no reader ever sees it half written. Where the file system allows it the
+// new content goes into an unnamed file in the target's folder (O_TMPFILE), which is given a name
+// and renamed over the target only on Commit: a process killed before that leaves nothing behind.
+// Elsewhere a named temporary file beside the target takes its place; a writer destroyed without
+// Commit removes it. Until Commit the target keeps its old bytes.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string target);
@@ -20,17 +22,36 @@ public:
     bool Commit();
     void Discard();
     const std::string& Target() const { return m_target; }
+    // Why the last step failed, in the user's words ("the disk is full"); empty while all is well.
+    const std::string& Problem() const { return m_problem; }
+    // The open file has no name yet (O_TMPFILE was used).
+    bool Unnamed() const { return m_unnamed; }
+
+    // Tests turn unnamed files off to exercise the named fallback of file systems without them.
+    static void AllowUnnamedFiles(bool allowed);
 
 private:
+    bool OpenUnnamed(const std::string& path);
+    bool OpenNamed(const std::string& path);
+    bool NameUnnamed(const std::string& path);
+    void Fail(int error);
+
     std::string m_target;
     std::string m_tempPath;
     std::FILE* m_file = nullptr;
     bool m_failed = false;
+    bool m_unnamed = false;
+    std::string m_problem;
 };
 
 // Removes the temporary file of every writer not yet committed: the program is about to end
 // at once, and their targets keep their old bytes.
 void DiscardPendingWrites();
 
-// Whole-content convenience form; true on success.
-bool WriteFileAtomically(const std::string& path, std::string_view content);
+// A file-size limit (ulimit -f) would kill the program with SIGXFSZ in the middle of a write.
+// Ignored, the write fails with EFBIG instead and is handled like a full disk. Programs call
+// this once at start.
+void IgnoreFileSizeSignal();
+
+// Whole-content convenience form; true on success. why, when given, gets the cause of a failure.
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* why = nullptr);

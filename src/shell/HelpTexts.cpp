@@ -13,7 +13,7 @@ constexpr const char* kGeneralHelp =
     "but it can detect a file change that many of antivirus programs omit, so it would be best to run them "
     "both. "
     "\r\n"
-    " FLS can contain max. 50000 rows. It is better to do backups of FLS file because it is overwritten (if "
+    " It is better to do backups of FLS file because it is overwritten (if "
     "there are the changes in a FLS scan) by scanning. In newer versions of Dovrex there is no more a need "
     "for a log file for each FLS file, since old and new analysis, can be done from 'Main' frame by loading "
     "the common last-scan log or FLS file. Dovrex stores the log and other temporary files in a Documents "

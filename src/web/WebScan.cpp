@@ -180,7 +180,7 @@ bool WebScan::RunRows() {
 }
 
 void WebScan::HandOutRows() {
-    // A loop, not a call per row: a table of 50,000 rows must not nest 50,000 calls deep.
+    // A loop, not a call per row: a table of any length must not nest a call per row.
     while (m_nextRow <= m_lastRow && m_probe->CanStart() && !StopSeen())
         StartRowProbe(m_nextRow++);
 }
@@ -326,11 +326,6 @@ bool WebScan::SaveDecision(WebScanResult& result) {
     if (m_counters.DiffCount == 0 && ChangedSinceLoad(m_state.table, rows) != -1) {
         m_observer.OnMessage(kNoChangesMessage);
         return true;
-    }
-    if (m_state.table.RowsBeyondLimit) {
-        // Only the first rows were read and scanned: a rewrite would drop the others.
-        m_observer.OnMessage(kRowsBeyondLimitMessage);
-        return false;
     }
     if (WriteFls(m_state.table, rows, m_state.FlsPath, true) != 0)
         return false;

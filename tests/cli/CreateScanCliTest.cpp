@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -12,6 +14,7 @@
 
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
+#include "support/DeepTree.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
@@ -36,6 +39,17 @@ bool Exists(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path));
 }
 
+// The process holds a file open in the folder: a temporary one, named or not, while it writes.
+bool WritesInto(qint64 pid, const std::string& folder) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (target.rfind(folder, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 int Lines(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -53,7 +67,9 @@ protected:
         std::filesystem::create_directories(dir.File("out"));
     }
 
-    QProcess* Start(const std::vector<std::string>& args, const std::string& workingDir = {}) {
+    // program: another program to start instead of dovrex-cli (a shell that sets limits first).
+    QProcess* Start(const std::vector<std::string>& args, const std::string& workingDir = {},
+                    const std::string& program = DOVREX_CLI_PATH) {
         auto* process = new QProcess();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", QString::fromStdString(home.Path()));
@@ -61,12 +77,13 @@ protected:
         env.remove("XDG_DOCUMENTS_DIR");
         process->setProcessEnvironment(env);
         process->setWorkingDirectory(QString::fromStdString(workingDir.empty() ? dir.Path() : workingDir));
-        process->start(DOVREX_CLI_PATH, ToList(args));
+        process->start(QString::fromStdString(program), ToList(args));
         return process;
     }
 
-    Outcome Run(const std::vector<std::string>& args, const std::string& workingDir = {}) {
-        std::unique_ptr<QProcess> process(Start(args, workingDir));
+    Outcome Run(const std::vector<std::string>& args, const std::string& workingDir = {},
+                const std::string& program = DOVREX_CLI_PATH) {
+        std::unique_ptr<QProcess> process(Start(args, workingDir, program));
         Outcome r;
         if (!process->waitForFinished(120000) || process->exitStatus() != QProcess::NormalExit)
             return r;
@@ -326,9 +343,9 @@ TEST_F(CreateScanCliTest, ScanRefusalsWriteNothing) {
         {type4, {}, "100% of scanned links had link errors; nothing was written (give --yes"},
         {type1, {}, "type 1 (links without http:// or https://) cannot be scanned"},
         {type1, {"--base", "tree"}, "--base, --quick and --new-files are for local FLS files"},
-        {malformed, {}, "cannot read it as an FLS file"},
+        {malformed, {}, "list.fls: not an FLS file: line 2 has 3 fields, type 2 rows have 5"},
         {Header(2), {}, "no data in file"},
-        {"", {}, "cannot read it as an FLS file"},
+        {"", {}, "list.fls: no such file or folder"},
         {type3, {"--base", "nowhere"}, "nowhere: not a folder"},
         {halfMissing, {"--bogus"}, "unknown option '--bogus'"},
         {halfMissing, {"--quick=1"}, "unknown option '--quick=1'"},
@@ -364,6 +381,66 @@ TEST_F(CreateScanCliTest, ScanRefusalsWriteNothing) {
     const Outcome half = Run({"scan", "out/list.fls"});
     EXPECT_EQ(half.status, 1) << half.err;
     EXPECT_NE(TempDir::Read(CliLog()), previousLog);
+}
+
+// What the creation leaves out it counts, lists on standard error and tells with status 1; the
+// FLS is written all the same, and a file named like a comment is still watched.
+TEST_F(CreateScanCliTest, CreateNamesWhatItLeavesOutAndWatchesEveryFileItWrites) {
+    dir.Write("tree/#notes.txt", "abc");
+    dir.Write("tree/line\nbreak", "x");
+    const DeepTree deep(dir.File("tree/"));
+    const Outcome r = Run({"create", "--relative", "tree", "out/list.fls"});
+    const std::string fls = dir.File("out/list.fls");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "FLS filesize " + std::to_string(TempDir::Read(fls).size()) +
+                         " bytes. Left out: 1 name with a line break or a double quote, 1 path too long.\n");
+    EXPECT_NE(r.err.find("dovrex-cli create: left out: " + dir.File("tree/line\nbreak") +
+                         ": its name holds a line break or a double quote\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("dovrex-cli create: left out: " + deep.TooLongFolder() + ": path too long\n"),
+              std::string::npos);
+    EXPECT_EQ(Lines(r.err), 3);
+    EXPECT_NE(TempDir::Read(fls).find(Q({"./#notes.txt", "3", "3", kAbc, kAbc})), std::string::npos);
+
+    dir.Write("tree/#notes.txt", "abcd");
+    const Outcome scan = Run({"scan", "--base", "tree", "out/list.fls"});
+    EXPECT_EQ(scan.status, 1) << scan.err;
+    EXPECT_NE(TempDir::Read(CliLog()).find("\"./#notes.txt\",\"4\",\"3\""), std::string::npos);
+}
+
+// A Windows editor's byte-order mark and old Mac line ends (CR alone) are no reason to refuse.
+TEST_F(CreateScanCliTest, ScanReadsByteOrderMarkAndCrLineEnds) {
+    ASSERT_EQ(Run({"create", "tree", "out/list.fls"}).status, 0);
+    std::string text = TempDir::Read(dir.File("out/list.fls"));
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 1))
+        text.erase(at + 1, 1);
+    dir.Write("out/list.fls", "\xEF\xBB\xBF" + text);
+    const Outcome r = Run({"scan", "out/list.fls"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("There haven't been the changes."), std::string::npos) << r.out;
+}
+
+// Write failures name their cause on standard error: a file-size limit (SIGXFSZ ignored, so the
+// write fails like on a full disk) and a read-only FLS the scan will not replace.
+TEST_F(CreateScanCliTest, WriteFailuresSayWhy) {
+    const std::string cli = DOVREX_CLI_PATH;
+    const Outcome limited = Run(
+        {"/bin/sh", "-c", "ulimit -f 1 && exec '" + cli + "' create tree out/new.fls"}, {}, "/usr/bin/env");
+    EXPECT_EQ(limited.status, 2);
+    EXPECT_EQ(limited.err, "dovrex-cli create: Cannot write " + dir.File("out/new.fls") +
+                               ": the file-size limit is reached\n");
+    EXPECT_TRUE(EntriesIn(dir.File("out")).empty());
+
+    ASSERT_EQ(Run({"create", "tree", "out/list.fls"}).status, 0);
+    const std::string fls = dir.File("out/list.fls");
+    const std::string before = TempDir::Read(fls);
+    ASSERT_EQ(chmod(fls.c_str(), 0444), 0);
+    dir.Write("tree/a.txt", "abcd");
+    const Outcome r = Run({"scan", "out/list.fls"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "dovrex-cli scan: cannot rewrite " + fls + ": the file is read-only\n");
+    EXPECT_EQ(TempDir::Read(fls), before);
 }
 
 TEST_F(CreateScanCliTest, HelpForTheProgramAndEachCommand) {
@@ -410,8 +487,8 @@ TEST_F(CreateScanCliTest, ProgressLineOnlyOnATerminal) {
     EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
-// SIGTERM is the Stop button: the engine stops inside the digest of a big file, the scan writes
-// no log and leaves the FLS, and the creation leaves no partial file.
+// SIGTERM and SIGHUP are the Stop button: the engine stops inside the digest of a big file, the
+// scan writes no log and leaves the FLS, and the creation leaves no partial file.
 TEST_F(CreateScanCliTest, SignalStopsAndLeavesNothingWritten) {
     const std::string big = dir.File("bigtree/big.bin");
     std::filesystem::create_directories(dir.File("bigtree"));
@@ -445,10 +522,11 @@ TEST_F(CreateScanCliTest, SignalStopsAndLeavesNothingWritten) {
     std::unique_ptr<QProcess> create(Start({"create", "bigtree", "out/new.fls"}));
     QElapsedTimer waited;
     waited.start();
-    while (EntriesIn(dir.File("out")).size() < 2 && waited.elapsed() < 60000)
+    while (!WritesInto(create->processId(), dir.File("out/")) && waited.elapsed() < 60000)
         QThread::msleep(5);
-    ASSERT_EQ(EntriesIn(dir.File("out")).size(), 2u);
-    create->terminate();
+    ASSERT_TRUE(WritesInto(create->processId(), dir.File("out/")));
+    // A dropped SSH session: the hang-up stops the creation as Stop does.
+    ::kill(static_cast<pid_t>(create->processId()), SIGHUP);
     ASSERT_TRUE(create->waitForFinished(60000));
     EXPECT_EQ(create->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(create->exitCode(), 2);

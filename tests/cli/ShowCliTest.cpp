@@ -94,6 +94,17 @@ TEST_F(ShowCliTest, FailuresAndUsageExitWithTwo) {
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(r.err.empty());
     }
+    // The one line on standard error names the cause.
+    const std::pair<std::string, std::string> causes[] = {
+        {bad, "not an FLS file: line 2 has 3 fields, type 2 rows have 5"},
+        {dir.File("missing.fls"), "no such file or folder"},
+        {dir.Path(), "it is a folder"},
+        {dir.Write("empty.fls", ""), "the file is empty"},
+    };
+    for (const auto& [path, cause] : causes) {
+        const Outcome r = RunShow({path});
+        EXPECT_EQ(r.err, "dovrex-cli show: Cannot analyse " + path + ": " + cause + "\n");
+    }
     const Outcome help = RunShow({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: dovrex-cli show"), std::string::npos);

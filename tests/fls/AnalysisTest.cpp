@@ -219,6 +219,10 @@ TEST_F(AnalysisTest, AFailedAnalysisShowsNotApplicableAndKeepsTheLastGoodFile) {
     EXPECT_EQ(state.table.FlsType, -1);
     EXPECT_EQ(state.CheckedFlsPath, good);
     EXPECT_EQ(model.DifferenceCount, 0);
+    // The window says why.
+    EXPECT_EQ(host.Texts("message"),
+              std::vector<std::string>{"Cannot analyse " + bad +
+                                       ": not an FLS file: line 2 has 2 fields, type 4 rows have 3"});
 }
 
 TEST_F(AnalysisTest, CancellingTheDialogChangesNothingButTheFlsPath) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -219,18 +220,27 @@ TEST_F(EditCommandsTest, NoErrorRowsBeepsAndLeavesTheFile) {
 
 // --- Shared failure paths ---
 
-TEST_F(EditCommandsTest, AFileLongerThanTheTableIsNeverRewritten) {
-    // Only 50000 rows fit the table: writing it back would drop the rows after them.
-    const std::string path = Write("long.fls", 1, NumberedWebRows(FlsTable::kMaxRows + 1));
+TEST_F(EditCommandsTest, ALongFileIsRewrittenWithEveryRow) {
+    const std::string path = Write("long.fls", 1, NumberedWebRows(60001));
     const std::string before = TempDir::Read(path);
     ASSERT_TRUE(Load(path));
-    const MainCommand edits[] = {MainCommand::Swap, MainCommand::RemoveErrorRows};
-    host.QueueAnswer(true);  // the removal of error rows asks first
-    for (MainCommand command : edits) {
-        Run(command);
-        EXPECT_EQ(model.Status(), "Error!");
-    }
-    EXPECT_EQ(host.Texts("message"), std::vector<std::string>(2, kRowsBeyondLimitMessage));
+    Run(MainCommand::Swap);
+    EXPECT_EQ(model.Status(), "Swapping done.");
+    EXPECT_EQ(Fact(MainFact::Rows), "60001");
+    Run(MainCommand::Swap);
+    EXPECT_EQ(TempDir::Read(path), before);
+    EXPECT_TRUE(host.Texts("message").empty());
+}
+
+TEST_F(EditCommandsTest, AFailedWriteSaysWhy) {
+    const std::string path = Write("ro.fls", 4, {{"http://h/a", "1", "2"}});
+    const std::string before = TempDir::Read(path);
+    ASSERT_TRUE(Load(path));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    Run(MainCommand::Swap);
+    EXPECT_EQ(model.Status(), "Error!");
+    EXPECT_EQ(host.Texts("message"),
+              std::vector<std::string>{"Cannot write " + path + ": the file is read-only"});
     EXPECT_EQ(TempDir::Read(path), before);
 }
 

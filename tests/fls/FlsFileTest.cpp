@@ -11,6 +11,7 @@
 
 #include "fls/FlsFile.h"
 #include "shell/EventPump.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -81,6 +82,8 @@ TEST(FlsFileTest, DetectsTypeFromTheFirstLine) {
         {"empty file", "", kAnyType, -1},
         {"no second field", "\"Type\"\r\n\"x\",\"1\",\"2\"\r\n", kAnyType, -1},
         {"blank first line", "\r\n\"Type\",2\r\n", kAnyType, -1},
+        {"byte-order mark before the header", "\xEF\xBB\xBF\"Type\",2\r\n", kTypedFile, 2},
+        {"CR alone after the header", "\"Type\",3\r\"a\",\"1\",\"1\",\"D\",\"D\"\r", kTypedFile, 3},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -130,6 +133,23 @@ TEST(FlsFileTest, ReadsRowsAndRejectsMalformedFiles) {
         {"too few fields", "\"Type\",2\r\n\"/x\",\"1\",\"2\"\r\n", kAnyType, -1, {}},
         {"too many fields", row + ",\"3\"\r\n", kAnyType, -1, {}},
         {"wrong type", row + "\r\n", kTypedFile, -2, {}},
+        {"byte-order mark skipped", "\xEF\xBB\xBF" + row + "\r\n", kAnyType, 1, {"h/a"}},
+        {"CR alone ends lines",
+         "\"Type\",4\r\"http://h/a\",\"1\",\"2\"\r\"http://h/b\",\"1\",\"2\"\r",
+         kAnyType,
+         2,
+         {"http://h/a", "http://h/b"}},
+        {"CR alone and CR LF mixed",
+         row + "\r\"h/b\",\"3\",\"4\"\r\n" + row,
+         kAnyType,
+         3,
+         {"h/a", "h/b", "h/a"}},
+        {"CR alone then a blank line", row + "\r\r", kAnyType, -1, {}},
+        {"a byte-order mark inside is no mark",
+         row + "\r\n\xEF\xBB\xBF" + row,
+         kAnyType,
+         2,
+         {"h/a", "\xEF\xBB\xBFh/a"}},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -146,6 +166,48 @@ TEST(FlsFileTest, ReadsRowsAndRejectsMalformedFiles) {
     }
 }
 
+// Every failed read says why, and for a malformed file on which line.
+TEST(FlsFileTest, FailuresNameTheirCause) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo.fls");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        int expected;
+        int result;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {dir.File("missing.fls"), kAnyType, -1, "no such file or folder"},
+        {dir.Path(), kAnyType, -1, "it is a folder"},
+        {fifo, kAnyType, -1, "not a regular file"},
+        {dir.Write("empty.fls", ""), kAnyType, -1, "the file is empty"},
+        {dir.Write("short.fls", "\"Type\",2\r\n\"/a\",\"1\",\"1\",\"D\",\"D\"\r\n\"/b\",\"1\",\"1\"\r\n"),
+         kAnyType, -1, "not an FLS file: line 3 has 3 fields, type 2 rows have 5"},
+        {dir.Write("blank.fls", "\"h/a\",\"1\",\"2\"\r\n\r\n"), kAnyType, -1,
+         "not an FLS file: line 2 is blank"},
+        {dir.Write("text.fls", "Dear diary,\nnothing\n"), 1, -1,
+         "not an FLS file: line 1 holds no \",\" between fields"},
+        {dir.Write("words.fls", "hello\n"), kAnyType, -1, "not an FLS file: line 1 has no second field"},
+        {dir.Write("web.fls", "\"h/a\",\"1\",\"2\"\r\n"), kTypedFile, -2,
+         "wrong type: the file has no type header (type 1); a typed FLS (type 2, 3 or 4) is needed"},
+        {dir.Write("four.fls", "\"Type\",4\r\n"), 2, -2,
+         "wrong type: the file is of type 4; type 2 is needed"},
+        {dir.File("missing.fls") + std::string(1, '\0') + "x", kAnyType, -1, "no such file or folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FlsTable table;
+        std::string why;
+        EXPECT_EQ(ReadFls(table, c.path, 0, c.expected, &why), c.result);
+        EXPECT_EQ(why, c.why);
+    }
+    // A path with a NUL byte never reads the file the bytes before it name.
+    const std::string real = dir.Write("real.fls", "\"h/a\",\"1\",\"2\"\r\n");
+    FlsTable table;
+    EXPECT_EQ(ReadFls(table, real + std::string(1, '\0') + "x", 0, kAnyType), -1);
+}
+
 TEST(FlsFileTest, StoresColumnsAndCopiesOldValuesAtLoad) {
     TempDir dir;
     FlsTable table;
@@ -158,6 +220,11 @@ TEST(FlsFileTest, StoresColumnsAndCopiesOldValuesAtLoad) {
     EXPECT_EQ(table.NewDvxn[0], "AAA");
     EXPECT_EQ(table.OldDvxn[0], "BBB");
     EXPECT_EQ(table.OldDvxnAtLoad[0], "BBB");
+    // The Main panel's reads leave the copies out: only the scans compare with them.
+    FlsTable light;
+    ASSERT_EQ(ReadFls(light, dir.File("t.fls"), 0, kTypedFile, nullptr, LoadCopies::Skip), 1);
+    EXPECT_EQ(light.OldDvxn[0], "BBB");
+    EXPECT_TRUE(light.OldSizeAtLoad.empty() && light.OldDvxnAtLoad.empty());
 
     // Appending a type 4 file from row 1 leaves row 0 as it was and sets the type.
     ASSERT_EQ(ReadFls(table, dir.Write("w.fls", "\"Type\",4\r\n\"http://h/x\",\"7\",\"8\"\r\n"), 1, kAnyType),
@@ -178,21 +245,25 @@ TEST(FlsFileTest, FailedReadKeepsRowsStoredBeforeTheBadLine) {
     EXPECT_EQ(Items(table, 3), (std::vector<std::string>{"new0", "new1", "/data/file2.bin"}));
 }
 
-TEST(FlsFileTest, StopsAtFiftyThousandRows) {
+// The table grows with the file: no row past the old 50,000 is dropped, on reading,
+// appending or writing.
+TEST(FlsFileTest, EveryRowOfALongFileIsReadAndWritten) {
+    constexpr int kRows = 60000;
     TempDir dir;
-    const std::string big = dir.Write("big.fls", Repeat("\"h/a\",\"1\",\"2\"\r\n", FlsTable::kMaxRows + 1));
+    const std::string big = dir.Write("big.fls", Repeat("\"h/a\",\"1\",\"2\"\r\n", kRows));
     FlsTable table;
-    EXPECT_EQ(ReadFls(table, big, 0, kAnyType), FlsTable::kMaxRows);
-    EXPECT_TRUE(table.RowsBeyondLimit);
-    const std::string full = dir.Write("full.fls", Repeat("\"h/a\",\"1\",\"2\"\r\n", FlsTable::kMaxRows));
-    EXPECT_EQ(ReadFls(table, full, 0, kAnyType), FlsTable::kMaxRows);
-    EXPECT_FALSE(table.RowsBeyondLimit);
-
+    ASSERT_EQ(ReadFls(table, big, 0, kAnyType), kRows);
     const std::string ten = dir.Write("ten.fls", Repeat("\"h/b\",\"1\",\"2\"\r\n", 10));
-    EXPECT_EQ(ReadFls(table, ten, 49995, 1), FlsTable::kMaxRows);
-    EXPECT_EQ(table.Item[49994], "h/a");
-    EXPECT_EQ(table.Item[49995], "h/b");
-    EXPECT_EQ(table.Item.size(), static_cast<std::size_t>(FlsTable::kMaxRows));
+    ASSERT_EQ(ReadFls(table, ten, kRows, 1), kRows + 10);
+    EXPECT_EQ(table.Item[kRows - 1], "h/a");
+    EXPECT_EQ(table.Item[kRows + 9], "h/b");
+
+    const FlsTable numbered = MakeTable(3, kRows + 2);
+    const std::string path = dir.File("full.fls");
+    ASSERT_EQ(WriteFls(numbered, kRows + 2, path, false), 0);
+    FlsTable back;
+    EXPECT_EQ(ReadFls(back, path, 0, 3), kRows + 2);
+    EXPECT_EQ(back.Item[kRows + 1], "/data/file60001.bin");
 }
 
 TEST(FlsFileTest, WritesHeaderRowsAndLineEnds) {
@@ -216,17 +287,6 @@ TEST(FlsFileTest, WritesHeaderRowsAndLineEnds) {
 
     ASSERT_EQ(WriteFls(table, 0, web, false), 0);
     EXPECT_EQ(TempDir::Read(web), "\"Type\",2\r\n");
-}
-
-TEST(FlsFileTest, NeverWritesPastFiftyThousandRows) {
-    TempDir dir;
-    const FlsTable table = MakeTable(3, FlsTable::kMaxRows + 2);
-    const std::string path = dir.File("full.fls");
-    ASSERT_EQ(WriteFls(table, FlsTable::kMaxRows + 2, path, false), 0);
-    FlsTable back;
-    EXPECT_EQ(ReadFls(back, path, 0, 3), FlsTable::kMaxRows);
-    EXPECT_EQ(back.Item[FlsTable::kMaxRows - 1], "/data/file49999.bin");
-    EXPECT_EQ(TempDir::Read(path).find("file50000"), std::string::npos);
 }
 
 TEST(FlsFileTest, SwappedWriteExchangesColumnsAndTwiceRestoresTheFile) {
@@ -296,17 +356,10 @@ TEST(FlsFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     const FlsTable big = MakeTable(2, 20000);
 
     {
-        // Disk full, as far as this process can tell: the temporary file may not grow past 4 KiB.
-        struct rlimit saved {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int result = WriteFls(big, 20000, path, false);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, oldHandler);
-        EXPECT_EQ(result, -1);
+        const FileSizeLimit limit(4096);
+        std::string why;
+        EXPECT_EQ(WriteFls(big, 20000, path, false, &why), -1);
+        EXPECT_EQ(why, "the file-size limit is reached");
     }
     EXPECT_EQ(TempDir::Read(path), oldContent);
     EXPECT_EQ(FolderEntries(dir.Path()), entriesBefore);

@@ -393,7 +393,7 @@ TEST_F(MainPanelLayoutTest, EverythingFitsThePanelAtTheApplicationFont) {
     }
     // The longest values each label is given.
     EXPECT_TRUE(Fits(panel->lblFtypeSMS, "type 2, local mode, absolute file paths"));
-    EXPECT_TRUE(Fits(panel->lblFrowsSMS, "50000 (25000 added)"));
+    EXPECT_TRUE(Fits(panel->lblFrowsSMS, "1000000 (500000 added)"));
     EXPECT_TRUE(Fits(panel->lblFduplicateRowsSMS, "use command to remove"));
     EXPECT_TRUE(Fits(panel->lblFintegritySMS, "Processing..."));
     EXPECT_TRUE(Fits(panel->lblStatusSMS, "Duplicates have been removed."));

@@ -122,6 +122,21 @@ TEST(LocalScan, OutcomeOfEachKindOfRow) {
     EXPECT_EQ(f.observer.progress[3].percent, 67);
 }
 
+// The bytes before the NUL name a real, unchanged file: measuring that file instead would report
+// the row as fine.
+TEST(LocalScan, ARowWhosePathHoldsANulByteIsAFileError) {
+    ScanFixture f;
+    const std::string file = f.dir.Write("real", "abc");
+    const std::string item = file + std::string(1, '\0') + "/elsewhere";
+    const std::string fls = f.dir.Write("list.fls", Header(2) + Q({item, "3", "3", kAbc, kAbc}));
+    f.host.QueueAnswer(true);  // every row failed: save anyway
+    const LocalScanResult r = f.Run(fls);
+    EXPECT_EQ(r.outcome, ScanOutcome::Done);
+    EXPECT_EQ(r.errorCount, 1);
+    EXPECT_EQ(r.diffCount, 1);
+    EXPECT_EQ(TempDir::Read(fls), Header(2) + Q({item, "ERROR", "3", "ERROR", kAbc}));
+}
+
 TEST(LocalScan, RowPercentRoundsHalfToEven) {
     std::vector<int> percents;
     for (int i = 1; i <= 8; ++i)
@@ -290,13 +305,16 @@ TEST(LocalScan, ErrorEndsWriteNothing) {
         std::string name;
         std::string content;  // empty name: no FLS path at all
         std::string message;
+        std::string cause;  // shown before the message
     };
     const Case cases[] = {
-        {"", "", "Error!"},
-        {"untyped.fls", Q({"host/a", "1", "1"}), "Wrong type!"},
-        {"web.fls", Header(4) + Q({"http://host/a", "1", "1"}), "Wrong type!"},
-        {"malformed.fls", Header(2) + Q({"/a", "1", "1"}), "Error!"},
-        {"headeronly.fls", Header(2), "No data in file!"},
+        {"", "", "Error!", ""},
+        {"untyped.fls", Q({"host/a", "1", "1"}), "Wrong type!",
+         "wrong type: the file has no type header (type 1); a typed FLS (type 2, 3 or 4) is needed"},
+        {"web.fls", Header(4) + Q({"http://host/a", "1", "1"}), "Wrong type!", ""},
+        {"malformed.fls", Header(2) + Q({"/a", "1", "1"}), "Error!",
+         "not an FLS file: line 2 has 3 fields, type 2 rows have 5"},
+        {"headeronly.fls", Header(2), "No data in file!", ""},
     };
     for (const auto& c : cases) {
         ScanFixture f;
@@ -304,7 +322,11 @@ TEST(LocalScan, ErrorEndsWriteNothing) {
         const LocalScanResult r = f.Run(fls);
         EXPECT_EQ(r.outcome, ScanOutcome::Error) << c.name;
         EXPECT_EQ(r.errorMessage, c.message) << c.name;
-        EXPECT_EQ(f.observer.messages, std::vector<std::string>{c.message}) << c.name;
+        std::vector<std::string> messages{c.message};
+        if (!c.cause.empty())
+            messages.insert(messages.begin(), "File " + fls + ": " + c.cause);
+        EXPECT_EQ(f.observer.messages, messages) << c.name;
+        EXPECT_EQ(r.problem, c.cause) << c.name;
         EXPECT_EQ(f.observer.statuses, std::vector<std::string>{"Error!"}) << c.name;
         EXPECT_FALSE(f.LogExists()) << c.name;
         if (!fls.empty()) {
@@ -376,19 +398,24 @@ TEST(LocalScan, StopBeforeTheRowsOrWindowClosingWritesNothing) {
     }
 }
 
-TEST(LocalScan, AFileLongerThanTheTableKeepsItsRows) {
+// The file of the last of 60,000 rows changed: it is measured, found and written back with
+// every other row.
+TEST(LocalScan, EveryRowOfALongFileIsScannedAndKept) {
     ScanFixture f;
-    const std::string file = f.dir.Write("f", "abcd");  // changed: the scan would rewrite the FLS
-    std::string text = Header(2) + Q({file, "3", "3", kAbc, kAbc});
-    for (int i = 0; i < FlsTable::kMaxRows; ++i)
+    const std::string file = f.dir.Write("f", "abcd");
+    std::string text = Header(2);
+    for (int i = 0; i < 59999; ++i)
         text += Q({"#note" + std::to_string(i), "1", "1", "A", "A"});
+    text += Q({file, "3", "3", kAbc, kAbc});
     const std::string fls = f.dir.Write("list.fls", text);
     const LocalScanResult r = f.Run(fls);
-    EXPECT_EQ(r.outcome, ScanOutcome::Error);
-    EXPECT_TRUE(r.logWritten);
-    EXPECT_FALSE(r.flsRewritten);
-    EXPECT_EQ(f.observer.messages.at(f.observer.messages.size() - 2), kRowsBeyondLimitMessage);
-    EXPECT_EQ(TempDir::Read(fls), text);
+    EXPECT_EQ(r.outcome, ScanOutcome::Done);
+    EXPECT_EQ(r.rows, 60000);
+    EXPECT_EQ(r.diffCount, 1);
+    ASSERT_TRUE(r.flsRewritten);
+    const std::string written = TempDir::Read(fls);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 60001);
+    EXPECT_TRUE(written.ends_with(Q({file, "4", "3", f.Dvxn(file), kAbc})));
 }
 
 TEST(LocalScan, FreshlyCreatedFlsScansWithoutDifferences) {

@@ -98,7 +98,7 @@ TEST_F(NewFilesTest, ReportsTheFilesNoRowNamesAsTheCreationWalksThem) {
     ASSERT_EQ(expected.size(), 4u);
 
     EXPECT_EQ(NewFiles({}, tree, fls), expected);
-    EXPECT_EQ(result.leftOut, 1);
+    EXPECT_EQ(result.leftOut.size(), 1u);
     // Below a subfolder only its own new files; the type 2 base is not used.
     EXPECT_EQ(NewFiles("/elsewhere/", tree + "newsub"),
               (std::vector<std::string>{tree + "newsub/n1.txt", tree + "newsub/inner/n2.txt"}));
@@ -137,7 +137,7 @@ TEST_F(NewFilesTest, Type3RowsAreTakenBelowTheFolderGiven) {
     EXPECT_TRUE(NewFiles(tree, tree).empty());
 }
 
-TEST_F(NewFilesTest, StopEndsTheWalkAndAnFlsPastTheRowLimitIsRefused) {
+TEST_F(NewFilesTest, StopEndsTheWalk) {
     Load(dir.Write("empty.fls", Header(2)));
     int calls = 0;
     result = FindNewFiles(table, rows, {}, tree, {}, [&](const std::string&) {
@@ -146,12 +146,7 @@ TEST_F(NewFilesTest, StopEndsTheWalkAndAnFlsPastTheRowLimitIsRefused) {
     });
     EXPECT_EQ(result.outcome, NewFilesOutcome::Stopped);
     EXPECT_EQ(calls, 1);
-
     StopFlag = 0;
-    table.RowsBeyondLimit = true;
-    result = FindNewFiles(table, rows, {}, tree, {}, [&](const std::string&) { ++calls; });
-    EXPECT_EQ(result.outcome, NewFilesOutcome::RowsBeyondLimit);
-    EXPECT_EQ(calls, 1);
 }
 
 TEST(RowsCommonFolder, LongestFolderOfTheMeasuredRows) {

@@ -1,8 +1,10 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "RecordingObservers.h"
+#include "fls/FlsFile.h"
 #include "local/FlsCreation.h"
 #include "local/PickFolder.h"
 #include "local/WalkFolder.h"
 #include "shell/StopFlag.h"
+#include "support/DeepTree.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
@@ -129,7 +133,7 @@ TEST(WalkFolder, SkipsHiddenEntriesLinkedFoldersFifosAndExcludedPath) {
         files.push_back(p.substr(root.size()));
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"sub/link.txt", "sub/seen.txt", "visible.txt"}));
-    EXPECT_EQ(walk.leftOut, 0);
+    EXPECT_TRUE(walk.leftOut.empty());
 }
 
 TEST(WalkFolder, StopEndsTheWalkAtTheNextEntry) {
@@ -279,21 +283,70 @@ TEST(FlsCreation, StatusesAndRowLabelsOfARun) {
     EXPECT_EQ(run.state.running, RunningOperation::None);
 }
 
-TEST(FlsCreation, NamesThatNoRowCanHoldAreLeftOutAndCounted) {
+TEST(FlsCreation, EverythingLeftOutIsNamedAndCounted) {
     CreationRun run;
     run.dir.Write("d/good", "abc");
     run.dir.Write("d/bad\nname", "x");
     run.dir.Write("d/odd\rone", "x");
     run.dir.Write("d/go\"od", "x");  // would be written as "good" and scanned as that file
+    const DeepTree deep(run.dir.File("d/"));
+    const bool root = geteuid() == 0;  // root reads every folder: the permission case needs a user
+    if (!root) {
+        run.dir.Write("d/locked/inside", "x");
+        ASSERT_EQ(chmod(run.dir.File("d/locked").c_str(), 0), 0);
+    }
     const std::string out = run.dir.File("d.fls");
     const CreationResult r = run.Create(Local(run.dir.File("d/"), PrefixOption::Relative), out);
+    if (!root)
+        chmod(run.dir.File("d/locked").c_str(), 0755);
     ASSERT_EQ(r.outcome, CreationOutcome::Done);
-    EXPECT_EQ(r.leftOut, 3);
     EXPECT_EQ(r.rows, 1);
     EXPECT_EQ(TempDir::Read(out),
               "\"Type\",3\r\n\"good\",\"3\",\"3\",\"" + kAbcDvxn + "\",\"" + kAbcDvxn + "\"\r\n");
+
+    std::vector<std::string> texts;
+    for (const LeftOutEntry& entry : r.leftOut)
+        texts.push_back(LeftOutText(entry));
+    std::sort(texts.begin(), texts.end());
+    std::vector<std::string> expected = {
+        run.dir.File("d/bad\nname") + ": its name holds a line break or a double quote",
+        run.dir.File("d/go\"od") + ": its name holds a line break or a double quote",
+        run.dir.File("d/odd\rone") + ": its name holds a line break or a double quote",
+        deep.TooLongFolder() + ": path too long",
+    };
+    if (!root)
+        expected.push_back(run.dir.File("d/locked/") + ": folder cannot be read (permission denied)");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(texts, expected);
     EXPECT_EQ(r.status, "FLS filesize " + std::to_string(r.fileSize) +
-                            " bytes. 3 files were left out: their names hold line breaks or double quotes.");
+                            " bytes. Left out: 3 names with line breaks or double quotes, " +
+                            (root ? "" : "1 folder that cannot be read, ") + "1 path too long.");
+}
+
+// An item beginning with "#" would read back as a comment row: it names its file another way.
+TEST(FlsCreation, ItemsNeverBeginWithTheCommentMark) {
+    CreationRun run;
+    run.dir.Write("d/#notes.txt", "abc");
+    run.dir.Write("d/sub/#deep.txt", "abc");
+    const struct {
+        PrefixOption option;
+        std::string prefix;
+        std::vector<std::string> items;
+    } cases[] = {
+        {PrefixOption::Relative, "", {"./#notes.txt", "sub/#deep.txt"}},
+        {PrefixOption::EditablePrefix, "", {"./#notes.txt", "sub/#deep.txt"}},
+        {PrefixOption::EditablePrefix, "#old/", {"./#old/#notes.txt", "./#old/sub/#deep.txt"}},
+        {PrefixOption::EditablePrefix, "x", {"x#notes.txt", "xsub/#deep.txt"}},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        const std::string out = run.dir.File(std::to_string(k++) + ".fls");
+        ASSERT_EQ(run.Create(Local(run.dir.File("d/"), c.option, c.prefix), out).outcome,
+                  CreationOutcome::Done);
+        FlsTable table;
+        ASSERT_EQ(ReadFls(table, out, 0, 3), 2) << c.prefix;
+        EXPECT_EQ(std::vector<std::string>(table.Item.begin(), table.Item.begin() + 2), c.items) << c.prefix;
+    }
 }
 
 TEST(FlsCreation, RefusesExistingFilesAndReportsCancel) {

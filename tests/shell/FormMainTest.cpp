@@ -206,6 +206,8 @@ TEST_F(FormMainTest, CtrlVPastesOnlyWhenClipboardPanelShownAndNotEditable) {
 TEST_F(FormMainTest, ExitEndsAtOnceOnlyWhileAnOperationRunsAndDropsHalfWrittenFiles) {
     TempDir dir;
     const std::string fls = dir.Write("list.fls", "keep");
+    // Unnamed files vanish with the process by themselves; the named ones are what exit must drop.
+    AtomicFileWriter::AllowUnnamedFiles(false);
     for (const bool busy : {false, true}) {
         FormMain form(&host);
         int terminations = 0;
@@ -225,6 +227,7 @@ TEST_F(FormMainTest, ExitEndsAtOnceOnlyWhileAnOperationRunsAndDropsHalfWrittenFi
         EXPECT_EQ(entries, busy ? 1 : 2);
         StopFlag = 0;
     }
+    AtomicFileWriter::AllowUnnamedFiles(true);
 }
 
 TEST_F(FormMainTest, MinimiseAndExitPicturesClickOnlyWhenReleasedOnThemAndNeverArmTheDrag) {

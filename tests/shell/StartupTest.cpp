@@ -55,7 +55,8 @@ TEST(Settings, DefaultsThenStoredValuesAsZeroOrOne) {
 TEST(HelpTexts, PiecesJoinedWithLineBreaks) {
     const std::string general = HelpText(0);
     EXPECT_NE(general.find("2008"), std::string::npos);
-    EXPECT_NE(general.find("run them both. \r\n FLS can contain max. 50000 rows."), std::string::npos);
+    EXPECT_NE(general.find("run them both. \r\n It is better to do backups"), std::string::npos);
+    EXPECT_EQ(general.find("max."), std::string::npos) << "an FLS has no maximum of rows";
     EXPECT_TRUE(general.ends_with("but local mode should work fine."));
 
     const std::string web = HelpText(1);

@@ -1,0 +1,10 @@
+#include "local/CreatedRowItem.h"
+
+#include "fls/FlsTable.h"
+
+std::string LocalRowItem(const std::string& prefix, const std::string& relativePath) {
+    std::string item = prefix + relativePath;
+    if (IsCommentItem(item))
+        item.insert(0, "./");
+    return item;
+}

@@ -1,0 +1,111 @@
+// libFuzzer target: the FLS reader and the analysis behind `dovrex-cli show`. Each input is
+// written to a file and read as every expected type, then analysed as the Main panel does,
+// with every report listed, so memory faults and undefined behaviour anywhere on that path
+// surface under the sanitizers.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "fls/FlsFile.h"
+#include "fls/FlsRowRules.h"
+#include "fls/MainPanelCore.h"
+#include "fls/MainPanelModel.h"
+#include "fls/MainWindowLink.h"
+#include "fls/ShowReport.h"
+#include "shell/AppState.h"
+#include "shell/Host.h"
+
+namespace {
+// Answers the file dialog with the input's path; says nothing, so that the run spends its time
+// on the code under test rather than on printing the refusals.
+class QuietHost : public Host {
+public:
+    explicit QuietHost(std::string path) : m_path(std::move(path)) {}
+    void ShowMessage(const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return false; }
+    FileDialogResult PickFileDialog(FileDialogMode, const std::string&) override { return {m_path, 0}; }
+    std::string PickFolderDialog(const std::string&) override { return {}; }
+    void ViewInEditor(const std::string&) override {}
+    void OpenWebPage(const std::string&) override {}
+    void Beep() override {}
+    std::string ClipboardText() override { return {}; }
+
+private:
+    std::string m_path;
+};
+
+class FuzzWindow : public MainWindowLink {
+public:
+    bool MainPanelVisible() const override { return true; }
+    void ShowActionPanel(int) override {}
+    void DisableScanViewButtons() override {}
+};
+
+// One file for the whole run, rewritten for every input.
+const std::string& InputPath() {
+    static const std::string path = [] {
+        const char* folder = std::getenv("TMPDIR");
+        std::string pattern = std::string(folder != nullptr ? folder : "/tmp") + "/dovrex-fuzz-XXXXXX";
+        const int fd = mkstemp(pattern.data());
+        if (fd >= 0)
+            close(fd);
+        return pattern;
+    }();
+    return path;
+}
+
+bool WriteInput(const std::uint8_t* data, std::size_t size) {
+    const int fd = open(InputPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    return done == size;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (!WriteInput(data, size))
+        return 0;
+    const std::string& path = InputPath();
+    for (const int expected : {kAnyType, kTypedFile, 1, 2, 3, 4}) {
+        FlsTable table;
+        std::string why;
+        const int rows = ReadFls(table, path, 0, expected, &why);
+        // A failure always says why; a success fills exactly the rows it counts.
+        if (rows < 0 && why.empty())
+            std::abort();
+        if (rows > 0 && table.Item.size() < static_cast<std::size_t>(rows))
+            std::abort();
+    }
+
+    AppState state;
+    QuietHost host(path);
+    FuzzWindow window;
+    MainPanelModel model;
+    MainPanelCore core(state, host, model, window);
+    core.Browse();
+    if (model.IntegrityState() == Integrity::SeemsOk) {
+        for (const ReportKind kind : {ReportKind::Differences, ReportKind::Errors, ReportKind::Comments,
+                                      ReportKind::ZeroSizes, ReportKind::ForcedErrors})
+            ReportRows(kind, state.table, model.RowCount);
+        // The writer and the reader again on what the analysis read.
+        const std::string copy = path + ".copy";
+        if (WriteFls(state.table, model.RowCount, copy, true) == 0) {
+            FlsTable back;
+            ReadFls(back, copy, 0, kAnyType);
+        }
+    }
+    return 0;
+}
