@@ -8,6 +8,7 @@ packages=(
     libssl-dev libcurl4-openssl-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    xdg-utils
 )
 
 missing=()
