@@ -17,6 +17,7 @@
 #include "shell/OptionsPanel.h"
 #include "shell/ProgramFont.h"
 #include "shell/ViewFile.h"
+#include "shell/WindowHost.h"
 
 namespace {
 QString g_folder;
@@ -29,12 +30,15 @@ void Settle() {
     }
 }
 
-// What the X server shows in the widget's window, not a re-rendering of the widget.
-void Save(QWidget* widget, const QString& name) {
+// What the X server shows in the widget's window (and in a pop-up over it), not a re-rendering
+// of the widget.
+void Save(QWidget* widget, const QString& name, QWidget* popup = nullptr) {
     Settle();
     QWidget* window = widget->window();
     QScreen* screen = window->screen();
-    const QRect frame = window->frameGeometry();
+    QRect frame = window->frameGeometry();
+    if (popup != nullptr)
+        frame |= popup->frameGeometry();
     const QPixmap shot = screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     const QString path = QDir(g_folder).filePath(name + ".png");
     if (shot.isNull() || !shot.save(path)) {
@@ -86,6 +90,14 @@ int main(int argc, char** argv) {
         window.ShowActionPanel(i);
         Save(&window, panels[i]);
     }
+    window.ShowMainPanel();
+    window.MenuBarItemClicked(2);
+    Save(&window, "menu-action", window.mnuAction);
+    window.mnuAction->hide();
+    window.MenuBarItemClicked(4);
+    Save(&window, "menu-help", window.mnuHelp);
+    window.mnuHelp->hide();
+
     window.ShowOptionsPanel();
     Save(&window, "options");
     window.fraOptions->hide();
@@ -108,6 +120,9 @@ int main(int argc, char** argv) {
     SaveModal(
         "message-yes-no-focus-on-no", [&] { window.GetHost().AskYesNo("Do you want to save the FLS file?"); },
         [](frmXPbox& box) { box.findChild<QWidget*>("No_Button")->setFocus(); });
-    SaveModal("viewer-failed", [&] { ViewFile(window.GetHost(), "/nowhere/Dovrex_show.txt"); });
+    // What a user sees when nothing can show a file (no desktop viewer, no editor).
+    dynamic_cast<WindowHost&>(window.GetHost()).SetViewer([](const std::string&) { return false; });
+    SaveModal("viewer-failed",
+              [&] { ViewFile(window.GetHost(), window.State().WorkFolder + "Dovrex_show.txt"); });
     return g_failures == 0 ? 0 : 1;
 }

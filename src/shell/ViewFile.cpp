@@ -3,8 +3,8 @@
 #include "shell/Host.h"
 
 std::string ViewFailedMessage(const std::string& path) {
-    return "The file could not be opened:\n" + path +
-           "\nNo viewer or text editor was found. Install xdg-utils, or set VISUAL or EDITOR.";
+    return "Could not open the file\n" + path +
+           "\nin a viewer or text editor. Install xdg-utils, or set VISUAL or EDITOR.";
 }
 
 bool ViewFile(Host& host, const std::string& path) {
