@@ -27,7 +27,7 @@ public:
     // Opens the file in the desktop's viewer or a text editor without waiting for it; false when
     // nothing could open it. Silent either way: callers go through ViewFile (shell/ViewFile.h),
     // which tells the user about a failure.
-    virtual bool ViewInEditor(const std::string& path) = 0;
+    [[nodiscard]] virtual bool ViewInEditor(const std::string& path) = 0;
     virtual void OpenWebPage(const std::string& url) = 0;
     virtual void Beep() = 0;
     virtual std::string ClipboardText() = 0;
