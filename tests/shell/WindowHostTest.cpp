@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -116,7 +117,11 @@ protected:
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(QS(pick));
+            // Typed into the name field, as a user would; a field with the focus keeps its text
+            // against selectFile().
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(QS(pick));
             static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
         });
         return run();
