@@ -12,6 +12,7 @@ packages=(
     xvfb xauth
     # the installed files and the package: icon sizes, manual pages and HTML manuals, their checks
     librsvg2-bin mandoc cmark-gfm dpkg-dev desktop-file-utils appstream
+    xdg-utils
 )
 
 missing=()

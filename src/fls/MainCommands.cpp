@@ -11,6 +11,7 @@
 #include "shell/AtomicFile.h"
 #include "shell/BusyGuard.h"
 #include "shell/Host.h"
+#include "shell/ViewFile.h"
 #include "shell/WorkFolder.h"
 
 namespace {
@@ -103,7 +104,9 @@ void MainCommands::ShowReport(ReportKind kind) {
     DeleteShowReport(state.WorkFolder);
     if (!WriteFileAtomically(path, ShowReportText(kind, model, state.table, rows)))
         return m_core.FailCommand();
-    m_core.HostSeam().ViewInEditor(path);
+    // A report nothing could open has not been shown: the user was told, and it is no "Done.".
+    if (!ViewFile(m_core.HostSeam(), path))
+        return m_core.FailCommand();
     m_core.SetMainControls(true);
     model.SetStatus(kStatusDone);
 }

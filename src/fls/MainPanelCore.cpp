@@ -17,6 +17,7 @@
 #include "shell/AppState.h"
 #include "shell/BusyGuard.h"
 #include "shell/Host.h"
+#include "shell/ViewFile.h"
 #include "shell/WorkFolder.h"
 
 namespace {
@@ -173,7 +174,7 @@ void MainPanelCore::Refresh() {
 void MainPanelCore::Edit() {
     m_model.SetStatus({});
     if (MainPanelReady())
-        m_host.ViewInEditor(m_state.CheckedFlsPath);
+        ViewFile(m_host, m_state.CheckedFlsPath);
 }
 
 void MainPanelCore::SelectionChanged() {

@@ -13,12 +13,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -167,8 +169,11 @@ frmXPbox::frmXPbox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
     m_lblOk = MakeCaption(this, "lbl_OK", QStringLiteral("OK"));
     m_lblNo = MakeCaption(this, "lbl_No", QStringLiteral("No"));
     m_lblCancel = MakeCaption(this, "lbl_Cancel", QStringLiteral("Cancel"));
-    for (QLabel* picture : {m_okButton, m_noButton, m_cancelButton})
+    for (QLabel* picture : {m_okButton, m_noButton, m_cancelButton}) {
         picture->setMouseTracking(true);
+        // Reached by Tab and the arrows, so the box can be answered by keys alone.
+        picture->setFocusPolicy(Qt::TabFocus);
+    }
     for (QLabel* label : {m_okButton, m_noButton, m_cancelButton, m_lblOk, m_lblNo, m_lblCancel}) {
         SetTextColor(label, Qt::black);
         label->installEventFilter(this);
@@ -285,6 +290,9 @@ int frmXPbox::ShowMsg() {
                                                  : QRect();
     if (area.isValid())
         move(area.center() - QPoint(width() / 2, height() / 2));
+    // Enter answers OK, or Yes when the box asks, until the focus moves.
+    m_okButton->setFocus(Qt::OtherFocusReason);
+    RefreshFocusMark();
     QApplication::beep();
     RunModal();
     return AnswerCode(m_answer);
@@ -518,11 +526,89 @@ frmXPbox::Face frmXPbox::ButtonFace(Button button) const {
     return m_faces[static_cast<int>(button)];
 }
 
+QLabel* frmXPbox::Picture(Button button) const {
+    return button == Button::Ok ? m_okButton : (button == Button::No ? m_noButton : m_cancelButton);
+}
+
 void frmXPbox::ShowFace(Button button, Face face) {
     m_faces[static_cast<int>(button)] = face;
-    QLabel* picture =
-        button == Button::Ok ? m_okButton : (button == Button::No ? m_noButton : m_cancelButton);
-    picture->setPixmap(m_facePictures[static_cast<int>(face)]);
+    QLabel* picture = Picture(button);
+    QPixmap look = m_facePictures[static_cast<int>(face)];
+    if (focusWidget() == picture) {
+        // The classic focus mark: a dotted rectangle inside the face.
+        QPainter painter(&look);
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(look.rect().adjusted(3, 3, -4, -4));
+    }
+    picture->setPixmap(look);
+}
+
+void frmXPbox::RefreshFocusMark() {
+    for (Button button : {Button::Ok, Button::No, Button::Cancel})
+        ShowFace(button, m_faces[static_cast<int>(button)]);
+}
+
+frmXPbox::Button frmXPbox::FocusedButton() const {
+    const QWidget* focused = focusWidget();
+    if (focused == m_noButton)
+        return Button::No;
+    if (focused == m_cancelButton)
+        return Button::Cancel;
+    return Button::Ok;
+}
+
+frmXPbox::Button frmXPbox::SafeButton() const {
+    if (m_buttonCount == 3)
+        return Button::Cancel;
+    return m_buttonCount == 2 ? Button::No : Button::Ok;
+}
+
+void frmXPbox::MoveFocus(bool forward, bool buttonsOnly) {
+    std::vector<QWidget*> ring;
+    if (!buttonsOnly && m_fraInput->isVisibleTo(this))
+        ring.push_back(m_txtInput);
+    for (QLabel* picture : {m_okButton, m_noButton, m_cancelButton})
+        if (picture->isVisibleTo(this))
+            ring.push_back(picture);
+    if (ring.empty())
+        return;
+    const auto at = std::find(ring.begin(), ring.end(), focusWidget());
+    const int count = static_cast<int>(ring.size());
+    int index = at == ring.end() ? (forward ? -1 : count) : static_cast<int>(at - ring.begin());
+    index = ((forward ? index + 1 : index - 1) % count + count) % count;
+    ring[static_cast<size_t>(index)]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    RefreshFocusMark();
+}
+
+bool frmXPbox::HandleKey(const QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            ButtonAction(SafeButton());
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            ButtonAction(FocusedButton());
+            return true;
+        case Qt::Key_Tab:
+            MoveFocus(true, false);
+            return true;
+        case Qt::Key_Backtab:
+            MoveFocus(false, false);
+            return true;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            MoveFocus(true, true);
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            MoveFocus(false, true);
+            return true;
+        default:
+            return false;
+    }
 }
 
 void frmXPbox::SetHover(Button button, bool on) {
@@ -582,12 +668,21 @@ bool frmXPbox::eventFilter(QObject* watched, QEvent* event) {
             ButtonAction(Button::No);
             return true;
         }
+        // Other keys, the arrows among them, edit the text; Tab leaves the field.
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            return HandleKey(static_cast<QKeyEvent*>(event));
         return false;
     }
     Button button;
     if (!ButtonOf(watched, &button))
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {
+        case QEvent::KeyPress:
+            return HandleKey(static_cast<QKeyEvent*>(event));
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            RefreshFocusMark();
+            return false;
         case QEvent::MouseMove: {
             // While a button is held the pressed look stays.
             if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
@@ -625,8 +720,9 @@ void frmXPbox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void frmXPbox::keyPressEvent(QKeyEvent* event) {
-    // A message is answered with its buttons only; Escape must not pass for an answer.
-    if (m_messageMode && event->key() == Qt::Key_Escape) {
+    // Keys that reach the box itself answer as its buttons do; Escape never closes it without
+    // an answer.
+    if (HandleKey(event)) {
         event->accept();
         return;
     }

@@ -86,6 +86,8 @@ public:
     QString InputText() const { return m_inputText; }
     int ButtonCount() const { return m_buttonCount; }
     Face ButtonFace(Button button) const;
+    // The button that Enter and Space answer with; the first one when none has the focus.
+    Button FocusedButton() const;
     const Layout& CurrentLayout() const { return m_layout; }
 
 protected:
@@ -101,6 +103,14 @@ private:
     void SetHover(Button button, bool on);
     void ButtonAction(Button button);
     bool ButtonOf(QObject* object, Button* button) const;
+    QLabel* Picture(Button button) const;
+    // Keys on the box: true when the key was taken.
+    bool HandleKey(const QKeyEvent* event);
+    // Tab and Backtab go round every control that takes the focus, the arrows round the buttons.
+    void MoveFocus(bool forward, bool buttonsOnly);
+    // The answer of Escape: OK for a message, No for a question, Cancel where there is one.
+    Button SafeButton() const;
+    void RefreshFocusMark();
     int RunModal();
 
     QLabel* m_titleLeft;

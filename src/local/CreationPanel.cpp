@@ -5,6 +5,7 @@
 #include "kit/ctrl_SkinableButton.h"
 #include "local/PickFolder.h"
 #include "local/ProgressText.h"
+#include "shell/ViewFile.h"
 #include "shell/WindowServices.h"
 
 namespace {
@@ -138,7 +139,8 @@ void CreationPanel::Stop() {
 
 void CreationPanel::ViewOutput() {
     m_out->SetEnabled(false);
-    m_window.GetHost().ViewInEditor(m_window.State().FlsPath);
+    // Stays usable after a failure, for another try once a viewer is there.
+    m_out->SetEnabled(!ViewFile(m_window.GetHost(), m_window.State().FlsPath));
 }
 
 void CreationPanel::OnStatus(const std::string& status) {

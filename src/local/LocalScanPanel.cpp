@@ -10,6 +10,7 @@
 #include "local/ProgressText.h"
 #include "shell/OptionsPanel.h"
 #include "shell/StopFlag.h"
+#include "shell/ViewFile.h"
 #include "shell/WindowServices.h"
 
 namespace {
@@ -141,14 +142,16 @@ void LocalScanPanel::StopClicked() {
     m_scan.Stop();
 }
 
+// A button is grey while its viewer starts and once the file is open; after a failure it stays
+// usable, for another try.
 void LocalScanPanel::ViewLogClicked() {
     cmdLogLMS->SetEnabled(false);
-    m_window.GetHost().ViewInEditor(m_window.State().LastScanLogPath());
+    cmdLogLMS->SetEnabled(!ViewFile(m_window.GetHost(), m_window.State().LastScanLogPath()));
 }
 
 void LocalScanPanel::ViewOutputClicked() {
     cmdOutLMS->SetEnabled(false);
-    m_window.GetHost().ViewInEditor(m_window.State().FlsPath);
+    cmdOutLMS->SetEnabled(!ViewFile(m_window.GetHost(), m_window.State().FlsPath));
 }
 
 void LocalScanPanel::OnReset() {

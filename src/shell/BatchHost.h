@@ -7,7 +7,7 @@
 
 // The host of runs without a user: every file dialog answers with one given path, the folder
 // dialog with one given folder (empty: cancelled), questions with one given answer; messages go
-// to standard error; viewers and beeps do nothing. It remembers which dialogs were asked, so the
+// to standard error; beeps do nothing and no viewer opens. It remembers which dialogs were asked, so the
 // caller can tell why an operation ended.
 class BatchHost : public Host {
 public:
@@ -27,7 +27,8 @@ public:
         m_folderAsked = true;
         return m_folder;
     }
-    void ViewInEditor(const std::string&) override {}
+    // Nothing is shown without a user, so nothing was opened.
+    bool ViewInEditor(const std::string&) override { return false; }
     void OpenWebPage(const std::string&) override {}
     void Beep() override {}
     std::string ClipboardText() override { return {}; }

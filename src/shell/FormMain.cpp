@@ -10,6 +10,7 @@
 #include "fls/MainPanel.h"
 #include "fls/MainPanelModel.h"
 #include "fls/ShowReport.h"
+#include "kit/PanelCaptionStyle.h"
 #include "kit/ctrl_PullDownMenu.h"
 #include "kit/frmXPbox.h"
 #include "local/Digest.h"
@@ -132,6 +133,7 @@ Panel* FormMain::Stack(Panel* panel) {
     panel->setGeometry(kPanelRect);
     // Opaque, so that a visible panel covers the panels below it.
     panel->setAutoFillBackground(true);
+    panel->setStyle(PanelCaptionStyle::Instance());
     return panel;
 }
 

@@ -24,8 +24,10 @@ public:
     virtual FileDialogResult PickFileDialog(FileDialogMode mode, const std::string& title) = 0;
     // The chosen folder as the dialog gives it, or empty when cancelled.
     virtual std::string PickFolderDialog(const std::string& title) = 0;
-    // Opens the file in the desktop's viewer without waiting; failures are silent.
-    virtual void ViewInEditor(const std::string& path) = 0;
+    // Opens the file in the desktop's viewer or a text editor without waiting for it; false when
+    // nothing could open it. Silent either way: callers go through ViewFile (shell/ViewFile.h),
+    // which tells the user about a failure.
+    [[nodiscard]] virtual bool ViewInEditor(const std::string& path) = 0;
     virtual void OpenWebPage(const std::string& url) = 0;
     virtual void Beep() = 0;
     virtual std::string ClipboardText() = 0;

@@ -6,6 +6,17 @@ namespace {
 QSettings Store() {
     return QSettings(QSettings::UserScope, "Dovrex", "Dovrex");
 }
+
+QString Local(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString DialogKey(const std::string& dialogTitle) {
+    // The store takes slashes as key separators.
+    QString title = Local(dialogTitle);
+    title.replace('/', '_').replace('\\', '_');
+    return "Dialogs/" + title;
+}
 }  // namespace
 
 bool ReadSetting(const std::string& key, bool defaultValue) {
@@ -22,4 +33,14 @@ bool ReadSetting(const std::string& key, bool defaultValue) {
 void WriteSetting(const std::string& key, bool value) {
     QSettings store = Store();
     store.setValue(QString("Settings/%1").arg(QString::fromStdString(key)), value ? "1" : "0");
+}
+
+std::string ReadDialogFolder(const std::string& dialogTitle) {
+    QSettings store = Store();
+    return store.value(DialogKey(dialogTitle), QString()).toString().toLocal8Bit().toStdString();
+}
+
+void WriteDialogFolder(const std::string& dialogTitle, const std::string& folder) {
+    QSettings store = Store();
+    store.setValue(DialogKey(dialogTitle), Local(folder));
 }

@@ -12,3 +12,9 @@ inline constexpr const char* kSettingNewFiles = "chkNEW";  // default 0
 bool ReadSetting(const std::string& key, bool defaultValue);
 // Failures are ignored.
 void WriteSetting(const std::string& key, bool value);
+
+// The folder each file or folder dialog used last, by the dialog's title, under Dovrex/Dialogs;
+// empty when the dialog was never used.
+std::string ReadDialogFolder(const std::string& dialogTitle);
+// Failures are ignored.
+void WriteDialogFolder(const std::string& dialogTitle, const std::string& folder);

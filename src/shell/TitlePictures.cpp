@@ -21,16 +21,19 @@ QPixmap Blank(int width) {
     return pm;
 }
 
+// A magnifier over a sheet: the program looks for changes in files. Everything, the handle's
+// round end included, stays inside the box.
 void DrawMark(QPainter& p, QRectF box) {
-    // A magnifier over a sheet: the program looks for changes in files.
+    const double unit = box.height() / 16.0;
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
     p.setBrush(Qt::white);
-    p.drawRect(box.adjusted(1, 1, -5, -3));
-    p.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2));
+    p.drawRect(QRectF(box.left() + 0.5, box.top() + 0.5, 11 * unit, 12 * unit));
+    p.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2 * unit, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(box.right() - 6, box.bottom() - 7), 4, 4);
-    p.drawLine(QPointF(box.right() - 3, box.bottom() - 4), QPointF(box.right(), box.bottom() - 1));
+    const QPointF centre(box.left() + 11 * unit, box.top() + 9 * unit);
+    p.drawEllipse(centre, 3.5 * unit, 3.5 * unit);
+    p.drawLine(centre + QPointF(2.6, 2.6) * unit, centre + QPointF(5.5, 5.5) * unit);
 }
 
 QPixmap Button(bool exit) {
@@ -59,7 +62,8 @@ QPixmap DrawTitleLeft() {
     path.addRoundedRect(QRectF(0, 0, 70, kHeight + 6), 6, 6);
     p.setClipRect(0, 0, 58, kHeight);
     p.fillPath(path, BarGradient());
-    DrawMark(p, QRectF(6, 2, 18, 17));
+    // The panels cover the strip's last row: the mark ends two rows above it.
+    DrawMark(p, QRectF(6, 1, 17, 16));
     return pm;
 }
 
@@ -91,6 +95,6 @@ QPixmap DrawWindowIcon() {
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    DrawMark(p, QRectF(2, 2, 28, 28));
+    DrawMark(p, QRectF(1, 2, 30, 28));
     return pm;
 }

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
 #include "kit/frmXPbox.h"
+#include "shell/Settings.h"
 
 namespace {
 QString Local(const std::string& text) {
@@ -20,7 +23,30 @@ std::string Bytes(const QString& text) {
 // "*.*" means every file on Windows but only names with a dot here, so the first filter's
 // pattern is "*" on this platform.
 const QStringList kFileFilters = {"All Files (*)", "FLS type (*.fls)"};
+
+// The folder the dialog was last used with, or the nearest folder above it that still exists;
+// the home folder the first time. The program's current folder means nothing to a user who
+// started it from a menu.
+QString StartFolder(const std::string& title) {
+    QString folder = Local(ReadDialogFolder(title));
+    while (QDir::isAbsolutePath(folder) && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+void RememberFolder(const std::string& title, const QString& folder) {
+    WriteDialogFolder(title, Bytes(QDir::cleanPath(folder)));
+}
 }  // namespace
+
+WindowHost::WindowHost(QWidget* owner)
+    : m_owner(owner),
+      m_launcher(m_processes),
+      m_viewer([this](const std::string& path) { return m_launcher.Open(path); }) {}
 
 void WindowHost::ShowMessage(const std::string& text) {
     frmXPbox box(m_owner);
@@ -33,7 +59,7 @@ bool WindowHost::AskYesNo(const std::string& text) {
 }
 
 FileDialogResult WindowHost::PickFileDialog(FileDialogMode mode, const std::string& title) {
-    QFileDialog dialog(m_owner, Local(title));
+    QFileDialog dialog(m_owner, Local(title), StartFolder(title));
     dialog.setNameFilters(kFileFilters);
     dialog.selectNameFilter(kFileFilters[0]);
     // The callers check existence and overwriting themselves.
@@ -42,17 +68,20 @@ FileDialogResult WindowHost::PickFileDialog(FileDialogMode mode, const std::stri
     dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return {Bytes(dialog.selectedFiles().constFirst()),
-            static_cast<int>(kFileFilters.indexOf(dialog.selectedNameFilter()))};
+    const QString file = dialog.selectedFiles().constFirst();
+    RememberFolder(title, QFileInfo(file).absolutePath());
+    return {Bytes(file), static_cast<int>(kFileFilters.indexOf(dialog.selectedNameFilter()))};
 }
 
 std::string WindowHost::PickFolderDialog(const std::string& title) {
-    return Bytes(QFileDialog::getExistingDirectory(m_owner, Local(title)));
+    const QString folder = QFileDialog::getExistingDirectory(m_owner, Local(title), StartFolder(title));
+    if (!folder.isEmpty())
+        RememberFolder(title, folder);
+    return Bytes(folder);
 }
 
-void WindowHost::ViewInEditor(const std::string& path) {
-    // The path goes to the desktop's viewer as one argument, never through a shell.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(Local(path)));
+bool WindowHost::ViewInEditor(const std::string& path) {
+    return m_viewer(path);
 }
 
 void WindowHost::OpenWebPage(const std::string& url) {

@@ -4,6 +4,7 @@
 
 #include "kit/ctrl_SkinableButton.h"
 #include "local/ProgressText.h"
+#include "shell/ViewFile.h"
 #include "shell/WindowServices.h"
 
 namespace {
@@ -118,12 +119,12 @@ void WebScanPanel::StopClicked() {
 
 void WebScanPanel::ViewLogClicked() {
     cmdLogWMS->SetEnabled(false);
-    m_window.GetHost().ViewInEditor(m_window.State().LastScanLogPath());
+    cmdLogWMS->SetEnabled(!ViewFile(m_window.GetHost(), m_window.State().LastScanLogPath()));
 }
 
 void WebScanPanel::ViewOutputClicked() {
     cmdOutWMS->SetEnabled(false);
-    m_window.GetHost().ViewInEditor(m_window.State().FlsPath);
+    cmdOutWMS->SetEnabled(!ViewFile(m_window.GetHost(), m_window.State().FlsPath));
 }
 
 void WebScanPanel::OnReset() {

@@ -4,6 +4,7 @@
 
 #include "fls/MainPanelFixture.h"
 #include "fls/ShowReport.h"
+#include "shell/ViewFile.h"
 #include "shell/WorkFolder.h"
 
 namespace {
@@ -174,6 +175,21 @@ TEST_F(ReportsTest, TheNextReportReplacesThePreviousOneAndExitDeletesIt) {
     EXPECT_FALSE(std::filesystem::exists(ReportPath()));
     // Nothing left behind beside the report either (temporary files of the writer).
     EXPECT_TRUE(std::filesystem::is_empty(state.WorkFolder));
+}
+
+TEST_F(ReportsTest, AReportOrFileNothingCanOpenIsToldAndIsNoDone) {
+    const std::string path = Write("r.fls", 4, {{"http://h/a", "1", "2"}});
+    ASSERT_TRUE(Load(path));
+    host.FailViewer();
+    commands.ShowReport(ReportKind::Differences);
+    EXPECT_EQ(host.Texts("view"), std::vector<std::string>{ReportPath()});
+    EXPECT_EQ(host.Texts("message"), std::vector<std::string>{ViewFailedMessage(ReportPath())});
+    EXPECT_EQ(model.Status(), "Error!");
+    EXPECT_EQ(Beeps(), 1);
+
+    core.Edit();
+    EXPECT_EQ(host.Texts("message").back(), ViewFailedMessage(path));
+    EXPECT_EQ(model.Status(), "");
 }
 
 TEST_F(ReportsTest, AReportReloadsTheFileOnDisk) {

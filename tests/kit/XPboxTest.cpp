@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -127,11 +128,10 @@ TEST(XPbox, ClosingWithoutAButtonAnswersZero) {
     EXPECT_EQ(Ask(box, 1, [](frmXPbox& b) { Click(b, "Ok"); }), 6);
     // The previous answer does not survive into the next showing.
     EXPECT_EQ(Ask(box, 1, [](frmXPbox& b) { b.close(); }), 0);
-    // Escape, a right click and a press released off the button are no answers.
+    // A right click and a press released off the button are no answers.
     bool stillOpen = false;
     EXPECT_EQ(Ask(box, 1,
                   [&](frmXPbox& b) {
-                      QTest::keyClick(&b, Qt::Key_Escape);
                       Click(b, "Ok", Qt::RightButton);
                       QWidget* ok = Child(b, "Ok");
                       QTest::mousePress(ok, Qt::LeftButton, {}, QPoint(5, 5));
@@ -183,6 +183,89 @@ TEST(XPbox, InputBoxTakesTwelveCharactersEnterKeepsThemEscapeDropsThem) {
                         b.close();
                     }),
               QString());
+}
+
+// Keys go where the window sends them: to the control that has the focus, else to the box.
+void Press(frmXPbox& box, Qt::Key key) {
+    QWidget* target = box.focusWidget() != nullptr ? box.focusWidget() : &box;
+    QTest::keyClick(target, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
+TEST(XPbox, EveryBoxCanBeAnsweredByKeysAlone) {
+    constexpr int kInput = -1;
+    struct Case {
+        int type;  // 0 OK, 1 Yes/No, 2 Yes/No/Cancel, kInput the input box (after typing "a b")
+        std::vector<Qt::Key> keys;
+        QString answer;  // the answer code, or the input box's text
+    };
+    using K = std::vector<Qt::Key>;
+    const Case cases[] = {
+        {0, K{Qt::Key_Return}, "6"},
+        {0, K{Qt::Key_Space}, "6"},
+        {0, K{Qt::Key_Escape}, "6"},
+        {0, K{Qt::Key_Tab, Qt::Key_Right, Qt::Key_Enter}, "6"},
+        {1, K{Qt::Key_Return}, "6"},
+        {1, K{Qt::Key_Space}, "6"},
+        {1, K{Qt::Key_Escape}, "7"},
+        {1, K{Qt::Key_Tab, Qt::Key_Return}, "7"},
+        {1, K{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, "6"},
+        {1, K{Qt::Key_Backtab, Qt::Key_Space}, "7"},
+        {1, K{Qt::Key_Right, Qt::Key_Space}, "7"},
+        {1, K{Qt::Key_Down, Qt::Key_Up, Qt::Key_Return}, "6"},
+        {1, K{Qt::Key_Left, Qt::Key_Return}, "7"},
+        {1, K{Qt::Key_Tab, Qt::Key_Escape}, "7"},
+        {2, K{Qt::Key_Return}, "6"},
+        {2, K{Qt::Key_Escape}, "2"},
+        {2, K{Qt::Key_Tab, Qt::Key_Return}, "7"},
+        {2, K{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Space}, "2"},
+        {2, K{Qt::Key_Left, Qt::Key_Return}, "2"},
+        {2, K{Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}, "6"},
+        {kInput, K{Qt::Key_Return}, "a b"},
+        {kInput, K{Qt::Key_Escape}, ""},
+        {kInput, K{Qt::Key_Left, Qt::Key_Right, Qt::Key_Return}, "a b"},
+        {kInput, K{Qt::Key_Tab, Qt::Key_Space}, "a b"},
+        {kInput, K{Qt::Key_Tab, Qt::Key_Down, Qt::Key_Return}, ""},
+        {kInput, K{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, "a b"},
+        {kInput, K{Qt::Key_Backtab, Qt::Key_Escape}, ""},
+    };
+    frmXPbox box;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.type << ", case answering " << c.answer.toStdString());
+        const auto drive = [&c](frmXPbox& b) {
+            if (c.type == kInput)
+                QTest::keyClicks(b.focusWidget(), QStringLiteral("a b"));
+            for (Qt::Key key : c.keys) {
+                ASSERT_TRUE(b.isVisible()) << "closed before its last key";
+                Press(b, key);
+            }
+        };
+        const QString answer =
+            c.type == kInput ? Input(box, drive) : QString::number(Ask(box, c.type, drive));
+        EXPECT_EQ(answer.toStdString(), c.answer.toStdString());
+    }
+}
+
+TEST(XPbox, TheFocusedButtonCarriesTheFocusMark) {
+    frmXPbox box;
+    const auto look = [](frmXPbox& b, const char* name) {
+        return b.findChild<QLabel*>(QString::fromLatin1(name))->pixmap().toImage();
+    };
+    bool yesMarked = false, noMarked = true, movedToNo = false, leftYes = false;
+    Ask(box, 1, [&](frmXPbox& b) {
+        // Both buttons show the normal face; only the mark tells them apart.
+        const QImage plain = look(b, "No_Button");
+        yesMarked = look(b, "Ok") != plain;
+        Press(b, Qt::Key_Right);
+        noMarked = look(b, "No_Button") != plain;
+        movedToNo = b.FocusedButton() == frmXPbox::Button::No;
+        leftYes = look(b, "Ok") == plain;
+        Press(b, Qt::Key_Return);
+    });
+    EXPECT_TRUE(yesMarked);
+    EXPECT_TRUE(noMarked);
+    EXPECT_TRUE(movedToNo);
+    EXPECT_TRUE(leftYes);
 }
 
 TEST(XPbox, ShortMessagesGiveThePromptWidthAndTheWindowWidthOfTheDesign) {

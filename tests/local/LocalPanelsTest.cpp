@@ -10,7 +10,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "support/FlsText.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/LocalCreationPanel.h"
@@ -20,6 +19,8 @@
 #include "shell/EventPump.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
+#include "shell/ViewFile.h"
+#include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
@@ -139,6 +140,30 @@ TEST_F(LocalPanelsTest, ScanFillsTheLabelsTheDisplayAndTheViewButtons) {
     p.RunScan();
     EXPECT_EQ(Text(p.lblLoadingLMS), " n/a");
     EXPECT_EQ(Text(p.lblScannedLMS), " 3/3");
+}
+
+TEST_F(LocalPanelsTest, ViewButtonsWhoseFileNothingOpensSayWhyAndStayUsable) {
+    const std::string data = dir.Write("data/a.txt", "abc");
+    const std::string fls = dir.Write("list.fls", Header(2) + Q({data, "3", "3", kAbc, kAbc}));
+    ASSERT_EQ(Scan(fls).outcome, ScanOutcome::Done);
+    host.FailViewer();
+    LocalScanPanel& scan = *form.fraLMS;
+    Click(scan.cmdLogLMS);
+    Click(scan.cmdOutLMS);
+    EXPECT_TRUE(scan.cmdLogLMS->Enabled());
+    EXPECT_TRUE(scan.cmdOutLMS->Enabled());
+    EXPECT_EQ(Text(scan.lblStatusLMS), "Done.");  // the scan's, which did end well
+
+    BrowseLocal(dir.File("data/"));
+    const std::string created = dir.File("made.fls");
+    host.QueueFile(created);
+    Click(form.fraLMC->cmdCreateLMC);
+    Click(form.fraLMC->cmdOutLMC);
+    EXPECT_TRUE(form.fraLMC->cmdOutLMC->Enabled());
+    EXPECT_EQ(host.Texts("view"), (std::vector<std::string>{form.State().LastScanLogPath(), fls, created}));
+    EXPECT_EQ(host.Texts("message"),
+              (std::vector<std::string>{ViewFailedMessage(form.State().LastScanLogPath()),
+                                        ViewFailedMessage(fls), ViewFailedMessage(created)}));
 }
 
 TEST_F(LocalPanelsTest, StopDuringADigestEndsTheScanWithoutWriting) {

@@ -7,7 +7,6 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTest>
-#include <QUrl>
 #include <filesystem>
 
 #include "fls/MainPanel.h"
@@ -254,29 +253,3 @@ TEST(AskQuestionTest, YesIsZeroNoIsMinusOne) {
     EXPECT_EQ(AskQuestion(host, "Sure?"), 0);
     EXPECT_EQ(AskQuestion(host, "Sure?"), -1);
 }
-
-// The viewer gets exactly the file, as one argument: no shell ever sees the path.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public slots:
-    void Open(const QUrl& url) { urls << url; }
-
-public:
-    QList<QUrl> urls;
-};
-
-TEST(ViewInEditorTest, PathWithBlanksQuotesAndSemicolonOpensExactlyThatFile) {
-    TempDir dir;
-    const std::string path = dir.Write("my \"odd\" name; touch pwned.fls", "x");
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "Open");
-    QWidget owner;
-    WindowHost windowHost(&owner);
-    windowHost.ViewInEditor(path);
-    QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls[0].toLocalFile().toStdString(), path);
-    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "pwned.fls"));
-}
-
-#include "FormMainTest.moc"

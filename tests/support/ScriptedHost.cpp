@@ -39,8 +39,9 @@ std::string ScriptedHost::PickFolderDialog(const std::string& title) {
     return r;
 }
 
-void ScriptedHost::ViewInEditor(const std::string& path) {
+bool ScriptedHost::ViewInEditor(const std::string& path) {
     m_calls.push_back({"view", path});
+    return m_viewerWorks;
 }
 void ScriptedHost::OpenWebPage(const std::string& url) {
     m_calls.push_back({"web", url});

@@ -20,12 +20,14 @@ public:
     void QueueFile(const std::string& path, int filterIndex = 0) { m_files.push_back({path, filterIndex}); }
     void QueueFolder(const std::string& path) { m_folders.push_back(path); }
     void QueueClipboard(const std::string& text) { m_clipboard.push_back(text); }
+    // From now on no viewer can open a file.
+    void FailViewer() { m_viewerWorks = false; }
 
     void ShowMessage(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     FileDialogResult PickFileDialog(FileDialogMode mode, const std::string& title) override;
     std::string PickFolderDialog(const std::string& title) override;
-    void ViewInEditor(const std::string& path) override;
+    bool ViewInEditor(const std::string& path) override;
     void OpenWebPage(const std::string& url) override;
     void Beep() override;
     std::string ClipboardText() override;
@@ -42,4 +44,5 @@ private:
     std::deque<FileDialogResult> m_files;
     std::deque<std::string> m_folders;
     std::deque<std::string> m_clipboard;
+    bool m_viewerWorks = true;
 };

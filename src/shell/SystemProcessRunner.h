@@ -1,0 +1,13 @@
+#pragma once
+
+#include "shell/ProcessRunner.h"
+
+// Starts real processes with QProcess.
+class SystemProcessRunner : public ProcessRunner {
+public:
+    std::string FindProgram(const std::string& name) override;
+    std::string Environment(const std::string& name) override;
+    Outcome RunBriefly(const std::string& program, const std::vector<std::string>& args,
+                       int timeoutMs) override;
+    bool StartDetached(const std::string& program, const std::vector<std::string>& args) override;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+class Host;
+
+// Every "view this file" action of the window goes through here (Edit, View log, View output,
+// the Show reports): the host opens the file and, when nothing could open it, the user is told
+// in the program's own message box, with the path. True when the file was opened; a caller
+// shows no "Done." for a step that returned false.
+bool ViewFile(Host& host, const std::string& path);
+
+// The message for a file that nothing could open.
+std::string ViewFailedMessage(const std::string& path);

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class ProcessRunner;
+
+// Opens a file for the user to read: with the desktop's default application through xdg-open,
+// else with $VISUAL, then $EDITOR, in a terminal emulator. The path is always one argument of
+// its own, never seen by a shell.
+class ViewerLauncher {
+public:
+    // xdg-open runs the application in the foreground on some desktops: a launch still running
+    // after this wait has found its application.
+    static constexpr int kDesktopOpenWaitMs = 1500;
+
+    explicit ViewerLauncher(ProcessRunner& runner) : m_runner(runner) {}
+
+    // False when the file does not exist or nothing could be started for it.
+    bool Open(const std::string& path);
+
+private:
+    bool OpenWithDesktop(const std::string& path);
+    bool OpenWithEditor(const std::string& path);
+    // The editor's command split into words, shell quoting honoured; empty when none is set.
+    std::vector<std::string> EditorCommand();
+
+    ProcessRunner& m_runner;
+};

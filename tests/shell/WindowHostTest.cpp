@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "fls/MainPanel.h"
+#include "kit/ctrl_SkinableButton.h"
+#include "kit/frmXPbox.h"
+#include "shell/FormMain.h"
+#include "shell/ViewFile.h"
+#include "shell/WindowHost.h"
+#include "support/FlsText.h"
+#include "support/TempDir.h"
+
+namespace {
+// Answers every modal box or dialog that comes up with `answer`, until it is destroyed.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(std::function<void(QWidget*)> answer) : m_answer(std::move(answer)) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                m_answer(modal);
+        });
+        m_timer.start(10);
+    }
+
+private:
+    std::function<void(QWidget*)> m_answer;
+    QTimer m_timer;
+};
+
+// Reads the prompt of every message box and answers it with Enter, as a user would.
+struct PromptReader {
+    QStringList prompts;
+    ModalAnswerer answerer{[this](QWidget* modal) {
+        auto* box = qobject_cast<frmXPbox*>(modal);
+        ASSERT_NE(box, nullptr) << "not a message box";
+        prompts << box->findChild<QLabel*>("lbl_Prompt")->text().simplified();
+        QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
+    }};
+};
+
+QString QS(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void Click(ctrl_SkinableButton* button) {
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mouseRelease(button, Qt::LeftButton);
+}
+}  // namespace
+
+TEST(WindowHostViewer, AFailingViewerIsToldInTheProgramsOwnBoxWithThePath) {
+    QWidget owner;
+    WindowHost host(&owner);
+    std::vector<std::string> asked;
+    host.SetViewer([&asked](const std::string& path) {
+        asked.push_back(path);
+        return false;
+    });
+    PromptReader reader;
+    EXPECT_FALSE(ViewFile(host, "/tmp/some folder/Dovrex_show.txt"));
+    EXPECT_EQ(asked, std::vector<std::string>{"/tmp/some folder/Dovrex_show.txt"});
+    ASSERT_EQ(reader.prompts.size(), 1);
+    EXPECT_EQ(reader.prompts[0], QS(ViewFailedMessage("/tmp/some folder/Dovrex_show.txt")).simplified());
+    EXPECT_TRUE(reader.prompts[0].contains("/tmp/some folder/Dovrex_show.txt"));
+
+    host.SetViewer([](const std::string&) { return true; });
+    EXPECT_TRUE(ViewFile(host, "/tmp/a.txt"));
+    EXPECT_EQ(reader.prompts.size(), 1);
+}
+
+// The whole window with its own host: Edit and a Show report whose file nothing can open.
+TEST(WindowHostViewer, EditAndReportsOfTheWindowSayWhenNothingOpensTheirFile) {
+    TempDir dir;
+    FormMain form;
+    form.State().WorkFolder = dir.File("work/");
+    auto& host = dynamic_cast<WindowHost&>(form.GetHost());
+    host.SetViewer([](const std::string&) { return false; });
+    // "Load the last log" analyses the log without any dialog.
+    const std::string log = dir.Write("work/Dovrex_lastscan.log", Header(4) + Q({"#http://h/a", "1", "2"}));
+    MainPanel& main = *form.fraSMS;
+    PromptReader reader;
+    main.ddlbSMS->setCurrentIndex(10);
+    Click(main.cmdRunSMS);
+    ASSERT_EQ(main.Model().IntegrityState(), Integrity::SeemsOk);
+
+    Click(main.cmdEditSMS);
+    main.ddlbSMS->setCurrentIndex(3);  // Show the comments
+    Click(main.cmdRunSMS);
+    EXPECT_EQ(reader.prompts,
+              QStringList({QS(ViewFailedMessage(log)).simplified(),
+                           QS(ViewFailedMessage(dir.File("work/Dovrex_show.txt"))).simplified()}));
+    EXPECT_EQ(main.lblStatusSMS->text(), "Error!");
+    EXPECT_TRUE(main.cmdRunSMS->isEnabled());
+}
+
+class WindowHostDialogs : public ::testing::Test {
+protected:
+    void SetUp() override { QSettings(QSettings::UserScope, "Dovrex", "Dovrex").remove("Dialogs"); }
+
+    // Runs the dialog, notes the folder it opened in, then picks `pick` (empty: cancel).
+    std::string Pick(const std::function<std::string()>& run, const std::string& pick) {
+        ModalAnswerer answerer([this, pick](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            opened.push_back(dialog->directory().absolutePath().toStdString());
+            if (pick.empty()) {
+                dialog->reject();
+                return;
+            }
+            // Typed into the name field, as a user would; a field with the focus keeps its text
+            // against selectFile().
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setText(QS(pick));
+            static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
+        });
+        return run();
+    }
+
+    TempDir dir;
+    QWidget owner;
+    WindowHost host{&owner};
+    std::vector<std::string> opened;
+};
+
+TEST_F(WindowHostDialogs, EachDialogOpensWhereItWasLastUsedAndAtHomeTheFirstTime) {
+    const std::string home = QDir::homePath().toStdString();
+    const std::string data = dir.Write("data/list.fls", "x");
+    const std::string saved = dir.File("out/new.fls");
+    std::filesystem::create_directories(dir.File("out"));
+    std::filesystem::create_directories(dir.File("tracked/sub"));
+    const auto open = [this] {
+        return host.PickFileDialog(FileDialogMode::Open, "Enter the file name").path;
+    };
+    const auto save = [this] { return host.PickFileDialog(FileDialogMode::Save, "Save the FLS file").path; };
+    const auto folder = [this] { return host.PickFolderDialog("Select folder to track"); };
+
+    EXPECT_EQ(Pick(open, data), data);
+    EXPECT_EQ(Pick(open, ""), "");  // a cancelled dialog changes nothing
+    EXPECT_EQ(Pick(open, data), data);
+    EXPECT_EQ(Pick(save, saved), saved);  // not there yet: a name to save under
+    EXPECT_EQ(Pick(save, ""), "");
+    EXPECT_EQ(Pick(folder, dir.File("tracked/sub")), dir.File("tracked/sub"));
+    EXPECT_EQ(Pick(folder, ""), "");
+    const std::vector<std::string> expected = {
+        home, dir.File("data"), dir.File("data"), home, dir.File("out"), home, dir.File("tracked/sub")};
+    EXPECT_EQ(opened, expected);
+
+    // A folder removed since: the nearest one above it that is still there.
+    std::filesystem::remove_all(dir.File("tracked/sub"));
+    Pick(folder, "");
+    EXPECT_EQ(opened.back(), dir.File("tracked"));
+}
