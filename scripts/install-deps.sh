@@ -9,6 +9,8 @@ packages=(
     nginx openssl
     libgtest-dev libbenchmark-dev
     xvfb xauth
+    # the installed files and the package: icon sizes, manual pages and HTML manuals, their checks
+    librsvg2-bin mandoc cmark-gfm dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

@@ -23,7 +23,8 @@ void PrintUsage(std::FILE* out) {
     for (const auto& c : kSubcommands)
         std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
     std::fprintf(out,
-                 "\nRun 'dovrex-cli COMMAND --help' for a command's options.\n"
+                 "\nRun 'dovrex-cli COMMAND --help' for a command's options,\n"
+                 "'dovrex-cli --version' for the version.\n"
                  "\nExit status: 0 done, and for scan no different file and no file error; 1 the scan\n"
                  "found different files or file errors; 2 the command failed or was refused.\n");
 }
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintUsage(stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("dovrex-cli %s\n", DOVREX_VERSION);
         return 0;
     }
     for (const auto& c : kSubcommands) {

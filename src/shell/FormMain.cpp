@@ -18,6 +18,7 @@
 #include "local/WebCreationPanel.h"
 #include "shell/AtomicFile.h"
 #include "shell/BusyGuard.h"
+#include "shell/DocPages.h"
 #include "shell/HelpPanel.h"
 #include "shell/OptionsPanel.h"
 #include "shell/PanelScanLauncher.h"
@@ -274,7 +275,10 @@ void FormMain::ShowHelpItem(int index) {
 }
 
 void FormMain::OpenHomePage(int index) {
-    m_host->OpenWebPage(index == 1 ? kHomePage1 : kHomePage2);
+    const std::string url =
+        DocPageUrl(QCoreApplication::applicationDirPath(), index == 1 ? kHomePage1 : kHomePage2);
+    if (!url.empty())  // a page that cannot be opened is left silently
+        m_host->OpenWebPage(url);
 }
 
 bool FormMain::eventFilter(QObject* watched, QEvent* event) {

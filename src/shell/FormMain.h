@@ -90,5 +90,7 @@ private:
     std::function<void()> m_terminate;
 };
 
-inline constexpr const char* kHomePage1 = "https://dovrex.example.org/";
-inline constexpr const char* kHomePage2 = "https://calvenor.example.org/dovrex/";
+// The Help menu's two web site entries: the user guide and the command-line manual, installed
+// as HTML with the program (see DocPages.h).
+inline constexpr const char* kHomePage1 = "user-guide.html";
+inline constexpr const char* kHomePage2 = "dovrex-cli.html";

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -164,14 +165,18 @@ TEST_F(FormMainTest, HelpItemsShowTextAndCaption) {
     EXPECT_TRUE(form.fraHelp->isHidden());
 }
 
-TEST_F(FormMainTest, HomePagesOpenThroughTheHost) {
+TEST_F(FormMainTest, HomePagesOpenTheManualsTheBuildWrote) {
     FormMain form(&host);
     form.OpenHomePage(1);
     form.OpenHomePage(2);
     const auto pages = host.Texts("web");
     ASSERT_EQ(pages.size(), 2u);
-    EXPECT_NE(pages[0], pages[1]);
-    EXPECT_TRUE(pages[0].starts_with("https://"));
+    const char* names[] = {"/share/doc/dovrex/user-guide.html", "/share/doc/dovrex/dovrex-cli.html"};
+    for (int i = 0; i < 2; ++i) {
+        const QString file = QUrl(QString::fromStdString(pages[i])).toLocalFile();
+        EXPECT_TRUE(file.endsWith(names[i])) << pages[i];
+        EXPECT_TRUE(QFileInfo(file).isFile()) << pages[i];
+    }
 }
 
 TEST_F(FormMainTest, CtrlVPastesOnlyWhenClipboardPanelShownAndNotEditable) {
