@@ -22,6 +22,7 @@
 #include "shell/EventPump.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
+#include "web/WebScanPanel.h"
 
 namespace {
 std::string Text(const QLabel* label) {

@@ -27,6 +27,7 @@
 #include "shell/WindowHost.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
+#include "web/WebScanPanel.h"
 
 namespace {
 QSettings RawSettings() {

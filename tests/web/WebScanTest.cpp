@@ -238,10 +238,11 @@ TEST_F(WebScanTest, MoreThanHalfLinkErrorsAsksBeforeSaving) {
 
         EXPECT_EQ(Run(fls).outcome, c.outcome);
         EXPECT_EQ(host.Count("question") - questions, c.answer >= 0 ? 1 : 0);
-        if (c.answer >= 0)
+        if (c.answer >= 0) {
             EXPECT_EQ(host.Texts("question").back(),
                       "51% of scanned links had the link errors. Are you sure you want to save the resulting "
                       "FLS file and log?");
+        }
         if (c.outcome == ScanOutcome::Canceled) {
             EXPECT_EQ(TempDir::Read(fls), text);
             EXPECT_EQ(TempDir::Read(previousLog), "previous log");
@@ -405,8 +406,9 @@ TEST_F(WebScanTest, FilesItCannotScanEndWithAMessageAndWriteNothing) {
         EXPECT_EQ(observer.statuses, std::vector<std::string>{"Error!"}) << c.name;
         EXPECT_FALSE(result.refreshMain);
         EXPECT_FALSE(std::filesystem::exists(state.LastScanLogPath()));
-        if (!c.text.empty())
+        if (!c.text.empty()) {
             EXPECT_EQ(TempDir::Read(path), c.text);
+        }
     }
 }
 
