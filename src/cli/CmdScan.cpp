@@ -22,11 +22,14 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         out,
         "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] FILE.fls\n"
         "       dovrex-cli scan [--jobs N] [--text-sizes-off] [--no-download] [--yes] FILE.fls\n"
+        "       dovrex-cli scan [--forced-errors] [--no-download] [--yes] FILE.fls\n"
         "\n"
         "Scans the FLS file FILE.fls as the window's Scan command does. A local file (type 2 or 3):\n"
         "measures the size and DVXN of every file it lists, counts the different files and the file\n"
         "errors. A web file (type 4): asks every link's server for its size with a HEAD request and\n"
-        "counts link errors, different and unknown sizes. Either way it writes the last-scan log\n"
+        "counts link errors, different and unknown sizes. A type 1 file (links without http://):\n"
+        "asks ten links at once with HTTP/1.0 requests, each up to ten times, and also counts\n"
+        "applications, forced errors and repeated tries. Either way it writes the last-scan log\n"
         "Dovrex_lastscan.log into the working folder and rewrites FILE.fls when anything changed,\n"
         "so that the fresh values become the new ones.\n"
         "\n"
@@ -43,13 +46,16 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "                 FILE.fls are the same for every N, 1 asks one link after the other\n"
         "  --text-sizes-off  web: report 0 for text files (HTML, XML...), only their errors count\n"
         "  --no-download  web: never download a text file whose server gives no size (size 0)\n"
+        "  --forced-errors  type 1: force-error mode, every link that is no application (a\n"
+        "                 .zip, .exe... served as \"application/...\") ends as FORCED-ERROR\n"
         "  -h, --help     show this text\n"
         "  --             take every further argument as FILE.fls\n"
         "\n"
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
         "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then.\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
-        "(for web files different sizes or link errors) found, listed in the log; 2 the scan failed or was refused: one line on standard\n"
+        "(for web files different sizes or link errors) found, listed in the log; 2 the scan failed or was "
+        "refused: one line on standard\n"
         "error, FILE.fls left as it was, and no log written unless only the rewrite failed.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
 }
@@ -129,15 +135,15 @@ std::string FailureText(const LocalScanResult& result, const BatchHost& host, co
 
 int RunScan(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem =
-        ParseCommandArgs(argc, argv,
-                         {{"--base", true},
-                          {"--quick", false},
-                          {"--yes", false},
-                          {"--jobs", true},
-                          {"--text-sizes-off", false},
-                          {"--no-download", false}},
-                         args);
+    const std::string problem = ParseCommandArgs(argc, argv,
+                                                 {{"--base", true},
+                                                  {"--quick", false},
+                                                  {"--yes", false},
+                                                  {"--jobs", true},
+                                                  {"--text-sizes-off", false},
+                                                  {"--no-download", false},
+                                                  {"--forced-errors", false}},
+                                                 args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())
@@ -160,7 +166,7 @@ int RunScan(int argc, char** argv) {
     if (IsWebType(DetectFlsType(fls, kAnyType)))
         return RunWebScan(args, state);
     if (HasWebScanOptions(args))
-        return Usage("--jobs, --text-sizes-off and --no-download are for web FLS files");
+        return Usage("--jobs, --text-sizes-off, --no-download and --forced-errors are for web FLS files");
     BatchHost host(std::string(), args.Has("--yes"), base);
     host.SetMessagePrefix(kName);
     ScanPrinter printer;

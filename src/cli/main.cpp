@@ -16,6 +16,7 @@ constexpr Subcommand kSubcommands[] = {
     {"show", RunShow, "analyse an FLS file or list the rows of one report"},
     {"create", RunCreate, "create an FLS file from a folder"},
     {"scan", RunScan, "rescan a local FLS file and write the last-scan log"},
+    {"links", RunLinks, "scan a list of web links as the clipboard panel does"},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -25,8 +26,8 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "\nRun 'dovrex-cli COMMAND --help' for a command's options,\n"
                  "'dovrex-cli --version' for the version.\n"
-                 "\nExit status: 0 done, and for scan no different file and no file error; 1 the scan\n"
-                 "found different files or file errors; 2 the command failed or was refused.\n");
+                 "\nExit status: 0 done, and for scan and links no difference and no error; 1 the\n"
+                 "scan found differences or errors; 2 the command failed or was refused.\n");
 }
 }  // namespace
 
