@@ -5,6 +5,7 @@
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
+#include "cli/ScanMessage.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
 #include "local/Digest.h"
@@ -52,11 +53,12 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --             take every further argument as FILE.fls\n"
         "\n"
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
-        "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then.\n"
+        "it is a terminal. SIGINT or SIGTERM stops the scan; nothing is written then (a type 4 scan\n"
+        "that has already asked for every link lets those requests finish and saves).\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
-        "(for web files different sizes or link errors) found, listed in the log; 2 the scan failed or was "
-        "refused: one line on standard\n"
-        "error, FILE.fls left as it was, and no log written unless only the rewrite failed.\n",
+        "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
+        "was refused: one line on standard error, FILE.fls left as it was, and no log written\n"
+        "unless only the rewrite failed.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
 }
 
@@ -74,15 +76,7 @@ int Fail(const std::string& problem) {
 // progress line.
 class ScanPrinter : public LocalScanObserver {
 public:
-    void OnMessage(const std::string& text) override {
-        m_line.Clear();
-        std::string line = text;
-        // Some messages end with CR LF to leave an empty line in the window's display.
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-    }
+    void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
     // Rows done of rows, the overall percent and the file being measured.
     void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
         m_current = folder + name;

@@ -4,6 +4,7 @@
 
 #include "cli/CmdScanWeb.h"
 #include "cli/ProgressLine.h"
+#include "cli/ScanMessage.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
 #include "local/ProgressText.h"
@@ -23,15 +24,7 @@ int Fail(const std::string& problem, const std::string& name = kName) {
 // of scanned links, the percent and the URL of the row just finished.
 class WebScanPrinter : public WebScanObserver {
 public:
-    void OnMessage(const std::string& text) override {
-        m_line.Clear();
-        std::string line = text;
-        // Some messages end with CR LF to leave an empty line in the window's display.
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        std::printf("%s\n", line.c_str());
-        std::fflush(stdout);
-    }
+    void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
     void OnLabels(const WebScanLabels& labels) override {
         if (labels.scanned == kNotAvailableText)
             return;

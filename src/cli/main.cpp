@@ -16,6 +16,7 @@ constexpr Subcommand kSubcommands[] = {
     {"show", RunShow, "analyse an FLS file or list the rows of one report"},
     {"create", RunCreate, "create an FLS file from a folder"},
     {"scan", RunScan, "rescan a local FLS file and write the last-scan log"},
+    {"probe", RunProbe, "print the size a web server reports for each URL"},
     {"links", RunLinks, "scan a list of web links as the clipboard panel does"},
 };
 

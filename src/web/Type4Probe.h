@@ -56,7 +56,8 @@ bool PrepareType4Probe(ProbeState& state, const std::string& item);
 // (blanks, controls, non-ASCII, '#', '\' ...) percent-encoded.
 std::string Type4RequestUrl(const ProbeState& state);
 std::string CleanHost(const std::string& text);
-// The value of the named header in a raw header block ("" when absent or not CR LF ended).
+// The value of the named header in a raw header block, the name matched at the start of a line
+// ("" when absent or not CR LF ended).
 std::string HeaderValue(const std::string& headers, const std::string& name);
 bool IsTextResponse(const std::string& headers);
 

@@ -13,6 +13,7 @@ using Clock = std::chrono::steady_clock;
 // Only the web is ever spoken, also where a server redirects to.
 constexpr const char* kProtocols = "http,https";
 constexpr long kMaxRedirects = 10;
+constexpr long kReadBufferBytes = 128 * 1024;
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -46,6 +47,8 @@ Type4Transfer::Type4Transfer(Kind kind, const std::string& url, const std::strin
         curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
     else
         curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+    // Larger reads for a body download: fewer calls per megabyte, as the curl tool does.
+    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, kReadBufferBytes);
     curl_easy_setopt(m_curl, CURLOPT_USERAGENT, userAgent.c_str());
     curl_easy_setopt(m_curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, m_requestHeaders);

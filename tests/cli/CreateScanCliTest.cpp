@@ -309,8 +309,9 @@ TEST_F(CreateScanCliTest, ScanRefusalsWriteNothing) {
         Header(2) + Q({tree + "a.txt", "3", "3", kAbc, kAbc}) + Q({tree + "gone", "1", "1", "G", "G"});
     const std::string mostlyMissing = halfMissing + Q({tree + "gone2", "1", "1", "G", "G"});
     const std::string type3 = Header(3) + Q({"a.txt", "1", "1", "X", "X"});
-    const std::string type4 = Header(4) + Q({"http://h.test/a", "1", "1"});
-    const std::string type1 = Q({"h.test/a", "1", "1"});
+    // Web files go to the web scan; its links stay on 127.0.0.1 (nothing listens on port 9).
+    const std::string type4 = Header(4) + Q({"http://127.0.0.1:9/a", "1", "1"});
+    const std::string type1 = Q({"127.0.0.1:9/a", "1", "1"});
     const std::string malformed = Header(2) + Q({tree + "a.txt", "1", "1"});
     struct Case {
         std::string fls;  // empty: no file there
@@ -320,8 +321,9 @@ TEST_F(CreateScanCliTest, ScanRefusalsWriteNothing) {
     const Case cases[] = {
         {type3, {}, "a type 3 file needs --base FOLDER"},
         {mostlyMissing, {}, "66% of scanned files had file errors; nothing was written (give --yes"},
-        {type4, {}, "wrong type"},
-        {type1, {"--base", "tree"}, "wrong type"},
+        {type4, {}, "100% of scanned links had link errors; nothing was written (give --yes"},
+        {type1, {}, "100% of scanned links had link errors; nothing was written (give --yes"},
+        {type1, {"--base", "tree"}, "--base and --quick are for local FLS files"},
         {malformed, {}, "cannot read it as an FLS file"},
         {Header(2), {}, "no data in file"},
         {"", {}, "cannot read it as an FLS file"},

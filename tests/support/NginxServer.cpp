@@ -155,12 +155,14 @@ bool NginxServer::WriteConfig() {
          << "  server {\n"
          << "    listen 127.0.0.1:" << m_port << ";\n"
          << "    root " << Root() << ";\n"
+         << "    location /ssi/ { ssi on; }\n"
          << "  }\n"
          << "  server {\n"
          << "    listen 127.0.0.1:" << m_tlsPort << " ssl;\n"
          << "    ssl_certificate " << folder << "cert.pem;\n"
          << "    ssl_certificate_key " << folder << "key.pem;\n"
          << "    root " << Root() << ";\n"
+         << "    location /ssi/ { ssi on; }\n"
          << "  }\n"
          << "}\n";
     std::ofstream out(folder + "nginx.conf", std::ios::binary | std::ios::trunc);

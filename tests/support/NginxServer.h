@@ -9,7 +9,8 @@
 // served folder live in a temporary folder; it listens on two free ports of 127.0.0.1, one plain
 // and one over TLS with a self-signed certificate made at start (name "dovrex-test", so a client
 // that checked certificates would refuse it). Run as root, its workers run as "nobody" and the
-// served folder is made readable for them. Stopped when the object goes.
+// served folder is made readable for them. Files below "ssi/" are served with server-side
+// includes on: no Content-Length, as for a page made on the fly. Stopped when the object goes.
 class NginxServer {
 public:
     NginxServer();

@@ -145,6 +145,7 @@ void ScriptedHttpServer::AcceptLoop() {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0)
             continue;
+        ++m_connections;
         std::lock_guard lock(m_mutex);
         m_workers.emplace_back([this, fd] {
             Serve(fd);
@@ -154,24 +155,32 @@ void ScriptedHttpServer::AcceptLoop() {
 }
 
 bool ScriptedHttpServer::WaitStopped(std::chrono::milliseconds duration) {
+    // Slices short enough to notice a stop, the last one ending exactly at the wanted time.
     const auto end = std::chrono::steady_clock::now() + duration;
-    while (!m_stop && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(
-            std::chrono::milliseconds(std::min<long>(kPollSliceMs, duration.count())));
+    for (auto now = std::chrono::steady_clock::now(); !m_stop && now < end;
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            end - now, std::chrono::milliseconds(kPollSliceMs)));
     return m_stop;
 }
 
-bool ScriptedHttpServer::ReadRequest(int fd, std::string& request) {
+bool ScriptedHttpServer::ReceiveSome(int fd, std::string* into) {
+    pollfd waiting{fd, POLLIN, 0};
+    if (::poll(&waiting, 1, kPollSliceMs) <= 0)
+        return true;
     char buffer[4096];
+    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+        return false;
+    if (got > 0 && into != nullptr)
+        into->append(buffer, static_cast<std::size_t>(got));
+    return true;
+}
+
+bool ScriptedHttpServer::ReadRequest(int fd, std::string& request) {
     while (!m_stop) {
-        pollfd waiting{fd, POLLIN, 0};
-        if (::poll(&waiting, 1, kPollSliceMs) <= 0)
-            continue;
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+        if (!ReceiveSome(fd, &request))
             return false;
-        if (got > 0)
-            request.append(buffer, static_cast<std::size_t>(got));
         const auto end = request.find("\r\n\r\n");
         if (end != std::string::npos) {
             request.resize(end + 4);
@@ -220,14 +229,7 @@ bool ScriptedHttpServer::SendBody(int fd, const HttpReply& reply) {
 }
 
 void ScriptedHttpServer::HoldUntilClientLeaves(int fd) {
-    char buffer[256];
-    while (!m_stop) {
-        pollfd waiting{fd, POLLIN, 0};
-        if (::poll(&waiting, 1, kPollSliceMs) <= 0)
-            continue;
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
-            break;
+    while (!m_stop && ReceiveSome(fd, nullptr)) {
     }
     ++m_clientsGone;
 }
@@ -260,7 +262,7 @@ void ScriptedHttpServer::Serve(int fd) {
             break;
     }
     if (!SendAll(fd, reply.head.data(), reply.head.size(), reply.pieceGap) ||
-        (method != "HEAD" && !SendBody(fd, reply))) {
+        (method != "HEAD" && (WaitStopped(reply.bodyDelay) || !SendBody(fd, reply)))) {
         ++m_clientsGone;
         return;
     }

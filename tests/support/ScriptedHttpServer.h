@@ -24,6 +24,7 @@ struct HttpReply {
     // without holding them in memory).
     std::int64_t generatedBodyBytes = -1;
     std::chrono::milliseconds delay{0};      // wait before the first byte of the answer
+    std::chrono::milliseconds bodyDelay{0};  // wait between the head and the body
     std::chrono::milliseconds pieceGap{-1};  // >= 0: send the answer one byte at a time
 
     // "HTTP/1.1 <status> <reason>", the given header lines, "Connection: close" and the body;
@@ -56,12 +57,17 @@ public:
     std::vector<std::string> Requests() const;
     // The request lines ("HEAD /a HTTP/1.1") in arrival order.
     std::vector<std::string> RequestLines() const;
+    // Connections accepted so far (also those that never sent a whole request).
+    int Connections() const { return m_connections.load(); }
     // Connections whose answer ended because the client went away or the server stopped.
     int ClientsGone() const { return m_clientsGone.load(); }
 
 private:
     void AcceptLoop();
     void Serve(int fd);
+    // Waits one poll slice for bytes and appends them to `into` (when given); false when the
+    // client went away.
+    bool ReceiveSome(int fd, std::string* into);
     bool ReadRequest(int fd, std::string& request);
     bool SendAll(int fd, const char* data, std::size_t size, std::chrono::milliseconds pieceGap);
     bool SendBody(int fd, const HttpReply& reply);
@@ -73,6 +79,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_clientsGone{0};
+    std::atomic<int> m_connections{0};
     mutable std::mutex m_mutex;
     std::map<std::string, HttpReply> m_script;
     std::vector<std::string> m_requests;

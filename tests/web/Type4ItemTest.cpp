@@ -76,7 +76,8 @@ TEST(Type4ItemTest, PortAboveTheRangeCannotBeProbed) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(state.Port, 0);
     EXPECT_EQ(state.Path, "/x");
-    EXPECT_TRUE(Prepared("http://example.com:65535/x", &ok).Port == 65535 && ok);
+    EXPECT_EQ(Prepared("http://example.com:65535/x", &ok).Port, 65535);
+    EXPECT_TRUE(ok);
 }
 
 TEST(Type4ItemTest, ResetKeepsOnlyTheResult) {

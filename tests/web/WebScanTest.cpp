@@ -73,8 +73,8 @@ TEST(WebLabelsTest, UrlLabelsSplitAtTheLastSlash) {
         std::string folder, file;
     };
     const Case cases[] = {
-        {Type4UrlLabels("https://", "www.example.org", 0, "/dir/sub/a.zip"), " https:// www.example.org/dir/sub/",
-         " a.zip"},
+        {Type4UrlLabels("https://", "www.example.org", 0, "/dir/sub/a.zip"),
+         " https:// www.example.org/dir/sub/", " a.zip"},
         {Type4UrlLabels("http://", "h", 8080, "/a.zip"), " http:// h:8080/", " a.zip"},
         {Type4UrlLabels("http://", "h", 0, "/"), " http:// h/", " "},
         {Type1UrlLabels("host/dir/page.htm"), " host/dir/", " page.htm"},
@@ -127,10 +127,10 @@ TEST_F(WebScanTest, Type4ScanRecordsLogsAndRewritesWithCommentRowsInPlace) {
     const std::string grown = Sized("grown.zip", 200);
     const std::string gone = server.Url("/gone.zip");  // 404 without a length: size 0
     const std::string dead = Dead("/dead.zip");
-    const std::string fls = dir.Write(
-        "list.fls", Header(4) + WebRow("#first", "c1", "c2") + WebRow(same, "100", "90") +
-                        WebRow(grown, "150", "150") + WebRow("#middle", "m1", "m2") + WebRow(gone, "30", "30") +
-                        WebRow(dead, "40", "40"));
+    const std::string fls =
+        dir.Write("list.fls", Header(4) + WebRow("#first", "c1", "c2") + WebRow(same, "100", "90") +
+                                  WebRow(grown, "150", "150") + WebRow("#middle", "m1", "m2") +
+                                  WebRow(gone, "30", "30") + WebRow(dead, "40", "40"));
 
     const WebScanResult result = Run(fls);
 
@@ -166,6 +166,19 @@ TEST_F(WebScanTest, Type4ScanRecordsLogsAndRewritesWithCommentRowsInPlace) {
     EXPECT_EQ(last.percent, "100%");
     EXPECT_EQ(last.barTwips, 1515);
     EXPECT_EQ(observer.labels[2].percent, "33%");
+}
+
+TEST_F(WebScanTest, SizesCompareAsTextForCountingAndAsNumbersForTheLog) {
+    // 3 GB: beyond 32 bits.
+    server.Script("/disk.img",
+                  HttpReply::Make(200, {"Content-Length: 3221225472", "Content-Type: application/x-raw"}));
+    const std::string url = server.Url("/disk.img");
+    const std::string fls =
+        dir.Write("big.fls", Header(4) + WebRow(url, "3221225472", "1") + WebRow(url, "03221225472", "1") +
+                                 WebRow(url, "3221225471", "1"));
+    ASSERT_EQ(Run(fls).outcome, ScanOutcome::Done);
+    // "03221225472" differs as text, so it counts, but it is the same size: only the last row is logged.
+    EXPECT_EQ(Log(), WebLogHead(0, 2, 0, 3) + WebRow(url, "3221225472", "3221225471"));
 }
 
 TEST_F(WebScanTest, SaveDecisionAndItsMessages) {
@@ -204,7 +217,8 @@ TEST_F(WebScanTest, SaveDecisionAndItsMessages) {
 
 TEST_F(WebScanTest, ScanningTheLogItselfRewritesOnlyTheLog) {
     const std::string url = Sized("a.zip", 120);
-    const std::string log = dir.Write("work/Dovrex_lastscan.log", WebLogHead(0, 1, 0, 1) + WebRow(url, "100", "90"));
+    const std::string log =
+        dir.Write("work/Dovrex_lastscan.log", WebLogHead(0, 1, 0, 1) + WebRow(url, "100", "90"));
 
     ASSERT_EQ(Run(log).outcome, ScanOutcome::Done);
     EXPECT_EQ(observer.messages.back(), kScannedLogMessage);
@@ -249,8 +263,8 @@ TEST_F(WebScanTest, MoreThanHalfLinkErrorsAsksBeforeSaving) {
             EXPECT_EQ(observer.statuses.back(), "Canceled.");
             EXPECT_EQ(observer.messages.back(), kSaveCanceledMessage);
         } else {
-            EXPECT_TRUE(Log().starts_with(Header(4) + Q({"#Link errors:" + std::to_string(c.errors) + " from 100",
-                                                         "#", "#"})));
+            EXPECT_TRUE(Log().starts_with(
+                Header(4) + Q({"#Link errors:" + std::to_string(c.errors) + " from 100", "#", "#"})));
             EXPECT_EQ(state.ShownPanel, 0);
         }
     }
@@ -264,17 +278,18 @@ TEST_F(WebScanTest, StopHandsOutNoFurtherRow) {
         ScanOutcome outcome;
     };
     const Case cases[] = {
-        {1, {0}, "", ScanOutcome::Stopped},        // rows left: nothing written
-        {1, {2}, " 2/3", ScanOutcome::Done},       // during the last row: it finishes, the scan saves
-        {2, {0, 1}, "", ScanOutcome::Stopped},     // row 2 not handed out yet
-        {8, {1}, "", ScanOutcome::Done},           // every row handed out: the rows in flight finish
+        {1, {0}, "", ScanOutcome::Stopped},     // rows left: nothing written
+        {1, {2}, " 2/3", ScanOutcome::Done},    // during the last row: it finishes, the scan saves
+        {2, {0, 1}, "", ScanOutcome::Stopped},  // row 2 not handed out yet
+        {8, {1}, "", ScanOutcome::Done},        // every row handed out: the rows in flight finish
     };
     for (const Case& c : cases) {
         std::string text = Header(4);
         std::string saved = Header(4);
         for (int i = 0; i < 3; ++i) {
             const bool slow = std::find(c.slowRows.begin(), c.slowRows.end(), i) != c.slowRows.end();
-            const std::string url = Sized("r" + std::to_string(i) + ".zip", 10 + i, "application/zip", slow ? 400 : 0);
+            const std::string url =
+                Sized("r" + std::to_string(i) + ".zip", 10 + i, "application/zip", slow ? 400 : 0);
             text += WebRow(url, "1", "1");
             saved += WebRow(url, std::to_string(10 + i), "1");
         }
@@ -333,8 +348,8 @@ TEST_F(WebScanTest, EightInFlightGiveTheOutputsOfOneAtATime) {
     for (int i = 0; i < 16; ++i) {
         // Slow rows early in the list, so that later rows finish first.
         const int delay = i % 5 == 0 ? 250 : 0;
-        const std::string url =
-            i % 7 == 3 ? Dead("/x" + std::to_string(i)) : Sized("f" + std::to_string(i), i * 11, "text/plain", delay);
+        const std::string url = i % 7 == 3 ? Dead("/x" + std::to_string(i))
+                                           : Sized("f" + std::to_string(i), i * 11, "text/plain", delay);
         text += i == 9 ? WebRow("#note", "n", "o") : WebRow(url, std::to_string(i * 10), "7");
     }
     const std::string fls = dir.Write("order.fls", text);
@@ -374,7 +389,8 @@ TEST_F(WebScanTest, EightInFlightGiveTheOutputsOfOneAtATime) {
 TEST_F(WebScanTest, TextSizeOptionIsReadAfreshForEveryRow) {
     const std::string first = Sized("a.htm", 10, "text/html");
     const std::string second = Sized("b.htm", 12, "text/html");
-    const std::string fls = dir.Write("text.fls", Header(4) + WebRow(first, "1", "1") + WebRow(second, "1", "1"));
+    const std::string fls =
+        dir.Write("text.fls", Header(4) + WebRow(first, "1", "1") + WebRow(second, "1", "1"));
     observer.onLabels = [this](const WebScanLabels& l) {
         if (l.scanned == " 1/2")
             state.WebOptions.HideTextSizes = true;
@@ -392,8 +408,6 @@ TEST_F(WebScanTest, FilesItCannotScanEndWithAMessageAndWriteNothing) {
         {"missing.fls", "", "Error!"},
         {"empty.fls", Header(4), "No data in file!"},
         {"local.fls", Header(2) + Q({"/a", "1", "1", "X", "X"}), "Wrong type!"},
-        // Type 1 links have no probe in this version: a clear end, nothing written.
-        {"type1.fls", WebRow("127.0.0.1/a", "1", "1"), "Wrong type!"},
     };
     for (const Case& c : cases) {
         const std::string path =

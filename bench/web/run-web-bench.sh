@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Times the type 4 web scan of dovrex-cli against curl over the same 1,000 URLs on 127.0.0.1:
+#   --jobs 1 vs a shell loop of `curl -sI` (target <= 0.5x),
+#   --jobs 8 (the default) vs `xargs -P 8 -n 1 curl -sI` (target <= 0.5x),
+#   the default against a server answering every request after 50 ms vs 1,000 x 50 ms / 8
+#   (target <= 1.3x).
+# Every command runs ROUNDS times, interleaved; the median of each counts.
+# Usage: bench/web/run-web-bench.sh [build folder] [rounds]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BUILD=${1:-build}
+ROUNDS=${2:-5}
+CLI=$BUILD/src/cli/dovrex-cli
+FIXTURE=$BUILD/bench/web/web_bench_fixture
+for bin in "$CLI" "$FIXTURE"; do
+    [ -x "$bin" ] || { echo "build $bin first" >&2; exit 2; }
+done
+# Every request stays on 127.0.0.1.
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+
+ROOT=$(mktemp -d /tmp/dovrex-web-bench.XXXXXX)
+export HOME=$ROOT/home
+mkdir -p "$HOME"
+exec 3> >("$FIXTURE" "$ROOT")
+trap 'exec 3>&-; sleep 1; rm -rf "$ROOT"' EXIT
+for _ in $(seq 600); do [ -e "$ROOT/ready" ] && break; sleep 0.1; done
+[ -e "$ROOT/ready" ] || { echo "the fixture did not start" >&2; exit 1; }
+
+wall_ms() {
+    local start end status=0
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>"$ROOT/last.err" || status=$?
+    end=$(date +%s%N)
+    # dovrex-cli scan exits 1 when it finds something: a valid outcome, not a failure here.
+    [ "$status" -le 1 ] || { cat "$ROOT/last.err" >&2; exit 1; }
+    echo $(((end - start) / 1000000))
+}
+curl_loop() { while read -r url; do curl -sI "$url" >/dev/null; done <"$ROOT/nginx-urls.txt"; }
+curl_xargs() { xargs -P 8 -n 1 curl -sI <"$ROOT/nginx-urls.txt" >/dev/null; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+verdict() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { r = a / b; printf "%.3fx (target <= %sx) %s", r, t, (r <= t ? "PASS" : "FAIL") }'; }
+
+# Every scan must find all 1,000 sizes as listed.
+"$CLI" scan "$ROOT/nginx.fls" >"$ROOT/check.out" || { cat "$ROOT/check.out" >&2; exit 1; }
+grep -q "with 0 records" "$ROOT/check.out" || { cat "$ROOT/check.out" >&2; exit 1; }
+
+J1=() LOOP=() J8=() XARGS=() SLOW=()
+for round in $(seq "$ROUNDS"); do
+    J1+=("$(wall_ms "$CLI" scan --jobs 1 "$ROOT/nginx.fls")")
+    LOOP+=("$(wall_ms curl_loop)")
+    J8+=("$(wall_ms "$CLI" scan "$ROOT/nginx.fls")")
+    XARGS+=("$(wall_ms curl_xargs)")
+    SLOW+=("$(wall_ms "$CLI" scan "$ROOT/slow.fls")")
+    echo "round $round: jobs 1 ${J1[-1]} ms, curl loop ${LOOP[-1]} ms, jobs 8 ${J8[-1]} ms," \
+        "xargs -P 8 curl ${XARGS[-1]} ms, 50 ms server ${SLOW[-1]} ms"
+done
+j1=$(median "${J1[@]}") loop=$(median "${LOOP[@]}") j8=$(median "${J8[@]}")
+xa=$(median "${XARGS[@]}") slow=$(median "${SLOW[@]}")
+echo
+echo "medians of $ROUNDS rounds, 1,000 URLs:"
+echo "  scan --jobs 1 $j1 ms vs curl -sI loop $loop ms: $(verdict "$j1" "$loop" 0.5)"
+echo "  scan (8 jobs) $j8 ms vs xargs -P 8 curl -sI $xa ms: $(verdict "$j8" "$xa" 0.5)"
+echo "  scan (8 jobs), 50 ms server $slow ms vs 6250 ms: $(verdict "$slow" 6250 1.3)"

@@ -1,0 +1,72 @@
+#include <cstdio>
+#include <string>
+
+#include "cli/CommandArgs.h"
+#include "cli/Commands.h"
+#include "cli/StopOnSignal.h"
+#include "web/Type4Probe.h"
+
+namespace {
+constexpr const char* kName = "dovrex-cli probe: ";
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: dovrex-cli probe [--text-sizes-off] [--no-download] URL...\n"
+                 "\n"
+                 "Probes each URL as a web scan probes the rows of a type 4 FLS file (one HEAD request,\n"
+                 "redirects followed) and prints one line per URL: the result and the URL, separated by\n"
+                 "a blank. The result is the size in bytes the server reports, \"0\" when the size is\n"
+                 "unknown, or \"ERROR\" when no response came back. A URL without \"http://\" or\n"
+                 "\"https://\" is taken as http, over TLS when it names the port 443 or 8443.\n"
+                 "\n"
+                 "options:\n"
+                 "  --text-sizes-off  report 0 for text files, only errors count\n"
+                 "  --no-download     do not download a text file whose size the server does not\n"
+                 "                    report (its result is then 0)\n"
+                 "  -h, --help        show this text\n"
+                 "  --                take every further argument as a URL\n"
+                 "\n"
+                 "The proxy comes from http_proxy, https_proxy and no_proxy. SIGINT or SIGTERM stops.\n"
+                 "Exit status: 0 no URL gave \"ERROR\"; 1 some did; 2 bad arguments or stopped.\n");
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "%s%s (see 'dovrex-cli probe --help')\n", kName, problem.c_str());
+    return 2;
+}
+}  // namespace
+
+int RunProbe(int argc, char** argv) {
+    CommandArgs args;
+    const std::string problem =
+        ParseCommandArgs(argc, argv, {{"--text-sizes-off", false}, {"--no-download", false}}, args);
+    if (!problem.empty())
+        return Usage(problem);
+    if (args.help) {
+        PrintHelp(stdout);
+        return 0;
+    }
+    if (args.operands.empty())
+        return Usage("give at least one URL");
+
+    Type4Options options;
+    options.hideTextSizes = args.Has("--text-sizes-off");
+    options.downloadText = !args.Has("--no-download");
+    bool stopped = false;
+    StopOnSignal onSignal([&stopped] { stopped = true; });
+    int errors = 0;
+    for (const auto& url : args.operands) {
+        ProbeState state;
+        ResetProbe(state);
+        const std::string result = ProbeType4Item(state, url, options, [&stopped] { return stopped; });
+        if (stopped) {
+            std::fprintf(stderr, "%sstopped\n", kName);
+            return 2;
+        }
+        if (result == "ERROR")
+            ++errors;
+        std::printf("%s %s\n", result.c_str(), url.c_str());
+        std::fflush(stdout);
+    }
+    return errors > 0 ? 1 : 0;
+}

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+#include "support/ScriptedHttpServer.h"
+
+// dovrex-cli probe: the built program against the scripted server.
+
+namespace {
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+ProcessResult RunProbe(const QStringList& arguments) {
+    QProcess process;
+    process.start(DOVREX_CLI_PATH, QStringList{"probe"} + arguments);
+    ProcessResult run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+class ProbeCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearProxyEnvironment();
+        server.Script("/a.zip", HttpReply::Ok("application/zip", std::string(1234, 'a')));
+        server.Script("/page.html", HttpReply::Make(200, {"Content-Type: text/html"}, std::string(500, 'p')));
+        server.Script("/sized.html", HttpReply::Ok("text/html", std::string(80, 's')));
+    }
+    QString Url(const std::string& path) const { return QString::fromStdString(server.Url(path)); }
+
+    ScriptedHttpServer server;
+};
+
+}  // namespace
+
+TEST_F(ProbeCliTest, PrintsResultAndUrlPerLine) {
+    const QString hostOnly = QString::fromStdString(server.HostPath("/a.zip"));
+    const ProcessResult run = RunProbe({Url("/a.zip"), Url("/page.html"), Url("/sized.html"), hostOnly});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "1234 " + server.Url("/a.zip") + "\n500 " + server.Url("/page.html") + "\n80 " +
+                           server.Url("/sized.html") + "\n1234 " + server.HostPath("/a.zip") + "\n");
+}
+
+TEST_F(ProbeCliTest, OptionsOfTheTextSizes) {
+    const QStringList urls{Url("/a.zip"), Url("/page.html"), Url("/sized.html")};
+    EXPECT_EQ(RunProbe(QStringList{"--no-download"} + urls).out, "1234 " + server.Url("/a.zip") + "\n0 " +
+                                                                     server.Url("/page.html") + "\n80 " +
+                                                                     server.Url("/sized.html") + "\n");
+    EXPECT_EQ(RunProbe(QStringList{"--text-sizes-off"} + urls).out, "1234 " + server.Url("/a.zip") + "\n0 " +
+                                                                        server.Url("/page.html") + "\n0 " +
+                                                                        server.Url("/sized.html") + "\n");
+}
+
+TEST_F(ProbeCliTest, ExitStatuses) {
+    HttpReply closes;
+    closes.mode = HttpReply::Mode::CloseAtOnce;
+    server.Script("/closes", closes);
+    const ProcessResult failed = RunProbe({Url("/closes"), Url("/a.zip")});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.out, "ERROR " + server.Url("/closes") + "\n1234 " + server.Url("/a.zip") + "\n");
+
+    for (const QStringList& bad : {QStringList{}, QStringList{"--jobs", Url("/a.zip")}}) {
+        const ProcessResult refused = RunProbe(bad);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_TRUE(refused.out.empty());
+        EXPECT_NE(refused.err.find("dovrex-cli probe: "), std::string::npos);
+    }
+    EXPECT_EQ(server.RequestLines().size(), 2u);  // refused arguments send nothing
+}

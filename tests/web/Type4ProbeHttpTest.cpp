@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <chrono>
+
+#include "support/ScriptedHttpServer.h"
+#include "web/Type4Probe.h"
+
+// The probe against the scripted server on 127.0.0.1: what it sends, and what it makes of
+// answers nginx would never give.
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class Type4ProbeHttpTest : public ::testing::Test {
+protected:
+    void SetUp() override { ClearProxyEnvironment(); }
+
+    static Type4Options Quick() {
+        Type4Options options;
+        options.connectTimeout = 300ms;
+        options.sendTimeout = 300ms;
+        options.receiveTimeout = 300ms;
+        return options;
+    }
+
+    std::string Probe(const std::string& item, const Type4Options& options = Quick()) {
+        ResetProbe(state);
+        return ProbeType4Item(state, item, options);
+    }
+
+    ScriptedHttpServer server;
+    ProbeState state;
+};
+
+std::string HeaderLine(const std::string& request, const std::string& name) {
+    const auto at = request.find("\r\n" + name + ":");
+    if (at == std::string::npos)
+        return {};
+    return request.substr(at + 2, request.find("\r\n", at + 2) - at - 2);
+}
+
+}  // namespace
+
+TEST_F(Type4ProbeHttpTest, HeadRequestAsTheProbeSendsIt) {
+    server.Script("/dir/a.zip", HttpReply::Ok("application/zip", std::string(1234, 'z')));
+    EXPECT_EQ(Probe(server.Url("/dir/a.zip")), "1234");
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& request = requests[0];
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "HEAD /dir/a.zip HTTP/1.1");
+    EXPECT_EQ(HeaderLine(request, "User-Agent"), std::string("User-Agent: ") + kProbeUserAgent);
+    EXPECT_EQ(HeaderLine(request, "Host"), "Host: " + server.HostPath(""));
+    EXPECT_EQ(HeaderLine(request, "Cache-Control"), "Cache-Control: no-cache");
+    EXPECT_EQ(HeaderLine(request, "Pragma"), "Pragma: no-cache");
+
+    EXPECT_EQ(state.ProbeResult, "1234");
+    EXPECT_EQ(state.Host, "127.0.0.1");
+    EXPECT_EQ(state.Port, server.Port());
+    EXPECT_EQ(state.Path, "/dir/a.zip");
+    EXPECT_EQ(state.RawHeaders.substr(0, 17), "HTTP/1.1 200 OK\r\n");
+    EXPECT_EQ(HeaderValue(state.RawHeaders, "Content-Length"), "1234");
+}
+
+TEST_F(Type4ProbeHttpTest, AnyStatusWithHeadersIsAResponse) {
+    server.Script("/gone.html",
+                  HttpReply::Make(404, {"Content-Type: application/x-missing", "Content-Length: 321"}));
+    server.Script("/fail", HttpReply::Make(500, {"Content-Type: application/octet-stream"}));
+    EXPECT_EQ(Probe(server.Url("/gone.html")), "321");
+    EXPECT_EQ(Probe(server.Url("/fail")), "0");
+}
+
+TEST_F(Type4ProbeHttpTest, NoResponseIsAnError) {
+    HttpReply closes;
+    closes.mode = HttpReply::Mode::CloseAtOnce;
+    server.Script("/closes", closes);
+    EXPECT_EQ(Probe(server.Url("/closes")), "ERROR");
+    EXPECT_TRUE(state.RawHeaders.empty());
+
+    int unusedPort = 0;
+    {
+        ScriptedHttpServer gone;
+        unusedPort = gone.Port();
+    }
+    EXPECT_EQ(Probe("http://127.0.0.1:" + std::to_string(unusedPort) + "/x"), "ERROR");
+    EXPECT_EQ(Probe("http://127.0.0.1:99999/x"), "ERROR");  // no such port: no request at all
+}
+
+TEST_F(Type4ProbeHttpTest, SilentServerEndsAfterTheReceiveTimeOut) {
+    HttpReply silent;
+    silent.mode = HttpReply::Mode::NeverAnswer;
+    server.Script("/silent", silent);
+    Type4Options options = Quick();
+    options.sendTimeout = 10s;  // the request goes out at once; the silence after it is the server's
+    const auto start = Clock::now();
+    EXPECT_EQ(Probe(server.Url("/silent"), options), "ERROR");
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 250ms);  // the time-out, not an at once refusal (clocks differ by a little)
+    EXPECT_LT(took, 3s);     // far below the 10 s and 30 s of the other time-outs
+}
+
+TEST_F(Type4ProbeHttpTest, StalledTlsHandshakeEndsAfterTheConnectTimeOut) {
+    // The scripted server speaks no TLS: it waits for a request line that never comes.
+    Type4Options options = Quick();
+    options.sendTimeout = 10s;
+    options.receiveTimeout = 10s;
+    const auto start = Clock::now();
+    EXPECT_EQ(Probe("https://" + server.HostPath("/x"), options), "ERROR");
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 250ms);  // the time-out, not an at once refusal (clocks differ by a little)
+    EXPECT_LT(took, 3s);     // far below the 10 s and 30 s of the other time-outs
+}
+
+TEST_F(Type4ProbeHttpTest, HeaderLinesEndedByLineFeedOnlyAreReadAsCrLf) {
+    HttpReply bare;
+    bare.head = "HTTP/1.1 200 OK\nContent-Type: application/zip\nContent-Length: 9\n\n";
+    server.Script("/bare", bare);
+    EXPECT_EQ(Probe(server.Url("/bare")), "9");
+    EXPECT_EQ(state.RawHeaders,
+              "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 9\r\n\r\n");
+}
+
+TEST_F(Type4ProbeHttpTest, SlowButSteadyAnswerIsNoTimeOut) {
+    // One byte every 5 ms: the whole answer takes longer than the receive time-out, yet the
+    // line never goes silent for that long. (Silence is measured per header line and body piece.)
+    HttpReply slow = HttpReply::Make(
+        200, {"X-A: 1", "X-B: 2", "X-C: 3", "X-D: 4", "X-E: 5", "X-F: 6", "Content-Length: 77"});
+    slow.pieceGap = 5ms;
+    slow.delay = 100ms;
+    server.Script("/slow", slow);
+    const auto start = Clock::now();
+    EXPECT_EQ(Probe(server.Url("/slow")), "77");
+    EXPECT_GT(Clock::now() - start, 400ms);
+}
+
+TEST_F(Type4ProbeHttpTest, LongHeaderBlockIsReadWhole) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40; ++i)
+        lines.push_back("X-Policy-" + std::to_string(i) + ": " + std::string(60, 'p'));
+    lines.push_back("Content-Type: application/pdf");
+    lines.push_back("Content-Length: 4096");
+    server.Script("/big-headers.pdf", HttpReply::Make(200, lines));
+    EXPECT_EQ(Probe(server.Url("/big-headers.pdf")), "4096");
+    EXPECT_GT(state.RawHeaders.size(), 2000u);
+}
+
+TEST_F(Type4ProbeHttpTest, ContentLengthAboveTwoGigabytesIsExact) {
+    server.Script("/disk.iso", HttpReply::Make(200, {"Content-Type: application/octet-stream",
+                                                     "Content-Length: 3221225472"}));
+    EXPECT_EQ(Probe(server.Url("/disk.iso")), "3221225472");
+}
+
+TEST_F(Type4ProbeHttpTest, RedirectsAreFollowedWithHead) {
+    server.Script("/old", HttpReply::Redirect(301, "/moved"));
+    server.Script("/moved", HttpReply::Redirect(302, "/other"));
+    server.Script("/other", HttpReply::Redirect(303, "/temp"));
+    server.Script("/temp", HttpReply::Redirect(307, server.Url("/new.zip")));
+    server.Script("/new.zip", HttpReply::Ok("application/zip", std::string(555, 'n')));
+    EXPECT_EQ(Probe(server.Url("/old")), "555");
+    EXPECT_EQ(server.RequestLines(),
+              (std::vector<std::string>{"HEAD /old HTTP/1.1", "HEAD /moved HTTP/1.1", "HEAD /other HTTP/1.1",
+                                        "HEAD /temp HTTP/1.1", "HEAD /new.zip HTTP/1.1"}));
+    EXPECT_EQ(state.RawHeaders.find("Location"), std::string::npos);  // the final response's headers
+}
+
+TEST_F(Type4ProbeHttpTest, AtMostTenRedirects) {
+    for (int i = 0; i < 10; ++i)
+        server.Script("/r" + std::to_string(i), HttpReply::Redirect(302, "/r" + std::to_string(i + 1)));
+    server.Script("/r10", HttpReply::Ok("application/zip", "ten"));
+    EXPECT_EQ(Probe(server.Url("/r0")), "3");  // ten redirects
+    server.Script("/r10", HttpReply::Redirect(302, "/r11"));
+    server.Script("/r11", HttpReply::Ok("application/zip", "eleven"));
+    EXPECT_EQ(Probe(server.Url("/r0")), "ERROR");
+}
+
+TEST_F(Type4ProbeHttpTest, RedirectsLeaveTheWebNever) {
+    // An FTP client would connect to the named port and wait for a greeting: no connection
+    // may come.
+    const std::string ftp = "ftp://" + server.HostPath("/x");
+    for (const std::string& target :
+         {ftp, std::string("ftps://") + server.HostPath("/x"), std::string("file:///etc/hostname")}) {
+        server.Script("/elsewhere", HttpReply::Redirect(302, target));
+        const int before = server.Connections();
+        EXPECT_EQ(Probe(server.Url("/elsewhere")), "ERROR") << target;
+        EXPECT_EQ(server.Connections(), before + 1) << target;
+    }
+    // An item's own scheme other than http or https is read as the host's prefix: plain HTTP.
+    EXPECT_EQ(Probe(ftp), "0");
+    EXPECT_EQ(server.RequestLines().back(), "HEAD /x HTTP/1.1");
+}
+
+TEST_F(Type4ProbeHttpTest, TextWithoutSizeIsDownloadedAndCounted) {
+    server.Script("/page.html", HttpReply::Make(200, {"Content-Type: text/html"}, std::string(70001, 'h')));
+    server.Script(
+        "/sniff",
+        HttpReply::Make(200, {"Content-Type: application/octet-stream", "X-Content-Type-Options: nosniff"},
+                        "ten bytes!"));
+    EXPECT_EQ(Probe(server.Url("/page.html")), "70001");
+    EXPECT_EQ(Probe(server.Url("/sniff")), "10");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[1].substr(0, requests[1].find("\r\n")), "GET /page.html HTTP/1.1");
+    EXPECT_EQ(HeaderLine(requests[1], "User-Agent"), std::string("User-Agent: ") + kDownloadUserAgent);
+    EXPECT_EQ(HeaderLine(requests[1], "Cache-Control"), "Cache-Control: no-cache");
+
+    Type4Options noDownload = Quick();
+    noDownload.downloadText = false;
+    EXPECT_EQ(Probe(server.Url("/page.html"), noDownload), "0");
+    Type4Options hideText = Quick();
+    hideText.hideTextSizes = true;
+    EXPECT_EQ(Probe(server.Url("/page.html"), hideText), "0");
+    EXPECT_EQ(server.Requests().size(), 6u);  // two more HEADs, no GET
+}
+
+TEST_F(Type4ProbeHttpTest, FailedDownloadCountsNothing) {
+    // The HEAD says "text, no size"; the GET's body never comes within the receive time-out.
+    HttpReply stalls = HttpReply::Make(200, {"Content-Type: text/plain"}, "late body");
+    stalls.bodyDelay = 1000ms;
+    server.Script("/stalls.txt", stalls);
+    EXPECT_EQ(Probe(server.Url("/stalls.txt")), "0");
+    EXPECT_EQ(server.RequestLines().back(), "GET /stalls.txt HTTP/1.1");
+}
+
+TEST_F(Type4ProbeHttpTest, EndlessBodyIsAbandonedOnStop) {
+    HttpReply endless = HttpReply::Make(200, {"Content-Type: text/plain"});
+    endless.mode = HttpReply::Mode::EndlessBody;
+    server.Script("/endless.txt", endless);
+    const auto start = Clock::now();
+    int asked = 0;
+    const std::string result = ProbeType4Item(state, server.Url("/endless.txt"), Quick(), [&] {
+        ++asked;
+        return Clock::now() - start > 300ms;
+    });
+    EXPECT_EQ(result, "ERROR");
+    EXPECT_GT(asked, 1);
+    EXPECT_EQ(state.Path, "/endless.txt");  // the labels still name the URL
+    EXPECT_EQ(server.RequestLines().back(), "GET /endless.txt HTTP/1.1");
+    for (int i = 0; i < 100 && server.ClientsGone() == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(server.ClientsGone(), 1);
+
+    const auto downloadStart = Clock::now();
+    EXPECT_EQ(DownloadBody(server.Url("/endless.txt"), Quick(),
+                           [&] { return Clock::now() - downloadStart > 200ms; }),
+              0);
+}
+
+TEST_F(Type4ProbeHttpTest, WindowEventsRunWhileTheProbeWaits) {
+    HttpReply late = HttpReply::Ok("application/zip", "abc");
+    late.delay = 250ms;
+    server.Script("/late.zip", late);
+    bool fired = false;
+    QTimer::singleShot(20, [&] { fired = true; });
+    EXPECT_EQ(Probe(server.Url("/late.zip")), "3");
+    EXPECT_TRUE(fired);
+}
+
+TEST_F(Type4ProbeHttpTest, ProxyFromTheEnvironment) {
+    // The scripted server stands in for a proxy: the probe for a name that no resolver knows
+    // reaches it as an absolute request target.
+    server.Script("http://dovrex-proxy-test.invalid/file.zip",
+                  HttpReply::Ok("application/zip", std::string(42, 'p')));
+    ::setenv("http_proxy", server.Url("").c_str(), 1);
+    ::setenv("no_proxy", "localhost", 1);
+    EXPECT_EQ(Probe("http://dovrex-proxy-test.invalid/file.zip"), "42");
+    EXPECT_EQ(server.RequestLines().back(), "HEAD http://dovrex-proxy-test.invalid/file.zip HTTP/1.1");
+
+    // Listed in no_proxy: straight to the server.
+    server.Script("/direct.zip", HttpReply::Ok("application/zip", "d"));
+    ::setenv("no_proxy", "127.0.0.1", 1);
+    EXPECT_EQ(Probe(server.Url("/direct.zip")), "1");
+    EXPECT_EQ(server.RequestLines().back(), "HEAD /direct.zip HTTP/1.1");
+    ClearProxyEnvironment();
+}

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/NginxServer.h"
+#include "support/ScriptedHttpServer.h"
+#include "web/Type4Probe.h"
+
+// The probe against a real web server (nginx on 127.0.0.1, plain and TLS), one at a time and
+// many in flight.
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Type4Options Quick() {
+    Type4Options options;
+    options.connectTimeout = 2s;
+    options.sendTimeout = 2s;
+    options.receiveTimeout = 2s;
+    return options;
+}
+
+class Type4ProbeNginxTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ClearProxyEnvironment();
+        nginx = new NginxServer;
+        nginx->WriteFile("site/index.html", std::string(2345, 'i'));
+        nginx->WriteFile("site/Docs/Report.PDF", std::string(100, 'r'));
+        nginx->WriteFile("site/app.zip", std::string(65536 + 7, 'z'));
+        nginx->WriteFile("ssi/page.html", std::string(1234, 's'));
+        nginx->WriteFile("site/My File.txt", "blank in the name");
+        started = nginx->Start();
+    }
+    static void TearDownTestSuite() {
+        delete nginx;
+        nginx = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(started) << nginx->Error(); }
+
+    static std::string Probe(const std::string& item, ProbeState& state) {
+        ResetProbe(state);
+        return ProbeType4Item(state, item, Quick());
+    }
+
+    static inline NginxServer* nginx = nullptr;
+    static inline bool started = false;
+};
+
+}  // namespace
+
+TEST_F(Type4ProbeNginxTest, PlainAndTlsGiveTheFileSizes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {nginx->Url("/site/index.html"), "2345"},    {nginx->Url("/site/Docs/Report.PDF"), "100"},
+        {nginx->Url("/site/missing.zip"), "153"},  // nginx's own 404 page, with its length
+        {nginx->HostPath("/site/app.zip"), "65543"}, {nginx->Url("/site/My File.txt"), "17"},
+        {nginx->TlsUrl("/site/index.html"), "2345"}, {nginx->TlsUrl("/site/app.zip"), "65543"},
+    };
+    for (const auto& [item, size] : cases) {
+        ProbeState state;
+        EXPECT_EQ(Probe(item, state), size) << item;
+    }
+}
+
+TEST_F(Type4ProbeNginxTest, TlsIsSpokenForHttpsItems) {
+    ProbeState state;
+    EXPECT_EQ(Probe(nginx->TlsUrl("/site/index.html"), state), "2345");
+    EXPECT_EQ(state.Secure, 1);
+    EXPECT_EQ(state.Scheme, "https://");
+    EXPECT_EQ(state.Port, nginx->TlsPort());
+    // The certificate is self-signed for another name: the probe does not check it.
+    EXPECT_NE(HeaderValue(state.RawHeaders, "Server").find("nginx"), std::string::npos);
+    // Plain HTTP to the TLS port gets nginx's "400 plain HTTP request sent to HTTPS port" page.
+    EXPECT_NE(Probe("http://" + nginx->TlsHostPath("/site/index.html"), state), "2345");
+    EXPECT_EQ(state.Secure, 0);
+}
+
+TEST_F(Type4ProbeNginxTest, PageWithoutSizeIsDownloadedOverTheSameTransport) {
+    // Server-side includes: nginx announces no size, so the body is fetched and counted, over
+    // TLS when the HEAD went over TLS (also for an item naming no scheme).
+    ProbeState state;
+    EXPECT_EQ(Probe(nginx->Url("/ssi/page.html"), state), "1234");
+    EXPECT_EQ(HeaderValue(state.RawHeaders, "Content-Length"), "");
+    EXPECT_EQ(Probe(nginx->TlsUrl("/ssi/page.html"), state), "1234");
+    Type4Options hide = Quick();
+    hide.hideTextSizes = true;
+    ResetProbe(state);
+    EXPECT_EQ(ProbeType4Item(state, nginx->TlsUrl("/ssi/page.html"), hide), "0");
+}
+
+TEST_F(Type4ProbeNginxTest, ManyInFlightGiveTheSameResultsAsOneAtATime) {
+    ScriptedHttpServer scripted;
+    std::vector<std::string> items;
+    for (int i = 0; i < 12; ++i) {
+        HttpReply late = HttpReply::Ok("application/zip", std::string(100 + i, 'x'));
+        late.delay = std::chrono::milliseconds(120 - 10 * i);  // later rows finish first
+        scripted.Script("/late" + std::to_string(i), late);
+        HttpReply text = HttpReply::Make(200, {"Content-Type: text/html"}, std::string(300 + i, 't'));
+        scripted.Script("/text" + std::to_string(i), text);
+        items.push_back(scripted.Url("/late" + std::to_string(i)));
+        items.push_back(scripted.Url("/text" + std::to_string(i)));
+        items.push_back(nginx->Url("/site/index.html"));
+        items.push_back(nginx->TlsUrl("/site/app.zip"));
+        items.push_back(nginx->Url("/site/nothing" + std::to_string(i)));
+    }
+    items.push_back("http://127.0.0.1:99999/x");
+    HttpReply closes;
+    closes.mode = HttpReply::Mode::CloseAtOnce;
+    scripted.Script("/closes", closes);
+    items.push_back(scripted.Url("/closes"));
+
+    std::vector<std::string> oneAtATime;
+    for (const auto& item : items) {
+        ProbeState state;
+        oneAtATime.push_back(Probe(item, state));
+    }
+
+    Type4ProbePool pool(8);
+    std::map<int, std::string> results;
+    std::size_t next = 0;
+    int maxInFlight = 0;
+    for (int polls = 0; results.size() < items.size() && polls < 2000; ++polls) {
+        while (next < items.size() && pool.CanSubmit()) {
+            pool.Submit(static_cast<int>(next), items[next], Quick());
+            ++next;
+        }
+        maxInFlight = std::max(maxInFlight, pool.InFlight());
+        for (auto& outcome : pool.Poll(20)) {
+            EXPECT_EQ(outcome.state.Path, items[outcome.row].substr(items[outcome.row].find('/', 8)));
+            results[outcome.row] = outcome.state.ProbeResult;
+        }
+    }
+    EXPECT_EQ(maxInFlight, 8);
+    EXPECT_EQ(pool.InFlight(), 0);
+    ASSERT_EQ(results.size(), items.size());
+    for (std::size_t row = 0; row < items.size(); ++row)
+        EXPECT_EQ(results[static_cast<int>(row)], oneAtATime[row]) << items[row];
+    EXPECT_EQ(oneAtATime[0], "100");
+    EXPECT_EQ(oneAtATime[1], "300");
+    EXPECT_EQ(oneAtATime.back(), "ERROR");
+}
+
+TEST_F(Type4ProbeNginxTest, AbandonAllDropsEveryProbeInFlight) {
+    ScriptedHttpServer scripted;
+    HttpReply endless = HttpReply::Make(200, {"Content-Type: text/plain"});
+    endless.mode = HttpReply::Mode::EndlessBody;
+    scripted.Script("/endless.txt", endless);
+    HttpReply silent;
+    silent.mode = HttpReply::Mode::NeverAnswer;
+    scripted.Script("/silent", silent);
+
+    Type4ProbePool pool(4);
+    pool.Submit(0, scripted.Url("/endless.txt"), Quick());
+    pool.Submit(1, scripted.Url("/silent"), Quick());
+    pool.Submit(2, scripted.Url("/endless.txt"), Quick());
+    pool.Submit(3, "http://127.0.0.1:99999/x", Quick());  // finished at once, not yet returned
+    EXPECT_FALSE(pool.CanSubmit());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(pool.Poll(10).size() <= 1u);
+    pool.AbandonAll();
+    EXPECT_EQ(pool.InFlight(), 0);
+    EXPECT_TRUE(pool.CanSubmit());
+    EXPECT_TRUE(pool.Poll(0).empty());
+    for (int i = 0; i < 100 && scripted.ClientsGone() < 3; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(scripted.ClientsGone(), 3);
+
+    // The pool goes on with new work after abandoning.
+    pool.Submit(7, nginx->Url("/site/index.html"), Quick());
+    std::vector<Type4Outcome> done;
+    for (int i = 0; i < 100 && done.empty(); ++i)
+        done = pool.Poll(20);
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].row, 7);
+    EXPECT_EQ(done[0].state.ProbeResult, "2345");
+}

@@ -1,0 +1,147 @@
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "WebScanFixture.h"
+#include "shell/EventPump.h"
+#include "support/NginxServer.h"
+#include "support/ScriptedHttpServer.h"
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// dovrex-cli scan against nginx on 127.0.0.1, beside the same scan run by the engine in-process.
+class WebScanCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearProxyEnvironment();
+        ASSERT_TRUE(nginx.Start()) << nginx.Error();
+        nginx.WriteFile("site/index.html", "<html>home</html>");
+        nginx.WriteFile("site/a.zip", std::string(1234, 'a'));
+        nginx.WriteFile("site/docs/b.pdf", std::string(99, 'b'));
+        nginx.WriteFile("site/docs/c.txt", "text");
+    }
+
+    Outcome Cli(const std::vector<std::string>& args) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", QString::fromStdString(home.Path()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File(".config")));
+        env.remove("XDG_DOCUMENTS_DIR");
+        process.setProcessEnvironment(env);
+        QStringList list;
+        for (const std::string& a : args)
+            list << QString::fromStdString(a);
+        process.start(DOVREX_CLI_PATH, list);
+        Outcome r;
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+            return r;
+        r.status = process.exitCode();
+        r.out = process.readAllStandardOutput().toStdString();
+        r.err = process.readAllStandardError().toStdString();
+        return r;
+    }
+    std::string CliLog() const { return home.File("Documents/Calvenor/Dovrex_lastscan.log"); }
+
+    // Rows that change, stay, fail and are comments.
+    std::string ListText() const {
+        return Header(4) + WebRow(nginx.Url("/site/a.zip"), "1000", "1000") + WebRow("#kept", "x", "y") +
+               WebRow(nginx.Url("/site/docs/b.pdf"), "99", "99") +
+               WebRow(nginx.TlsUrl("/site/docs/c.txt"), "3", "3") +
+               WebRow(nginx.Url("/site/index.html"), "17", "20") +
+               WebRow("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gone.zip", "5", "5");
+    }
+
+    NginxServer nginx;
+    TempDir dir;
+    TempDir home;
+};
+
+TEST_F(WebScanCliTest, CommandLineScanEqualsTheEngineByteForByte) {
+    const std::string text = ListText();
+    const std::string cliFls = dir.Write("cli/site.fls", text);
+    const Outcome cli = Cli({"scan", "--jobs", "3", cliFls});
+    ASSERT_EQ(cli.status, 1) << cli.err;  // different sizes and one link error
+    EXPECT_EQ(cli.err, "");
+    EXPECT_NE(cli.out.find("Output file " + cliFls + " has been changed!\n"), std::string::npos);
+
+    AppState state;
+    state.WorkFolder = dir.File("work/");
+    state.FlsPath = state.CheckedFlsPath = dir.Write("engine/site.fls", text);
+    ScriptedHost host;
+    WebScanRecorder observer;
+    WebScan scan(state, host, observer);
+    ASSERT_EQ(scan.StartWebScan(state.FlsPath).outcome, ScanOutcome::Done);
+
+    EXPECT_EQ(TempDir::Read(cliFls), TempDir::Read(state.FlsPath));
+    EXPECT_EQ(TempDir::Read(CliLog()), TempDir::Read(state.LastScanLogPath()));
+    EXPECT_EQ(TempDir::Read(CliLog()).substr(0, 10), "\"Type\",4\r\n");
+    EXPECT_NE(TempDir::Read(cliFls), text);
+
+    // Scanned twice more: the second time nothing differs from either column, so the file stays;
+    // the dead link still gives status 1.
+    ASSERT_EQ(Cli({"scan", "--jobs", "1", cliFls}).status, 1);
+    const std::string settled = TempDir::Read(cliFls);
+    const Outcome again = Cli({"scan", "--jobs", "1", cliFls});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.out.find("There haven't been the changes. No need for output file to be overwritten!"),
+              std::string::npos);
+    EXPECT_EQ(TempDir::Read(cliFls), settled);
+}
+
+TEST_F(WebScanCliTest, ExitStatusesAndOptions) {
+    const std::string page = nginx.Url("/site/index.html");
+    struct Case {
+        std::vector<std::string> options;
+        std::string rows;
+        int status;
+        std::string savedRows;  // the file afterwards; "" when it must stay as it was
+    };
+    const std::string dead = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
+    const Case cases[] = {
+        {{}, WebRow(page, "17", "17"), 0, ""},
+        {{"--text-sizes-off"}, WebRow(page, "17", "17"), 1, WebRow(page, "0", "17")},
+        {{"--jobs", "0"}, WebRow(page, "17", "17"), 2, ""},
+        {{"--quick"}, WebRow(page, "17", "17"), 2, ""},
+        {{},
+         WebRow(dead, "1", "1") + WebRow(page, "17", "17"),
+         1,
+         WebRow(dead, "ERROR", "1") + WebRow(page, "17", "17")},
+        // More than half of the links fail: nothing is written without --yes.
+        {{}, WebRow(dead, "1", "1") + WebRow(dead, "2", "2") + WebRow(page, "17", "17"), 2, ""},
+        {{"--yes"},
+         WebRow(dead, "1", "1") + WebRow(page, "17", "17") + WebRow(dead, "2", "2"),
+         1,
+         WebRow(dead, "ERROR", "1") + WebRow(page, "17", "17") + WebRow(dead, "ERROR", "2")},
+    };
+    for (const Case& c : cases) {
+        const std::string text = Header(4) + c.rows;
+        const std::string fls = dir.Write("opt.fls", text);
+        std::remove(CliLog().c_str());
+        std::vector<std::string> args{"scan"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(fls);
+        const Outcome r = Cli(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(TempDir::Read(fls), c.savedRows.empty() ? text : Header(4) + c.savedRows);
+        if (c.status == 2) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_FALSE(std::filesystem::exists(CliLog()));
+        }
+    }
+}
+
+}  // namespace
