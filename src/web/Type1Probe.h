@@ -53,7 +53,9 @@ public:
     int SocketRow(int i) const;
 
 private:
+    // Monotonic: elapsed times never wrap or jump with the wall clock.
     using Clock = std::chrono::steady_clock;
+    static_assert(Clock::is_steady);
 
     struct Slot {
         bool busy = false;
