@@ -4,6 +4,7 @@
 #include "cli/CmdScanWeb.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/NewFilesReport.h"
 #include "cli/ProgressLine.h"
 #include "cli/ScanMessage.h"
 #include "cli/StopOnSignal.h"
@@ -22,6 +23,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(
         out,
         "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] FILE.fls\n"
+        "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] --new-files FOLDER FILE.fls\n"
         "       dovrex-cli scan [--jobs N] [--text-sizes-off] [--no-download] [--yes] FILE.fls\n"
         "       dovrex-cli scan [--forced-errors] [--no-download] [--yes] FILE.fls\n"
         "\n"
@@ -43,6 +45,11 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --quick        compare the sizes only: writes the log, leaves FILE.fls untouched\n"
         "  --yes          save the log and FILE.fls even when more than half of the files (or\n"
         "                 links) had errors; without it such a scan writes nothing and exits with 2\n"
+        "  --new-files FOLDER\n"
+        "                 after the scan, list the files below FOLDER that no row names, one\n"
+        "                 path per line as 'dovrex-cli new' does, then the line \"N new files\n"
+        "                 found below FOLDER.\"; the log and FILE.fls stay what the scan alone\n"
+        "                 writes\n"
         "  --jobs N       web: requests in flight at once, 1 to 64 (default 8); the log and\n"
         "                 FILE.fls are the same for every N, 1 asks one link after the other\n"
         "  --text-sizes-off  web: report 0 for text files (HTML, XML...), only their errors count\n"
@@ -58,7 +65,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
         "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
         "was refused: one line on standard error, FILE.fls left as it was, and no log written\n"
-        "unless only the rewrite failed.\n",
+        "unless only the rewrite failed. With --new-files, new files found give 1 too.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
 }
 
@@ -133,6 +140,7 @@ int RunScan(int argc, char** argv) {
                                                  {{"--base", true},
                                                   {"--quick", false},
                                                   {"--yes", false},
+                                                  {"--new-files", true},
                                                   {"--jobs", true},
                                                   {"--text-sizes-off", false},
                                                   {"--no-download", false},
@@ -151,6 +159,9 @@ int RunScan(int argc, char** argv) {
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
         return Fail(args.Value("--base") + ": not a folder");
+    const std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
+    if (args.Has("--new-files") && !IsFolder(newFilesFolder))
+        return Fail(args.Value("--new-files") + ": not a folder");
     if (state.WorkFolder.empty())
         return Fail("the Documents folder cannot be found, so there is no working folder for the log");
 
@@ -174,5 +185,8 @@ int RunScan(int argc, char** argv) {
 
     if (result.outcome != ScanOutcome::Done)
         return Fail(FailureText(result, host, base, fls, state));
-    return result.diffCount > 0 || result.errorCount > 0 ? 1 : 0;
+    const int newFiles = args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder) : 0;
+    if (newFiles < 0)
+        return 2;
+    return result.diffCount > 0 || result.errorCount > 0 || newFiles > 0 ? 1 : 0;
 }

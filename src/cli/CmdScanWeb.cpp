@@ -76,8 +76,8 @@ bool HasWebScanOptions(const CommandArgs& args) {
 }
 
 int RunWebScan(const CommandArgs& args, AppState& state) {
-    if (args.Has("--base") || args.Has("--quick"))
-        return Fail("--base and --quick are for local FLS files (types 2 and 3)");
+    if (args.Has("--base") || args.Has("--quick") || args.Has("--new-files"))
+        return Fail("--base, --quick and --new-files are for local FLS files (types 2 and 3)");
     const bool type1 = DetectFlsType(state.FlsPath, kAnyType) == 1;
     if (type1 && (args.Has("--jobs") || args.Has("--text-sizes-off")))
         return Fail("--jobs and --text-sizes-off are for type 4 files; type 1 always asks ten links at once");

@@ -16,6 +16,7 @@ constexpr Subcommand kSubcommands[] = {
     {"show", RunShow, "analyse an FLS file or list the rows of one report"},
     {"create", RunCreate, "create an FLS file from a folder"},
     {"scan", RunScan, "rescan a local FLS file and write the last-scan log"},
+    {"new", RunNew, "list the files of a folder that a local FLS file does not name"},
     {"probe", RunProbe, "print the size a web server reports for each URL"},
     {"links", RunLinks, "scan a list of web links as the clipboard panel does"},
 };
@@ -28,7 +29,8 @@ void PrintUsage(std::FILE* out) {
                  "\nRun 'dovrex-cli COMMAND --help' for a command's options,\n"
                  "'dovrex-cli --version' for the version.\n"
                  "\nExit status: 0 done, and for scan and links no difference and no error; 1 the\n"
-                 "scan found differences or errors; 2 the command failed or was refused.\n");
+                 "scan found differences or errors, or new files were found (new, scan --new-files);\n"
+                 "2 the command failed or was refused.\n");
 }
 }  // namespace
 

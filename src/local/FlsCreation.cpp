@@ -54,6 +54,10 @@ int LocalCreationType(PrefixOption option, const std::string& prefixText) {
     return StartsWith(TrimBlanks(prefixText), "/") ? 2 : 3;
 }
 
+std::string LocalRowItem(PrefixOption option, const std::string& prefix, const std::string& rel) {
+    return option == PrefixOption::Relative ? rel : prefix + rel;
+}
+
 int WebCreationType(const std::string& baseUrl) {
     const std::string url = TrimBlanks(baseUrl);
     return StartsWith(url, "http://") || StartsWith(url, "https://") ? 4 : 1;
@@ -150,7 +154,6 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
     if (flsType != 1 && !writer.Write("\"Type\"," + std::to_string(flsType) + kCrLf))
         return false;
 
-    const bool relative = settings.prefixOption == PrefixOption::Relative;
     const std::string prefix = TrimBlanks(PrefixFor(settings, folder));
     const std::string baseUrl = TrimBlanks(settings.baseUrl);
     const auto count = static_cast<int>(walk.files.size());
@@ -178,7 +181,8 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
                 digest = "ERROR";
             if (!StopRequested())
                 m_observer.OnPercent(percent);
-            line = FormatFields({relative ? rel : prefix + rel, size, size, digest, digest});
+            line =
+                FormatFields({LocalRowItem(settings.prefixOption, prefix, rel), size, size, digest, digest});
         }
         line += kCrLf;
         if (!writer.Write(line))

@@ -45,6 +45,9 @@ inline constexpr const char* kOverwriteRefusedMessage =
 std::string DefaultPrefixText(PrefixOption option, const std::string& folder);
 // 2 when the rows hold absolute paths (the prefix begins with "/"), else 3.
 int LocalCreationType(PrefixOption option, const std::string& prefixText);
+// The first field of a local row for the file rel below the chosen folder: rel alone for
+// relative rows, else the prefix text directly followed by rel.
+std::string LocalRowItem(PrefixOption option, const std::string& prefix, const std::string& rel);
 // 4 when the trimmed base URL begins with exactly "http://" or "https://", else 1.
 int WebCreationType(const std::string& baseUrl);
 

@@ -9,6 +9,7 @@
 #include "local/EngineSupport.h"
 #include "local/PickFolder.h"
 #include "local/ProgressText.h"
+#include "local/RowPath.h"
 #include "shell/AtomicFile.h"
 #include "shell/PlainText.h"
 #include "shell/StopFlag.h"
@@ -16,15 +17,6 @@
 
 namespace {
 constexpr const char* kCrLf = "\r\n";
-
-// The path of a row's file. Relative items made on Windows separate their levels with "\":
-// such an item is taken with "/" unless a file whose name really holds the "\" is there.
-std::string RowPath(const std::string& baseFolder, const std::string& item, int flsType) {
-    std::string path = baseFolder + item;
-    if (flsType != 3 || item.find('\\') == std::string::npos || EntryExists(path))
-        return path;
-    return baseFolder + ReplaceChar(item, '\\', '/');
-}
 
 // Both names lead to the same place, compared as the file system resolves them.
 bool SamePath(const std::string& a, const std::string& b) {
@@ -130,6 +122,7 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
         baseFolder = PickFolder(m_host, kBaseFolderTitle, std::string());
         if (baseFolder.empty())
             return ErrorEnd(result, "Error!");
+        result.baseFolder = baseFolder;
         if (StopRequested())
             return StoppedEnd(result);
     }

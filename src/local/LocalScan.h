@@ -13,6 +13,7 @@ struct LocalScanResult {
     ScanOutcome outcome = ScanOutcome::Error;
     std::string errorMessage;  // the message of an error end
     int rows = 0;              // n, comment rows included
+    std::string baseFolder;    // the folder a type 3 file's rows are below; empty for type 2
     int diffCount = 0;
     int errorCount = 0;
     int loggedRows = 0;

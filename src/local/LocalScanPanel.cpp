@@ -5,12 +5,16 @@
 #include <utility>
 
 #include "kit/ctrl_SkinableButton.h"
+#include "local/EngineSupport.h"
+#include "local/FindNewFiles.h"
 #include "local/ProgressText.h"
 #include "shell/OptionsPanel.h"
+#include "shell/StopFlag.h"
 #include "shell/WindowServices.h"
 
 namespace {
 constexpr int kLocalScanPanel = 1;
+constexpr int kListedNewFiles = 10;
 
 // Caption and value of one counter row: the caption at the left, its value beside it.
 std::pair<QLabel*, QLabel*> CounterRow(QWidget* parent, const char* captionName, const char* caption,
@@ -66,6 +70,8 @@ LocalScanResult LocalScanPanel::RunScan() {
         return busy;
     }
     const LocalScanResult result = m_scan.Run(m_window.Options().QuickMode());
+    if (result.outcome == ScanOutcome::Done && m_window.Options().ReportNewFiles())
+        ReportNewFiles(result);
     AppState& state = m_window.State();
     if (result.outcome == ScanOutcome::Error && state.ScanFromMain) {
         m_window.SetMainControls(true);
@@ -74,6 +80,39 @@ LocalScanResult LocalScanPanel::RunScan() {
     if (result.refreshMain)
         m_window.RefreshMainPanel();
     return result;
+}
+
+void LocalScanPanel::ReportNewFiles(const LocalScanResult& result) {
+    AppState& state = m_window.State();
+    // The walk pumps events: it runs as part of the scan, so Stop ends it and nothing else starts.
+    RunningMark mark(state, RunningOperation::LocalScan);
+    StopFlag = state.Closing ? -1 : 0;
+    cmdStopLMS->SetEnabled(true);
+    lblStatusLMS->setText("Processing...");
+    const NewFilesSummary summary =
+        SummariseNewFiles(state.table, result.rows, result.baseFolder, state.FlsPath, kListedNewFiles);
+    cmdStopLMS->SetEnabled(false);
+    // The log and the FLS are written whatever happens to the walk.
+    cmdLogLMS->SetEnabled(true);
+    cmdOutLMS->SetEnabled(true);
+    switch (summary.result.outcome) {
+        case NewFilesOutcome::Stopped:
+            lblStatusLMS->setText("Stopped.");
+            AppendLocalDisplay("Stopped.");
+            return;
+        case NewFilesOutcome::RowsBeyondLimit:
+            AppendLocalDisplay(kNewFilesBeyondLimitMessage);
+            break;
+        case NewFilesOutcome::Done:
+            if (summary.folder.empty())
+                break;
+            for (const std::string& file : summary.first)
+                AppendLocalDisplay("New file: " + file);
+            AppendLocalDisplay(NewFilesLine(summary.result.newFiles, summary.folder,
+                                            static_cast<int>(summary.first.size())));
+            break;
+    }
+    lblStatusLMS->setText("Done.");
 }
 
 void LocalScanPanel::ResetLocalScanLabels() {

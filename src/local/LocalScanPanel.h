@@ -52,6 +52,10 @@ private:
     void StopClicked();
     void ViewLogClicked();
     void ViewOutputClicked();
+    // With "also report new files" ticked, after a finished scan: the display lists the first new
+    // files below the rows' common folder and ends with the line naming how many were found.
+    // Stop ends the walk; nothing is written.
+    void ReportNewFiles(const LocalScanResult& result);
 
     void OnReset() override;
     void OnMessage(const std::string& text) override;

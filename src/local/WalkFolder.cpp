@@ -46,8 +46,11 @@ bool CannotBeStored(const std::string& path) {
 
 class Walker {
 public:
-    Walker(const std::string& excludePath, WalkResult& result, WalkObserver* observer)
-        : m_exclude(excludePath), m_result(result), m_observer(observer) {}
+    using FileSink = std::function<void(const std::string&)>;
+
+    Walker(const std::string& excludePath, WalkResult& result, WalkObserver* observer,
+           const FileSink* sink = nullptr)
+        : m_exclude(excludePath), m_result(result), m_observer(observer), m_sink(sink) {}
 
     void Walk(const std::string& folder) {
         DIR* dir = opendir(folder.c_str());
@@ -96,6 +99,8 @@ private:
         }
         if (path == m_exclude)
             return;
+        if (m_sink != nullptr)
+            return (*m_sink)(path);
         m_result.files.push_back(std::move(path));
         if (m_observer != nullptr)
             m_observer->OnFileFound(m_result.files.back(), static_cast<int>(m_result.files.size()));
@@ -104,10 +109,16 @@ private:
     const std::string& m_exclude;
     WalkResult& m_result;
     WalkObserver* m_observer;
+    const FileSink* m_sink;
 };
 }  // namespace
 
 void WalkFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
                 WalkObserver* observer) {
     Walker(excludePath, result, observer).Walk(WithTrailingSlash(folder));
+}
+
+void VisitFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
+                 const std::function<void(const std::string& path)>& onFile) {
+    Walker(excludePath, result, nullptr, &onFile).Walk(WithTrailingSlash(folder));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,3 +25,9 @@ struct WalkResult {
 // is skipped quietly with whatever it had below it.
 void WalkFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
                 WalkObserver* observer = nullptr);
+
+// The same walk with the same rules and order, handing each file to onFile as it is found
+// instead of keeping it: memory stays at the subfolders met, however many files the tree
+// holds. result.files stays empty; the counts are kept.
+void VisitFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
+                 const std::function<void(const std::string& path)>& onFile);

@@ -39,8 +39,9 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
     checkFileSizeOnly =
         MakeBox(local, "checkFileSizeOnly",
                 "quick check the filesizes only, without changing the FLS file, but generate a log file",
-                QRect(6, 20, 440, 44));
+                QRect(6, 18, 440, 24));
     checkFileSizeOnly->setStyleSheet("QCheckBox { }");
+    chkNewFilesLMS = MakeBox(local, "chkNewFilesLMS", "also report new files", QRect(6, 42, 440, 24));
 
     cmdOptions = new ctrl_SkinableButton(this);
     cmdOptions->setObjectName("cmdOptions");
@@ -51,6 +52,7 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
     // Stored at once on every click, never at exit.
     connect(chkHTML, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingHtml, on); });
     connect(chkWSZ, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingWsz, on); });
+    connect(chkNewFilesLMS, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingNewFiles, on); });
     for (QCheckBox* box : {chkForcedErrorsWMS, chkHTML, chkWSZ})
         connect(box, &QCheckBox::toggled, this, &OptionsPanel::CopyWebOptions);
 }
@@ -76,4 +78,5 @@ void OptionsPanel::SetWebOptionsEnabled(bool enabled) {
 void OptionsPanel::LoadSettings() {
     chkHTML->setChecked(ReadSetting(kSettingHtml, true));
     chkWSZ->setChecked(ReadSetting(kSettingWsz, false));
+    chkNewFilesLMS->setChecked(ReadSetting(kSettingNewFiles, false));
 }

@@ -8,13 +8,14 @@
 
 class ctrl_SkinableButton;
 
-// The Options panel: web scan options (two of them stored per user) and the local quick mode.
+// The Options panel: web scan options (two of them stored per user), the local quick mode and
+// the stored local option to report new files.
 class OptionsPanel : public QGroupBox {
     Q_OBJECT
 public:
     explicit OptionsPanel(QWidget* parent);
 
-    // Reads the two stored boxes; missing values give their defaults.
+    // Reads the stored boxes; missing values give their defaults.
     void LoadSettings();
     // From now on the web boxes keep these options up to date; the web scan reads them there.
     void BindWebOptions(WebScanOptions& options);
@@ -25,11 +26,13 @@ public:
     bool DownloadText() const { return chkHTML->isChecked(); }
     bool TextSizesHidden() const { return chkWSZ->isChecked(); }
     bool QuickMode() const { return checkFileSizeOnly->isChecked(); }
+    bool ReportNewFiles() const { return chkNewFilesLMS->isChecked(); }
 
     QCheckBox* chkForcedErrorsWMS;
     QCheckBox* chkHTML;
     QCheckBox* chkWSZ;
     QCheckBox* checkFileSizeOnly;
+    QCheckBox* chkNewFilesLMS;
     ctrl_SkinableButton* cmdOptions;
 
 private:

@@ -2,9 +2,11 @@
 
 #include <string>
 
-// The two persisted option boxes, stored per user as "0"/"1" under Dovrex/Settings.
+// The persisted option boxes, stored per user as "0"/"1" under Dovrex/Settings.
 inline constexpr const char* kSettingHtml = "chkHTM";  // default 1
 inline constexpr const char* kSettingWsz = "chkWSZ";   // default 0
+// The local scan also reports new files below its rows' folder.
+inline constexpr const char* kSettingNewFiles = "chkNEW";  // default 0
 
 // A missing or unreadable value gives the default.
 bool ReadSetting(const std::string& key, bool defaultValue);

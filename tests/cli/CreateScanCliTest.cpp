@@ -323,7 +323,7 @@ TEST_F(CreateScanCliTest, ScanRefusalsWriteNothing) {
         {mostlyMissing, {}, "66% of scanned files had file errors; nothing was written (give --yes"},
         {type4, {}, "100% of scanned links had link errors; nothing was written (give --yes"},
         {type1, {}, "100% of scanned links had link errors; nothing was written (give --yes"},
-        {type1, {"--base", "tree"}, "--base and --quick are for local FLS files"},
+        {type1, {"--base", "tree"}, "--base, --quick and --new-files are for local FLS files"},
         {malformed, {}, "cannot read it as an FLS file"},
         {Header(2), {}, "no data in file"},
         {"", {}, "cannot read it as an FLS file"},

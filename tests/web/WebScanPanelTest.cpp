@@ -68,6 +68,17 @@ protected:
         return form.fraSMS->cmdRunSMS->isEnabled() && form.fraSMS->cmdBrowseSMS->isEnabled();
     }
     std::string Display() const { return p.txtDisplayWMS->toPlainText().toStdString(); }
+    // More slow rows than requests in flight, so that rows are left when the scan is cut short.
+    std::string SlowList() {
+        HttpReply slow = HttpReply::Ok("application/zip", "12345");
+        slow.delay = std::chrono::milliseconds(300);
+        std::string text = Header(4);
+        for (int i = 0; i < 12; ++i) {
+            server.Script("/s" + std::to_string(i), slow);
+            text += WebRow(server.Url("/s" + std::to_string(i)), "1", "1");
+        }
+        return text;
+    }
 
     TempDir dir;
     ScriptedHost host;
@@ -173,14 +184,7 @@ TEST_F(WebScanPanelTest, ScanFromMainFillsThePanelLocksTheOptionsAndRefreshesMai
 }
 
 TEST_F(WebScanPanelTest, StopEndsTheScanWithoutWritingAndHandsMainBack) {
-    HttpReply slow = HttpReply::Ok("application/zip", "12345");
-    slow.delay = std::chrono::milliseconds(300);
-    std::string text = Header(4);
-    // More slow rows than requests in flight, so that rows are left when Stop is pressed.
-    for (int i = 0; i < 12; ++i) {
-        server.Script("/s" + std::to_string(i), slow);
-        text += WebRow(server.Url("/s" + std::to_string(i)), "1", "1");
-    }
+    const std::string text = SlowList();
     const std::string fls = dir.Write("slow.fls", text);
     p.cmdLogWMS->SetEnabled(true);
 
@@ -196,4 +200,18 @@ TEST_F(WebScanPanelTest, StopEndsTheScanWithoutWritingAndHandsMainBack) {
     EXPECT_TRUE(form.fraOptions->chkHTML->isEnabled());
     EXPECT_TRUE(MainControlsEnabled());
     EXPECT_FALSE(form.State().ScanFromMain);
+}
+
+TEST_F(WebScanPanelTest, ClosingTheWindowDuringAScanWritesNothing) {
+    const std::string text = SlowList();
+    const std::string fls = dir.Write("slow.fls", text);
+    int terminations = 0;
+    form.SetTerminate([&terminations] { ++terminations; });  // the real one ends this process
+
+    ScanFromMain(fls, [&] { form.close(); });
+
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(Text(p.lblStatusWMS), "Stopped.");
+    EXPECT_EQ(TempDir::Read(fls), text);
+    EXPECT_FALSE(std::filesystem::exists(form.State().LastScanLogPath()));
 }

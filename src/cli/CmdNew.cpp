@@ -1,0 +1,143 @@
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/CommandArgs.h"
+#include "cli/Commands.h"
+#include "cli/StopOnSignal.h"
+#include "fls/FlsFile.h"
+#include "local/AppendCreatedRows.h"
+#include "local/Digest.h"
+#include "local/FindNewFiles.h"
+#include "shell/AtomicFile.h"
+#include "shell/StopFlag.h"
+
+namespace {
+constexpr const char* kName = "dovrex-cli new: ";
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: dovrex-cli new [--base FOLDER] [--add] FOLDER FILE.fls\n"
+                 "\n"
+                 "Walks FOLDER as the creation does (each folder's files before those of its subfolders,\n"
+                 "in the file system's listing order; hidden entries, links to folders, FIFOs and files\n"
+                 "whose names hold line breaks or double quotes left out) and prints, one path per line,\n"
+                 "every file that no row of the local FLS file FILE.fls (type 2 or 3) names: the files\n"
+                 "that appeared since the list was made. A commented row's file is known, not new.\n"
+                 "FILE.fls itself is never listed.\n"
+                 "\n"
+                 "options:\n"
+                 "  --base FOLDER  the folder the rows of a type 3 file are below, as for 'scan'; needed\n"
+                 "                 for type 3, not used for type 2\n"
+                 "  --add          append a row for each new file to FILE.fls, made as 'create' makes\n"
+                 "                 them: size and DVXN in both columns, the item as the rows name their\n"
+                 "                 files (type 2 the absolute path, type 3 the path below --base, so\n"
+                 "                 FOLDER must be --base or below it); then says how many were added.\n"
+                 "                 A read-only FILE.fls is refused before anything is done.\n"
+                 "  -h, --help     show this text\n"
+                 "  --             take every further argument as FOLDER or FILE.fls\n"
+                 "\n"
+                 "Relative FOLDERs are taken from the current folder (\".\" and \"..\" resolved by name).\n"
+                 "SIGINT or SIGTERM stops the walk; nothing is written then.\n"
+                 "Exit status: 0 no new file; 1 new files found (also when --add added them); 2 failed\n"
+                 "or refused: one line on standard error, FILE.fls left as it was.\n");
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "%s%s (see 'dovrex-cli new --help')\n", kName, problem.c_str());
+    return 2;
+}
+
+int Fail(const std::string& problem) {
+    std::fprintf(stderr, "%s%s\n", kName, problem.c_str());
+    return 2;
+}
+
+// The reader's refusal as one line; empty when the rows were read.
+std::string ReadProblem(int rows, const FlsTable& table, const std::string& fls) {
+    if (rows == -2 || (rows >= 0 && !IsLocalType(table.FlsType)))
+        return fls + ": wrong type: only local FLS files with a type header (types 2 and 3) are compared";
+    if (rows < 0)
+        return fls + ": cannot read it as an FLS file";
+    return {};
+}
+
+// The same check the writer makes when it opens the file, made before the walk, so a refused
+// --add has printed nothing and measured nothing.
+bool Writable(const std::string& fls) {
+    AtomicFileWriter probe(fls);
+    return probe.Open();
+}
+}  // namespace
+
+int RunNew(int argc, char** argv) {
+    CommandArgs args;
+    const std::string problem = ParseCommandArgs(argc, argv, {{"--base", true}, {"--add", false}}, args);
+    if (!problem.empty())
+        return Usage(problem);
+    if (args.help) {
+        PrintHelp(stdout);
+        return 0;
+    }
+    if (args.operands.size() != 2)
+        return Usage("give FOLDER and FILE.fls");
+    const std::string folder = AbsolutePath(args.operands[0]);
+    if (!IsFolder(folder))
+        return Fail(args.operands[0] + ": not a folder");
+    const std::string base = AbsolutePath(args.Value("--base"));
+    if (args.Has("--base") && !IsFolder(base))
+        return Fail(args.Value("--base") + ": not a folder");
+    const std::string fls = AbsolutePath(args.operands[1]);
+
+    FlsTable table;
+    const int rows = ReadFls(table, fls, 0, kTypedFile);
+    if (const std::string unread = ReadProblem(rows, table, fls); !unread.empty())
+        return Fail(unread);
+    if (table.FlsType == 3 && base.empty())
+        return Fail(fls + ": a type 3 file needs --base FOLDER");
+    if (table.RowsBeyondLimit)
+        return Fail(fls + ": " + kNewFilesBeyondLimitMessage);
+
+    const bool add = args.Has("--add");
+    std::optional<std::string> prefix;
+    if (add) {
+        prefix = AddedRowPrefix(table.FlsType, base, folder);
+        if (!prefix)
+            return Fail(args.operands[0] +
+                        " is not the --base folder or below it: its files cannot be named "
+                        "in the rows of a type 3 file");
+        if (!Writable(fls))
+            return Fail(fls + ": cannot be written (read-only?); nothing was added");
+    }
+
+    std::vector<std::string> added;
+    NewFilesResult found;
+    StopFlag = 0;
+    {
+        StopOnSignal stop([] { StopFlag = -1; });
+        found = FindNewFiles(table, rows, base, folder, fls, [&](const std::string& path) {
+            std::fputs(path.c_str(), stdout);
+            std::fputc('\n', stdout);
+            if (add)
+                added.push_back(path);
+        });
+        if (found.outcome == NewFilesOutcome::Done && add && !added.empty()) {
+            const int count = AppendCreatedRows(fls, folder, *prefix, added);
+            ReleaseDigestProvider();
+            if (count < 0)
+                return Fail(StopRequested() ? "stopped; nothing was added to " + fls
+                                            : "cannot write " + fls + "; nothing was added");
+        }
+    }
+    std::fflush(stdout);
+    if (found.outcome == NewFilesOutcome::Stopped)
+        return Fail("stopped; nothing was written");
+    if (found.leftOut > 0)
+        std::fprintf(stderr, "%s%d %s left out: %s line breaks or double quotes\n", kName, found.leftOut,
+                     found.leftOut == 1 ? "file was" : "files were",
+                     found.leftOut == 1 ? "its name holds" : "their names hold");
+    if (add)
+        std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows", fls.c_str());
+    return found.newFiles > 0 ? 1 : 0;
+}

@@ -1,0 +1,35 @@
+#include "cli/NewFilesReport.h"
+
+#include <cstdio>
+
+#include "cli/StopOnSignal.h"
+#include "local/FindNewFiles.h"
+#include "shell/PlainText.h"
+#include "shell/StopFlag.h"
+
+namespace {
+constexpr const char* kName = "dovrex-cli scan: ";
+}
+
+int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std::string& folder) {
+    const std::string shown = WithTrailingSlash(folder);
+    StopFlag = 0;
+    NewFilesResult found;
+    {
+        StopOnSignal stop([] { StopFlag = -1; });
+        found = FindNewFiles(state.table, scan.rows, scan.baseFolder, shown, state.FlsPath,
+                             [&](const std::string& path) { std::printf("%s\n", path.c_str()); });
+    }
+    std::fflush(stdout);
+    if (found.outcome == NewFilesOutcome::RowsBeyondLimit) {
+        std::fprintf(stderr, "%s%s\n", kName, kNewFilesBeyondLimitMessage);
+        return -1;
+    }
+    if (found.outcome == NewFilesOutcome::Stopped) {
+        std::fprintf(stderr, "%sstopped while looking for new files; the scan's log and FLS are written\n",
+                     kName);
+        return -1;
+    }
+    std::printf("%s\n", NewFilesLine(found.newFiles, shown, found.newFiles).c_str());
+    return found.newFiles;
+}

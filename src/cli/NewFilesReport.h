@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+#include "local/LocalScan.h"
+#include "shell/AppState.h"
+
+// After a finished local scan: the files below folder that no row of the scanned table names,
+// on standard output, one path per line as the walk finds them, then the line that names how
+// many ("2 new files found below FOLDER.", "No new files found below FOLDER."). Writes nothing
+// to disk. Returns how many were found, or -1 when the walk was stopped or refused (told on
+// standard error).
+int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std::string& folder);

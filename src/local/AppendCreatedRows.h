@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class DigestObserver;
+
+// The text written before a file's path below folder in the rows added to a local FLS, as the
+// creation's prefix: for type 2 the folder itself (absolute paths), for type 3 the folder's
+// path below baseFolder. None when folder is not baseFolder or below it: such files cannot be
+// named relative to it.
+std::optional<std::string> AddedRowPrefix(int flsType, const std::string& baseFolder,
+                                          const std::string& folder);
+
+// Appends to the local FLS at flsPath one row per file below folder, made as the creation
+// makes them: the prefix and the file's path below folder, the size twice and the DVXN twice
+// ("ERROR" when none can be made). The file is replaced through the atomic writer once every
+// row is made, so a stop, a read-only file or a failed write leaves it byte for byte as it
+// was. Returns the rows added, or -1.
+int AppendCreatedRows(const std::string& flsPath, const std::string& folder, const std::string& prefix,
+                      const std::vector<std::string>& files, DigestObserver* observer = nullptr);

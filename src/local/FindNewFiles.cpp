@@ -1,0 +1,127 @@
+#include "local/FindNewFiles.h"
+
+#include <algorithm>
+#include <deque>
+#include <string_view>
+#include <unordered_set>
+
+#include "local/RowPath.h"
+#include "local/WalkFolder.h"
+#include "shell/PlainText.h"
+#include "shell/StopFlag.h"
+
+namespace {
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The paths the rows name, kept below the base folder (the whole path for type 2) as views
+// into the table's items: the set costs no copy of the rows. A comment row "#a.txt" names
+// a.txt, a file that is known but not scanned; its item as it stands is kept too, for a file
+// whose own name begins with "#".
+class ListedPaths {
+public:
+    ListedPaths(const FlsTable& table, int rows, const std::string& base) : m_base(base) {
+        m_keys.reserve(static_cast<std::size_t>(rows) * 2);
+        for (int i = 0; i < rows; ++i) {
+            const std::string& item = table.Item[static_cast<std::size_t>(i)];
+            Add(item, table.FlsType);
+            if (IsCommentItem(item))
+                Add(std::string_view(item).substr(1), table.FlsType);
+        }
+    }
+
+    bool Names(std::string_view path) const {
+        return path.starts_with(m_base) && m_keys.count(path.substr(m_base.size())) != 0;
+    }
+
+private:
+    void Add(std::string_view item, int flsType) {
+        // The scan's rule for relative items made on Windows: see RowPath.
+        if (flsType == 3 && item.find('\\') != std::string_view::npos) {
+            const std::string path = RowPath(m_base, std::string(item), flsType);
+            if (path != m_base + std::string(item)) {
+                m_keys.insert(m_owned.emplace_back(path.substr(m_base.size())));
+                return;
+            }
+        }
+        m_keys.insert(item);
+    }
+
+    std::string m_base;
+    std::unordered_set<std::string_view> m_keys;
+    std::deque<std::string> m_owned;  // converted items; a deque never moves them
+};
+
+std::string BaseFor(const FlsTable& table, const std::string& baseFolder) {
+    return table.FlsType == 3 ? WithTrailingSlash(baseFolder) : std::string();
+}
+}  // namespace
+
+NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,
+                            const std::string& folder, const std::string& excludePath,
+                            const std::function<void(const std::string& path)>& onNew) {
+    NewFilesResult result;
+    if (table.RowsBeyondLimit) {
+        result.outcome = NewFilesOutcome::RowsBeyondLimit;
+        return result;
+    }
+    const ListedPaths listed(table, rows, BaseFor(table, baseFolder));
+    WalkResult walk;
+    VisitFolder(folder, excludePath, walk, [&](const std::string& path) {
+        if (listed.Names(path))
+            return;
+        ++result.newFiles;
+        onNew(path);
+    });
+    result.leftOut = walk.leftOut;
+    if (StopRequested())
+        result.outcome = NewFilesOutcome::Stopped;
+    return result;
+}
+
+std::string RowsCommonFolder(const FlsTable& table, int rows, const std::string& baseFolder) {
+    const std::string base = BaseFor(table, baseFolder);
+    bool first = true;
+    std::string common;
+    for (int i = 0; i < rows; ++i) {
+        const std::string& item = table.Item[static_cast<std::size_t>(i)];
+        if (IsCommentItem(item))
+            continue;
+        const std::string folder = FolderOf(RowPath(base, item, table.FlsType));
+        if (first) {
+            common = folder;
+            first = false;
+            continue;
+        }
+        const auto differ = std::mismatch(common.begin(), common.end(), folder.begin(), folder.end());
+        common = FolderOf(std::string(common.begin(), differ.first));
+    }
+    return common;
+}
+
+NewFilesSummary SummariseNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,
+                                  const std::string& excludePath, int listed) {
+    NewFilesSummary summary;
+    summary.folder = RowsCommonFolder(table, rows, baseFolder);
+    if (summary.folder.empty())
+        return summary;
+    const auto below = summary.folder.size();
+    summary.result =
+        FindNewFiles(table, rows, baseFolder, summary.folder, excludePath, [&](const std::string& path) {
+            if (static_cast<int>(summary.first.size()) < listed)
+                summary.first.push_back(path.substr(below));
+        });
+    return summary;
+}
+
+std::string NewFilesLine(int count, const std::string& folder, int listed) {
+    if (count == 0)
+        return "No new files found below " + folder + ".";
+    std::string line =
+        std::to_string(count) + (count == 1 ? " new file" : " new files") + " found below " + folder;
+    if (count > listed)
+        line += ", the first " + std::to_string(listed) + " listed above";
+    return line + ".";
+}

@@ -1,0 +1,186 @@
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/FlsText.h"
+#include "support/TempDir.h"
+
+namespace {
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// dovrex-cli new and scan --new-files over a tree whose FLS `create` made; HOME is the test's
+// own, so the scan's log never touches the user's.
+class NewFilesCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree = dir.File("tree/");
+        dir.Write("tree/a.txt", "abc");
+        dir.Write("tree/sub/b.txt", "bb");
+        ASSERT_EQ(Cli({"create", tree, dir.File("abs.fls")}).status, 0);
+        ASSERT_EQ(Cli({"create", "--relative", tree, dir.File("rel.fls")}).status, 0);
+    }
+
+    Outcome Cli(const std::vector<std::string>& args) {
+        QStringList list;
+        for (const std::string& a : args)
+            list << QString::fromStdString(a);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", QString::fromStdString(home.Path()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File(".config")));
+        env.remove("XDG_DOCUMENTS_DIR");
+        process.setProcessEnvironment(env);
+        process.start(DOVREX_CLI_PATH, list);
+        Outcome r;
+        if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
+            r = {process.exitCode(), process.readAllStandardOutput().toStdString(),
+                 process.readAllStandardError().toStdString()};
+        return r;
+    }
+    std::string Log() const { return TempDir::Read(home.File("Documents/Calvenor/Dovrex_lastscan.log")); }
+
+    TempDir dir;
+    TempDir home;
+    std::string tree;
+};
+}  // namespace
+
+TEST_F(NewFilesCliTest, NewPrintsTheNewFilesAndTellsByItsStatus) {
+    const std::string abs = dir.File("abs.fls");
+    const std::string rel = dir.File("rel.fls");
+    EXPECT_EQ(Cli({"new", tree, abs}).status, 0);
+    EXPECT_EQ(Cli({"new", "--base", tree, tree, rel}).status, 0);
+
+    dir.Write("tree/.hidden", "h");
+    dir.Write("tree/sub/new.txt", "n");
+    std::filesystem::rename(tree + "a.txt", tree + "renamed.txt");
+    const std::string newLines = tree + "renamed.txt\n" + tree + "sub/new.txt\n";
+    Outcome r = Cli({"new", tree, abs});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, newLines);
+    EXPECT_EQ(r.err, "");
+    r = Cli({"new", "--base", tree, tree + "sub", rel});
+    EXPECT_EQ(r.out, tree + "sub/new.txt\n");
+    EXPECT_EQ(r.status, 1);
+
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string web = dir.Write("web.fls", Header(4) + Q({"http://h/a", "1", "1"}));
+    const Refused refused[] = {
+        {{"new", tree, rel}, "a type 3 file needs --base FOLDER"},
+        {{"new", tree, web}, "wrong type"},
+        {{"new", tree, dir.Write("bad.fls", Header(2) + "\"x\",\"1\"\r\n")}, "cannot read it as an FLS file"},
+        {{"new", tree + "a.txt", abs}, "not a folder"},
+        {{"new", tree}, "give FOLDER and FILE.fls"},
+        {{"new", "--recursive", tree, abs}, "unknown option"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.message);
+        r = Cli(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(NewFilesCliTest, AddAppendsWhatCreateWritesAndNewThenFindsNothing) {
+    struct Case {
+        std::string fls;
+        std::vector<std::string> base;
+    };
+    for (const Case& c : {Case{"abs.fls", {}}, Case{"rel.fls", {"--base", tree}}}) {
+        SCOPED_TRACE(c.fls);
+        const std::string fls = dir.File(c.fls);
+        const std::string before = TempDir::Read(fls);
+        const std::string name = "n-" + c.fls;
+        dir.Write("tree/sub/" + name, "abc");
+
+        std::vector<std::string> args{"new", "--add"};
+        args.insert(args.end(), c.base.begin(), c.base.end());
+        args.insert(args.end(), {tree + "sub/", fls});
+        const Outcome added = Cli(args);
+        EXPECT_EQ(added.status, 1) << added.err;
+        EXPECT_EQ(added.out, tree + "sub/" + name + "\nAdded 1 row to " + fls + ".\n");
+        const std::string item = c.base.empty() ? tree + "sub/" + name : "sub/" + name;
+        EXPECT_EQ(TempDir::Read(fls), before + Q({item, "3", "3", kAbc, kAbc}));
+
+        args.erase(args.begin() + 1);
+        const Outcome again = Cli(args);
+        EXPECT_EQ(again.status, 0);
+        EXPECT_EQ(again.out, "");
+        std::filesystem::remove(tree + "sub/" + name);  // the next case starts from the same tree
+        std::filesystem::remove(fls);
+        dir.Write(c.fls, before);
+    }
+}
+
+TEST_F(NewFilesCliTest, AddIsRefusedOnAReadOnlyFlsWithNothingWritten) {
+    const std::string fls = dir.File("abs.fls");
+    const std::string before = TempDir::Read(fls);
+    dir.Write("tree/new.txt", "n");
+    ASSERT_EQ(chmod(fls.c_str(), 0444), 0);
+    const Outcome r = Cli({"new", "--add", tree, fls});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+    EXPECT_EQ(TempDir::Read(fls), before);
+    EXPECT_EQ(EntriesIn(dir.Path()), (std::vector<std::string>{"abs.fls", "rel.fls", "tree"}));
+
+    // Outside the base folder a type 3 row cannot name the files.
+    const Outcome outside = Cli({"new", "--add", "--base", tree + "sub", tree, dir.File("rel.fls")});
+    EXPECT_EQ(outside.status, 2);
+    EXPECT_NE(outside.err.find("below it"), std::string::npos) << outside.err;
+}
+
+TEST_F(NewFilesCliTest, ScanWithNewFilesWritesWhatTheScanAloneWritesThenListsThem) {
+    const std::string fls = dir.File("abs.fls");
+    const std::string created = TempDir::Read(fls);
+    const Outcome quiet = Cli({"scan", "--new-files", tree, fls});
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_TRUE(
+        quiet.out.ends_with(" has been loaded.\nCreated log file: " + home.File("Documents/Calvenor/") +
+                            "Dovrex_lastscan.log with 0 records.\nThere haven't been the changes. No "
+                            "need for output file to be overwritten!\nNo new files found below " +
+                            tree + ".\n"))
+        << quiet.out;
+
+    // A renamed file: its old row is a file error of the scan and its new name a new file.
+    std::filesystem::rename(tree + "sub/b.txt", tree + "sub/b2.txt");
+    dir.Write("tree/c.txt", "c");
+    const Outcome alone = Cli({"scan", fls});
+    const std::string aloneLog = Log();
+    const std::string aloneFls = TempDir::Read(fls);
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_NE(aloneLog.find("\"" + tree + "sub/b.txt\",\"ERROR\",\"2\",\"ERROR\","), std::string::npos)
+        << aloneLog;
+
+    dir.Write("abs.fls", created);
+    const Outcome both = Cli({"scan", "--new-files", tree, fls});
+    EXPECT_EQ(both.status, 1) << both.err;
+    EXPECT_EQ(both.out,
+              alone.out + tree + "c.txt\n" + tree + "sub/b2.txt\n2 new files found below " + tree + ".\n");
+    EXPECT_EQ(Log(), aloneLog);
+    EXPECT_EQ(TempDir::Read(fls), aloneFls);
+
+    // New files alone give 1 as well.
+    std::filesystem::rename(tree + "sub/b2.txt", tree + "sub/b.txt");
+    dir.Write("abs.fls", created);
+    EXPECT_EQ(Cli({"scan", fls}).status, 0);
+    EXPECT_EQ(Cli({"scan", "--new-files", tree, fls}).status, 1);
+    const Outcome missingFolder = Cli({"scan", "--new-files", dir.File("nowhere"), fls});
+    EXPECT_EQ(missingFolder.status, 2);
+    EXPECT_EQ(missingFolder.out, "");
+}

@@ -1,0 +1,147 @@
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kit/ctrl_SkinableButton.h"
+#include "local/LocalScanPanel.h"
+#include "shell/EventPump.h"
+#include "shell/FormMain.h"
+#include "shell/OptionsPanel.h"
+#include "support/FlsText.h"
+#include "support/ScriptedHost.h"
+#include "support/TempDir.h"
+
+namespace {
+// The local scan panel with a tracked folder whose FLS lists a.txt and sub/b.txt.
+class NewFilesPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings(QSettings::UserScope, "Dovrex", "Dovrex").clear();
+        m_throttle = PumpThrottleMs();
+        SetPumpThrottleMs(0);
+        form = std::make_unique<FormMain>(&host);
+        form->State().WorkFolder = dir.File("work/");
+        form->show();
+        site = dir.File("site/");
+        flsText = Header(2) + Q({dir.Write("site/a.txt", "abc"), "3", "3", kAbc, kAbc}) +
+                  Q({dir.Write("site/sub/b.txt", "abc"), "3", "3", kAbc, kAbc});
+        fls = dir.Write("list.fls", flsText);
+    }
+    void TearDown() override {
+        SetPumpThrottleMs(m_throttle);
+        EXPECT_TRUE(host.Drained());
+    }
+
+    LocalScanResult Scan() {
+        form->State().FlsPath = fls;
+        form->State().CheckedFlsPath = fls;
+        form->ShowActionPanel(1);
+        return form->fraLMS->RunScan();
+    }
+    std::string Display() const { return form->fraLMS->txtDisplayLMS->toPlainText().toStdString(); }
+    std::string Status() const { return form->fraLMS->lblStatusLMS->text().toStdString(); }
+    // The display of the scan alone: the load, the log, and no change to the FLS.
+    std::string ScanDisplay() const {
+        return "\nFile " + fls + " has been loaded.\n\nCreated log file: " + form->State().LastScanLogPath() +
+               " with 0 records.\n\nThere haven't been the changes. No need for output file to be "
+               "overwritten!";
+    }
+
+    TempDir dir;
+    ScriptedHost host;
+    std::unique_ptr<FormMain> form;
+    std::string site;
+    std::string fls;
+    std::string flsText;
+
+private:
+    int m_throttle = 0;
+};
+}  // namespace
+
+TEST_F(NewFilesPanelTest, OptionIsOffByDefaultAndKeptBetweenRuns) {
+    QCheckBox* box = form->fraOptions->chkNewFilesLMS;
+    EXPECT_EQ(box->text().toStdString(), "also report new files");
+    EXPECT_EQ(box->parentWidget()->objectName().toStdString(), "fraLMO");
+    EXPECT_FALSE(box->isChecked());
+
+    dir.Write("site/new.txt", "n");
+    EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
+    EXPECT_EQ(Display(), ScanDisplay());  // unticked: the scan's display as it always was
+
+    form->ShowOptionsPanel();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));  // on its indicator
+    EXPECT_EQ(QSettings(QSettings::UserScope, "Dovrex", "Dovrex").value("Settings/chkNEW").toString(), "1");
+    form = std::make_unique<FormMain>(&host);
+    EXPECT_TRUE(form->fraOptions->chkNewFilesLMS->isChecked());
+}
+
+TEST_F(NewFilesPanelTest, DisplayEndsWithTheCountBelowTheRowsFolderAndTheFirstTenListed) {
+    form->fraOptions->chkNewFilesLMS->setChecked(true);
+    EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
+    EXPECT_EQ(Display(), ScanDisplay() + "\nNo new files found below " + site + ".");
+
+    dir.Write("site/sub/one.txt", "1");
+    dir.Write("site/.hidden", "h");
+    EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
+    EXPECT_EQ(Display(), ScanDisplay() + "\nNew file: sub/one.txt\n1 new file found below " + site + ".");
+
+    for (int i = 0; i < 11; ++i)
+        dir.Write("site/more/m" + std::to_string(i), "m");
+    EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
+    const std::string display = Display();
+    EXPECT_TRUE(display.ends_with("\n12 new files found below " + site + ", the first 10 listed above."))
+        << display;
+    const std::string listed = display.substr(ScanDisplay().size());
+    int lines = 0;
+    for (std::size_t at = 0; (at = listed.find("\nNew file: ", at)) != std::string::npos; ++at)
+        ++lines;
+    EXPECT_EQ(lines, 10);
+    EXPECT_EQ(Status(), "Done.");
+    EXPECT_EQ(TempDir::Read(fls), flsText);
+    EXPECT_EQ(form->State().running, RunningOperation::None);
+}
+
+TEST_F(NewFilesPanelTest, Type3RowsAreBelowTheChosenFolder) {
+    form->fraOptions->chkNewFilesLMS->setChecked(true);
+    fls = dir.Write("relative.fls", Header(3) + Q({"sub/b.txt", "3", "3", kAbc, kAbc}));
+    dir.Write("site/sub/new.txt", "n");
+    host.QueueFolder(site);
+    EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
+    EXPECT_TRUE(Display().ends_with("\nNew file: new.txt\n1 new file found below " + site + "sub/."))
+        << Display();
+}
+
+TEST_F(NewFilesPanelTest, StopEndsTheWalkWithTheScansFilesWritten) {
+    form->fraOptions->chkNewFilesLMS->setChecked(true);
+    for (int i = 0; i < 20; ++i)
+        dir.Write("site/new/n" + std::to_string(i), "n");
+    LocalScanPanel& p = *form->fraLMS;
+    bool stopped = false;
+    bool busyWhileWalking = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (stopped || Status() != "Processing...")
+            return;
+        stopped = true;
+        busyWhileWalking = form->State().running == RunningOperation::LocalScan && p.cmdStopLMS->Enabled();
+        QTest::mousePress(p.cmdStopLMS, Qt::LeftButton);
+        QTest::mouseRelease(p.cmdStopLMS, Qt::LeftButton);
+    });
+    poll.start(0);
+
+    EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
+    ASSERT_TRUE(stopped);
+    EXPECT_TRUE(busyWhileWalking);
+    EXPECT_EQ(Display(), ScanDisplay() + "\nStopped.");
+    EXPECT_EQ(Status(), "Stopped.");
+    EXPECT_FALSE(p.cmdStopLMS->Enabled());
+    EXPECT_TRUE(p.cmdLogLMS->Enabled());  // the log is written, and so is the FLS
+    EXPECT_TRUE(std::filesystem::exists(form->State().LastScanLogPath()));
+    EXPECT_EQ(form->State().running, RunningOperation::None);
+}
