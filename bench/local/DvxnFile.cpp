@@ -1,15 +1,23 @@
 // Prints the DVXN of one file, measured the way a scan measures it: FileSize64 first, then
 // ComputeDvxn with the event pump live, as in the window.
+//   dvxn_file [--threads N] FILE        (default: one digest thread per processor)
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "local/Digest.h"
+#include "local/DigestPool.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--threads") {
+        SetDigestThreads(std::atoi(argv[2]));
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: dvxn_file FILE\n");
+        std::fprintf(stderr, "usage: dvxn_file [--threads N] FILE\n");
         return 2;
     }
     const std::string path = argv[1];

@@ -3,6 +3,7 @@
 //   local_engine_bench create FOLDER OUT.fls       local creation, absolute paths
 //   local_engine_bench scan FLS WORKFOLDER [--quick]
 //   local_engine_bench stop FILE WORKFOLDER DELAY_MS...   Stop latency while FILE is digested
+// --threads N before the command sets the digest threads (default: one per processor).
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "fls/FlsFile.h"
+#include "local/DigestPool.h"
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
 #include "shell/AtomicFile.h"
@@ -142,7 +144,11 @@ int StopLatency(const std::string& file, const std::string& work, const std::vec
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "--threads") {
+        SetDigestThreads(std::stoi(args[1]));
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args.size() == 4 && args[0] == "mktree")
         return MakeTree(args[1], std::stoi(args[2]), std::stoi(args[3]));
     if (args.size() == 3 && args[0] == "create")

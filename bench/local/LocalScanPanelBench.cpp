@@ -1,8 +1,11 @@
 // The full local scan through the real local scan panel of a shown window: every label, the
 // bar, the display and the event pump as in production (offscreen unless a display is given).
 //   local_panel_bench FLS WORKFOLDER [--quick]
-// run-local-bench.sh times it beside md5sum over the same files.
+// run-local-bench.sh times it beside md5sum over the same files; panel_vs_cli.sh under Xvfb
+// beside dovrex-cli scan. Prints the scan's own wall time in milliseconds (window start-up
+// left out) on standard output.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <cstdio>
 #include <string>
@@ -35,7 +38,13 @@ int main(int argc, char** argv) {
     state.CheckedFlsPath = argv[1];
     form.fraOptions->checkFileSizeOnly->setChecked(argc > 3 && std::string(argv[3]) == "--quick");
     form.ShowActionPanel(1);
+    QElapsedTimer timer;
+    timer.start();
     const LocalScanResult r = form.fraLMS->RunScan();
+    // The last labels reach the screen as well.
+    QApplication::processEvents();
+    const qint64 elapsed = timer.elapsed();
+    std::printf("%lld\n", static_cast<long long>(elapsed));
 
     const LocalScanPanel& panel = *form.fraLMS;
     std::fprintf(

@@ -17,7 +17,7 @@ constexpr const char* kName = "dovrex-cli create: ";
 void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
-        "usage: dovrex-cli create [--relative | --prefix TEXT] FOLDER OUTPUT.fls\n"
+        "usage: dovrex-cli create [--relative | --prefix TEXT] [--threads N] FOLDER OUTPUT.fls\n"
         "       dovrex-cli create --web BASE-URL FOLDER OUTPUT.fls\n"
         "\n"
         "Walks FOLDER and all its subfolders and writes the new FLS file OUTPUT.fls with one row\n"
@@ -40,12 +40,14 @@ void PrintHelp(std::FILE* out) {
         "  --web BASE-URL  web rows: BASE-URL, \"/\" and the path below FOLDER, with the local\n"
         "                  file's size; type 4 when BASE-URL begins with \"http://\" or \"https://\"\n"
         "                  (letter case counts), else type 1\n"
+        "%s"
         "  -h, --help      show this text\n"
         "  --              take every further argument as FOLDER or OUTPUT.fls\n"
         "\n"
         "Prints the new file's size. A progress line goes to standard error when it is a\n"
         "terminal. SIGINT or SIGTERM stops the creation and leaves no file behind.\n"
-        "Exit status: 0 created; 2 failed, nothing written.\n");
+        "Exit status: 0 created; 2 failed, nothing written.\n",
+        ThreadsHelp(18).c_str());
 }
 
 int Usage(const std::string& problem) {
@@ -79,8 +81,8 @@ private:
 
 int RunCreate(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem =
-        ParseCommandArgs(argc, argv, {{"--relative", false}, {"--prefix", true}, {"--web", true}}, args);
+    const std::string problem = ParseCommandArgs(
+        argc, argv, {{"--relative", false}, {"--prefix", true}, {"--web", true}, {"--threads", true}}, args);
     if (!problem.empty())
         return Usage(problem);
     if (args.help) {
@@ -94,6 +96,8 @@ int RunCreate(int argc, char** argv) {
         return Usage("--web takes no --relative or --prefix");
     if (args.operands.size() != 2)
         return Usage("give FOLDER and OUTPUT.fls");
+    if (const std::string threadsProblem = ApplyThreadsOption(args); !threadsProblem.empty())
+        return Usage(threadsProblem);
 
     CreationSettings settings;
     settings.folder = AbsolutePath(args.operands[0]);

@@ -22,8 +22,8 @@ constexpr const char* kName = "dovrex-cli scan: ";
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(
         out,
-        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] FILE.fls\n"
-        "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] --new-files FOLDER FILE.fls\n"
+        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls\n"
+        "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER FILE.fls\n"
         "       dovrex-cli scan [--jobs N] [--text-sizes-off] [--no-download] [--yes] FILE.fls\n"
         "       dovrex-cli scan [--forced-errors] [--no-download] [--yes] FILE.fls\n"
         "\n"
@@ -56,6 +56,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --no-download  web: never download a text file whose server gives no size (size 0)\n"
         "  --forced-errors  type 1: force-error mode, every link that is no application (a\n"
         "                 .zip, .exe... served as \"application/...\") ends as FORCED-ERROR\n"
+        "%s"
         "  -h, --help     show this text\n"
         "  --             take every further argument as FILE.fls\n"
         "\n"
@@ -66,7 +67,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
         "was refused: one line on standard error, FILE.fls left as it was, and no log written\n"
         "unless only the rewrite failed. With --new-files, new files found give 1 too.\n",
-        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
+        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
+        ThreadsHelp(17).c_str());
 }
 
 int Usage(const std::string& problem) {
@@ -144,7 +146,8 @@ int RunScan(int argc, char** argv) {
                                                   {"--jobs", true},
                                                   {"--text-sizes-off", false},
                                                   {"--no-download", false},
-                                                  {"--forced-errors", false}},
+                                                  {"--forced-errors", false},
+                                                  {"--threads", true}},
                                                  args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
@@ -156,6 +159,8 @@ int RunScan(int argc, char** argv) {
     }
     if (args.operands.size() != 1)
         return Usage("give one FLS file");
+    if (const std::string threadsProblem = ApplyThreadsOption(args); !threadsProblem.empty())
+        return Usage(threadsProblem);
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
         return Fail(args.Value("--base") + ": not a folder");

@@ -1,8 +1,11 @@
 #include "cli/CommandArgs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "local/DigestPool.h"
 
 std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownOption> known,
                              CommandArgs& args) {
@@ -63,4 +66,32 @@ std::string AbsolutePath(const std::string& path) {
 bool IsFolder(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_directory(std::filesystem::path(path), ec);
+}
+
+std::optional<int> ParseThreads(const std::string& value, std::string& problem) {
+    const bool digits =
+        !value.empty() && value.size() <= 4 && value.find_first_not_of("0123456789") == std::string::npos;
+    const int threads = digits ? std::stoi(value) : 0;
+    if (threads < 1 || threads > 1024) {
+        problem = "--threads takes a whole number from 1 to 1024, not '" + value + "'";
+        return std::nullopt;
+    }
+    return threads;
+}
+
+std::string ApplyThreadsOption(const CommandArgs& args) {
+    std::string problem;
+    const std::optional<int> threads =
+        args.Has("--threads") ? ParseThreads(args.Value("--threads"), problem) : CoreCount();
+    if (threads)
+        SetDigestThreads(*threads);
+    return problem;
+}
+
+std::string ThreadsHelp(std::size_t column) {
+    const std::string option = "  --threads N";
+    const std::string indent(std::max(column, option.size() + 1), ' ');
+    return option + indent.substr(option.size()) +
+           "digest up to N files, or N blocks of a large file, at once\n" + indent +
+           "(default: one per processor); 1 digests one file at a time\n";
 }

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownO
 // A path as the program keeps paths: absolute (a relative one is taken from the current folder),
 // with "." and ".." resolved by name, so symbolic links on the way are kept. Empty stays empty.
 std::string AbsolutePath(const std::string& path);
+
+// The value of --threads: a whole number from 1 to 1024, or nullopt (with the reason in problem).
+std::optional<int> ParseThreads(const std::string& value, std::string& problem);
+
+// Sets the digest threads from --threads (one per processor without it); returns the reason
+// a given value is wrong, or empty.
+std::string ApplyThreadsOption(const CommandArgs& args);
+
+// The help text's lines for --threads, their explanations starting at the given column.
+std::string ThreadsHelp(std::size_t column);
 
 // A folder, or a link to one.
 bool IsFolder(const std::string& path);

@@ -1,93 +1,24 @@
 #include "local/Digest.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <memory>
+#include <optional>
 
+#include "local/BlockHashes.h"
+#include "local/DigestIo.h"
+#include "local/DigestPool.h"
+#include "local/Md5Method.h"
 #include "shell/EventPump.h"
 #include "shell/StopFlag.h"
 
 namespace {
 
-// The MD5 method, fetched on first need and kept for the life of the process.
-EVP_MD* g_md5 = nullptr;
-
-bool AcquireProvider() {
-    if (g_md5 == nullptr)
-        g_md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-    return g_md5 != nullptr;
-}
-
-struct ContextFree {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : m_fd(fd) {}
-    ~FileHandle() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// Opens a regular file only: opening a FIFO would wait for a writer forever, and a device
-// would be read as if it were content.
-int OpenRegular(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    // The entry may have been swapped between the two looks.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// FileSize64's decimal text; anything else counts as no bytes.
-std::int64_t ParseSize(const std::string& size) {
-    if (size.empty() || size.size() > 18)
-        return 0;
-    std::int64_t value = 0;
-    for (const char c : size) {
-        if (c < '0' || c > '9')
-            return 0;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// Fills the buffer up to length bytes; fewer only at the end of the file. -1 on a read error.
-ssize_t ReadBlock(int fd, unsigned char* buffer, std::size_t length) {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::read(fd, buffer + done, length - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(done);
-}
+std::atomic<DigestReadFunction> g_read{nullptr};
 
 std::string Lowercase(std::string text) {
     for (char& c : text) {
@@ -97,20 +28,44 @@ std::string Lowercase(std::string text) {
     return text;
 }
 
-std::string Uppercase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
+// Reads and hashes one block at a time on this thread, letting events run between the steps.
+class SequentialBlocks {
+public:
+    SequentialBlocks(int fd, std::int64_t total, bool hash)
+        : m_fd(fd),
+          m_hash(hash),
+          m_buffer(std::make_unique_for_overwrite<unsigned char[]>(
+              static_cast<std::size_t>(std::min(total, kDigestBlockSize)))) {}
 
-void Report(DigestObserver* observer, int percent) {
-    if (observer != nullptr)
-        observer->OnDigestProgress(percent);
-}
+    // The block's MD5 in lowercase hex (empty without a provider); nullopt when the read failed.
+    std::optional<std::string> Next(std::int64_t offset, std::int64_t length) {
+        const ssize_t got = ReadBlockAt(m_fd, m_buffer.get(), static_cast<std::size_t>(length), offset);
+        if (got < 0)
+            return std::nullopt;
+        PumpEvents();
+        std::string hash;
+        if (m_hash)
+            hash = Lowercase(Md5Hex(m_buffer.get(), static_cast<std::size_t>(got)));
+        PumpEvents();
+        return hash;
+    }
+
+private:
+    int m_fd;
+    bool m_hash;
+    std::unique_ptr<unsigned char[]> m_buffer;
+};
 
 }  // namespace
+
+void SetDigestRead(DigestReadFunction read) {
+    g_read.store(read);
+}
+
+DigestReadFunction DigestRead() {
+    const DigestReadFunction read = g_read.load();
+    return read != nullptr ? read : &::pread;
+}
 
 std::int64_t FileSize64(const std::string& path) {
     struct stat st {};
@@ -124,74 +79,59 @@ std::string ComputeDvxn(const std::string& path, const std::string& size, Digest
     if (file.Get() < 0)
         return {};
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    Report(observer, 0);
+    ReportDigestProgress(observer, 0);
 
     const std::int64_t total = ParseSize(size);
     std::int64_t remaining = total;
-    const bool acquired = remaining > 0 && AcquireProvider();
-    // One block buffer whatever the file's size.
-    const auto bufferSize = static_cast<std::size_t>(std::min(total, kDigestBlockSize));
-    const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(bufferSize);
+    const bool acquired = remaining > 0 && Md5Method::Shared();
+    // A file of more than one block is hashed on the workers, a few blocks ahead of the chain;
+    // one block whatever the file's size on this thread otherwise.
+    DigestPool* pool = acquired && total > kDigestBlockSize ? DigestPool::Shared() : nullptr;
+    std::optional<BlockHashes> parallel;
+    std::optional<SequentialBlocks> sequential;
+    if (pool != nullptr)
+        parallel.emplace(*pool, file.Get(), total, Md5Method::Shared());
+    else if (remaining > 0)
+        sequential.emplace(file.Get(), total, acquired);
+
     std::string chain;
     while (remaining > 0) {
         const auto block = std::min(remaining, kDigestBlockSize);
-        std::string blockHash;
-        const ssize_t got = ReadBlock(file.Get(), buffer.get(), static_cast<std::size_t>(block));
-        if (got >= 0) {
-            PumpEvents();
-            if (acquired)
-                blockHash = Md5Hex(buffer.get(), static_cast<std::size_t>(got));
-            PumpEvents();
-        }
+        // A block that cannot be read leaves the file unmeasured: hashing around it would
+        // report a failing disk as a changed file, or as an unchanged one.
+        const std::optional<std::string> blockHash =
+            parallel ? parallel->Next() : sequential->Next(total - remaining, block);
+        if (!blockHash)
+            return {};
         if (StopRequested())
             return {};
-        chain += Lowercase(blockHash);
+        chain += *blockHash;
         if (!chain.empty())
             chain = Lowercase(Md5Hex(chain.data(), chain.size()));
         remaining -= block;
-        const std::int64_t totalMillions = total / kDigestBlockSize;
-        if (totalMillions >= 1) {
-            const std::int64_t remainingMillions = remaining / kDigestBlockSize;
-            Report(observer, static_cast<int>(100 - 100 * remainingMillions / totalMillions));
-        }
+        ReportBlockDone(observer, total, remaining);
         PumpEvents();
         PumpEvents();
         PumpEvents();
     }
-    Report(observer, 100);
+    ReportDigestProgress(observer, 100);
     return Uppercase(chain);
 }
 
 std::string Md5Hex(const void* data, std::size_t length) {
-    if (!AcquireProvider())
-        return {};
-    const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestInit_ex2(context.get(), g_md5, nullptr) != 1)
+    const Md5Method md5 = Md5Method::Shared();
+    if (!md5)
         return {};
     PumpEvents();
-    if (EVP_DigestUpdate(context.get(), data, length) != 1)
-        return {};
-    PumpEvents();
-    unsigned char value[EVP_MAX_MD_SIZE];
-    unsigned int valueLength = 0;
-    if (EVP_DigestFinal_ex(context.get(), value, &valueLength) != 1)
-        return {};
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(2 * valueLength);
-    for (unsigned int i = 0; i < valueLength; ++i) {
-        text.push_back(kHex[value[i] >> 4]);
-        text.push_back(kHex[value[i] & 0x0F]);
-    }
+    std::string text = Uppercase(md5.LowerHex(data, length));
     PumpEvents();
     return text;
 }
 
 bool DigestProviderAcquired() {
-    return g_md5 != nullptr;
+    return Md5Method::Acquired();
 }
 
 void ReleaseDigestProvider() {
-    EVP_MD_free(g_md5);
-    g_md5 = nullptr;
+    Md5Method::ReleaseShared();
 }

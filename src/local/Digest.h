@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,10 +20,17 @@ inline constexpr std::int64_t kDigestBlockSize = 1000000;
 std::int64_t FileSize64(const std::string& path);
 
 // The DVXN: chained MD5 over 1,000,000-byte blocks, 32 uppercase hex characters; empty when
-// the file cannot be opened, is not a regular file, size is "0", the provider is missing,
-// or StopFlag is -1 at the end of a block. size is FileSize64's decimal text for the path.
-std::string ComputeDvxn(const std::string& path, const std::string& size,
-                        DigestObserver* observer = nullptr);
+// the file cannot be opened, is not a regular file, size is "0", the provider is missing, a
+// read fails, or StopFlag is -1 at the end of a block. size is FileSize64's decimal text for
+// the path. With more than one digest thread the blocks are hashed on the digest pool and
+// chained here in block order; the result is the same.
+std::string ComputeDvxn(const std::string& path, const std::string& size, DigestObserver* observer = nullptr);
+
+// Every read of file contents goes through this; tests put in one that fails or changes the
+// file on demand. It reads like pread. Set it while no digest runs; nullptr restores pread.
+using DigestReadFunction = ssize_t (*)(int fd, void* buffer, std::size_t length, off_t offset);
+void SetDigestRead(DigestReadFunction read);
+DigestReadFunction DigestRead();
 
 // MD5 of the bytes as 32 uppercase hex characters; empty when the hash cannot be made.
 std::string Md5Hex(const void* data, std::size_t length);

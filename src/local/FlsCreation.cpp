@@ -5,7 +5,9 @@
 #include "fls/FlsFile.h"
 #include "fls/PickFile.h"
 #include "local/Digest.h"
+#include "local/DigestPool.h"
 #include "local/EngineSupport.h"
+#include "local/OrderedDigests.h"
 #include "local/ProgressText.h"
 #include "local/WalkFolder.h"
 #include "shell/AtomicFile.h"
@@ -157,6 +159,11 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
     const std::string prefix = TrimBlanks(PrefixFor(settings, folder));
     const std::string baseUrl = TrimBlanks(settings.baseUrl);
     const auto count = static_cast<int>(walk.files.size());
+    // Local files are digested ahead on the digest pool and written here in row order; web rows
+    // need their sizes alone.
+    OrderedDigests measured(
+        web ? nullptr : DigestPool::Shared(), count,
+        [&walk](int row) -> std::optional<std::string> { return walk.files[static_cast<std::size_t>(row)]; });
     std::string line;
     for (int i = 1; i <= count; ++i) {
         // Leaving here drops the temporary file: a stopped creation leaves no file at all.
@@ -170,13 +177,13 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
         if (web)
             m_observer.OnPercent(percent);
 
-        const std::string size = std::to_string(FileSize64(path));
+        const std::string size = measured.Size(i - 1);
         m_observer.OnFileSize(size);
         if (web) {
             // The path below the folder already uses "/"; a backslash here is part of a name.
             line = FormatFields({baseUrl + "/" + rel, size, size});
         } else {
-            std::string digest = ComputeDvxn(path, size, &m_observer);
+            std::string digest = measured.Dvxn(&m_observer);
             if (digest.empty())
                 digest = "ERROR";
             if (!StopRequested())

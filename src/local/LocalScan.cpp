@@ -6,7 +6,9 @@
 
 #include "fls/FlsFile.h"
 #include "local/ChangedSinceLoad.h"
+#include "local/DigestPool.h"
 #include "local/EngineSupport.h"
+#include "local/OrderedDigests.h"
 #include "local/PickFolder.h"
 #include "local/ProgressText.h"
 #include "local/RowPath.h"
@@ -169,6 +171,15 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
 bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,
                             LocalScanResult& result) {
     FlsTable& table = m_state.table;
+    // Files are measured ahead on the digest pool and recorded here in row order; quick mode
+    // reads no contents and measures each size when its row is reached.
+    OrderedDigests measured(quick ? nullptr : DigestPool::Shared(), rows,
+                            [&table, &baseFolder, flsType](int row) -> std::optional<std::string> {
+                                const std::string& item = table.Item[static_cast<std::size_t>(row)];
+                                if (IsCommentItem(item))
+                                    return std::nullopt;
+                                return RowPath(baseFolder, item, flsType);
+                            });
     for (int i = 0; i < rows; ++i) {
         if (StopRequested())
             return false;
@@ -180,9 +191,9 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
         if (!IsCommentItem(table.Item[r]) && !StopRequested()) {
             std::string& size = table.OldSize[r];
             std::string& digest = table.OldDvxn[r];
-            size = std::to_string(FileSize64(path));
+            size = measured.Size(i);
             m_observer.OnFileSize(size);
-            digest = quick ? "UNCHECKED" : ComputeDvxn(path, size, &m_observer);
+            digest = quick ? "UNCHECKED" : measured.Dvxn(&m_observer);
             bool logged = false;
             if (digest.empty() || (quick && size == "0")) {
                 digest = "ERROR";

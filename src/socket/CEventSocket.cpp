@@ -1,5 +1,6 @@
 #include "socket/CEventSocket.h"
 
+#include <QPointer>
 #include <QtGlobal>
 
 #include <arpa/inet.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "socket/ScopeExit.h"
 #include "socket/modEventSockets.h"
 
 using modEventSockets::ErrorText;
@@ -37,6 +39,8 @@ constexpr int kMessageTooLong = 10040;
 constexpr int kFamilyNotSupported = 10047;
 // No option tells the largest datagram here; this is the largest IPv4 UDP payload.
 constexpr int kUdpMaxMessage = 65507;
+// Most callers one accept notification takes.
+constexpr int kAcceptBatch = 64;
 
 [[noreturn]] void Raise(int number, const std::string& description, const char* operation) {
     throw SocketError(number, description, std::string("CEventSocket.") + operation);
@@ -157,6 +161,30 @@ SocketValue MakeResult(int type, std::string bytes) {
     return SocketValue::FromLayout(type, std::move(bytes));
 }
 
+void SetReuseAddress(int fd, bool on) {
+    const int value = on ? 1 : 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &value, sizeof value);
+}
+
+// Binds so that a port belongs to one socket. No socket here carries SO_REUSEADDR while it is bound
+// without listening, so a plain bind fails on every such holder. Only a port that is taken is tried
+// once more with the option, which gets past nothing but sockets that carry it and do not listen: the
+// connections, live or closing (TIME_WAIT), of a listener that was closed. So a listener can be
+// restarted on its port at once. The socket drops the option again and keeps its port to itself.
+// Answers 0 or the errno of the bind.
+int BindTo(int fd, const sockaddr_in& address, bool stream) {
+    const auto bindOnce = [&] {
+        return ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : errno;
+    };
+    int err = bindOnce();
+    if (err != EADDRINUSE || !stream)
+        return err;
+    SetReuseAddress(fd, true);
+    err = bindOnce();
+    SetReuseAddress(fd, false);
+    return err;
+}
+
 int WaitingBytes(int fd) {
     int waiting = 0;
     if (fd == -1 || ::ioctl(fd, FIONREAD, &waiting) != 0)
@@ -251,11 +279,6 @@ bool CEventSocket::SocketExists() {
     }
     m_socketHandle = fd;
     ++m_generation;
-    if (tcp) {
-        // A port in TIME_WAIT can be bound again at once, as the Windows stack allows.
-        const int on = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    }
     ProcessOptions();
     modEventSockets::RegisterSocket(fd, this, true);
     return true;
@@ -300,8 +323,8 @@ bool CEventSocket::BindInternal(std::optional<SocketValue> localPort, std::optio
     if (!SocketExists())
         return false;
     const sockaddr_in bound = SocketAddress(address, port);
-    if (::bind(m_socketHandle, reinterpret_cast<const sockaddr*>(&bound), sizeof bound) != 0) {
-        RaisePlatform(LastError(), "BindInternal");
+    if (const int err = BindTo(m_socketHandle, bound, m_protocol == SocketProtocol::TcpProtocol); err != 0) {
+        RaisePlatform(modEventSockets::ErrorFromErrno(err), "BindInternal");
     }
     if (port != 0) {
         m_localPort = port;
@@ -394,6 +417,7 @@ void CEventSocket::ConnectToIP(std::uint32_t address, int error) {
 void CEventSocket::WndProc(unsigned uMsg, int wParam, unsigned lParam) noexcept {
     const unsigned kind = lParam & 0xFFFFu;
     const int error = static_cast<int>(lParam >> 16);
+    const QPointer<CEventSocket> alive(this);
     try {
         if (uMsg == modEventSockets::kMsgLookupDone) {
             HostLookupDone(wParam, error);
@@ -401,7 +425,10 @@ void CEventSocket::WndProc(unsigned uMsg, int wParam, unsigned lParam) noexcept 
             PostSocket(kind, error);
         }
     } catch (const SocketError& e) {
-        // Nobody called us: what is raised while handling a notification goes to the Error event.
+        // Nobody called us: what is raised while handling a notification goes to the Error event,
+        // unless a handler deleted this socket before the error left it.
+        if (!alive)
+            return;
         try {
             EmitError(e.Number(), e.Description(), e.Source());
         } catch (const std::exception& inner) {
@@ -458,24 +485,32 @@ void CEventSocket::OnRead() {
     const int waiting = WaitingBytes(m_socketHandle);
     const std::uint64_t generation = m_generation;
     const std::uint64_t taken = m_datagramsTaken;
+    const QPointer<CEventSocket> alive(this);
     if (waiting > 0)
         emit DataArrival(waiting);
     // A datagram the handler left unread is dropped, so the next one can be announced; one it read
     // is gone already and the following datagram is kept.
-    if (generation == m_generation && m_state == SocketState::Open && taken == m_datagramsTaken) {
+    if (alive && generation == m_generation && m_state == SocketState::Open && taken == m_datagramsTaken) {
         DropDatagram();
     }
 }
 
 void CEventSocket::OnClose() {
-    // Handlers may close the socket (or open another) from inside the events raised here, so the
-    // state and the socket are checked again after every one of them.
+    // Handlers may close the socket (or open another, or delete this one) from inside the events
+    // raised here, so the object, its state and its socket are checked again after every one of them.
+    const QPointer<CEventSocket> alive(this);
     const std::uint64_t generation = m_generation;
-    auto stillConnected = [&] { return m_state == SocketState::Connected && generation == m_generation; };
+    auto stillConnected = [&] {
+        return alive && m_state == SocketState::Connected && generation == m_generation;
+    };
     int waiting = GetBufferLenTCP();
-    while (waiting > 0 && stillConnected()) {
-        if (RecvDataToBuffer() <= 0)
+    // After the peer's close nothing is added to what waits; the budget keeps it so all the same.
+    long long budget = waiting;
+    while (waiting > 0 && budget > 0 && stillConnected()) {
+        const int received = RecvDataToBuffer();
+        if (received <= 0)
             break;
+        budget -= received;
         emit DataArrival(static_cast<int>(m_recvBuffer.Size()));
         if (!stillConnected())
             return;
@@ -487,8 +522,11 @@ void CEventSocket::OnClose() {
     }
 }
 
-int CEventSocket::RecvDataToBuffer() {
-    const auto chunk = static_cast<std::size_t>(m_recvChunkSize > 0 ? m_recvChunkSize : 1);
+int CEventSocket::RecvDataToBuffer(int limit) {
+    int most = m_recvChunkSize > 0 ? m_recvChunkSize : 1;
+    if (limit > 0)
+        most = std::min(most, limit);
+    const auto chunk = static_cast<std::size_t>(most);
     char* tail = m_recvBuffer.Reserve(chunk);
     const ssize_t n = ::recv(m_socketHandle, tail, chunk, MSG_DONTWAIT);
     const int err = errno;
@@ -536,7 +574,7 @@ void CEventSocket::Bind(std::optional<SocketValue> localPort, std::optional<std:
         m_state = SocketState::Open;
 }
 
-void CEventSocket::Listen() {
+void CEventSocket::Listen(int backlog) {
     if (m_state != SocketState::Closed && m_state != SocketState::Open) {
         Raise(kInvalidState, kInvalidStateText, "Listen");
     }
@@ -544,24 +582,43 @@ void CEventSocket::Listen() {
         return;
     if (!BindInternal(std::nullopt, std::nullopt))
         return;
-    if (::listen(m_socketHandle, 5) != 0)
-        RaisePlatform(LastError(), "Listen");
+    // The accepted connections inherit the option, so that once this listener is closed, what is
+    // left of them does not keep a new listener off the port (see BindTo).
+    const bool stream = m_protocol == SocketProtocol::TcpProtocol;
+    if (stream)
+        SetReuseAddress(m_socketHandle, true);
+    if (::listen(m_socketHandle, backlog) != 0) {
+        const int number = LastError();
+        if (stream)
+            SetReuseAddress(m_socketHandle, false);
+        RaisePlatform(number, "Listen");
+    }
     m_state = SocketState::Listening;
     modEventSockets::WatchAccept(m_socketHandle);
 }
 
 void CEventSocket::OnAccept() {
-    const int fd = ::accept4(m_socketHandle, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    const int err = errno;
-    modEventSockets::Received(m_socketHandle);
-    if (fd < 0) {
-        // The caller gave up before we got to it: nothing to accept, and no fault of the listener.
-        if (err == EAGAIN || err == EINTR || err == ECONNABORTED)
+    // One notification takes the callers that queued up meanwhile, a bounded number of them: one
+    // pass of the event loop per caller is too slow for a burst, whose callers the platform drops
+    // once its queue is full.
+    const QPointer<CEventSocket> alive(this);
+    const std::uint64_t generation = m_generation;
+    for (int taken = 0; taken < kAcceptBatch; ++taken) {
+        const int fd = ::accept4(m_socketHandle, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        const int err = errno;
+        modEventSockets::Received(m_socketHandle);
+        if (fd < 0) {
+            // A caller that gave up before we got to it is no fault of the listener.
+            if (err == EINTR || err == ECONNABORTED)
+                continue;
+            if (err != EAGAIN)
+                RaiseErrorEvent(modEventSockets::ErrorFromErrno(err), "CEventSocket.PostSocket");
             return;
-        RaiseErrorEvent(modEventSockets::ErrorFromErrno(err), "CEventSocket.PostSocket");
-        return;
+        }
+        HoldIncomingConnection(fd);
+        if (!alive || m_state != SocketState::Listening || generation != m_generation)
+            return;
     }
-    HoldIncomingConnection(fd);
 }
 
 void CEventSocket::HoldIncomingConnection(int handle) {
@@ -574,31 +631,37 @@ void CEventSocket::HoldIncomingConnection(int handle) {
         throw;
     }
     modEventSockets::AddPendingAccept(handle, holder);
+    // A request the handler left alone is closed and nobody keeps it; so is one whose handler let an
+    // error escape or deleted the listener.
+    const ScopeExit closeUnaccepted([handle] { CloseUnacceptedRequest(handle); });
 
-    // While the handler runs, RemoteHostIP and RemotePort name the caller.
-    const std::string savedHost = m_remoteHost;
-    const std::string savedIP = m_remoteHostIP;
-    const int savedPort = m_remotePort;
+    // While the handler runs, RemoteHostIP and RemotePort name the caller; afterwards the listener
+    // shows its own values again, however the handler ended.
+    const QPointer<CEventSocket> alive(this);
+    const ScopeExit restore([this, alive, host = m_remoteHost, ip = m_remoteHostIP, port = m_remotePort] {
+        if (alive && m_state == SocketState::Listening) {
+            m_remoteHost = host;
+            m_remoteHostIP = ip;
+            m_remotePort = port;
+        }
+    });
     m_remoteHost.clear();
     const EndpointResult caller = PeerOf(handle);
     m_remotePort = caller.port;
     m_remoteHostIP = caller.ip;
 
     emit ConnectionRequest(handle);
+}
 
-    if (m_state == SocketState::Listening) {
-        m_remoteHost = savedHost;
-        m_remoteHostIP = savedIP;
-        m_remotePort = savedPort;
-    }
-    // A request the handler left alone is closed and nobody keeps it.
-    if (CEventSocket* left = modEventSockets::PendingAccept(handle)) {
-        modEventSockets::RemovePendingAccept(handle);
-        modEventSockets::StopWatching(handle);
-        ::close(handle);
-        modEventSockets::DeregisterSocket(handle);
-        delete left;
-    }
+void CEventSocket::CloseUnacceptedRequest(int handle) {
+    CEventSocket* left = modEventSockets::PendingAccept(handle);
+    if (left == nullptr)
+        return;
+    modEventSockets::RemovePendingAccept(handle);
+    modEventSockets::StopWatching(handle);
+    ::close(handle);
+    modEventSockets::DeregisterSocket(handle);
+    delete left;  // a placeholder never closes its socket
 }
 
 void CEventSocket::Accept(int requestID) {
@@ -643,20 +706,28 @@ void CEventSocket::Accept(int requestID) {
     delete holder;  // a placeholder never closes its socket
 
     const std::uint64_t generation = m_generation;
+    const QPointer<CEventSocket> alive(this);
     if (!m_recvBuffer.Empty())
         emit DataArrival(static_cast<int>(m_recvBuffer.Size()));
-    if (peerClosed && m_state == SocketState::Connected && generation == m_generation) {
+    if (alive && peerClosed && m_state == SocketState::Connected && generation == m_generation) {
         m_state = SocketState::Closing;
         emit CloseSocketEvent();
     }
 }
 
 void CEventSocket::DrainHeldConnection() {
-    // What the caller sent (and whether it closed) before the application accepted.
+    // What the caller sent (and whether it closed) before the application accepted: only what was
+    // waiting when the accept began, and no more than the limit, or a caller that streams without
+    // pause would hold the event loop here. Read notifications deliver the rest.
     if (m_socketHandle == -1 || m_state != SocketState::Connected)
         return;
+    int budget = std::min(WaitingBytes(m_socketHandle), kHeldReadLimit);
     try {
-        while (RecvDataToBuffer() > 0) {
+        while (budget > 0) {
+            const int received = RecvDataToBuffer(budget);
+            if (received <= 0)
+                break;
+            budget -= received;
         }
     } catch (const SocketError&) {
         return;  // a reset: the new owner hears of it through its own notifications
@@ -820,10 +891,11 @@ void CEventSocket::SendBufferedData() {
     if (m_flushing)
         return;
     m_flushing = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_flushing};
+    const QPointer<CEventSocket> alive(this);
+    const ScopeExit reset([this, alive] {
+        if (alive)
+            m_flushing = false;
+    });
 
     const std::uint64_t generation = m_generation;
     long long count = 0;
@@ -851,9 +923,11 @@ void CEventSocket::SendBufferedData() {
         }
         m_sendBuffer.Clear();
         emit SendProgress(static_cast<int>(count), 0);
-        if (generation != m_generation)
+        if (!alive || generation != m_generation)
             return;
         emit SendComplete();
+        if (!alive)
+            return;
         count = 0;
     }
 }

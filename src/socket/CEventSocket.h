@@ -35,14 +35,22 @@ enum class SocketProtocol : int { TcpProtocol = 0, UdpProtocol = 1 };
 // a flush or while creating the socket.
 //
 // Handlers may call back into the socket, closing it from a CloseSocketEvent or Error handler
-// included. They must not let a SocketError escape (Qt's signal delivery is not exception-safe) and
-// must not delete the socket they are handling (use deleteLater).
+// included, and may delete it: after every event it raises, the socket notices that it is gone and
+// touches nothing more. A SocketError that escapes the handler of an event raised by a notification
+// goes to the Error event, after a ConnectionRequest with its request closed; one raised inside a
+// method (SendData's first flush, Accept) goes to that method's caller. Qt's signal delivery is not
+// exception-safe, so handlers had better not let one escape at all.
 //
 // Texts and bytes are std::string, one byte per character.
 class CEventSocket : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int kDefaultBacklog = 5;
+    // Most bytes Accept takes from a connection that the caller filled before it was accepted; read
+    // notifications deliver the rest.
+    static constexpr int kHeldReadLimit = 1 << 20;
+
     explicit CEventSocket(QObject* parent = nullptr);
     ~CEventSocket() override;
 
@@ -82,7 +90,9 @@ public:
     void CloseSocket();
     void Bind(std::optional<SocketValue> localPort = std::nullopt,
               std::optional<std::string> localIP = std::nullopt);
-    void Listen();
+    // The backlog is the platform's queue of connections not yet accepted; callers that expect
+    // bursts of callers give more than the default.
+    void Listen(int backlog = kDefaultBacklog);
     void Accept(int requestID);
 
     // Entry point of the notifications routed by modEventSockets (0x8000 look-up finished, 0x8001
@@ -126,9 +136,10 @@ private:
     void OnClose();
     void OnAccept();
     void HoldIncomingConnection(int handle);
+    static void CloseUnacceptedRequest(int handle);
     void ReadLocalAddress();
     void ReadPeerAddress();
-    int RecvDataToBuffer();
+    int RecvDataToBuffer(int limit = -1);
     int GetBufferLenTCP();
     void DrainHeldConnection();
     int ReadData(SocketValue& data, int* varType, SocketValue* maxLen, bool peek);

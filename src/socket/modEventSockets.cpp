@@ -19,6 +19,7 @@
 
 #include "socket/CEventSocket.h"
 #include "socket/HandleRegistry.h"
+#include "socket/LookupReceiver.h"
 
 namespace modEventSockets {
 namespace {
@@ -55,7 +56,7 @@ struct ModuleState {
     std::deque<Notification> queue;
     bool draining = false;
     std::unordered_map<int, std::uint32_t> answers;
-    QObject* lookupContext = nullptr;
+    LookupReceiver* lookupReceiver = nullptr;
     std::uint64_t nextSerial = 1;
     ErrorDisplay display;
 };
@@ -233,7 +234,7 @@ void InitiateProcesses() {
     ++m.instanceCount;
     if (m.started)
         return;
-    m.lookupContext = new QObject;
+    m.lookupReceiver = new LookupReceiver(&OnLookedUp);
     m.started = true;
 }
 
@@ -242,8 +243,8 @@ void FinalizeProcesses() {
     const int before = m.instanceCount--;
     if (before != 1 || !m.started)
         return;
-    delete m.lookupContext;  // no late look-up answer is delivered after this
-    m.lookupContext = nullptr;
+    delete m.lookupReceiver;  // no late look-up answer is delivered after this
+    m.lookupReceiver = nullptr;
     m.answers.clear();
     m.sockets.Reset();
     m.lookups.Reset();
@@ -357,10 +358,9 @@ void StopWatching(int handle) {
 
 int StartLookup(const std::string& name) {
     ModuleState& m = M();
-    if (m.lookupContext == nullptr)
+    if (m.lookupReceiver == nullptr)
         return -1;
-    return QHostInfo::lookupHost(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())),
-                                 m.lookupContext, [](const QHostInfo& info) { OnLookedUp(info); });
+    return m.lookupReceiver->Start(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 void CancelLookup(int handle) {

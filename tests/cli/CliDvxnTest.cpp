@@ -64,7 +64,7 @@ TEST(CliDvxnTest, AgreesWithMd5sumArithmetic) {
     TempDir dir;
     QStringList files;
     unsigned seed = 1;
-    for (const std::size_t size : {0, 3, 999999, 1000000, 1000001, 2500000}) {
+    for (const std::size_t size : {0, 3, 999999, 1000000, 1000001, 2500000, 10000001}) {
         files << QString::fromStdString(
             dir.Write("f" + std::to_string(size) + ".bin", Pattern(size, seed++)));
     }
@@ -73,11 +73,15 @@ TEST(CliDvxnTest, AgreesWithMd5sumArithmetic) {
 
     const ProcessResult reference = RunProgram("bash", QStringList{"-c", kReference, "reference"} + files);
     ASSERT_EQ(reference.exitCode, 0) << reference.err;
-    const ProcessResult cli = RunCli(files);
-    EXPECT_EQ(cli.exitCode, 0) << cli.err;
-    EXPECT_EQ(cli.out, reference.out);
-    EXPECT_NE(cli.out.find("2500000 "), std::string::npos);
-    EXPECT_NE(cli.out.find("\n0 ERROR " + dir.File("missing.bin") + "\n"), std::string::npos);
+    // One file at a time, the default (one thread per processor) and more threads than files.
+    for (const QStringList& threads :
+         {QStringList{"--threads", "1"}, QStringList{}, QStringList{"--threads=12"}}) {
+        const ProcessResult cli = RunCli(threads + files);
+        EXPECT_EQ(cli.exitCode, 0) << cli.err;
+        EXPECT_EQ(cli.out, reference.out) << threads.join(" ").toStdString();
+    }
+    EXPECT_NE(reference.out.find("2500000 "), std::string::npos);
+    EXPECT_NE(reference.out.find("\n0 ERROR " + dir.File("missing.bin") + "\n"), std::string::npos);
 }
 
 TEST(CliDvxnTest, OptionsAndUsageErrors) {
@@ -89,6 +93,14 @@ TEST(CliDvxnTest, OptionsAndUsageErrors) {
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_NE(unknown.err.find("unknown option '--bogus'"), std::string::npos);
     EXPECT_EQ(unknown.out, "");
+
+    for (const QStringList& threads :
+         {QStringList{"--threads", "0"}, QStringList{"--threads=x"}, QStringList{"--threads"}}) {
+        const ProcessResult bad = RunCli(threads + QStringList{"/etc/hostname"});
+        EXPECT_EQ(bad.exitCode, 2);
+        EXPECT_NE(bad.err.find("--threads"), std::string::npos) << bad.err;
+        EXPECT_EQ(bad.out, "");
+    }
 
     const ProcessResult none = RunCli({});
     EXPECT_EQ(none.exitCode, 2);

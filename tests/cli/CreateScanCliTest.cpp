@@ -180,6 +180,8 @@ TEST_F(CreateScanCliTest, CreateRefusalsWriteNothing) {
         {"missing", "out/new.fls"},
         {"plain.txt", "out/new.fls"},
         {"tree", "no/such/folder/new.fls"},
+        {"--threads", "0", "tree", "out/new.fls"},
+        {"--threads=two", "tree", "out/new.fls"},
     };
     for (const auto& args : failing) {
         std::vector<std::string> full{"create"};
@@ -371,8 +373,8 @@ TEST_F(CreateScanCliTest, HelpForTheProgramAndEachCommand) {
     };
     const Case cases[] = {
         {{"--help"}, "usage: dovrex-cli COMMAND"},
-        {{"create", "--help"}, "usage: dovrex-cli create [--relative | --prefix TEXT] FOLDER OUTPUT.fls"},
-        {{"scan", "-h"}, "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] FILE.fls"},
+        {{"create", "--help"}, "usage: dovrex-cli create [--relative | --prefix TEXT] [--threads N] FOLDER OUTPUT.fls"},
+        {{"scan", "-h"}, "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls"},
     };
     for (const Case& c : cases) {
         const Outcome r = Run(c.args);
@@ -456,3 +458,35 @@ TEST_F(CreateScanCliTest, SignalStopsAndLeavesNothingWritten) {
 }
 
 }  // namespace
+
+TEST_F(CreateScanCliTest, AnyThreadCountWritesTheSameFilesAndLog) {
+    dir.Write("tree/sub/large.bin", std::string(6000001, 'L'));
+    std::string created, scanned, log, out;
+    for (const std::string threads : {"1", "2", "5"}) {
+        SCOPED_TRACE(threads);
+        const std::string fls = "out/t" + threads + ".fls";
+        ASSERT_EQ(Run({"create", "--threads", threads, "--relative", "tree", fls}).status, 0);
+        // A changed file and a vanished one, so the scan rewrites the file and logs rows.
+        dir.Write("tree/b.txt", "changed");
+        std::filesystem::rename(dir.File("tree/a.txt"), dir.File("a.txt"));
+        const Outcome scan = Run({"scan", "--threads=" + threads, "--base", "tree", fls});
+        std::filesystem::rename(dir.File("a.txt"), dir.File("tree/a.txt"));
+        dir.Write("tree/b.txt", "bb");
+        EXPECT_EQ(scan.status, 1) << scan.err;
+        if (threads == "1") {
+            created = TempDir::Read(dir.File(fls));  // rewritten by the scan
+            log = TempDir::Read(CliLog());
+            out = scan.out;
+            continue;
+        }
+        EXPECT_EQ(TempDir::Read(dir.File(fls)), created);
+        EXPECT_EQ(TempDir::Read(CliLog()), log);
+        EXPECT_EQ(scan.out, std::string(out)
+                                .replace(out.find("t1.fls"), 6, "t" + threads + ".fls")
+                                .replace(out.rfind("t1.fls"), 6, "t" + threads + ".fls"));
+    }
+    EXPECT_NE(log.find("\"a.txt\",\"ERROR\""), std::string::npos) << log;
+    const Outcome bad = Run({"scan", "--threads", "-1", "out/t1.fls"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--threads"), std::string::npos) << bad.err;
+}

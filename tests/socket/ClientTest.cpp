@@ -7,12 +7,15 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <thread>
 
+#include "Loopback.h"
 #include "SocketTestSupport.h"
 #include "socket/HandleRegistry.h"
 #include "socket/WinsockWMS.h"
@@ -199,6 +202,30 @@ TEST_F(Fresh, LateLookupAnswerIsNeverTakenForTheNewLookup) {
     ::close(server);
 }
 
+TEST_F(Fresh, ConnectionThatExistsAlreadyRaisesAddressNotAvailable) {
+    // A plain socket that allows its port to be shared holds the connection from port P to the
+    // listener; the same connection from P cannot be made twice.
+    const int first = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(first, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const sockaddr_in local = LoopbackAddress(0);
+    ASSERT_EQ(::bind(first, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+    const sockaddr_in remote = LoopbackAddress(listener.Port());
+    ASSERT_EQ(::connect(first, reinterpret_cast<const sockaddr*>(&remote), sizeof remote), 0);
+
+    socket.SetLocalPort(LocalPortOf(first));
+    const SocketError e = Raised([&] { socket.Connect("127.0.0.1", listener.Port()); });
+    EXPECT_EQ(e.Number(), 10049);
+    EXPECT_EQ(e.Description(), "Cannot assign requested address.");
+    EXPECT_EQ(e.Source(), "CEventSocket.ConnectToIP");
+    EXPECT_EQ(socket.State(), SocketState::Connecting);
+    EXPECT_TRUE(log.events.empty());
+    socket.CloseSocket();
+    EXPECT_EQ(socket.State(), SocketState::Closed);
+    ::close(first);
+    ::close(listener.Accept());
+}
+
 TEST_F(Connected, AnswerInPiecesThenCloseGivesGrowingTotalsAndOneClose) {
     std::string inClose;
     log.onClose = [&] {
@@ -375,6 +402,26 @@ TEST_F(Connected, LargeSendReportsProgressUntilComplete) {
     }
     EXPECT_EQ(sent, static_cast<long long>(payload.size()));
     EXPECT_TRUE(received == payload);
+}
+
+TEST_F(Connected, SendToAConnectionResetByThePeerRaisesTheErrorEvent) {
+    // The server resets the connection; the send comes before the event loop has heard of it.
+    const linger abort{1, 0};
+    ::setsockopt(server, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(server);
+    server = -1;
+    pollfd p{socket.SocketHandle(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    SocketState stateInHandler = SocketState::Closed;
+    log.onError = [&](int, std::string*, bool*) { stateInHandler = socket.State(); };
+
+    socket.SendData("lost");
+    EXPECT_EQ(log.events, std::vector<std::string>{"Error 10054 CEventSocket.SendBufferedData"});
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].description, "Connection reset by peer.");
+    EXPECT_EQ(stateInHandler, SocketState::Error);
+    socket.CloseSocket();
+    EXPECT_EQ(socket.State(), SocketState::Closed);
 }
 
 TEST_F(Connected, StateAndArgumentErrorsAreRaisedWithTheirSources) {

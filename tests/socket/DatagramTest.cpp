@@ -1,8 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <cerrno>
+#include <cstddef>
+#include <optional>
+#include <thread>
+
 #include "SocketTestSupport.h"
 
 namespace {
+
+// From now on the kernel answers every sendto of the calling thread with EAGAIN, as it does when a
+// datagram socket's send buffer is full: over loopback a datagram leaves that buffer at once, so
+// the buffer is never full there. Only this thread is filtered, and only until it ends.
+bool SendtoWouldBlockInThisThread() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_sendto, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EAGAIN & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
 
 // Two UDP sockets on 127.0.0.1: `receiver` bound to a port of the system's choice, `sender`
 // aimed at it.
@@ -17,21 +41,26 @@ protected:
         sender.SetRemotePort(receiver.LocalPort());
     }
 
+    // From now on every datagram announced to `receiver` is read as text into `got`.
+    void CollectText() {
+        receiverLog.onData = [this](int) {
+            SocketValue text("");
+            receiver.GetData(text);
+            got.push_back(text.Bytes());
+        };
+    }
+
     CEventSocket receiver;
     EventLog receiverLog{receiver};
     CEventSocket sender;
     EventLog senderLog{sender};
+    std::vector<std::string> got;
 };
 
 }  // namespace
 
 TEST_F(Datagrams, SendAndReceiveNameTheSender) {
-    std::vector<std::string> got;
-    receiverLog.onData = [&](int) {
-        SocketValue text("");
-        receiver.GetData(text);
-        got.push_back(text.Bytes());
-    };
+    CollectText();
     sender.SendData("hello");
     EXPECT_EQ(sender.State(), SocketState::Open);  // the first send opened it
     sender.SendData(SocketValue::FromLong(7));
@@ -119,4 +148,36 @@ TEST_F(Datagrams, ReadsNeedAnOpenSocketAndConnectOpensOne) {
     // A datagram socket may change its destination while open.
     closed.SetRemotePort(9);
     EXPECT_EQ(closed.RemotePort(), 9);
+}
+
+TEST_F(Datagrams, SendThatWouldBlockRaisesAndDropsTheDatagram) {
+    sender.Connect();
+    ASSERT_EQ(sender.State(), SocketState::Open);
+    bool filtered = false;
+    std::optional<SocketError> raised;
+    std::thread blocked([&] {
+        filtered = SendtoWouldBlockInThisThread();
+        if (!filtered)
+            return;
+        try {
+            sender.SendData("dropped");
+        } catch (const SocketError& e) {
+            raised = e;
+        }
+    });
+    blocked.join();
+    if (!filtered)
+        GTEST_SKIP() << "no seccomp filter can be set here";
+    ASSERT_TRUE(raised.has_value());
+    EXPECT_EQ(raised->Number(), 10035);
+    EXPECT_EQ(raised->Description(), "Resource temporarily unavailable.");
+    EXPECT_EQ(raised->Source(), "CEventSocket.SendBufferedDataUDP");
+    EXPECT_EQ(sender.State(), SocketState::Open);
+    EXPECT_TRUE(senderLog.events.empty());
+
+    // The socket goes on sending; the dropped datagram never arrives.
+    CollectText();
+    sender.SendData("next");
+    ASSERT_TRUE(WaitFor([&] { return !got.empty(); }));
+    EXPECT_EQ(got, std::vector<std::string>{"next"});
 }

@@ -134,6 +134,11 @@ bool PeerClosed(int fd, int timeoutMs) {
     return WaitReadable(fd, timeoutMs) && ::recv(fd, &byte, 1, 0) == 0;
 }
 
+bool PeerGone(int fd, int timeoutMs) {
+    char byte = 0;
+    return WaitReadable(fd, timeoutMs) && ::recv(fd, &byte, 1, 0) <= 0;
+}
+
 int UnusedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in address = LoopbackAddress(0);

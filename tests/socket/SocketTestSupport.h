@@ -58,6 +58,9 @@ bool SendAll(int fd, const std::string& bytes);
 std::string RecvSome(int fd, std::size_t size, int timeoutMs = 5000);
 // True when the peer closed the connection (a read answers end of stream) within the time.
 bool PeerClosed(int fd, int timeoutMs = 5000);
+// True when the peer closed or reset the connection (as a listener closed with callers still queued
+// does) within the time.
+bool PeerGone(int fd, int timeoutMs = 5000);
 // A TCP port on 127.0.0.1 that nothing listens on.
 int UnusedPort();
 // The local port of a descriptor, and the port of its peer.

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "local/Md5Method.h"
+
+class DigestPool;
+
+// Hashes the 1,000,000-byte blocks of one open file on the digest pool, a few blocks ahead of
+// the one asked for, and hands their MD5 values back in block order. The blocks in flight are
+// bounded, so memory stays the same whatever the file's size.
+class BlockHashes {
+public:
+    // size is the number of bytes to hash from the start of the file; fd stays open meanwhile.
+    BlockHashes(DigestPool& pool, int fd, std::int64_t size, const Md5Method& md5);
+    // Waits for the blocks in flight; those not begun are dropped.
+    ~BlockHashes();
+    BlockHashes(const BlockHashes&) = delete;
+    BlockHashes& operator=(const BlockHashes&) = delete;
+
+    // The next block's MD5 in lowercase hex (the MD5 of what the read returned: fewer bytes at
+    // the end of a file that shrank); nullopt when its read failed. Called on the window's
+    // thread, which lets events run while it waits.
+    std::optional<std::string> Next();
+
+private:
+    struct Shared;
+    void Start(std::size_t slot, std::int64_t block);
+
+    DigestPool& m_pool;
+    // Released here, on the calling thread, once no job uses it.
+    Md5Method m_md5;
+    std::shared_ptr<Shared> m_shared;
+    std::int64_t m_blocks = 0;
+    std::int64_t m_next = 0;
+};

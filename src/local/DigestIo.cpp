@@ -1,0 +1,80 @@
+#include "local/DigestIo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "local/Digest.h"
+
+FileHandle::~FileHandle() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int OpenRegular(const std::string& path) {
+    // Opening a FIFO would wait for a writer forever, and a device would be read as content.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // The entry may have been swapped between the two looks.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::int64_t ParseSize(const std::string& size) {
+    if (size.empty() || size.size() > 18)
+        return 0;
+    std::int64_t value = 0;
+    for (const char c : size) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+ssize_t ReadBlockAt(int fd, unsigned char* buffer, std::size_t length, std::int64_t offset) {
+    const DigestReadFunction read = DigestRead();
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = read(fd, buffer + done, length - done, static_cast<off_t>(offset) + done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+void ReportDigestProgress(DigestObserver* observer, int percent) {
+    if (observer != nullptr)
+        observer->OnDigestProgress(percent);
+}
+
+void ReportBlockDone(DigestObserver* observer, std::int64_t total, std::int64_t remaining) {
+    const std::int64_t totalMillions = total / kDigestBlockSize;
+    if (totalMillions < 1)
+        return;
+    const std::int64_t remainingMillions = remaining / kDigestBlockSize;
+    ReportDigestProgress(observer, static_cast<int>(100 - 100 * remainingMillions / totalMillions));
+}
+
+std::string Uppercase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <openssl/types.h>
+
+#include <cstddef>
+#include <string>
+
+// The MD5 method the digests hash with. The process keeps one, fetched on first need and
+// released when the window closes; a digest running on the worker threads holds its own
+// counted reference, so a release in the middle of it never pulls the method from under it.
+class Md5Method {
+public:
+    Md5Method() = default;
+    ~Md5Method();
+    Md5Method(const Md5Method& other);
+    Md5Method& operator=(const Md5Method& other);
+
+    // A reference to the process's method, fetched now when it is not yet; empty when it cannot be.
+    static Md5Method Shared();
+    static bool Acquired();
+    static void ReleaseShared();
+
+    explicit operator bool() const { return m_method != nullptr; }
+    // The MD5 of the bytes as 32 lowercase hex characters, empty when the hash cannot be made.
+    // Safe on any thread; lets no events run.
+    std::string LowerHex(const void* data, std::size_t length) const;
+
+private:
+    EVP_MD* m_method = nullptr;
+};

@@ -1,0 +1,138 @@
+#include "local/OrderedDigests.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+#include "local/DigestIo.h"
+#include "local/DigestPool.h"
+#include "local/Md5Method.h"
+#include "local/WholeFileDigest.h"
+
+namespace {
+// Files up to this many blocks are digested whole by one worker; larger ones block by block.
+constexpr std::int64_t kWholeFileBlocks = 4;
+}  // namespace
+
+struct OrderedDigests::Job {
+    int row = 0;
+    std::string path;
+    bool onCaller = false;  // measured on the calling thread when asked (no pool)
+    bool started = false;   // taken by a worker or by the calling thread (under the mutex)
+    bool done = false;      // the fields below are set (under the mutex)
+    std::string size;
+    bool large = false;  // the DVXN is left to ComputeDvxn on the calling thread
+    DigestOutcome outcome;
+};
+
+namespace {
+// The size first, then the digest with that size, as when the row is reached.
+void Measure(OrderedDigests::Job& job, const Md5Method& md5) {
+    const std::int64_t size = FileSize64(job.path);
+    job.size = std::to_string(size);
+    job.large = size > kWholeFileBlocks * kDigestBlockSize;
+    if (!job.large)
+        job.outcome = DigestWholeFile(job.path, size, md5);
+}
+}  // namespace
+
+struct OrderedDigests::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    const Md5Method* md5 = nullptr;  // the owner's, kept until every job has finished with it
+    int inFlight = 0;
+    bool cancelled = false;
+};
+
+OrderedDigests::OrderedDigests(DigestPool* pool, int rows, PathOf pathOf)
+    : m_pool(pool), m_rows(rows), m_pathOf(std::move(pathOf)), m_shared(std::make_shared<Shared>()) {
+    if (m_pool != nullptr)
+        m_md5 = Md5Method::Shared();
+    m_shared->md5 = &m_md5;
+}
+
+OrderedDigests::~OrderedDigests() {
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->cancelled = true;
+    m_shared->changed.wait(lock, [this] { return m_shared->inFlight == 0; });
+}
+
+void OrderedDigests::TopUp(int row) {
+    // Enough rows ahead to keep every worker busy while the rows are recorded one by one.
+    const auto ahead = static_cast<std::size_t>(32 * m_pool->Threads());
+    m_nextRow = std::max(m_nextRow, row);
+    while (m_nextRow < m_rows && m_ahead.size() < ahead) {
+        const int next = m_nextRow++;
+        std::optional<std::string> path = m_pathOf(next);
+        if (!path)
+            continue;
+        auto job = std::make_shared<Job>();
+        job->row = next;
+        job->path = std::move(*path);
+        m_ahead.push_back(job);
+        {
+            std::lock_guard lock(m_shared->mutex);
+            ++m_shared->inFlight;
+        }
+        m_pool->Submit([shared = m_shared, job] {
+            {
+                std::lock_guard lock(shared->mutex);
+                // Cancelled, or the calling thread got to it first.
+                if (shared->cancelled || job->started) {
+                    --shared->inFlight;
+                    shared->changed.notify_all();
+                    return;
+                }
+                job->started = true;
+            }
+            Measure(*job, *shared->md5);
+            std::lock_guard lock(shared->mutex);
+            job->done = true;
+            --shared->inFlight;
+            shared->changed.notify_all();
+        });
+    }
+}
+
+std::string OrderedDigests::Size(int row) {
+    if (m_pool != nullptr) {
+        // Rows passed over (after Stop, say) are no longer wanted.
+        while (!m_ahead.empty() && m_ahead.front()->row < row)
+            m_ahead.pop_front();
+        if (m_ahead.empty() || m_ahead.front()->row != row)
+            TopUp(row);
+        if (!m_ahead.empty() && m_ahead.front()->row == row) {
+            m_current = m_ahead.front();
+            m_ahead.pop_front();
+            TopUp(row + 1);
+            Job& job = *m_current;
+            std::unique_lock lock(m_shared->mutex);
+            if (!job.started) {
+                // No worker has got to it yet: measuring it here beats waiting for one.
+                job.started = true;
+                lock.unlock();
+                Measure(job, m_md5);
+                lock.lock();
+                job.done = true;
+            }
+            WaitLettingEventsRun(lock, m_shared->changed, [&job] { return job.done; });
+            return job.size;
+        }
+    }
+    // No pool, or a row the list gave no path for: measured here and now.
+    m_current = std::make_shared<Job>();
+    m_current->row = row;
+    m_current->path = m_pathOf(row).value_or(std::string());
+    m_current->onCaller = true;
+    m_current->size = std::to_string(FileSize64(m_current->path));
+    return m_current->size;
+}
+
+std::string OrderedDigests::Dvxn(DigestObserver* observer) {
+    if (!m_current)
+        return {};
+    const Job& job = *m_current;
+    if (job.onCaller || job.large)
+        return ComputeDvxn(job.path, job.size, observer);
+    return ReplayDvxn(job.outcome, job.size, observer);
+}

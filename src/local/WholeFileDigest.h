@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "local/Digest.h"
+#include "local/Md5Method.h"
+
+// A digest made in one go on a worker thread, and reported later on the calling thread as
+// ComputeDvxn would have reported it while it ran.
+struct DigestOutcome {
+    bool opened = false;      // false: nothing was read and nothing is reported
+    std::int64_t blocks = 0;  // blocks read and hashed
+    bool readFailed = false;  // the read of the block after those failed
+    std::string dvxn;         // uppercase, empty when none was made
+};
+
+// The DVXN of size bytes of a file (meant for files of a few blocks), on any thread: no events,
+// no progress and no StopFlag test; the calling thread tests StopFlag when it reports.
+DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const Md5Method& md5);
+
+// Reports the outcome as ComputeDvxn(path, size, observer) would have, letting events run and
+// testing StopFlag at each block's end, and returns the DVXN ComputeDvxn would have returned.
+std::string ReplayDvxn(const DigestOutcome& outcome, const std::string& size, DigestObserver* observer);

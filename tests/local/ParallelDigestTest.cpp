@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ReadFaults.h"
+#include "local/Digest.h"
+#include "local/DigestPool.h"
+#include "shell/EventPump.h"
+#include "shell/StopFlag.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct Recorder : DigestObserver {
+    void OnDigestProgress(int percent) override {
+        percents.push_back(percent);
+        if (stopAt >= 0 && percent == stopAt)
+            StopFlag = -1;
+    }
+    std::vector<int> percents;
+    int stopAt = -1;
+};
+
+struct Digested {
+    std::string dvxn;
+    std::vector<int> percents;
+};
+
+Digested DigestWith(int threads, const std::string& path, const std::string& size, int stopAt = -1) {
+    SetDigestThreads(threads);
+    Recorder recorder;
+    recorder.stopAt = stopAt;
+    StopFlag = 0;
+    Digested d{ComputeDvxn(path, size, &recorder), recorder.percents};
+    StopFlag = 0;
+    return d;
+}
+
+// The chain written out plainly: block MD5s appended to the running value and hashed again,
+// all in lowercase; the result in uppercase.
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string ReferenceDvxn(const std::string& bytes) {
+    std::string chain;
+    for (std::size_t at = 0; at < bytes.size(); at += 1000000) {
+        const std::string block = bytes.substr(at, 1000000);
+        chain = Lower(Md5Hex((chain + Lower(Md5Hex(block.data(), block.size()))).c_str(), chain.size() + 32));
+    }
+    for (char& c : chain)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return chain;
+}
+
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint32_t state = static_cast<std::uint32_t>(size) | 1u;
+    for (auto& b : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        b = static_cast<char>(state);
+    }
+    return bytes;
+}
+
+int OpenDescriptors() {
+    return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                          std::filesystem::directory_iterator{}));
+}
+
+constexpr int kThreadCounts[] = {2, 3, 8};
+
+}  // namespace
+
+TEST(ParallelDigest, SameTextAndProgressAsOneThreadAcrossBlockEdges) {
+    ReadFaults plain;
+    TempDir dir;
+    for (const std::size_t size : {0, 1, 999999, 1000000, 1000001, 2500000, 10000001}) {
+        const std::string bytes = Pattern(size);
+        const std::string path = dir.Write("f.bin", bytes);
+        const std::string sizeText = std::to_string(size);
+        const Digested one = DigestWith(1, path, sizeText);
+        EXPECT_EQ(one.dvxn, size == 0 ? "" : ReferenceDvxn(bytes)) << size;
+        for (const int threads : kThreadCounts) {
+            const Digested many = DigestWith(threads, path, sizeText);
+            EXPECT_EQ(many.dvxn, one.dvxn) << size << " bytes, " << threads << " threads";
+            EXPECT_EQ(many.percents, one.percents) << size << " bytes, " << threads << " threads";
+        }
+    }
+}
+
+TEST(ParallelDigest, StopAtABlockEndGivesEmptyTextAndClosesTheFile) {
+    ReadFaults plain;
+    TempDir dir;
+    const std::string path = dir.Write("big.bin", Pattern(10000001));
+    const int before = OpenDescriptors();
+    for (const int threads : {1, 2, 3}) {
+        // Stop comes with the report of the third block: no further block is reported.
+        const Digested d = DigestWith(threads, path, "10000001", 30);
+        EXPECT_EQ(d.dvxn, "") << threads;
+        EXPECT_EQ(d.percents, (std::vector<int>{0, 10, 20, 30})) << threads;
+        EXPECT_EQ(OpenDescriptors(), before) << threads;
+    }
+}
+
+TEST(ParallelDigest, ReadErrorInAMiddleBlockGivesNoDvxn) {
+    ReadFaults faults;
+    TempDir dir;
+    const std::string path = dir.Write("failing.bin", Pattern(10000001));
+    const int before = OpenDescriptors();
+    for (const std::int64_t failing : {0, 3000000, 10000000}) {
+        faults.FailAt(path, static_cast<off_t>(failing));
+        std::vector<int> expected{0};
+        for (std::int64_t done = 1; done <= failing / 1000000; ++done)
+            expected.push_back(static_cast<int>(done * 10));
+        for (const int threads : {1, 2, 3}) {
+            const Digested d = DigestWith(threads, path, "10000001");
+            EXPECT_EQ(d.dvxn, "") << failing << ", " << threads << " threads";
+            EXPECT_EQ(d.percents, expected) << failing << ", " << threads << " threads";
+            EXPECT_EQ(OpenDescriptors(), before);
+        }
+    }
+    faults.FailAt("", -1);
+    EXPECT_EQ(DigestWith(2, path, "10000001").dvxn.size(), 32u) << "the file reads again";
+}
+
+TEST(ParallelDigest, FileThatShrinksWhileReadHashesWhatTheReadsReturn) {
+    ReadFaults faults;
+    TempDir dir;
+    const std::string original = Pattern(5000000);
+    // What the digest of the five blocks gives once the file holds 1,500,000 bytes.
+    const std::string path = dir.Write("shrinking.bin", original.substr(0, 1500000));
+    const Digested cut = DigestWith(1, path, "5000000");
+    ASSERT_EQ(cut.dvxn.size(), 32u);
+    EXPECT_NE(cut.dvxn, DigestWith(1, path, "1500000").dvxn) << "the blocks past the end count";
+    for (const int threads : {1, 2, 3}) {
+        dir.Write("shrinking.bin", original);
+        faults.ShrinkOnFirstRead(path, 1500000);
+        const Digested d = DigestWith(threads, path, "5000000");
+        EXPECT_EQ(d.dvxn, cut.dvxn) << threads;
+        EXPECT_EQ(d.percents, cut.percents) << threads;
+    }
+}
+
+TEST(ParallelDigest, WindowEventsRunWhileTheWorkersRead) {
+    ReadFaults faults;
+    TempDir dir;
+    const std::string path = dir.Write("slow.bin", Pattern(2000000));
+    faults.DelayReads(path, std::chrono::milliseconds(150));
+    const int savedThrottle = PumpThrottleMs();
+    SetPumpThrottleMs(0);
+    SetDigestThreads(2);
+    std::size_t readsEndedWhenHandled = 99;
+    QTimer::singleShot(0, [&] { readsEndedWhenHandled = faults.Finished().size(); });
+    EXPECT_EQ(ComputeDvxn(path, "2000000"), ReferenceDvxn(Pattern(2000000)));
+    // The timer ran while the first block was still being read, not after the digest.
+    EXPECT_EQ(readsEndedWhenHandled, 0u);
+    SetPumpThrottleMs(savedThrottle);
+}
