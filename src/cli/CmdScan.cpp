@@ -25,11 +25,14 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls\n"
         "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER FILE.fls\n"
         "       dovrex-cli scan [--jobs N] [--text-sizes-off] [--no-download] [--yes] FILE.fls\n"
+        "       dovrex-cli scan [--forced-errors] [--no-download] [--yes] FILE.fls\n"
         "\n"
         "Scans the FLS file FILE.fls as the window's Scan command does. A local file (type 2 or 3):\n"
         "measures the size and DVXN of every file it lists, counts the different files and the file\n"
         "errors. A web file (type 4): asks every link's server for its size with a HEAD request and\n"
-        "counts link errors, different and unknown sizes. Either way it writes the last-scan log\n"
+        "counts link errors, different and unknown sizes. A type 1 file (links without http://):\n"
+        "asks ten links at once with HTTP/1.0 requests, each up to ten times, and also counts\n"
+        "applications, forced errors and repeated tries. Either way it writes the last-scan log\n"
         "Dovrex_lastscan.log into the working folder and rewrites FILE.fls when anything changed,\n"
         "so that the fresh values become the new ones.\n"
         "\n"
@@ -51,13 +54,15 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "                 FILE.fls are the same for every N, 1 asks one link after the other\n"
         "  --text-sizes-off  web: report 0 for text files (HTML, XML...), only their errors count\n"
         "  --no-download  web: never download a text file whose server gives no size (size 0)\n"
+        "  --forced-errors  type 1: force-error mode, every link that is no application (a\n"
+        "                 .zip, .exe... served as \"application/...\") ends as FORCED-ERROR\n"
         "%s"
         "  -h, --help     show this text\n"
         "  --             take every further argument as FILE.fls\n"
         "\n"
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
-        "it is a terminal. SIGINT, SIGTERM or SIGHUP stops the scan; nothing is written then (a web scan\n"
-        "that has already asked for every link lets those requests finish and saves).\n"
+        "it is a terminal. SIGINT, SIGTERM or SIGHUP stops the scan; nothing is written then (a type 4\n"
+        "scan that has already asked for every link lets those requests finish and saves).\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
         "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
         "was refused: one line on standard error, FILE.fls left as it was, and no log written\n"
@@ -144,6 +149,7 @@ int RunScan(int argc, char** argv) {
                                                   {"--jobs", true},
                                                   {"--text-sizes-off", false},
                                                   {"--no-download", false},
+                                                  {"--forced-errors", false},
                                                   {"--threads", true}},
                                                  args);
     AppState state;
@@ -173,7 +179,7 @@ int RunScan(int argc, char** argv) {
     if (IsWebType(DetectFlsType(fls, kAnyType)))
         return RunWebScan(args, state);
     if (HasWebScanOptions(args))
-        return Usage("--jobs, --text-sizes-off and --no-download are for web FLS files");
+        return Usage("--jobs, --text-sizes-off, --no-download and --forced-errors are for web FLS files");
     BatchHost host(std::string(), args.Has("--yes"), base);
     host.SetMessagePrefix(kName);
     ScanPrinter printer;

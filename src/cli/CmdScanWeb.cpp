@@ -6,6 +6,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/ScanMessage.h"
 #include "cli/StopOnSignal.h"
+#include "fls/FlsFile.h"
 #include "local/ProgressText.h"
 #include "shell/BatchHost.h"
 #include "web/WebScan.h"
@@ -14,8 +15,8 @@ namespace {
 constexpr const char* kName = "dovrex-cli scan: ";
 constexpr int kMaxJobs = 64;
 
-int Fail(const std::string& problem) {
-    std::fprintf(stderr, "%s%s\n", kName, problem.c_str());
+int Fail(const std::string& problem, const std::string& name = kName) {
+    std::fprintf(stderr, "%s%s\n", name.c_str(), problem.c_str());
     return 2;
 }
 
@@ -57,10 +58,8 @@ std::string FailureText(const WebScanResult& result, const std::string& fls, con
         default:
             break;
     }
-    if (result.errorMessage == "Wrong type!" && result.flsType == 1)
-        return fls + ": type 1 (links without http:// or https://) cannot be scanned by this version";
     if (result.errorMessage == "Wrong type!")
-        return fls + ": wrong type: only web FLS files of type 4 can be scanned here";
+        return fls + ": wrong type: only web FLS files of type 1 or 4 can be scanned here";
     if (result.errorMessage == "No data in file!")
         return fls + ": no data in file";
     if (result.rows == 0)
@@ -72,12 +71,18 @@ std::string FailureText(const WebScanResult& result, const std::string& fls, con
 }  // namespace
 
 bool HasWebScanOptions(const CommandArgs& args) {
-    return args.Has("--jobs") || args.Has("--text-sizes-off") || args.Has("--no-download");
+    return args.Has("--jobs") || args.Has("--text-sizes-off") || args.Has("--no-download") ||
+           args.Has("--forced-errors");
 }
 
 int RunWebScan(const CommandArgs& args, AppState& state) {
     if (args.Has("--base") || args.Has("--quick") || args.Has("--new-files"))
         return Fail("--base, --quick and --new-files are for local FLS files (types 2 and 3)");
+    const bool type1 = DetectFlsType(state.FlsPath, kAnyType) == 1;
+    if (type1 && (args.Has("--jobs") || args.Has("--text-sizes-off")))
+        return Fail("--jobs and --text-sizes-off are for type 4 files; type 1 always asks ten links at once");
+    if (!type1 && args.Has("--forced-errors"))
+        return Fail("--forced-errors is for type 1 files (links without http:// or https://)");
     WebProbeSettings settings;
     if (args.Has("--jobs")) {
         settings.jobs = ParseJobs(args.Value("--jobs"));
@@ -86,10 +91,14 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     }
     state.WebOptions.HideTextSizes = args.Has("--text-sizes-off");
     state.WebOptions.DownloadText = !args.Has("--no-download");
+    state.WebOptions.ForcedErrors = args.Has("--forced-errors");
     state.ShownPanel = 0;  // a scan of an FLS, not of pasted links: the error-rate question applies
+    return ScanWebFile(state, settings, args.Has("--yes"), kName);
+}
 
-    BatchHost host(std::string(), args.Has("--yes"));
-    host.SetMessagePrefix(kName);
+int ScanWebFile(AppState& state, const WebProbeSettings& settings, bool answerYes, const std::string& name) {
+    BatchHost host(std::string(), answerYes);
+    host.SetMessagePrefix(name);
     WebScanPrinter printer;
     WebScan scan(state, host, printer);
     scan.SetProbeSettings(settings);
@@ -99,6 +108,6 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
         result = scan.StartWebScan(state.FlsPath);
     }
     if (result.outcome != ScanOutcome::Done)
-        return Fail(FailureText(result, state.FlsPath, state));
+        return Fail(FailureText(result, state.FlsPath, state), name);
     return result.counters.ErrorCount > 0 || result.counters.DiffCount > 0 ? 1 : 0;
 }

@@ -2,11 +2,17 @@
 
 #include "cli/CommandArgs.h"
 #include "shell/AppState.h"
+#include "web/WebRowProbe.h"
 
-// The web branch of `dovrex-cli scan`: a type 4 FLS scanned by the web scan engine, with the
-// options as flags (--jobs N, --text-sizes-off, --no-download, --yes). state holds the working
-// folder and FlsPath, CheckedFlsPath set to the file. Returns the exit status.
+// The web branch of `dovrex-cli scan`: a type 1 or 4 FLS scanned by the web scan engine, with
+// the options as flags (--jobs N, --text-sizes-off, --no-download, --forced-errors, --yes). state
+// holds the working folder and FlsPath, CheckedFlsPath set to the file. Returns the exit status.
 int RunWebScan(const CommandArgs& args, AppState& state);
+
+// The web scan of state.FlsPath with its messages on standard output and a progress line;
+// SIGINT and SIGTERM stop it. A failure's reason goes to standard error after `name`. Returns
+// the exit status: 0, 1 for link errors or different sizes, 2 when the scan failed.
+int ScanWebFile(AppState& state, const WebProbeSettings& settings, bool answerYes, const std::string& name);
 
 // Whether any option of the web branch was given.
 bool HasWebScanOptions(const CommandArgs& args);

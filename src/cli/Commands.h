@@ -8,3 +8,4 @@ int RunCreate(int argc, char** argv);
 int RunScan(int argc, char** argv);
 int RunNew(int argc, char** argv);
 int RunProbe(int argc, char** argv);
+int RunLinks(int argc, char** argv);

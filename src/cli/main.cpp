@@ -19,6 +19,7 @@ constexpr Subcommand kSubcommands[] = {
     {"scan", RunScan, "rescan a local FLS file and write the last-scan log"},
     {"new", RunNew, "list the files of a folder that a local FLS file does not name"},
     {"probe", RunProbe, "print the size a web server reports for each URL"},
+    {"links", RunLinks, "scan a list of web links as the clipboard panel does"},
 };
 
 void PrintUsage(std::FILE* out) {
@@ -28,9 +29,9 @@ void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "\nRun 'dovrex-cli COMMAND --help' for a command's options,\n"
                  "'dovrex-cli --version' for the version.\n"
-                 "\nExit status: 0 done, and for scan no different file and no file error; 1 the scan\n"
-                 "found different files or file errors, new files were found (new, scan --new-files),\n"
-                 "or create left entries out; 2 the command failed or was refused, with the cause on\n"
+                 "\nExit status: 0 done, and for scan and links no difference and no error; 1 the\n"
+                 "scan found differences or errors, new files were found (new, scan --new-files), or\n"
+                 "create left entries out; 2 the command failed or was refused, with the cause on\n"
                  "standard error.\n");
 }
 }  // namespace

@@ -14,6 +14,7 @@
 #include "kit/ctrl_PullDownMenu.h"
 #include "kit/frmXPbox.h"
 #include "local/Digest.h"
+#include "local/EngineSupport.h"
 #include "local/LocalCreationPanel.h"
 #include "local/LocalScanPanel.h"
 #include "local/WebCreationPanel.h"
@@ -70,7 +71,13 @@ FormMain::FormMain(Host* host)
     connect(m_title, &TitleStrip::ExitClicked, this, &FormMain::Exit);
 
     // Stacking order, bottom to top: a visible panel covers every visible panel below it.
-    m_clipboard = Stack(new ClipboardPanel(this, *m_host));
+    // Scan the links shows the web scan panel in place of the clipboard panel; ShownPanel stays 2.
+    m_clipboard = Stack(new ClipboardPanel(this, *this, [this](const std::string& path) {
+        fraWMP->hide();
+        fraWMS->show();
+        PumpEventsThrice();
+        fraWMS->StartWebScan(path);
+    }));
     fraWMP = m_clipboard;
     fraWMC = Stack(new WebCreationPanel(this, *this));
     fraLMC = Stack(new LocalCreationPanel(this, *this));
@@ -86,6 +93,9 @@ FormMain::FormMain(Host* host)
     // The socket pool of the type 1 web probe; a socket error its handler lets through is shown
     // in the program's own box, its source as the title.
     m_sockets = std::make_unique<WinsockWMS>(this);
+    WebProbeSettings probes = fraWMS->Engine().ProbeSettings();
+    probes.sockets = m_sockets.get();
+    fraWMS->Engine().SetProbeSettings(probes);
     modEventSockets::SetErrorDisplay([this](const std::string& text, const std::string& title) {
         frmXPbox box(this);
         box.XPBox(QString::fromLocal8Bit(text.c_str()), QString::fromLocal8Bit(title.c_str()), 0);

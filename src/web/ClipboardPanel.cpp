@@ -1,10 +1,18 @@
 #include "web/ClipboardPanel.h"
 
-#include "kit/ctrl_SkinableButton.h"
-#include "shell/Host.h"
+#include <QTextCursor>
 
-ClipboardPanel::ClipboardPanel(QWidget* parent, Host& host)
-    : QGroupBox("Scan the web links from clipboard - web mode, FLS types 1 and 4", parent), m_host(host) {
+#include "kit/PanelControls.h"
+#include "kit/ctrl_SkinableButton.h"
+#include "local/EngineSupport.h"
+#include "shell/WindowServices.h"
+#include "web/ClipboardFls.h"
+
+ClipboardPanel::ClipboardPanel(QWidget* parent, WindowServices& window,
+                               std::function<void(const std::string&)> scanFile)
+    : QGroupBox("Scan the web links from clipboard - web mode, FLS types 1 and 4", parent),
+      m_window(window),
+      m_scanFile(std::move(scanFile)) {
     setObjectName("fraWMP");
 
     lblZeroWMP = new QLabel(
@@ -19,6 +27,8 @@ ClipboardPanel::ClipboardPanel(QWidget* parent, Host& host)
     txtDisplayNEditWMP->setObjectName("txtDisplayNEditWMP");
     txtDisplayNEditWMP->setReadOnly(true);
     txtDisplayNEditWMP->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtDisplayNEditWMP->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtDisplayNEditWMP->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtDisplayNEditWMP->setGeometry(8, 60, 449, 180);
 
     chkEditWMP = new QCheckBox("can edit", this);
@@ -34,18 +44,38 @@ ClipboardPanel::ClipboardPanel(QWidget* parent, Host& host)
     lblStatusWMP->setObjectName("lblStatusWMP");
     lblStatusWMP->setGeometry(8, 282, 120, 20);
 
-    cmdPasteWMP = new ctrl_SkinableButton(this);
-    cmdPasteWMP->setObjectName("cmdPasteWMP");
-    cmdPasteWMP->SetCaption("Paste the links");
-    cmdPasteWMP->setGeometry(240, 278, 105, 24);
+    cmdPasteWMP = NewButton(this, "cmdPasteWMP", "Paste the links", QRect(240, 278, 105, 24));
     connect(cmdPasteWMP, &ctrl_SkinableButton::Click, this, &ClipboardPanel::PasteLinks);
+    cmdScanWMP = NewButton(this, "cmdScanWMP", "Scan the links", QRect(352, 278, 105, 24));
+    connect(cmdScanWMP, &ctrl_SkinableButton::Click, this, &ClipboardPanel::ScanLinks);
 }
 
 void ClipboardPanel::PasteLinks() {
-    const std::string text = m_host.ClipboardText();
+    const std::string text = m_window.GetHost().ClipboardText();
     if (text.empty())
         return;
-    txtDisplayNEditWMP->setPlainText(QString::fromLocal8Bit(text.data(), qsizetype(text.size())));
+    txtDisplayNEditWMP->setPlainText(FromBytes(text));
     txtDisplayNEditWMP->setReadOnly(true);
     chkEditWMP->setChecked(false);
+}
+
+void ClipboardPanel::ScanLinks() {
+    if (m_window.BusyGuard() == -1)
+        return;
+    if (txtDisplayNEditWMP->toPlainText().isEmpty()) {
+        m_window.GetHost().Beep();
+        return;
+    }
+    const bool type1 = chkFLStype1->isChecked();
+    m_window.DisableScanViewButtons();
+    lblStatusWMP->clear();
+    // The box keeps the line end added after the last link, as it always has.
+    QTextCursor cursor(txtDisplayNEditWMP->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText("\n");
+    if (!PrepareClipboardScan(m_window.State(), ToBytes(txtDisplayNEditWMP->toPlainText()), type1)) {
+        lblStatusWMP->setText("Error!");
+        return;
+    }
+    m_scanFile(m_window.State().FlsPath);
 }

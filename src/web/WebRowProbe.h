@@ -57,20 +57,28 @@ public:
     // true: rows are recorded in row order, whatever order they finish in (type 4, so that the
     // outputs do not depend on how many requests run at once); false: in the order they finish.
     virtual bool RecordsInRowOrder() const = 0;
+    // true: Stop drops every request in flight at once, no further event is handled and the scan
+    // writes nothing, also when every row had been handed out (type 1, which advances in events).
+    virtual bool StopAbandonsAll() const { return false; }
     // The URL labels shown for a comment row; none keeps the labels of the row before.
     virtual std::optional<UrlLabels> CommentRowLabels(const std::string& /*item*/) const {
         return std::nullopt;
     }
 };
 
+class WinsockWMS;
+
 // How the scan measures its rows; changed by tests and the command line.
 struct WebProbeSettings {
-    int jobs = 8;           // type 4 requests in flight at once
-    int timeoutMs = 30000;  // connect, send and receive time-outs of type 4
+    int jobs = 8;                   // type 4 requests in flight at once
+    int timeoutMs = 30000;          // connect, send and receive time-outs of type 4
+    int type1TimerMs = 7000;        // interval of erTimer, which tries slow type 1 requests again
+    int type1AbandonMs = 5000;      // age above which a type 1 request is tried again at a tick
+    WinsockWMS* sockets = nullptr;  // the window's ten sockets for type 1; none: the probe's own
 };
 
 // Makes the probe for an FLS type, or nothing for a type the scan cannot measure.
 using WebProbeFactory = std::function<std::unique_ptr<WebRowProbe>(int flsType, const WebProbeSettings&)>;
 
-// The probe kinds built into the program: type 4 over libcurl.
+// The probe kinds built into the program: type 4 over libcurl, type 1 over the ten event sockets.
 std::unique_ptr<WebRowProbe> MakeWebRowProbe(int flsType, const WebProbeSettings& settings);

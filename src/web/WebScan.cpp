@@ -53,6 +53,9 @@ WebScan::WebScan(AppState& state, Host& host, WebScanObserver& observer, WebProb
 
 void WebScan::Stop() {
     m_stopRequested = true;
+    // Type 1 closes its sockets now: no event of a request in flight is handled any more.
+    if (m_probe && m_probe->StopAbandonsAll())
+        m_probe->AbandonAll();
 }
 
 bool WebScan::StopSeen() const {
@@ -167,7 +170,7 @@ bool WebScan::RunRows() {
         // A stop takes effect where the next row would be handed out. Once every row is out,
         // the rows in flight finish and the scan saves, as when one row ran at a time.
         if (StopSeen()) {
-            if (m_nextRow <= m_lastRow) {
+            if (m_nextRow <= m_lastRow || m_probe->StopAbandonsAll()) {
                 m_probe->AbandonAll();
                 return false;
             }

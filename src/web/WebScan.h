@@ -33,7 +33,8 @@ public:
 
     WebScanResult StartWebScan(const std::string& path);
     // No further row is handed out. When every row has been handed out already, the rows in
-    // flight finish and the scan saves; otherwise it ends at once and writes nothing.
+    // flight finish and the scan saves; otherwise it ends at once and writes nothing. Type 1
+    // ends at once in either case: its sockets are closed before any further event is handled.
     void Stop();
 
     const WebScanCounters& Counters() const { return m_counters; }

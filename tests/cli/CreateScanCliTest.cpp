@@ -341,7 +341,7 @@ TEST_F(CreateScanCliTest, ScanRefusalsWriteNothing) {
         {type3, {}, "a type 3 file needs --base FOLDER"},
         {mostlyMissing, {}, "66% of scanned files had file errors; nothing was written (give --yes"},
         {type4, {}, "100% of scanned links had link errors; nothing was written (give --yes"},
-        {type1, {}, "type 1 (links without http:// or https://) cannot be scanned"},
+        {type1, {}, "100% of scanned links had link errors; nothing was written (give --yes"},
         {type1, {"--base", "tree"}, "--base, --quick and --new-files are for local FLS files"},
         {malformed, {}, "list.fls: not an FLS file: line 2 has 3 fields, type 2 rows have 5"},
         {Header(2), {}, "no data in file"},

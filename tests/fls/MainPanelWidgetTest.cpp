@@ -218,6 +218,7 @@ struct ScanCase {
     FlsRow row;
     int panelIndex;
     const char* statusLabel;
+    const char* status;  // every row fails: the error-rate question, answered No
 };
 
 void PrintTo(const ScanCase& c, std::ostream* os) {
@@ -226,10 +227,11 @@ void PrintTo(const ScanCase& c, std::ostream* os) {
 
 class ScanFromMainTest : public MainPanelWidgetTest, public ::testing::WithParamInterface<ScanCase> {};
 
-TEST_P(ScanFromMainTest, ShowsTheScanPanelOfTheTypeWithErrorAndHandsMainBack) {
+TEST_P(ScanFromMainTest, ShowsTheScanPanelOfTheTypeAndHandsMainBack) {
     const ScanCase& c = GetParam();
     Browse(Write("scan.fls", c.type, {c.row}));
     ASSERT_EQ(Text(panel->lblFintegritySMS), "seems OK");
+    host.QueueAnswer(false);
     RunCommand(MainCommand::Scan);
 
     QWidget* scanPanels[] = {form->fraWMS, form->fraLMS};
@@ -239,7 +241,8 @@ TEST_P(ScanFromMainTest, ShowsTheScanPanelOfTheTypeWithErrorAndHandsMainBack) {
     EXPECT_EQ(form->State().ShownPanel, c.panelIndex);
     auto* status = scanPanels[c.panelIndex]->findChild<QLabel*>(c.statusLabel);
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(Text(status), "Error!");
+    EXPECT_EQ(Text(status), c.status);
+    EXPECT_EQ(host.Count("question"), 1);
     EXPECT_FALSE(form->State().ScanFromMain);
     EXPECT_EQ(ControlsEnabled(), kAllEnabled);
 
@@ -261,8 +264,10 @@ TEST_P(ScanFromMainTest, ShowsTheScanPanelOfTheTypeWithErrorAndHandsMainBack) {
 INSTANTIATE_TEST_SUITE_P(
     Types, ScanFromMainTest,
     // The local and type 4 scans run for real: tests/local/LocalPanelsTest.cpp and
-    // tests/web/WebScanPanelTest.cpp start them from Main. Type 1 links have no probe yet.
-    ::testing::Values(ScanCase{"WebWithoutScheme", 1, {"h/a", "1", "1"}, 0, "lblStatusWMS"}),
+    // tests/web/WebScanPanelTest.cpp start them from Main. A type 1 link to a port of 127.0.0.1
+    // where nothing listens is refused at once, ten times.
+    ::testing::Values(ScanCase{
+        "WebWithoutScheme", 1, {"127.0.0.1:1/a", "1", "1"}, 0, "lblStatusWMS", "Canceled."}),
     [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainPanelWidgetTest, ARunWhileBusyIsRefusedAndLeavesTheControlsEnabled) {

@@ -408,8 +408,6 @@ TEST_F(WebScanTest, FilesItCannotScanEndWithAMessageAndWriteNothing) {
         {"missing.fls", "", "Error!"},
         {"empty.fls", Header(4), "No data in file!"},
         {"local.fls", Header(2) + Q({"/a", "1", "1", "X", "X"}), "Wrong type!"},
-        // Type 1 links have no probe in this version: a clear end, nothing written.
-        {"type1.fls", WebRow("127.0.0.1/a", "1", "1"), "Wrong type!"},
     };
     for (const Case& c : cases) {
         const std::string path =

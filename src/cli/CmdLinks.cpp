@@ -1,0 +1,99 @@
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "cli/CmdScanWeb.h"
+#include "cli/CommandArgs.h"
+#include "cli/Commands.h"
+#include "shell/AppState.h"
+#include "shell/WorkFolder.h"
+#include "web/ClipboardFls.h"
+
+namespace {
+constexpr const char* kName = "dovrex-cli links: ";
+constexpr int kClipboardPanel = 2;
+
+void PrintHelp(std::FILE* out, const std::string& workFolder) {
+    std::fprintf(out,
+                 "usage: dovrex-cli links [--type1] [FILE]\n"
+                 "\n"
+                 "Scans a list of web links as the window's clipboard panel does. The links, one per line,\n"
+                 "are read from FILE, or from standard input when FILE is missing or \"-\". Blanks around a\n"
+                 "link are dropped and empty lines skipped; a line beginning with \"#\" stays as a comment.\n"
+                 "The links are written as the FLS file Dovrex_clipboard.txt in the working folder, of\n"
+                 "type 4 (links as they stand), or of type 1 with --type1 (\"http://\" and \"https://\"\n"
+                 "removed). The scan then measures every link, writes the last-scan log Dovrex_lastscan.log\n"
+                 "beside it and rewrites Dovrex_clipboard.txt with the sizes. However many links fail, the\n"
+                 "results are saved.\n"
+                 "\n"
+                 "The working folder is the window's: %s\n"
+                 "\n"
+                 "options:\n"
+                 "  --type1       ask with HTTP/1.0 over ten sockets, each link up to ten times, in\n"
+                 "                force-error mode: a link that is no application (a .zip, .exe... served\n"
+                 "                as \"application/...\") ends as FORCED-ERROR\n"
+                 "  -h, --help    show this text\n"
+                 "  --            take the next argument as FILE\n"
+                 "\n"
+                 "The scan's messages go to standard output; a progress line goes to standard error when\n"
+                 "it is a terminal. SIGINT or SIGTERM stops the scan; the log is not written then.\n"
+                 "Exit status: 0 no link error and no different size; 1 link errors or different sizes\n"
+                 "(forced errors included), listed in the log; 2 failed: no links given, FILE unreadable,\n"
+                 "or the files could not be written.\n",
+                 workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
+}
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "%s%s (see 'dovrex-cli links --help')\n", kName, problem.c_str());
+    return 2;
+}
+
+int Fail(const std::string& problem) {
+    std::fprintf(stderr, "%s%s\n", kName, problem.c_str());
+    return 2;
+}
+
+bool ReadAll(std::istream& in, std::string& text) {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+}  // namespace
+
+int RunLinks(int argc, char** argv) {
+    CommandArgs args;
+    const std::string problem = ParseCommandArgs(argc, argv, {{"--type1", false}}, args);
+    AppState state;
+    state.WorkFolder = DefaultWorkFolder();
+    if (!problem.empty())
+        return Usage(problem);
+    if (args.help) {
+        PrintHelp(stdout, state.WorkFolder);
+        return 0;
+    }
+    if (args.operands.size() > 1)
+        return Usage("give at most one FILE of links");
+
+    std::string links;
+    const std::string file = args.operands.empty() ? "-" : args.operands[0];
+    if (file == "-") {
+        if (!ReadAll(std::cin, links))
+            return Fail("standard input cannot be read");
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        if (!in || !ReadAll(in, links))
+            return Fail(file + ": cannot be read");
+    }
+    // As the panel beeps at an empty box: nothing is written.
+    if (links.empty())
+        return Fail("no links given");
+    if (state.WorkFolder.empty())
+        return Fail("the Documents folder cannot be found, so there is no working folder for the files");
+
+    state.ShownPanel = kClipboardPanel;  // the clipboard scan's rules
+    if (!PrepareClipboardScan(state, links, args.Has("--type1")))
+        return Fail("cannot write " + state.WorkFolder + kClipboardFileName);
+    return ScanWebFile(state, WebProbeSettings(), false, kName);
+}

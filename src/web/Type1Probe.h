@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "web/Type1Response.h"
+#include "web/WebRowProbe.h"
+
+class QEventLoop;
+class WinsockWMS;
+
+// Type 1 rows for the web scan: the probe's own HTTP/1.0 requests over the ten event sockets of
+// WinsockWMS, one row per socket. A request goes out on Connect, the answer is collected until
+// the server closes, then classified into a size, "0", "FORCED-ERROR" or "ERROR". A failed
+// request, and one older than the abandon time at a tick of erTimer, is tried again, up to ten
+// tries per row; an ".htm" row without an announced size is asked again with GET for its body.
+// Everything runs in socket and timer events on the window's thread; the scan records the rows in
+// the order they finish.
+class Type1Probe : public QObject, public WebRowProbe {
+    Q_OBJECT
+public:
+    static constexpr int kMaxRetries = 9;  // ten tries per row: the first and nine more
+
+    // sockets: the window's pool; without one the probe makes its own. The timings are erTimer's
+    // interval and the age above which a request is tried again at a tick.
+    Type1Probe(WinsockWMS* sockets, std::chrono::milliseconds timerInterval,
+               std::chrono::milliseconds abandonAfter);
+    ~Type1Probe() override;
+
+    bool CanStart() const override;
+    void Start(const WebRowRequest& request) override;
+    WebProbeProgress Poll(int waitMs) override;
+    int InFlight() const override;
+    void AbandonAll() override;
+    bool RecordsInRowOrder() const override { return false; }
+    bool StopAbandonsAll() const override { return true; }
+    std::optional<UrlLabels> CommentRowLabels(const std::string& item) const override;
+
+    // Builds the row's request on socket i and connects; a connection refused at once leaves
+    // the request in flight for the timer to try again.
+    void StartType1Request(int i);
+    // erTimer off, every socket closed and idle.
+    void CloseAllSockets();
+
+    // The row socket i probes, or -1 when it is idle.
+    int SocketRow(int i) const;
+
+private:
+    // Monotonic: elapsed times never wrap or jump with the wall clock.
+    using Clock = std::chrono::steady_clock;
+    static_assert(Clock::is_steady);
+
+    struct Slot {
+        bool busy = false;
+        int row = -1;
+        std::string item;
+        WebScanOptions options;
+        bool clipboardScan = false;
+        bool getMode = false;                        // SocketGetMode: GET allowed for an ".htm" path
+        std::optional<Clock::time_point> startTick;  // SocketStartTick: none when no request is in flight
+        Type1Response buffer;                        // SocketBuffer
+    };
+
+    void OnConnect(int i);
+    void OnDataArrival(int i);
+    // The CloseSocket event, and the Error event handled alike: the response is evaluated.
+    void OnClosed(int i);
+    void OnTimer();
+    void Retry(int i);
+    void Finish(int i, std::string size, bool fromLength, bool application);
+    void CloseQuietly(int i);
+    void WakePoll();
+
+    std::unique_ptr<WinsockWMS> m_ownSockets;
+    WinsockWMS* m_sockets;
+    std::array<Slot, 10> m_slots;
+    std::unordered_map<int, int> m_rowRetries;  // RowRetries
+    QTimer erTimer;
+    std::chrono::milliseconds m_abandonAfter;
+    WebProbeProgress m_progress;  // finished rows and retries since the last Poll
+    QEventLoop* m_waiting = nullptr;
+};

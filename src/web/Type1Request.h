@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Where a type 1 item (host, optional ":port", optional "/path", no scheme) is asked, and the
+// exact HTTP/1.0 request sent for it.
+
+struct Type1Target {
+    std::string host;   // the item up to its first "/", cut before the first ":"
+    std::int64_t port;  // the leading number after that ":" (0 when none), else 80
+    std::string path;   // the item after its first "/", as it stands
+};
+
+Type1Target SplitType1Item(const std::string& item);
+
+// GET only for a path holding ".htm" (in any letter case), and only when the row is re-probed for
+// its body (getMode) and HTML downloads are on; HEAD otherwise.
+bool Type1UsesGet(const std::string& path, bool getMode, bool downloadHtml);
+
+inline constexpr const char* kType1UserAgent =
+    "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; .NET CLR 1.1.4322)";
+
+// The request bytes: the Host line always names the port, also 80, and the request ends with
+// three line ends, as servers have been asked all along.
+std::string Type1Request(bool get, const Type1Target& target);
