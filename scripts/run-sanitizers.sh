@@ -2,7 +2,8 @@
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs
 # every test there, so that a memory fault or undefined behaviour fails; then builds the libFuzzer
 # target for the FLS reader and the analysis with clang into build-fuzz/ and runs it for
-# FUZZ_SECONDS (default 60) from the seed corpus in tests/fuzz/corpus/.
+# FUZZ_SECONDS (default 60) from the seed corpus in tests/fuzz/corpus/; last, the digest and local
+# engine tests under ThreadSanitizer (scripts/run-tsan.sh).
 # ccache is used when it is installed, never required.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,7 +46,14 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p build-fuzz/crashes "$work/corpus" "$work/tmp"
 TMPDIR="$work/tmp" build-fuzz/tests/fuzz/fls_fuzz -max_total_time="$FUZZ_SECONDS" -max_len=4096 \
     -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/ "$work/corpus" tests/fuzz/corpus
+# The digest's worker threads under ThreadSanitizer (its own build folder, build-tsan/).
+tsan_status=0
+bash scripts/run-tsan.sh || tsan_status=$?
 if [ "$tests_status" -ne 0 ]; then
     echo "run-sanitizers: tests failed under the sanitizers (see above)" >&2
     exit "$tests_status"
+fi
+if [ "$tsan_status" -ne 0 ]; then
+    echo "run-sanitizers: tests failed under ThreadSanitizer (see above)" >&2
+    exit "$tsan_status"
 fi
