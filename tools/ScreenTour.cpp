@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <functional>
 
+#include "base/ViewFile.h"
 #include "kit/frmXPbox.h"
 #include "shell/FormMain.h"
 #include "shell/HelpPanel.h"
 #include "shell/OptionsPanel.h"
 #include "shell/ProgramFont.h"
-#include "shell/ViewFile.h"
 #include "shell/WindowHost.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/EventPump.h"
 #include "fls/FlsFile.h"
-#include "shell/EventPump.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "BenchTiming.h"
+#include "base/AppState.h"
+#include "cli/BatchHost.h"
 #include "fls/MainCommands.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainPanelModel.h"
 #include "fls/MainWindowLink.h"
-#include "shell/AppState.h"
-#include "shell/BatchHost.h"
 
 namespace {
 constexpr int kRows = 1000000;

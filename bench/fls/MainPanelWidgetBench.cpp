@@ -13,9 +13,9 @@
 #include <string>
 
 #include "BenchTiming.h"
+#include "cli/BatchHost.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
-#include "shell/BatchHost.h"
 #include "shell/FormMain.h"
 
 namespace {

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "base/AtomicFile.h"
+#include "cli/BatchHost.h"
 #include "fls/FlsFile.h"
 #include "local/DigestPool.h"
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
-#include "shell/AtomicFile.h"
-#include "shell/BatchHost.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

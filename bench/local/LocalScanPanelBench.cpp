@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/BatchHost.h"
 #include "local/LocalScanPanel.h"
-#include "shell/BatchHost.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
 #include "shell/ProgramFont.h"

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <string>
 
-#include "shell/AppState.h"
-#include "shell/BatchHost.h"
+#include "base/AppState.h"
+#include "cli/BatchHost.h"
 #include "web/WebScan.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "shell/FormMain.h"
 #include "shell/ProgramFont.h"
 #include "shell/SingleInstance.h"

@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/AppState.h"
+#include "cli/BatchHost.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/ProgressLine.h"
@@ -8,8 +10,6 @@
 #include "local/Digest.h"
 #include "local/FlsCreation.h"
 #include "local/ProgressText.h"
-#include "shell/AppState.h"
-#include "shell/BatchHost.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli create: ";

@@ -5,11 +5,11 @@
 #include <sstream>
 #include <string>
 
+#include "base/AppState.h"
+#include "base/WorkFolder.h"
 #include "cli/CmdScanWeb.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
-#include "shell/AppState.h"
-#include "shell/WorkFolder.h"
 #include "web/ClipboardFls.h"
 
 namespace {

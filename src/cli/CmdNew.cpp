@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/AtomicFile.h"
+#include "base/StopFlag.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/StopOnSignal.h"
@@ -10,8 +12,6 @@
 #include "local/AppendCreatedRows.h"
 #include "local/Digest.h"
 #include "local/FindNewFiles.h"
-#include "shell/AtomicFile.h"
-#include "shell/StopFlag.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli new: ";

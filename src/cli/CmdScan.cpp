@@ -1,6 +1,9 @@
 #include <cstdio>
 #include <string>
 
+#include "base/AppState.h"
+#include "base/WorkFolder.h"
+#include "cli/BatchHost.h"
 #include "cli/CmdScanWeb.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
@@ -12,9 +15,6 @@
 #include "local/Digest.h"
 #include "local/LocalScan.h"
 #include "local/ProgressText.h"
-#include "shell/AppState.h"
-#include "shell/BatchHost.h"
-#include "shell/WorkFolder.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli scan: ";

@@ -2,13 +2,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "cli/BatchHost.h"
 #include "cli/CmdScanWeb.h"
 #include "cli/ProgressLine.h"
 #include "cli/ScanMessage.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
 #include "local/ProgressText.h"
-#include "shell/BatchHost.h"
 #include "web/WebScan.h"
 
 namespace {

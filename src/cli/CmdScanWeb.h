@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/AppState.h"
 #include "cli/CommandArgs.h"
-#include "shell/AppState.h"
 #include "web/WebRowProbe.h"
 
 // The web branch of `dovrex-cli scan`: a type 1 or 4 FLS scanned by the web scan engine, with

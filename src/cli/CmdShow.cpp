@@ -3,13 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "base/AppState.h"
+#include "cli/BatchHost.h"
 #include "cli/Commands.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainPanelModel.h"
 #include "fls/MainWindowLink.h"
 #include "fls/ShowReport.h"
-#include "shell/AppState.h"
-#include "shell/BatchHost.h"
 
 namespace {
 class CliWindow : public MainWindowLink {

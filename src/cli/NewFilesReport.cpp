@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "base/PlainText.h"
+#include "base/StopFlag.h"
 #include "cli/StopOnSignal.h"
 #include "local/FindNewFiles.h"
-#include "shell/PlainText.h"
-#include "shell/StopFlag.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli scan: ";

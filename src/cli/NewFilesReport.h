@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/AppState.h"
 #include "local/LocalScan.h"
-#include "shell/AppState.h"
 
 // After a finished local scan: the files below folder that no row of the scanned table names,
 // on standard output, one path per line as the walk finds them, then the line that names how

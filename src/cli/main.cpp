@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/AtomicFile.h"
 #include "cli/Commands.h"
-#include "shell/AtomicFile.h"
 
 namespace {
 struct Subcommand {

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "base/AppState.h"
+#include "base/Host.h"
 #include "fls/FlsFile.h"
 #include "fls/FlsRowRules.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MarkDuplicates.h"
 #include "fls/PickFile.h"
-#include "shell/AppState.h"
-#include "shell/Host.h"
 
 namespace {
 // Above this many rows removing duplicates used to take very long; the question stays.

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/AtomicFile.h"
+#include "base/EventPump.h"
 #include "fls/FlsLineReader.h"
-#include "shell/AtomicFile.h"
-#include "shell/EventPump.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "fls/FlsTable.h"
+#include "base/FlsTable.h"
 
 // Expected-type arguments: -1 any type, -2 a typed file (with header), 1..4 exactly that type.
 inline constexpr int kAnyType = -1;

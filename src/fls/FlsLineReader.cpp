@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shell/EventPump.h"
-#include "shell/SystemErrorText.h"
+#include "base/EventPump.h"
+#include "base/SystemErrorText.h"
 
 namespace {
 constexpr std::size_t kBlock = 1 << 16;

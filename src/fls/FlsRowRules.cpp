@@ -1,6 +1,6 @@
 #include "fls/FlsRowRules.h"
 
-#include "shell/EventPump.h"
+#include "base/EventPump.h"
 
 namespace {
 std::size_t At(int row) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fls/FlsTable.h"
+#include "base/FlsTable.h"
 
 // The rules that decide what a row counts as. The analysis counts with them and the reports
 // select with them, so a report lists exactly the rows its count counted.

@@ -3,16 +3,16 @@
 #include <optional>
 #include <string>
 
+#include "base/AppState.h"
+#include "base/AtomicFile.h"
+#include "base/BusyGuard.h"
+#include "base/Host.h"
+#include "base/ViewFile.h"
+#include "base/WorkFolder.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainWindowLink.h"
 #include "fls/ScanLauncher.h"
 #include "fls/ShowReport.h"
-#include "shell/AppState.h"
-#include "shell/AtomicFile.h"
-#include "shell/BusyGuard.h"
-#include "shell/Host.h"
-#include "shell/ViewFile.h"
-#include "shell/WorkFolder.h"
 
 namespace {
 constexpr int kWebScanPanel = 0;

@@ -8,17 +8,17 @@
 #include <system_error>
 #include <vector>
 
+#include "base/AppState.h"
+#include "base/BusyGuard.h"
+#include "base/FileSize.h"
+#include "base/Host.h"
+#include "base/ViewFile.h"
+#include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
 #include "fls/FlsRowRules.h"
 #include "fls/MainWindowLink.h"
 #include "fls/MarkDuplicates.h"
 #include "fls/PickFile.h"
-#include "local/Digest.h"
-#include "shell/AppState.h"
-#include "shell/BusyGuard.h"
-#include "shell/Host.h"
-#include "shell/ViewFile.h"
-#include "shell/WorkFolder.h"
 
 namespace {
 // Above this many rows the analysis leaves duplicates to the command that removes them.

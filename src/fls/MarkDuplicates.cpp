@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "shell/EventPump.h"
+#include "base/EventPump.h"
 
 int MarkDuplicates(std::vector<std::string>& list, int count) {
     const std::size_t n = std::min(list.size(), static_cast<std::size_t>(std::max(count, 0)));

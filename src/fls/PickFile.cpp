@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/PlainText.h"
+#include "base/PlainText.h"
 
 namespace {
 constexpr int kFlsFilterIndex = 1;

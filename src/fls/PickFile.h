@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/Host.h"
+#include "base/Host.h"
 
 // Titles of the open and save dialogs, shared by their callers.
 inline constexpr const char* kPickFlsTitle = "Enter the file name of FLS file";

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/EventPump.h"
+#include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
 #include "fls/MainPanelModel.h"
-#include "shell/EventPump.h"
-#include "shell/WorkFolder.h"
 
 namespace {
 constexpr const char* kLineEnd = "\r\n";

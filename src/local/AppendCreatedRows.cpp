@@ -3,13 +3,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/AtomicFile.h"
+#include "base/PlainText.h"
+#include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "local/Digest.h"
 #include "local/EngineSupport.h"
 #include "local/FlsCreation.h"
-#include "shell/AtomicFile.h"
-#include "shell/PlainText.h"
-#include "shell/StopFlag.h"
 
 namespace {
 constexpr const char* kCrLf = "\r\n";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fls/FlsTable.h"
+#include "base/FlsTable.h"
 
 // -1 when any of the first n rows that is no comment row holds a fresh OldSize different from
 // the one loaded (and, for local types, a fresh OldDvxn different from the one loaded), so a

@@ -1,6 +1,6 @@
 #include "local/CreatedRowItem.h"
 
-#include "fls/FlsTable.h"
+#include "base/FlsTable.h"
 
 std::string LocalRowItem(const std::string& prefix, const std::string& relativePath) {
     std::string item = prefix + relativePath;

@@ -2,11 +2,11 @@
 
 #include <exception>
 
+#include "base/ViewFile.h"
+#include "base/WindowServices.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/PickFolder.h"
 #include "local/ProgressText.h"
-#include "shell/ViewFile.h"
-#include "shell/WindowServices.h"
 
 namespace {
 constexpr const char* kNoFolderCaption = "n/a";

@@ -9,12 +9,12 @@
 #include <memory>
 #include <optional>
 
+#include "base/EventPump.h"
+#include "base/StopFlag.h"
 #include "local/BlockHashes.h"
 #include "local/DigestIo.h"
 #include "local/DigestPool.h"
 #include "local/Md5Method.h"
-#include "shell/EventPump.h"
-#include "shell/StopFlag.h"
 
 namespace {
 
@@ -65,13 +65,6 @@ void SetDigestRead(DigestReadFunction read) {
 DigestReadFunction DigestRead() {
     const DigestReadFunction read = g_read.load();
     return read != nullptr ? read : &::pread;
-}
-
-std::int64_t FileSize64(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
-    return static_cast<std::int64_t>(st.st_size);
 }
 
 std::string ComputeDvxn(const std::string& path, const std::string& size, DigestObserver* observer) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/FileSize.h"
+
 // Receives the digest percent of the file being digested (0 at the start, 100 at the end,
 // whole-million steps between).
 class DigestObserver {
@@ -15,9 +17,6 @@ public:
 };
 
 inline constexpr std::int64_t kDigestBlockSize = 1000000;
-
-// Size of a regular file (or a link to one); 0 for anything else or on failure.
-std::int64_t FileSize64(const std::string& path);
 
 // The DVXN: chained MD5 over 1,000,000-byte blocks, 32 uppercase hex characters; empty when
 // the file cannot be opened, is not a regular file, size is "0", the provider is missing, a

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <memory>
 
-#include "shell/EventPump.h"
+#include "base/EventPump.h"
 
 namespace {
 int g_threads = 0;  // 0: one per core

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "shell/AppState.h"
-#include "shell/EventPump.h"
+#include "base/AppState.h"
+#include "base/EventPump.h"
 
 // Small pieces the local engines share.
 

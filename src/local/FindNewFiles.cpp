@@ -5,10 +5,10 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/PlainText.h"
+#include "base/StopFlag.h"
 #include "local/RowPath.h"
 #include "local/WalkFolder.h"
-#include "shell/PlainText.h"
-#include "shell/StopFlag.h"
 
 namespace {
 std::string FolderOf(const std::string& path) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fls/FlsTable.h"
+#include "base/FlsTable.h"
 #include "local/WalkFolder.h"
 
 enum class NewFilesOutcome { Done, Stopped };

@@ -2,6 +2,9 @@
 
 #include <exception>
 
+#include "base/AtomicFile.h"
+#include "base/PlainText.h"
+#include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "fls/PickFile.h"
 #include "local/CreatedRowItem.h"
@@ -11,9 +14,6 @@
 #include "local/OrderedDigests.h"
 #include "local/ProgressText.h"
 #include "local/WalkFolder.h"
-#include "shell/AtomicFile.h"
-#include "shell/PlainText.h"
-#include "shell/StopFlag.h"
 
 namespace {
 constexpr const char* kCrLf = "\r\n";

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/AppState.h"
+#include "base/Host.h"
 #include "local/CreationObserver.h"
-#include "shell/AppState.h"
-#include "shell/Host.h"
 
 enum class CreationMode { Local, Web };
 

@@ -1,7 +1,7 @@
 #include "local/LocalCreationPanel.h"
 
+#include "base/WindowServices.h"
 #include "local/ProgressText.h"
-#include "shell/WindowServices.h"
 
 namespace {
 constexpr int kLocalCreationPanel = 4;

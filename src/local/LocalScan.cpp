@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <exception>
 
+#include "base/AtomicFile.h"
+#include "base/PlainText.h"
+#include "base/StopFlag.h"
+#include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
 #include "local/ChangedSinceLoad.h"
 #include "local/DigestPool.h"
@@ -12,10 +16,6 @@
 #include "local/PickFolder.h"
 #include "local/ProgressText.h"
 #include "local/RowPath.h"
-#include "shell/AtomicFile.h"
-#include "shell/PlainText.h"
-#include "shell/StopFlag.h"
-#include "shell/WorkFolder.h"
 
 namespace {
 constexpr const char* kCrLf = "\r\n";

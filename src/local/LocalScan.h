@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/AppState.h"
+#include "base/Host.h"
 #include "local/Digest.h"
-#include "shell/AppState.h"
-#include "shell/Host.h"
 
 enum class ScanOutcome { Done, Stopped, Canceled, Error, Busy };
 

@@ -4,14 +4,13 @@
 #include <tuple>
 #include <utility>
 
+#include "base/StopFlag.h"
+#include "base/ViewFile.h"
+#include "base/WindowServices.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/EngineSupport.h"
 #include "local/FindNewFiles.h"
 #include "local/ProgressText.h"
-#include "shell/OptionsPanel.h"
-#include "shell/StopFlag.h"
-#include "shell/ViewFile.h"
-#include "shell/WindowServices.h"
 
 namespace {
 constexpr int kLocalScanPanel = 1;
@@ -70,8 +69,8 @@ LocalScanResult LocalScanPanel::RunScan() {
         busy.outcome = ScanOutcome::Busy;
         return busy;
     }
-    const LocalScanResult result = m_scan.Run(m_window.Options().QuickMode());
-    if (result.outcome == ScanOutcome::Done && m_window.Options().ReportNewFiles())
+    const LocalScanResult result = m_scan.Run(m_window.QuickModeChecked());
+    if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked())
         ReportNewFiles(result);
     AppState& state = m_window.State();
     if (result.outcome == ScanOutcome::Error && state.ScanFromMain) {

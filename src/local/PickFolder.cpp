@@ -1,6 +1,6 @@
 #include "local/PickFolder.h"
 
-#include "shell/PlainText.h"
+#include "base/PlainText.h"
 
 std::string PickFolder(Host& host, const std::string& title, const std::string& current) {
     std::string folder = host.PickFolderDialog(title);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/Host.h"
+#include "base/Host.h"
 
 // The host's folder dialog with the title as its prompt. Returns the chosen folder with a
 // trailing "/" (added unless present), or current unchanged when the dialog was cancelled.

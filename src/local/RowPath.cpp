@@ -1,7 +1,7 @@
 #include "local/RowPath.h"
 
+#include "base/PlainText.h"
 #include "local/EngineSupport.h"
-#include "shell/PlainText.h"
 
 std::string RowPath(const std::string& baseFolder, const std::string& item, int flsType) {
     // The system would read a NUL byte as the end of the path and measure another file: such a

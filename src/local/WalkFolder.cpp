@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <climits>
 
+#include "base/PlainText.h"
+#include "base/StopFlag.h"
+#include "base/SystemErrorText.h"
 #include "local/EngineSupport.h"
-#include "shell/PlainText.h"
-#include "shell/StopFlag.h"
-#include "shell/SystemErrorText.h"
 
 namespace {
 enum class EntryKind { File, Folder, Other };

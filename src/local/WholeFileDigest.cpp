@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/EventPump.h"
+#include "base/StopFlag.h"
 #include "local/DigestIo.h"
-#include "shell/EventPump.h"
-#include "shell/StopFlag.h"
 
 DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const Md5Method& md5) {
     DigestOutcome outcome;

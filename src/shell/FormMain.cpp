@@ -7,6 +7,10 @@
 #include <QWindow>
 #include <cstdlib>
 
+#include "base/AtomicFile.h"
+#include "base/BusyGuard.h"
+#include "base/StopFlag.h"
+#include "base/WorkFolder.h"
 #include "fls/MainPanel.h"
 #include "fls/MainPanelModel.h"
 #include "fls/ShowReport.h"
@@ -18,17 +22,13 @@
 #include "local/LocalCreationPanel.h"
 #include "local/LocalScanPanel.h"
 #include "local/WebCreationPanel.h"
-#include "shell/AtomicFile.h"
-#include "shell/BusyGuard.h"
 #include "shell/DocPages.h"
 #include "shell/HelpPanel.h"
 #include "shell/OptionsPanel.h"
 #include "shell/PanelScanLauncher.h"
-#include "shell/StopFlag.h"
 #include "shell/TitlePictures.h"
 #include "shell/TitleStrip.h"
 #include "shell/WindowHost.h"
-#include "shell/WorkFolder.h"
 #include "socket/WinsockWMS.h"
 #include "socket/modEventSockets.h"
 #include "web/ClipboardPanel.h"
@@ -231,6 +231,14 @@ void FormMain::SetQuickModeEnabled(bool enabled) {
 
 void FormMain::SetWebOptionsEnabled(bool enabled) {
     fraOptions->SetWebOptionsEnabled(enabled);
+}
+
+bool FormMain::QuickModeChecked() const {
+    return fraOptions->QuickMode();
+}
+
+bool FormMain::ReportNewFilesChecked() const {
+    return fraOptions->ReportNewFiles();
 }
 
 void FormMain::LockCreationPanels(bool locked) {

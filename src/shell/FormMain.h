@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/AppState.h"
+#include "base/WindowServices.h"
 #include "fls/MainWindowLink.h"
-#include "shell/AppState.h"
-#include "shell/WindowServices.h"
 
 class TitleStrip;
 class ctrl_PullDownMenu;
@@ -45,7 +45,8 @@ public:
     void SetWebOptionsEnabled(bool enabled) override;
     void LockCreationPanels(bool locked) override;
     bool MainPanelVisible() const override;
-    const OptionsPanel& Options() const override { return *fraOptions; }
+    bool QuickModeChecked() const override;
+    bool ReportNewFilesChecked() const override;
     void ShowMainPanel();
     void ShowOptionsPanel();
     void ShowHelpItem(int index);

@@ -2,8 +2,8 @@
 
 #include <QScrollBar>
 
+#include "base/HelpTexts.h"
 #include "kit/ctrl_SkinableButton.h"
-#include "shell/HelpTexts.h"
 
 HelpPanel::HelpPanel(QWidget* parent) : QGroupBox("Local mode help", parent) {
     setObjectName("fraHelp");

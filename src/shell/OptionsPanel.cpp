@@ -1,7 +1,7 @@
 #include "shell/OptionsPanel.h"
 
+#include "base/Settings.h"
 #include "kit/ctrl_SkinableButton.h"
-#include "shell/Settings.h"
 
 namespace {
 QCheckBox* MakeBox(QWidget* parent, const char* name, const char* caption, QRect geometry) {

@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "shell/AppState.h"
+#include "base/AppState.h"
 
 class ctrl_SkinableButton;
 

@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <cstdlib>
 
-#include "shell/EventPump.h"
+#include "base/EventPump.h"
 
 namespace {
 constexpr int kWaitSliceMs = 20;

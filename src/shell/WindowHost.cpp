@@ -9,8 +9,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "base/Settings.h"
 #include "kit/frmXPbox.h"
-#include "shell/Settings.h"
 
 namespace {
 QString Local(const std::string& text) {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "shell/Host.h"
+#include "base/Host.h"
 #include "shell/SystemProcessRunner.h"
 #include "shell/ViewerLauncher.h"
 

@@ -1,10 +1,10 @@
 #include "web/ClipboardFls.h"
 
+#include "base/AtomicFile.h"
+#include "base/PlainText.h"
+#include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
 #include "local/EngineSupport.h"
-#include "shell/AtomicFile.h"
-#include "shell/PlainText.h"
-#include "shell/WorkFolder.h"
 #include "web/Type1Text.h"
 
 namespace {

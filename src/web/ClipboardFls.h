@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/AppState.h"
+#include "base/AppState.h"
 
 // The links pasted on the clipboard panel (or given to `dovrex-cli links`) as an FLS file, and
 // the start of their scan.

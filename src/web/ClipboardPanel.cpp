@@ -2,10 +2,10 @@
 
 #include <QTextCursor>
 
+#include "base/WindowServices.h"
 #include "kit/PanelControls.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/EngineSupport.h"
-#include "shell/WindowServices.h"
 #include "web/ClipboardFls.h"
 
 ClipboardPanel::ClipboardPanel(QWidget* parent, WindowServices& window,

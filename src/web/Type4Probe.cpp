@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "shell/EventPump.h"
+#include "base/EventPump.h"
 
 namespace {
 

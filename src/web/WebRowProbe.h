@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppState.h"
+#include "base/AppState.h"
 #include "web/WebLabels.h"
 
 // The seam between the web scan and the probes that measure its rows. The scan hands rows out,

@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
 #include "fls/FlsRowRules.h"
 #include "local/ChangedSinceLoad.h"
 #include "local/EngineSupport.h"
 #include "local/ProgressText.h"
-#include "shell/WorkFolder.h"
 
 namespace {
 constexpr const char* kCrLf = "\r\n";

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppState.h"
-#include "shell/Host.h"
+#include "base/AppState.h"
+#include "base/Host.h"
 #include "web/WebRowProbe.h"
 #include "web/WebScanObserver.h"
 

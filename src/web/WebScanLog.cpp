@@ -1,8 +1,8 @@
 #include "web/WebScanLog.h"
 
+#include "base/AtomicFile.h"
 #include "fls/FlsFile.h"
 #include "local/EngineSupport.h"
-#include "shell/AtomicFile.h"
 
 namespace {
 constexpr const char* kCrLf = "\r\n";

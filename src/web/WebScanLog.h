@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "fls/FlsTable.h"
+#include "base/FlsTable.h"
 
 // The counters of a web scan, as its log and its labels show them.
 struct WebScanCounters {

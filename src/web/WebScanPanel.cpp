@@ -2,10 +2,10 @@
 
 #include <QTextCursor>
 
+#include "base/ViewFile.h"
+#include "base/WindowServices.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/ProgressText.h"
-#include "shell/ViewFile.h"
-#include "shell/WindowServices.h"
 
 namespace {
 struct Counter {

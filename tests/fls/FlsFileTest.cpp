@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/EventPump.h"
 #include "fls/FlsFile.h"
-#include "shell/EventPump.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/AppState.h"
 #include "fls/MainCommands.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainPanelModel.h"
 #include "fls/MainWindowLink.h"
 #include "fls/ScanLauncher.h"
-#include "shell/AppState.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 

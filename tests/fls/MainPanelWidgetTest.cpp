@@ -15,11 +15,11 @@
 #include <memory>
 
 #include "MainPanelFixture.h"
+#include "base/EventPump.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_PullDownMenu.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/LocalScanPanel.h"
-#include "shell/EventPump.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
 #include "web/WebScanPanel.h"

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "base/ViewFile.h"
+#include "base/WorkFolder.h"
 #include "fls/MainPanelFixture.h"
 #include "fls/ShowReport.h"
-#include "shell/ViewFile.h"
-#include "shell/WorkFolder.h"
 
 namespace {
 

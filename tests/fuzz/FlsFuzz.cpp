@@ -11,14 +11,14 @@
 #include <string>
 #include <utility>
 
+#include "base/AppState.h"
+#include "base/Host.h"
 #include "fls/FlsFile.h"
 #include "fls/FlsRowRules.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainPanelModel.h"
 #include "fls/MainWindowLink.h"
 #include "fls/ShowReport.h"
-#include "shell/AppState.h"
-#include "shell/Host.h"
 
 namespace {
 // Answers the file dialog with the input's path; says nothing, so that the run spends its time

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/EventPump.h"
+#include "base/StopFlag.h"
 #include "local/Digest.h"
-#include "shell/EventPump.h"
-#include "shell/StopFlag.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -10,16 +10,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include "base/BusyGuard.h"
+#include "base/EventPump.h"
+#include "base/ViewFile.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/LocalCreationPanel.h"
 #include "local/LocalScanPanel.h"
 #include "local/WebCreationPanel.h"
-#include "shell/BusyGuard.h"
-#include "shell/EventPump.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
-#include "shell/ViewFile.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"

@@ -10,14 +10,14 @@
 #include <QTimer>
 
 #include "RecordingObservers.h"
+#include "base/EventPump.h"
+#include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "local/ChangedSinceLoad.h"
 #include "local/Digest.h"
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
 #include "local/ProgressText.h"
-#include "shell/EventPump.h"
-#include "shell/StopFlag.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/EventPump.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/LocalScanPanel.h"
-#include "shell/EventPump.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
 #include "support/FlsText.h"

@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "RecordingObservers.h"
+#include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "local/AppendCreatedRows.h"
 #include "local/FindNewFiles.h"
 #include "local/FlsCreation.h"
 #include "local/WalkFolder.h"
-#include "shell/StopFlag.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ReadFaults.h"
+#include "base/StopFlag.h"
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
-#include "shell/StopFlag.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "ReadFaults.h"
+#include "base/EventPump.h"
+#include "base/StopFlag.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
-#include "shell/EventPump.h"
-#include "shell/StopFlag.h"
 #include "support/TempDir.h"
 
 namespace {

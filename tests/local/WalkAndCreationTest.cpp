@@ -14,11 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "RecordingObservers.h"
+#include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "local/FlsCreation.h"
 #include "local/PickFolder.h"
 #include "local/WalkFolder.h"
-#include "shell/StopFlag.h"
 #include "support/DeepTree.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/FlsText.h"
 #include "support/TempDir.h"

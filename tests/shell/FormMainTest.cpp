@@ -9,6 +9,10 @@
 #include <QTest>
 #include <filesystem>
 
+#include "base/AskQuestion.h"
+#include "base/AtomicFile.h"
+#include "base/HelpTexts.h"
+#include "base/StopFlag.h"
 #include "fls/MainPanel.h"
 #include "kit/DragArmed.h"
 #include "kit/ctrl_PullDownMenu.h"
@@ -16,13 +20,9 @@
 #include "local/LocalCreationPanel.h"
 #include "local/LocalScanPanel.h"
 #include "local/WebCreationPanel.h"
-#include "shell/AskQuestion.h"
-#include "shell/AtomicFile.h"
 #include "shell/FormMain.h"
 #include "shell/HelpPanel.h"
-#include "shell/HelpTexts.h"
 #include "shell/OptionsPanel.h"
-#include "shell/StopFlag.h"
 #include "shell/WindowHost.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"

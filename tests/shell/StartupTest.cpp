@@ -6,11 +6,11 @@
 #include <chrono>
 #include <filesystem>
 
-#include "shell/EventPump.h"
-#include "shell/HelpTexts.h"
-#include "shell/Settings.h"
+#include "base/EventPump.h"
+#include "base/HelpTexts.h"
+#include "base/Settings.h"
+#include "base/WorkFolder.h"
 #include "shell/SingleInstance.h"
-#include "shell/WorkFolder.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/ViewFile.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "kit/frmXPbox.h"
 #include "shell/FormMain.h"
-#include "shell/ViewFile.h"
 #include "shell/WindowHost.h"
 #include "support/FlsText.h"
 #include "support/TempDir.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Host.h"
+#include "base/Host.h"
 
 // Answers the program's questions and dialogs from queues and records every call.
 // A question or dialog that the test did not queue fails the test at once and is answered

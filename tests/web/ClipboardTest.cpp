@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "WebScanFixture.h"
+#include "base/EventPump.h"
 #include "kit/ctrl_SkinableButton.h"
-#include "shell/EventPump.h"
 #include "shell/FormMain.h"
 #include "support/ScriptedHttpServer.h"
 #include "web/ClipboardFls.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "WebScanFixture.h"
-#include "shell/EventPump.h"
+#include "base/EventPump.h"
 #include "support/ScriptedHttpServer.h"
 
 namespace {

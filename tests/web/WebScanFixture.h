@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppState.h"
+#include "base/AppState.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "WebScanFixture.h"
+#include "base/EventPump.h"
 #include "fls/MainCommands.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
-#include "shell/EventPump.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
 #include "support/NginxServer.h"

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "WebScanFixture.h"
+#include "base/EventPump.h"
 #include "fls/FlsFile.h"
 #include "local/LocalScan.h"
-#include "shell/EventPump.h"
 #include "support/ScriptedHttpServer.h"
 #include "web/WebLabels.h"
 

@@ -1,4 +1,4 @@
-#include "fls/FlsTable.h"
+#include "base/FlsTable.h"
 
 namespace {
 template <typename Grow>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/Host.h"
+#include "base/Host.h"
 
 // Yes/No question with the program's convention: 0 for Yes, -1 for No (every caller treats
 // -1 as cancel).

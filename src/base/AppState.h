@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "fls/FlsTable.h"
+#include "base/FlsTable.h"
 
 // The long operation that runs now: exactly one Stop button is enabled while it runs.
 enum class RunningOperation { None, WebScan, WebCreation, LocalScan, LocalCreation };

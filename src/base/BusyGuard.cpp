@@ -1,7 +1,7 @@
-#include "shell/BusyGuard.h"
+#include "base/BusyGuard.h"
 
-#include "shell/AppState.h"
-#include "shell/Host.h"
+#include "base/AppState.h"
+#include "base/Host.h"
 
 bool BusyGuard(const AppState& state, Host& host) {
     if (state.running == RunningOperation::None)

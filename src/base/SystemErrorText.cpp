@@ -1,4 +1,4 @@
-#include "shell/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "shell/WorkFolder.h"
+#include "base/WorkFolder.h"
 
 #include <QStandardPaths>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "shell/BatchHost.h"
+#include "cli/BatchHost.h"
 
 #include <cstdio>
 

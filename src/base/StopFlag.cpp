@@ -1,3 +1,3 @@
-#include "shell/StopFlag.h"
+#include "base/StopFlag.h"
 
 std::int16_t StopFlag = 0;

@@ -1,6 +1,6 @@
-#include "shell/ViewFile.h"
+#include "base/ViewFile.h"
 
-#include "shell/Host.h"
+#include "base/Host.h"
 
 std::string ViewFailedMessage(const std::string& path) {
     return "Could not open the file\n" + path +

@@ -1,4 +1,4 @@
-#include "shell/EventPump.h"
+#include "base/EventPump.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

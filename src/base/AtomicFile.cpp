@@ -1,18 +1,18 @@
-#include "shell/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <random>
 #include <set>
 #include <utility>
 
-#include "shell/SystemErrorText.h"
+#include "base/SystemErrorText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "shell/AppState.h"
+#include "base/AppState.h"
 
-#include "shell/WorkFolder.h"
+#include "base/WorkFolder.h"
 
 std::string AppState::LastScanLogPath() const {
     return WorkFolder + kLastScanLogName;

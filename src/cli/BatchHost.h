@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/Host.h"
+#include "base/Host.h"
 
 // The host of runs without a user: every file dialog answers with one given path, the folder
 // dialog with one given folder (empty: cancelled), questions with one given answer; messages go

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "shell/AppState.h"
-#include "shell/Host.h"
-
-class OptionsPanel;
+#include "base/AppState.h"
+#include "base/Host.h"
 
 // The narrow interface the panels get from the window; no panel reaches into another
 // panel's widgets.
@@ -27,5 +25,7 @@ public:
     virtual void SetWebOptionsEnabled(bool enabled) = 0;
     // Both creation panels: locked while either creates a file, unlocked at every end.
     virtual void LockCreationPanels(bool locked) = 0;
-    virtual const OptionsPanel& Options() const = 0;
+    // The Options panel's quick-mode and new-files boxes, as the local scan reads them.
+    virtual bool QuickModeChecked() const = 0;
+    virtual bool ReportNewFilesChecked() const = 0;
 };

@@ -1,4 +1,4 @@
-#include "shell/HelpTexts.h"
+#include "base/HelpTexts.h"
 
 namespace {
 // Joined from pieces exactly as shown by the Help panel; "\r\n" is a line break.

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Fails when an include under src/ points from a lower layer to a higher one, or when folders
+# include each other (directly or round a longer loop). The layers, each using only those before
+# it: base <- the core files of fls, local, web, socket, kit <- their widget files (those built
+# into dovrex_ui) <- shell <- app. cli uses base, the core files and itself only.
+# Usage: check-layers.sh [SRC-DIR]
+set -euo pipefail
+src=${1:-"$(dirname "$0")/../src"}
+cd "$src"
+
+engines=" fls local web socket kit "
+folders=(base fls local web socket kit shell app cli)
+
+# The widget files: every source a CMakeLists.txt adds to dovrex_ui, with its header.
+declare -A widget=()
+while read -r path; do
+    widget[$path]=1
+    widget[${path%.cpp}.h]=1
+done < <(for list in */CMakeLists.txt; do
+    dir=${list%/CMakeLists.txt}
+    awk -v dir="$dir" '
+        /target_sources\(dovrex_ui/ { inside = 1 }
+        inside { for (i = 1; i <= NF; i++) if ($i ~ /\.cpp\)?$/) { f = $i; sub(/\)$/, "", f); print dir "/" f } }
+        inside && /\)/ { inside = 0 }' "$list"
+done)
+
+# Layer of a file path below src/; cli has a rule of its own and sorts above everything.
+layer() {
+    local dir=${1%%/*}
+    case "$dir" in
+    base) echo 0 ;;
+    shell) echo 3 ;;
+    app) echo 4 ;;
+    cli) echo 5 ;;
+    *)
+        if [[ $engines == *" $dir "* ]]; then
+            if [[ -n ${widget[$1]:-} ]]; then echo 2; else echo 1; fi
+        else
+            echo 9
+        fi
+        ;;
+    esac
+}
+
+names=(base "engine core" panel shell app cli)
+failed=0
+declare -A reaches=()
+
+while IFS= read -r -d '' file; do
+    from=${file#./}
+    fromDir=${from%%/*}
+    fromLayer=$(layer "$from")
+    while IFS= read -r target; do
+        toDir=${target%%/*}
+        [[ " ${folders[*]} " == *" $toDir "* ]] || continue
+        toLayer=$(layer "$target")
+        bad=""
+        if [[ $toLayer == 9 || $fromLayer == 9 ]]; then
+            bad="a folder outside the layers"
+        elif [[ $fromDir == cli ]]; then
+            [[ $toLayer == 0 || $toLayer == 1 || $toDir == cli ]] || bad="cli uses base and the engines' core files only"
+        elif ((toLayer > fromLayer)); then
+            bad="upwards, from ${names[fromLayer]} to ${names[toLayer]}"
+        fi
+        if [[ -n $bad ]]; then
+            echo "$from: #include \"$target\": $bad" >&2
+            failed=1
+        fi
+        [[ $toDir == "$fromDir" ]] || reaches[$fromDir,$toDir]=1
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+
+# Folder loops: close the folder graph and look for a folder that reaches itself.
+for k in "${folders[@]}"; do
+    for i in "${folders[@]}"; do
+        [[ -n ${reaches[$i,$k]:-} ]] || continue
+        for j in "${folders[@]}"; do
+            [[ -n ${reaches[$k,$j]:-} ]] && reaches[$i,$j]=1
+        done
+    done
+done
+for i in "${folders[@]}"; do
+    if [[ -n ${reaches[$i,$i]:-} ]]; then
+        echo "$i/ includes a folder that includes $i/ again" >&2
+        failed=1
+    fi
+done
+
+if ((failed)); then
+    exit 1
+fi
+echo "layers: no include points upwards and no folders include each other"
