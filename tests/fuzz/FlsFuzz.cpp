@@ -30,7 +30,7 @@ public:
     bool AskYesNo(const std::string&) override { return false; }
     FileDialogResult PickFileDialog(FileDialogMode, const std::string&) override { return {m_path, 0}; }
     std::string PickFolderDialog(const std::string&) override { return {}; }
-    void ViewInEditor(const std::string&) override {}
+    bool ViewInEditor(const std::string&) override { return false; }
     void OpenWebPage(const std::string&) override {}
     void Beep() override {}
     std::string ClipboardText() override { return {}; }
