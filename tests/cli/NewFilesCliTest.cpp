@@ -1,23 +1,17 @@
 #include <sys/stat.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStringList>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/CliProcess.h"
 #include "support/FlsText.h"
 #include "support/TempDir.h"
 
 namespace {
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = CliOutcome;
 
 // dovrex-cli new and scan --new-files over a tree whose FLS `create` made; HOME is the test's
 // own, so the scan's log never touches the user's.
@@ -32,21 +26,7 @@ protected:
     }
 
     Outcome Cli(const std::vector<std::string>& args) {
-        QStringList list;
-        for (const std::string& a : args)
-            list << QString::fromStdString(a);
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", QString::fromStdString(home.Path()));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File(".config")));
-        env.remove("XDG_DOCUMENTS_DIR");
-        process.setProcessEnvironment(env);
-        process.start(DOVREX_CLI_PATH, list);
-        Outcome r;
-        if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit)
-            r = {process.exitCode(), process.readAllStandardOutput().toStdString(),
-                 process.readAllStandardError().toStdString()};
-        return r;
+        return RunCliProgram(DOVREX_CLI_PATH, args, home.Path());
     }
     std::string Log() const { return TempDir::Read(home.File("Documents/Calvenor/Dovrex_lastscan.log")); }
 

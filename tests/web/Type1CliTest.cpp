@@ -1,6 +1,3 @@
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStringList>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -12,15 +9,12 @@
 
 #include "WebScanFixture.h"
 #include "base/EventPump.h"
+#include "support/CliProcess.h"
 #include "support/ScriptedHttpServer.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = CliOutcome;
 
 // The lines of a text, sorted: the log rows of a type 1 scan follow the order rows finish.
 std::vector<std::string> SortedLines(const std::string& text) {
@@ -45,29 +39,7 @@ protected:
     }
 
     Outcome Run(const std::vector<std::string>& args, const std::string& input = {}) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", QString::fromStdString(home.Path()));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File(".config")));
-        env.remove("XDG_DOCUMENTS_DIR");
-        for (const char* name :
-             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            env.remove(name);
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(QString::fromStdString(dir.Path()));
-        QStringList list;
-        for (const std::string& a : args)
-            list << QString::fromStdString(a);
-        process.start(DOVREX_CLI_PATH, list);
-        process.write(input.data(), static_cast<qint64>(input.size()));
-        process.closeWriteChannel();
-        Outcome r;
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-            return r;
-        r.status = process.exitCode();
-        r.out = process.readAllStandardOutput().toStdString();
-        r.err = process.readAllStandardError().toStdString();
-        return r;
+        return RunCliProgram(DOVREX_CLI_PATH, args, home.Path(), dir.Path(), input);
     }
     std::string Work(const std::string& name) const { return home.File("Documents/Calvenor/" + name); }
     std::string Item(const std::string& path) const { return server.HostPath(path); }

@@ -143,27 +143,7 @@ TEST(Type1ResponseTest, KeepsTheFirstMebibyteAndCountsEveryByte) {
 }
 
 // Type 1 scans through the web scan engine against the scripted server on 127.0.0.1.
-struct Type1ScanTest : ::testing::Test {
-    TempDir dir;
-    AppState state;
-    ScriptedHost host;
-    WebScanRecorder observer;
-    ScriptedHttpServer server;
-    WebScan scan{state, host, observer};
-    int throttle = 0;
-
-    void SetUp() override {
-        ClearProxyEnvironment();
-        throttle = PumpThrottleMs();
-        SetPumpThrottleMs(0);
-        state.WorkFolder = dir.File("work/");
-    }
-    void TearDown() override {
-        SetPumpThrottleMs(throttle);
-        EXPECT_TRUE(host.Drained());
-        EXPECT_EQ(state.running, RunningOperation::None);
-    }
-
+struct Type1ScanTest : WebScanEngineTest {
     // Timings long enough that no request on 127.0.0.1 is ever tried again by the timer, unless
     // a test gives short ones for a server that never answers.
     WebScanResult Run(const std::string& fls, int timerMs = 3000, int abandonMs = 2500) {

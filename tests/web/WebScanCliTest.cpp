@@ -1,6 +1,3 @@
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,16 +9,13 @@
 
 #include "WebScanFixture.h"
 #include "base/EventPump.h"
+#include "support/CliProcess.h"
 #include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Outcome = CliOutcome;
 
 // dovrex-cli scan against nginx on 127.0.0.1, beside the same scan run by the engine in-process.
 class WebScanCliTest : public ::testing::Test {
@@ -36,23 +30,7 @@ protected:
     }
 
     Outcome Cli(const std::vector<std::string>& args) {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", QString::fromStdString(home.Path()));
-        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File(".config")));
-        env.remove("XDG_DOCUMENTS_DIR");
-        process.setProcessEnvironment(env);
-        QStringList list;
-        for (const std::string& a : args)
-            list << QString::fromStdString(a);
-        process.start(DOVREX_CLI_PATH, list);
-        Outcome r;
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-            return r;
-        r.status = process.exitCode();
-        r.out = process.readAllStandardOutput().toStdString();
-        r.err = process.readAllStandardError().toStdString();
-        return r;
+        return RunCliProgram(DOVREX_CLI_PATH, args, home.Path());
     }
     std::string CliLog() const { return home.File("Documents/Calvenor/Dovrex_lastscan.log"); }
 

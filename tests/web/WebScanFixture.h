@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "base/AppState.h"
+#include "base/EventPump.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
+#include "support/ScriptedHttpServer.h"
 #include "support/TempDir.h"
 #include "web/WebScan.h"
 
@@ -43,6 +47,30 @@ struct WebScanRecorder : WebScanObserver {
         for (const WebScanLabels& l : labels)
             texts.push_back(l.scanned);
         return texts;
+    }
+};
+
+// A web scan engine run in-process, with the scripted server on 127.0.0.1 and no event-pump
+// throttle, so that every pump the scan asks for happens.
+struct WebScanEngineTest : ::testing::Test {
+    TempDir dir;
+    AppState state;
+    ScriptedHost host;
+    WebScanRecorder observer;
+    ScriptedHttpServer server;
+    WebScan scan{state, host, observer};
+    int throttle = 0;
+
+    void SetUp() override {
+        ClearProxyEnvironment();
+        throttle = PumpThrottleMs();
+        SetPumpThrottleMs(0);
+        state.WorkFolder = dir.File("work/");
+    }
+    void TearDown() override {
+        SetPumpThrottleMs(throttle);
+        EXPECT_TRUE(host.Drained());
+        EXPECT_EQ(state.running, RunningOperation::None);
     }
 };
 

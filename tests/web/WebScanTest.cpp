@@ -18,27 +18,7 @@
 namespace {
 
 // Rows of a test list against the scripted server and a closed port.
-struct WebScanTest : ::testing::Test {
-    TempDir dir;
-    AppState state;
-    ScriptedHost host;
-    WebScanRecorder observer;
-    ScriptedHttpServer server;
-    WebScan scan{state, host, observer};
-    int throttle = 0;
-
-    void SetUp() override {
-        ClearProxyEnvironment();
-        throttle = PumpThrottleMs();
-        SetPumpThrottleMs(0);
-        state.WorkFolder = dir.File("work/");
-    }
-    void TearDown() override {
-        SetPumpThrottleMs(throttle);
-        EXPECT_TRUE(host.Drained());
-        EXPECT_EQ(state.running, RunningOperation::None);
-    }
-
+struct WebScanTest : WebScanEngineTest {
     WebScanResult Run(const std::string& fls, int jobs = 8) {
         state.FlsPath = fls;
         state.CheckedFlsPath = fls;
