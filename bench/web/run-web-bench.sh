@@ -15,30 +15,11 @@ FIXTURE=$BUILD/bench/web/web_bench_fixture
 for bin in "$CLI" "$FIXTURE"; do
     [ -x "$bin" ] || { echo "build $bin first" >&2; exit 2; }
 done
-# Every request stays on 127.0.0.1.
-unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+source bench/web/bench-common.sh
+start_fixture web "$FIXTURE"
 
-ROOT=$(mktemp -d /tmp/dovrex-web-bench.XXXXXX)
-export HOME=$ROOT/home
-mkdir -p "$HOME"
-exec 3> >("$FIXTURE" "$ROOT")
-trap 'exec 3>&-; sleep 1; rm -rf "$ROOT"' EXIT
-for _ in $(seq 600); do [ -e "$ROOT/ready" ] && break; sleep 0.1; done
-[ -e "$ROOT/ready" ] || { echo "the fixture did not start" >&2; exit 1; }
-
-wall_ms() {
-    local start end status=0
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>"$ROOT/last.err" || status=$?
-    end=$(date +%s%N)
-    # dovrex-cli scan exits 1 when it finds something: a valid outcome, not a failure here.
-    [ "$status" -le 1 ] || { cat "$ROOT/last.err" >&2; exit 1; }
-    echo $(((end - start) / 1000000))
-}
 curl_loop() { while read -r url; do curl -sI "$url" >/dev/null; done <"$ROOT/nginx-urls.txt"; }
 curl_xargs() { xargs -P 8 -n 1 curl -sI <"$ROOT/nginx-urls.txt" >/dev/null; }
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-verdict() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { r = a / b; printf "%.3fx (target <= %sx) %s", r, t, (r <= t ? "PASS" : "FAIL") }'; }
 
 # Every scan must find all 1,000 sizes as listed.
 "$CLI" scan "$ROOT/nginx.fls" >"$ROOT/check.out" || { cat "$ROOT/check.out" >&2; exit 1; }
