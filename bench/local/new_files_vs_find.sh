@@ -2,7 +2,8 @@
 # Times `dovrex-cli new` against `find -type f` over the same tree, in one run, warm caches:
 #   a tree of FILES files listed by an FLS that `dovrex-cli create` made, plus 100 new files
 #   (target: at most 2x find), and the resident memory of `new` over a tree of BIG files
-#   (target: under 300 MB; the FLS lists the first 50,000 of them, the most a table holds).
+#   (target: under 300 MB; the FLS lists all of them but the last 100, so the rows' own paths
+#   count too).
 # Every command runs ROUNDS times REPS runs, interleaved; the best time of each counts, which
 # keeps other load on the machine from deciding the ratio.
 # Usage: bench/local/new_files_vs_find.sh [path/to/dovrex-cli] [files] [big files] [rounds]
@@ -73,9 +74,10 @@ echo "  new / find:    wall $(verdict "$NEW_W" "$FIND_W" 2); cpu $(verdict "$NEW
 echo "building $BIG files under $ROOT/big ..."
 rm -rf "$ROOT/tree"
 make_tree "$ROOT/big" "$BIG"
-# The table holds 50,000 rows: the FLS lists that many of the files, the rest are new.
-find "$ROOT/big" -type f |
-    awk 'NR <= 50000 { printf "\"%s\",\"0\",\"0\",\"ERROR\",\"ERROR\"\r\n", $0 }' | { printf '"Type",2\r\n'; cat; } >"$ROOT/big.fls"
+# The FLS lists every file but the last 100 the walk meets, which are then the new ones.
+printf '"Type",2\r\n' >"$ROOT/empty.fls"
+{ "$CLI" new "$ROOT/big" "$ROOT/empty.fls" || true; } | head -n "$((BIG - 100))" |
+    awk '{ printf "\"%s\",\"0\",\"0\",\"ERROR\",\"ERROR\"\r\n", $0 }' | { printf '"Type",2\r\n'; cat; } >"$ROOT/big.fls"
 find "$ROOT/big" -type f >/dev/null
 /usr/bin/time -f '%M %e' -o "$ROOT/find.mem" find "$ROOT/big" -type f >/dev/null
 /usr/bin/time -f '%M %e' -o "$ROOT/new.mem" "$CLI" new "$ROOT/big" "$ROOT/big.fls" >"$ROOT/big.out" || true

@@ -2,11 +2,22 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <chrono>
+#include <time.h>
+
+#include <cstdint>
 
 namespace {
 int g_throttleMs = 10;
-std::chrono::steady_clock::time_point g_lastPump{};
+std::int64_t g_lastPumpMs = 0;
+
+// The coarse clock is read in a few nanoseconds, where the precise one costs more than reading a
+// short FLS row (loops call this three times per row); its tick of a few milliseconds is fine
+// against a throttle of ten.
+std::int64_t CoarseNowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 }  // namespace
 
 void SetPumpThrottleMs(int ms) {
@@ -16,12 +27,15 @@ int PumpThrottleMs() {
     return g_throttleMs;
 }
 
-void PumpEvents() {
+bool PumpEvents() {
     if (QCoreApplication::instance() == nullptr)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    if (g_throttleMs > 0 && now - g_lastPump < std::chrono::milliseconds(g_throttleMs))
-        return;
-    g_lastPump = now;
+        return false;
+    if (g_throttleMs > 0) {
+        const std::int64_t now = CoarseNowMs();
+        if (now - g_lastPumpMs < g_throttleMs)
+            return false;
+        g_lastPumpMs = now;
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return true;
 }

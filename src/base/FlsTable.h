@@ -3,6 +3,12 @@
 #include <string>
 #include <vector>
 
+// Which columns a read fills and grows. The scans need every one: the AtLoad copies tell
+// whether the file must be rewritten. The Main panel's analysis and commands need no copies (a
+// million rows are about 110 MB lighter without them); a comparison of paths needs the items
+// alone, and reads in a fraction of the time and memory.
+enum class TableColumns { All, WithoutCopies, ItemsOnly };
+
 // The working copy of one FLS: parallel text columns indexed by row. The table does not
 // store its row count; the reader returns it and callers pass it on. Rows at and beyond the
 // count keep whatever an earlier load left there. All cells are text and compared exactly.
@@ -19,12 +25,11 @@ struct FlsTable {
     // 1..4 after a successful read, 0 before the first read, -1 after a failed analysis.
     int FlsType = 0;
 
-    // Grows every column to at least n rows (never shrinks, so stale rows stay); the two AtLoad
-    // columns only when loadCopies is set.
-    void EnsureRows(int n, bool loadCopies = true);
+    // Grows the given columns to at least n rows (never shrinks, so stale rows stay).
+    void EnsureRows(int n, TableColumns columns = TableColumns::All);
     // Makes room for n rows without creating them, so a long read does not copy its columns over
     // and over while they grow.
-    void ReserveRows(int n, bool loadCopies = true);
+    void ReserveRows(int n, TableColumns columns = TableColumns::All);
 };
 
 // Local types carry digests (five fields per row); web types three.

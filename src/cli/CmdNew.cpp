@@ -55,11 +55,11 @@ int Fail(const std::string& problem) {
 }
 
 // The reader's refusal as one line; empty when the rows were read.
-std::string ReadProblem(int rows, const FlsTable& table, const std::string& fls) {
+std::string ReadProblem(int rows, const FlsTable& table, const std::string& fls, const std::string& why) {
     if (rows == -2 || (rows >= 0 && !IsLocalType(table.FlsType)))
         return fls + ": wrong type: only local FLS files with a type header (types 2 and 3) are compared";
     if (rows < 0)
-        return fls + ": cannot read it as an FLS file";
+        return fls + ": " + (why.empty() ? std::string("cannot read it as an FLS file") : why);
     return {};
 }
 
@@ -91,8 +91,10 @@ int RunNew(int argc, char** argv) {
     const std::string fls = AbsolutePath(args.operands[1]);
 
     FlsTable table;
-    const int rows = ReadFls(table, fls, 0, kTypedFile);
-    if (const std::string unread = ReadProblem(rows, table, fls); !unread.empty())
+    std::string why;
+    // Only the items are compared: the other columns would cost time and memory for nothing.
+    const int rows = ReadFls(table, fls, 0, kTypedFile, &why, TableColumns::ItemsOnly);
+    if (const std::string unread = ReadProblem(rows, table, fls, why); !unread.empty())
         return Fail(unread);
     if (table.FlsType == 3 && base.empty())
         return Fail(fls + ": a type 3 file needs --base FOLDER");

@@ -4,13 +4,13 @@
 #include "base/AppState.h"
 #include "base/WorkFolder.h"
 #include "cli/BatchHost.h"
-#include "cli/CmdScanWeb.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/NewFilesReport.h"
 #include "cli/ProgressLine.h"
 #include "cli/ScanMessage.h"
 #include "cli/StopOnSignal.h"
+#include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
 #include "local/Digest.h"
 #include "local/LocalScan.h"
@@ -110,6 +110,11 @@ private:
     int m_percent = 0;
 };
 
+bool HasWebScanOptions(const CommandArgs& args) {
+    return args.Has("--jobs") || args.Has("--text-sizes-off") || args.Has("--no-download") ||
+           args.Has("--forced-errors");
+}
+
 // The one line on standard error for a scan that ended without its result.
 std::string FailureText(const LocalScanResult& result, const BatchHost& host, const std::string& base,
                         const std::string& fls, const AppState& state) {
@@ -177,7 +182,7 @@ int RunScan(int argc, char** argv) {
     state.FlsPath = fls;
     state.CheckedFlsPath = fls;
     if (IsWebType(DetectFlsType(fls, kAnyType)))
-        return RunWebScan(args, state);
+        return RunWebScanBranch(argc, argv, args, state);
     if (HasWebScanOptions(args))
         return Usage("--jobs, --text-sizes-off, --no-download and --forced-errors are for web FLS files");
     BatchHost host(std::string(), args.Has("--yes"), base);

@@ -70,11 +70,6 @@ std::string FailureText(const WebScanResult& result, const std::string& fls, con
 }
 }  // namespace
 
-bool HasWebScanOptions(const CommandArgs& args) {
-    return args.Has("--jobs") || args.Has("--text-sizes-off") || args.Has("--no-download") ||
-           args.Has("--forced-errors");
-}
-
 int RunWebScan(const CommandArgs& args, AppState& state) {
     if (args.Has("--base") || args.Has("--quick") || args.Has("--new-files"))
         return Fail("--base, --quick and --new-files are for local FLS files (types 2 and 3)");

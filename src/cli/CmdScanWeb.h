@@ -13,6 +13,3 @@ int RunWebScan(const CommandArgs& args, AppState& state);
 // SIGINT and SIGTERM stop it. A failure's reason goes to standard error after `name`. Returns
 // the exit status: 0, 1 for link errors or different sizes, 2 when the scan failed.
 int ScanWebFile(AppState& state, const WebProbeSettings& settings, bool answerYes, const std::string& name);
-
-// Whether any option of the web branch was given.
-bool HasWebScanOptions(const CommandArgs& args);

@@ -14,12 +14,6 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kSeparator = "\",\"";
 
-void PumpThreeTimes() {
-    PumpEvents();
-    PumpEvents();
-    PumpEvents();
-}
-
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -72,6 +66,17 @@ std::optional<int> HeaderType(const std::string& line) {
     return word == "Type" && number >= 2 && number <= 4 ? number : 1;
 }
 
+// Appends text with its double quotes dropped, a run between quotes at a time.
+void AppendWithoutQuotes(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
+    std::size_t start = 0;
+    for (auto quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"', start)) {
+        out.append(text, start, quote - start);
+        start = quote + 1;
+    }
+    out.append(text, start);
+}
+
 // Splits a row line at every `","` and drops every double quote from the pieces.
 void SplitRow(std::string_view line, std::vector<std::string>& pieces) {
     pieces.clear();
@@ -81,11 +86,7 @@ void SplitRow(std::string_view line, std::vector<std::string>& pieces) {
         const auto piece =
             line.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
         std::string& out = pieces.emplace_back();
-        out.reserve(piece.size());
-        for (const char c : piece) {
-            if (c != '"')
-                out.push_back(c);
-        }
+        AppendWithoutQuotes(out, piece);
         if (at == std::string_view::npos)
             break;
         start = at + kSeparator.size();
@@ -164,8 +165,9 @@ int DetectFlsType(const std::string& path, int expected, std::string* why) {
 }
 
 int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected, std::string* why,
-            LoadCopies copies) {
-    const bool loadCopies = copies == LoadCopies::Keep;
+            TableColumns columns) {
+    const bool loadCopies = columns == TableColumns::All;
+    const bool itemsOnly = columns == TableColumns::ItemsOnly;
     if (startRow < 0)
         return -1;
     const int type = DetectFlsType(path, expected, why);
@@ -185,7 +187,7 @@ int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected
     const std::size_t expectedRows = reader.CountLineFeeds() + 1;
     if (expectedRows + static_cast<std::size_t>(startRow) <
         static_cast<std::size_t>(std::numeric_limits<int>::max()))
-        table.ReserveRows(startRow + static_cast<int>(expectedRows), loadCopies);
+        table.ReserveRows(startRow + static_cast<int>(expectedRows), columns);
 
     const bool local = IsLocalType(type);
     const std::size_t fieldCount = local ? 5 : 3;
@@ -213,9 +215,16 @@ int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected
             return -1;
         }
 
-        table.EnsureRows(row + 1, loadCopies);
+        table.EnsureRows(row + 1, columns);
         const auto r = static_cast<std::size_t>(row);
         table.Item[r] = std::move(pieces[0]);
+        // A log annotation row is not kept: the next line goes into the same slot.
+        const bool annotation = pieces[2] == "#";
+        if (itemsOnly) {
+            PumpEventsThrice();
+            row += annotation ? 0 : 1;
+            continue;
+        }
         table.NewSize[r] = std::move(pieces[1]);
         table.OldSize[r] = std::move(pieces[2]);
         if (loadCopies)
@@ -226,9 +235,8 @@ int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected
             if (loadCopies)
                 table.OldDvxnAtLoad[r] = table.OldDvxn[r];
         }
-        PumpThreeTimes();
-        // A log annotation row is not kept: the next line goes into the same slot.
-        if (table.OldSize[r] != "#")
+        PumpEventsThrice();
+        if (!annotation)
             ++row;
     }
     table.FlsType = type;
@@ -259,7 +267,7 @@ int WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool 
             if (!file.Write(line))
                 return fail();
         }
-        PumpThreeTimes();
+        PumpEventsThrice();
     }
     return file.Commit() ? 0 : fail();
 }

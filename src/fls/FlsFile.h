@@ -16,17 +16,12 @@ inline constexpr int kTypedFile = -2;
 // The type of the file at path: 1..4, -2 wrong type, -1 cannot be opened or read.
 int DetectFlsType(const std::string& path, int expected, std::string* why = nullptr);
 
-// Whether a read copies the old values into OldSizeAtLoad and OldDvxnAtLoad. The scans need the
-// copies to tell whether the file must be rewritten; the Main panel's analysis and commands do
-// not, and a million rows are about 110 MB lighter without them.
-enum class LoadCopies { Keep, Skip };
-
 // Reads the rows of the file into the table from startRow on, as many as the file holds.
 // Returns the new row count, -1 (unreadable or malformed) or -2 (wrong type). Sets
 // table.FlsType only on success. A UTF-8 byte-order mark at the start is skipped; LF, CR LF
 // and a CR alone end a line; annotation rows (third field "#") are dropped.
 int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected, std::string* why = nullptr,
-            LoadCopies copies = LoadCopies::Keep);
+            TableColumns columns = TableColumns::All);
 
 // Writes rows 0..rowCount-1 (empty items skipped) in normal or swapped column order.
 // Writes a temporary file beside the target, flushes it and renames it over the target,

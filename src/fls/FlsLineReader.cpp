@@ -13,6 +13,14 @@
 namespace {
 constexpr std::size_t kBlock = 1 << 16;
 constexpr char kBom[] = "\xEF\xBB\xBF";
+
+// The first CR or LF in [begin, end), or end. Two memchr passes beat a loop over the bytes.
+const char* LineEnd(const char* begin, const char* end) {
+    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+    const char* stop = lf == nullptr ? end : lf;
+    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(stop - begin)));
+    return cr != nullptr ? cr : stop;
+}
 }  // namespace
 
 FlsLineReader::FlsLineReader(const std::string& path) {
@@ -86,9 +94,7 @@ FlsLineReader::Result FlsLineReader::Next(std::string& line) {
         any = true;
         const char* begin = m_buffer.data() + m_pos;
         const char* end = m_buffer.data() + m_end;
-        const char* p = begin;
-        while (p < end && *p != '\n' && *p != '\r')
-            ++p;
+        const char* p = LineEnd(begin, end);
         line.append(begin, p);
         m_pos = static_cast<std::size_t>(p - m_buffer.data());
         if (p < end) {

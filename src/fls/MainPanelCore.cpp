@@ -68,7 +68,7 @@ int MainPanelCore::OpenFls(const std::string& title, int startRow, int expectedT
     if (title != kPickSecondFlsTitle)
         FillFileFacts(m_state.FlsPath);
     // The Main panel never compares with the values at load: only the scans do, on their own read.
-    return ReadFls(m_state.table, m_state.FlsPath, startRow, expectedType, why, LoadCopies::Skip);
+    return ReadFls(m_state.table, m_state.FlsPath, startRow, expectedType, why, TableColumns::WithoutCopies);
 }
 
 void MainPanelCore::FillFileFacts(const std::string& path) {

@@ -27,13 +27,6 @@ inline bool OtherOperationRuns(const AppState& state, RunningOperation own) {
     return state.running != RunningOperation::None && state.running != own;
 }
 
-// The loops let waiting events run three times per entry or row.
-inline void PumpEventsThrice() {
-    PumpEvents();
-    PumpEvents();
-    PumpEvents();
-}
-
 // Any entry at the path, also a hidden file or a dangling link.
 inline bool EntryExists(const std::string& path) {
     struct stat info {};

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -43,7 +44,8 @@ EntryKind KindOf(int folderFd, const dirent& entry) {
 // A line break would split the row and a double quote is dropped by every FLS reader, so a
 // row could never name such a file again.
 bool CannotBeStored(const std::string& path) {
-    return path.find_first_of("\r\n\"") != std::string::npos;
+    // A plain loop: find_first_of calls memchr over the three characters for every byte.
+    return std::any_of(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n' || c == '"'; });
 }
 
 class Walker {
@@ -83,7 +85,8 @@ public:
             if (kind == EntryKind::Folder) {
                 subfolders.push_back(folder + entry->d_name + '/');
             } else if (kind == EntryKind::File) {
-                AddFile(folder + entry->d_name);
+                m_path.assign(folder).append(entry->d_name);
+                AddFile(m_path);
             }
             PumpEventsThrice();
         }
@@ -100,9 +103,9 @@ public:
     }
 
 private:
-    void AddFile(std::string path) {
+    void AddFile(const std::string& path) {
         if (CannotBeStored(path)) {
-            m_result.leftOut.push_back({std::move(path), LeftOutReason::UnstorableName, {}});
+            m_result.leftOut.push_back({path, LeftOutReason::UnstorableName, {}});
             return;
         }
         if (TooLong(path))
@@ -111,7 +114,7 @@ private:
             return;
         if (m_sink != nullptr)
             return (*m_sink)(path);
-        m_result.files.push_back(std::move(path));
+        m_result.files.push_back(path);
         if (m_observer != nullptr)
             m_observer->OnFileFound(m_result.files.back(), static_cast<int>(m_result.files.size()));
     }
@@ -135,6 +138,7 @@ private:
     WalkResult& m_result;
     WalkObserver* m_observer;
     const FileSink* m_sink;
+    std::string m_path;  // the file at hand: one buffer for the whole walk, not one string per file
 };
 }  // namespace
 

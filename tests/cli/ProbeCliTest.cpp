@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
+#include "support/CliProcess.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TempDir.h"
 
 // dovrex-cli probe: the built program against the scripted server.
 
@@ -75,4 +78,29 @@ TEST_F(ProbeCliTest, ExitStatuses) {
         EXPECT_NE(refused.err.find("dovrex-cli probe: "), std::string::npos);
     }
     EXPECT_EQ(server.RequestLines().size(), 2u);  // refused arguments send nothing
+}
+
+// The web commands run in dovrex-cli-web, found beside dovrex-cli (or in the installed helper
+// folder). Without it each web command fails with the cause; the local commands still run.
+TEST(WebProgramHandOver, WebCommandsWithoutTheirProgramFailWithTheCause) {
+    TempDir dir;
+    const std::string cli = dir.File("dovrex-cli");
+    ASSERT_TRUE(QFile::copy(DOVREX_CLI_PATH, QString::fromStdString(cli)));
+    const std::string web = dir.Write("web.fls", "\"Type\",4\r\n\"http://127.0.0.1:9/a\",\"1\",\"1\"\r\n");
+    const std::string sample = dir.Write("sample.txt", "abc");
+    const std::vector<std::vector<std::string>> webCommands = {
+        {"probe", "http://127.0.0.1:9/a"}, {"links", web}, {"scan", web}, {"probe", "--help"}};
+    for (const auto& args : webCommands) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        const CliOutcome run = RunCliProgram(cli.c_str(), args, dir.File("home"));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("the program of the web commands, dovrex-cli-web, is not installed (looked for " +
+                               dir.File("dovrex-cli-web")),
+                  std::string::npos)
+            << run.err;
+    }
+    const CliOutcome local = RunCliProgram(cli.c_str(), {"dvxn", sample}, dir.File("home"));
+    EXPECT_EQ(local.status, 0) << local.err;
+    EXPECT_EQ(local.out.rfind("3 ", 0), 0u) << local.out;
 }

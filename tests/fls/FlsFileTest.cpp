@@ -152,16 +152,20 @@ TEST(FlsFileTest, ReadsRowsAndRejectsMalformedFiles) {
          {"h/a", "\xEF\xBB\xBFh/a"}},
     };
     TempDir dir;
-    for (const auto& c : cases) {
-        FlsTable table;
-        const std::string path = dir.Write("read.fls", c.content);
-        const int result = ReadFls(table, path, 0, c.expected);
-        EXPECT_EQ(result, c.result) << c.name;
-        if (result >= 0) {
-            EXPECT_EQ(Items(table, result), c.items) << c.name;
-            EXPECT_NE(table.FlsType, 0) << c.name;
-        } else {
-            EXPECT_EQ(table.FlsType, 0) << c.name << ": type changed on failure";
+    // Every set of columns reads and refuses alike.
+    for (const TableColumns columns : {TableColumns::All, TableColumns::ItemsOnly}) {
+        for (const auto& c : cases) {
+            FlsTable table;
+            const std::string path = dir.Write("read.fls", c.content);
+            const int result = ReadFls(table, path, 0, c.expected, nullptr, columns);
+            const std::string name = std::string(c.name) + (columns == TableColumns::All ? "" : ", items only");
+            EXPECT_EQ(result, c.result) << name;
+            if (result >= 0) {
+                EXPECT_EQ(Items(table, result), c.items) << name;
+                EXPECT_NE(table.FlsType, 0) << name;
+            } else {
+                EXPECT_EQ(table.FlsType, 0) << name << ": type changed on failure";
+            }
         }
     }
 }
@@ -222,9 +226,14 @@ TEST(FlsFileTest, StoresColumnsAndCopiesOldValuesAtLoad) {
     EXPECT_EQ(table.OldDvxnAtLoad[0], "BBB");
     // The Main panel's reads leave the copies out: only the scans compare with them.
     FlsTable light;
-    ASSERT_EQ(ReadFls(light, dir.File("t.fls"), 0, kTypedFile, nullptr, LoadCopies::Skip), 1);
+    ASSERT_EQ(ReadFls(light, dir.File("t.fls"), 0, kTypedFile, nullptr, TableColumns::WithoutCopies), 1);
     EXPECT_EQ(light.OldDvxn[0], "BBB");
     EXPECT_TRUE(light.OldSizeAtLoad.empty() && light.OldDvxnAtLoad.empty());
+    // A comparison of paths reads the items alone.
+    FlsTable items;
+    ASSERT_EQ(ReadFls(items, dir.File("t.fls"), 0, kTypedFile, nullptr, TableColumns::ItemsOnly), 1);
+    EXPECT_EQ(items.Item, std::vector<std::string>{"docs/a.txt"});
+    EXPECT_TRUE(items.NewSize.empty() && items.OldSize.empty() && items.NewDvxn.empty() && items.OldDvxn.empty());
 
     // Appending a type 4 file from row 1 leaves row 0 as it was and sets the type.
     ASSERT_EQ(ReadFls(table, dir.Write("w.fls", "\"Type\",4\r\n\"http://h/x\",\"7\",\"8\"\r\n"), 1, kAnyType),

@@ -64,6 +64,16 @@ for program in dovrex dovrex-cli; do
     same "$program --version" "$program $version" \
         "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/$program" --version 2>&1)"
 done
+# The web commands run in a program of their own, which dovrex-cli finds from its own folder;
+# dovrex-cli itself must not load the network libraries, which would slow every local command.
+webhelp=$("$bin/dovrex-cli" probe --help 2>&1)
+same "installed dovrex-cli probe --help status" 0 $?
+check "dovrex-cli hands probe to the installed web program" grep -q '^usage: dovrex-cli probe' <<<"$webhelp"
+check "web program installed below libexec" test -x "$usr/libexec/dovrex/dovrex-cli-web"
+needed=$(readelf -d "$bin/dovrex-cli" | grep NEEDED)
+for library in libcurl libQt6Network; do
+    check "dovrex-cli does not load $library" test "$(grep -c "$library" <<<"$needed")" -eq 0
+done
 help=$("$bin/dovrex-cli" --help)
 same "dovrex-cli --help status" 0 $?
 check "dovrex-cli --help shows the usage" grep -q '^usage: dovrex-cli' <<<"$help"
