@@ -16,7 +16,7 @@ constexpr Subcommand kSubcommands[] = {
     {"dvxn", RunDvxn, "print size and DVXN of files"},
     {"show", RunShow, "analyse an FLS file or list the rows of one report"},
     {"create", RunCreate, "create an FLS file from a folder"},
-    {"scan", RunScan, "rescan a local FLS file and write the last-scan log"},
+    {"scan", RunScan, "rescan an FLS file, local or web, and write the last-scan log"},
     {"new", RunNew, "list the files of a folder that a local FLS file does not name"},
     {"probe", RunProbe, "print the size a web server reports for each URL"},
     {"links", RunLinks, "scan a list of web links as the clipboard panel does"},
