@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <deque>
 #include <string_view>
-#include <unordered_set>
 
 #include "base/PlainText.h"
 #include "base/StopFlag.h"
 #include "local/RowPath.h"
+#include "local/StringViewSet.h"
 #include "local/WalkFolder.h"
 
 namespace {
@@ -22,8 +22,8 @@ std::string FolderOf(const std::string& path) {
 // whose own name begins with "#".
 class ListedPaths {
 public:
-    ListedPaths(const FlsTable& table, int rows, const std::string& base) : m_base(base) {
-        m_keys.reserve(static_cast<std::size_t>(rows) * 2);
+    ListedPaths(const FlsTable& table, int rows, const std::string& base)
+        : m_base(base), m_keys(static_cast<std::size_t>(rows)) {
         for (int i = 0; i < rows; ++i) {
             const std::string& item = table.Item[static_cast<std::size_t>(i)];
             Add(item, table.FlsType);
@@ -33,7 +33,7 @@ public:
     }
 
     bool Names(std::string_view path) const {
-        return path.starts_with(m_base) && m_keys.count(path.substr(m_base.size())) != 0;
+        return path.starts_with(m_base) && m_keys.Contains(path.substr(m_base.size()));
     }
 
 private:
@@ -42,15 +42,15 @@ private:
         if (flsType == 3 && item.find('\\') != std::string_view::npos) {
             const std::string path = RowPath(m_base, std::string(item), flsType);
             if (path != m_base + std::string(item)) {
-                m_keys.insert(m_owned.emplace_back(path.substr(m_base.size())));
+                m_keys.Insert(m_owned.emplace_back(path.substr(m_base.size())));
                 return;
             }
         }
-        m_keys.insert(item);
+        m_keys.Insert(item);
     }
 
     std::string m_base;
-    std::unordered_set<std::string_view> m_keys;
+    StringViewSet m_keys;
     std::deque<std::string> m_owned;  // converted items; a deque never moves them
 };
 
