@@ -19,5 +19,3 @@ inline void PumpEventsThrice() {
         PumpEvents();
     }
 }
-
-

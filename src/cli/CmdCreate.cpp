@@ -54,16 +54,6 @@ void PrintHelp(std::FILE* out) {
         ThreadsHelp(18).c_str());
 }
 
-int Usage(const std::string& problem) {
-    std::fprintf(stderr, "%s%s (see 'dovrex-cli create --help')\n", kName, problem.c_str());
-    return 2;
-}
-
-int Fail(const std::string& problem) {
-    std::fprintf(stderr, "%s%s\n", kName, problem.c_str());
-    return 2;
-}
-
 // Shows the walk's count, then the row being written.
 class CreationPrinter : public CreationObserver {
 public:
@@ -88,25 +78,25 @@ int RunCreate(int argc, char** argv) {
     const std::string problem = ParseCommandArgs(
         argc, argv, {{"--relative", false}, {"--prefix", true}, {"--web", true}, {"--threads", true}}, args);
     if (!problem.empty())
-        return Usage(problem);
+        return UsageError(kName, problem);
     if (args.help) {
         PrintHelp(stdout);
         return 0;
     }
     const bool web = args.Has("--web");
     if (args.Has("--relative") && args.Has("--prefix"))
-        return Usage("--relative and --prefix exclude each other");
+        return UsageError(kName, "--relative and --prefix exclude each other");
     if (web && (args.Has("--relative") || args.Has("--prefix")))
-        return Usage("--web takes no --relative or --prefix");
+        return UsageError(kName, "--web takes no --relative or --prefix");
     if (args.operands.size() != 2)
-        return Usage("give FOLDER and OUTPUT.fls");
+        return UsageError(kName, "give FOLDER and OUTPUT.fls");
     if (const std::string threadsProblem = ApplyThreadsOption(args); !threadsProblem.empty())
-        return Usage(threadsProblem);
+        return UsageError(kName, threadsProblem);
 
     CreationSettings settings;
     settings.folder = AbsolutePath(args.operands[0]);
     if (!IsFolder(settings.folder))
-        return Fail(args.operands[0] + ": not a folder");
+        return CommandFailure(kName, args.operands[0] + ": not a folder");
     if (web) {
         settings.mode = CreationMode::Web;
         settings.baseUrl = args.Value("--web");
@@ -142,8 +132,8 @@ int RunCreate(int argc, char** argv) {
         case CreationOutcome::Error:
             return 2;  // the engine has told why already
         case CreationOutcome::Stopped:
-            return Fail("stopped; nothing was written");
+            return CommandFailure(kName, "stopped; nothing was written");
         default:
-            return Fail("cannot write " + output);
+            return CommandFailure(kName, "cannot write " + output);
     }
 }

@@ -46,16 +46,6 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
                  workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
 }
 
-int Usage(const std::string& problem) {
-    std::fprintf(stderr, "%s%s (see 'dovrex-cli links --help')\n", kName, problem.c_str());
-    return 2;
-}
-
-int Fail(const std::string& problem) {
-    std::fprintf(stderr, "%s%s\n", kName, problem.c_str());
-    return 2;
-}
-
 bool ReadAll(std::istream& in, std::string& text) {
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
@@ -68,32 +58,33 @@ int RunLinks(int argc, char** argv) {
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())
-        return Usage(problem);
+        return UsageError(kName, problem);
     if (args.help) {
         PrintHelp(stdout, state.WorkFolder);
         return 0;
     }
     if (args.operands.size() > 1)
-        return Usage("give at most one FILE of links");
+        return UsageError(kName, "give at most one FILE of links");
 
     std::string links;
     const std::string file = args.operands.empty() ? "-" : args.operands[0];
     if (file == "-") {
         if (!ReadAll(std::cin, links))
-            return Fail("standard input cannot be read");
+            return CommandFailure(kName, "standard input cannot be read");
     } else {
         std::ifstream in(file, std::ios::binary);
         if (!in || !ReadAll(in, links))
-            return Fail(file + ": cannot be read");
+            return CommandFailure(kName, file + ": cannot be read");
     }
     // As the panel beeps at an empty box: nothing is written.
     if (links.empty())
-        return Fail("no links given");
+        return CommandFailure(kName, "no links given");
     if (state.WorkFolder.empty())
-        return Fail("the Documents folder cannot be found, so there is no working folder for the files");
+        return CommandFailure(
+            kName, "the Documents folder cannot be found, so there is no working folder for the files");
 
     state.ShownPanel = kClipboardPanel;  // the clipboard scan's rules
     if (!PrepareClipboardScan(state, links, args.Has("--type1")))
-        return Fail("cannot write " + state.WorkFolder + kClipboardFileName);
+        return CommandFailure(kName, "cannot write " + state.WorkFolder + kClipboardFileName);
     return ScanWebFile(state, WebProbeSettings(), false, kName);
 }

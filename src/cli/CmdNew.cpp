@@ -44,16 +44,6 @@ void PrintHelp(std::FILE* out) {
                  "or refused: one line on standard error, FILE.fls left as it was.\n");
 }
 
-int Usage(const std::string& problem) {
-    std::fprintf(stderr, "%s%s (see 'dovrex-cli new --help')\n", kName, problem.c_str());
-    return 2;
-}
-
-int Fail(const std::string& problem) {
-    std::fprintf(stderr, "%s%s\n", kName, problem.c_str());
-    return 2;
-}
-
 // The reader's refusal as one line; empty when the rows were read.
 std::string ReadProblem(int rows, const FlsTable& table, const std::string& fls, const std::string& why) {
     if (rows == -2 || (rows >= 0 && !IsLocalType(table.FlsType)))
@@ -75,19 +65,19 @@ int RunNew(int argc, char** argv) {
     CommandArgs args;
     const std::string problem = ParseCommandArgs(argc, argv, {{"--base", true}, {"--add", false}}, args);
     if (!problem.empty())
-        return Usage(problem);
+        return UsageError(kName, problem);
     if (args.help) {
         PrintHelp(stdout);
         return 0;
     }
     if (args.operands.size() != 2)
-        return Usage("give FOLDER and FILE.fls");
+        return UsageError(kName, "give FOLDER and FILE.fls");
     const std::string folder = AbsolutePath(args.operands[0]);
     if (!IsFolder(folder))
-        return Fail(args.operands[0] + ": not a folder");
+        return CommandFailure(kName, args.operands[0] + ": not a folder");
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
-        return Fail(args.Value("--base") + ": not a folder");
+        return CommandFailure(kName, args.Value("--base") + ": not a folder");
     const std::string fls = AbsolutePath(args.operands[1]);
 
     FlsTable table;
@@ -95,20 +85,21 @@ int RunNew(int argc, char** argv) {
     // Only the items are compared: the other columns would cost time and memory for nothing.
     const int rows = ReadFls(table, fls, 0, kTypedFile, &why, TableColumns::ItemsOnly);
     if (const std::string unread = ReadProblem(rows, table, fls, why); !unread.empty())
-        return Fail(unread);
+        return CommandFailure(kName, unread);
     if (table.FlsType == 3 && base.empty())
-        return Fail(fls + ": a type 3 file needs --base FOLDER");
+        return CommandFailure(kName, fls + ": a type 3 file needs --base FOLDER");
 
     const bool add = args.Has("--add");
     std::optional<std::string> prefix;
     if (add) {
         prefix = AddedRowPrefix(table.FlsType, base, folder);
         if (!prefix)
-            return Fail(args.operands[0] +
-                        " is not the --base folder or below it: its files cannot be named "
-                        "in the rows of a type 3 file");
+            return CommandFailure(kName,
+                                  args.operands[0] +
+                                      " is not the --base folder or below it: its files cannot be named "
+                                      "in the rows of a type 3 file");
         if (!Writable(fls))
-            return Fail(fls + ": cannot be written (read-only?); nothing was added");
+            return CommandFailure(kName, fls + ": cannot be written (read-only?); nothing was added");
     }
 
     std::vector<std::string> added;
@@ -126,13 +117,13 @@ int RunNew(int argc, char** argv) {
             const int count = AppendCreatedRows(fls, folder, *prefix, added);
             ReleaseDigestProvider();
             if (count < 0)
-                return Fail(StopRequested() ? "stopped; nothing was added to " + fls
-                                            : "cannot write " + fls + "; nothing was added");
+                return CommandFailure(kName, StopRequested() ? "stopped; nothing was added to " + fls
+                                                             : "cannot write " + fls + "; nothing was added");
         }
     }
     std::fflush(stdout);
     if (found.outcome == NewFilesOutcome::Stopped)
-        return Fail("stopped; nothing was written");
+        return CommandFailure(kName, "stopped; nothing was written");
     for (const LeftOutEntry& entry : found.leftOut)
         std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutText(entry).c_str());
     if (add)

@@ -30,10 +30,6 @@ void PrintHelp(std::FILE* out) {
                  "Exit status: 0 no URL gave \"ERROR\"; 1 some did; 2 bad arguments or stopped.\n");
 }
 
-int Usage(const std::string& problem) {
-    std::fprintf(stderr, "%s%s (see 'dovrex-cli probe --help')\n", kName, problem.c_str());
-    return 2;
-}
 }  // namespace
 
 int RunProbe(int argc, char** argv) {
@@ -41,13 +37,13 @@ int RunProbe(int argc, char** argv) {
     const std::string problem =
         ParseCommandArgs(argc, argv, {{"--text-sizes-off", false}, {"--no-download", false}}, args);
     if (!problem.empty())
-        return Usage(problem);
+        return UsageError(kName, problem);
     if (args.help) {
         PrintHelp(stdout);
         return 0;
     }
     if (args.operands.empty())
-        return Usage("give at least one URL");
+        return UsageError(kName, "give at least one URL");
 
     Type4Options options;
     options.hideTextSizes = args.Has("--text-sizes-off");

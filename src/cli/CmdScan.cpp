@@ -71,16 +71,6 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         ThreadsHelp(17).c_str());
 }
 
-int Usage(const std::string& problem) {
-    std::fprintf(stderr, "%s%s (see 'dovrex-cli scan --help')\n", kName, problem.c_str());
-    return 2;
-}
-
-int Fail(const std::string& problem) {
-    std::fprintf(stderr, "%s%s\n", kName, problem.c_str());
-    return 2;
-}
-
 // The scan's display messages as lines on standard output, and the row being measured on the
 // progress line.
 class ScanPrinter : public LocalScanObserver {
@@ -160,23 +150,24 @@ int RunScan(int argc, char** argv) {
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())
-        return Usage(problem);
+        return UsageError(kName, problem);
     if (args.help) {
         PrintHelp(stdout, state.WorkFolder);
         return 0;
     }
     if (args.operands.size() != 1)
-        return Usage("give one FLS file");
+        return UsageError(kName, "give one FLS file");
     if (const std::string threadsProblem = ApplyThreadsOption(args); !threadsProblem.empty())
-        return Usage(threadsProblem);
+        return UsageError(kName, threadsProblem);
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
-        return Fail(args.Value("--base") + ": not a folder");
+        return CommandFailure(kName, args.Value("--base") + ": not a folder");
     const std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
     if (args.Has("--new-files") && !IsFolder(newFilesFolder))
-        return Fail(args.Value("--new-files") + ": not a folder");
+        return CommandFailure(kName, args.Value("--new-files") + ": not a folder");
     if (state.WorkFolder.empty())
-        return Fail("the Documents folder cannot be found, so there is no working folder for the log");
+        return CommandFailure(
+            kName, "the Documents folder cannot be found, so there is no working folder for the log");
 
     const std::string fls = AbsolutePath(args.operands[0]);
     state.FlsPath = fls;
@@ -184,7 +175,8 @@ int RunScan(int argc, char** argv) {
     if (IsWebType(DetectFlsType(fls, kAnyType)))
         return RunWebScanBranch(argc, argv, args, state);
     if (HasWebScanOptions(args))
-        return Usage("--jobs, --text-sizes-off, --no-download and --forced-errors are for web FLS files");
+        return UsageError(
+            kName, "--jobs, --text-sizes-off, --no-download and --forced-errors are for web FLS files");
     BatchHost host(std::string(), args.Has("--yes"), base);
     host.SetMessagePrefix(kName);
     ScanPrinter printer;
@@ -197,7 +189,7 @@ int RunScan(int argc, char** argv) {
     ReleaseDigestProvider();
 
     if (result.outcome != ScanOutcome::Done)
-        return Fail(FailureText(result, host, base, fls, state));
+        return CommandFailure(kName, FailureText(result, host, base, fls, state));
     const int newFiles = args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder) : 0;
     if (newFiles < 0)
         return 2;

@@ -15,11 +15,6 @@ namespace {
 constexpr const char* kName = "dovrex-cli scan: ";
 constexpr int kMaxJobs = 64;
 
-int Fail(const std::string& problem, const std::string& name = kName) {
-    std::fprintf(stderr, "%s%s\n", name.c_str(), problem.c_str());
-    return 2;
-}
-
 // The scan's display messages as lines on standard output; the progress line shows the counter
 // of scanned links, the percent and the URL of the row just finished.
 class WebScanPrinter : public WebScanObserver {
@@ -72,17 +67,20 @@ std::string FailureText(const WebScanResult& result, const std::string& fls, con
 
 int RunWebScan(const CommandArgs& args, AppState& state) {
     if (args.Has("--base") || args.Has("--quick") || args.Has("--new-files"))
-        return Fail("--base, --quick and --new-files are for local FLS files (types 2 and 3)");
+        return CommandFailure(kName,
+                              "--base, --quick and --new-files are for local FLS files (types 2 and 3)");
     const bool type1 = DetectFlsType(state.FlsPath, kAnyType) == 1;
     if (type1 && (args.Has("--jobs") || args.Has("--text-sizes-off")))
-        return Fail("--jobs and --text-sizes-off are for type 4 files; type 1 always asks ten links at once");
+        return CommandFailure(
+            kName, "--jobs and --text-sizes-off are for type 4 files; type 1 always asks ten links at once");
     if (!type1 && args.Has("--forced-errors"))
-        return Fail("--forced-errors is for type 1 files (links without http:// or https://)");
+        return CommandFailure(kName,
+                              "--forced-errors is for type 1 files (links without http:// or https://)");
     WebProbeSettings settings;
     if (args.Has("--jobs")) {
         settings.jobs = ParseJobs(args.Value("--jobs"));
         if (settings.jobs == 0)
-            return Fail("--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs));
+            return CommandFailure(kName, "--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs));
     }
     state.WebOptions.HideTextSizes = args.Has("--text-sizes-off");
     state.WebOptions.DownloadText = !args.Has("--no-download");
@@ -103,6 +101,6 @@ int ScanWebFile(AppState& state, const WebProbeSettings& settings, bool answerYe
         result = scan.StartWebScan(state.FlsPath);
     }
     if (result.outcome != ScanOutcome::Done)
-        return Fail(FailureText(result, state.FlsPath, state), name);
+        return CommandFailure(name, FailureText(result, state.FlsPath, state));
     return result.counters.ErrorCount > 0 || result.counters.DiffCount > 0 ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 #include "cli/CommandArgs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -94,4 +95,15 @@ std::string ThreadsHelp(std::size_t column) {
     return option + indent.substr(option.size()) +
            "digest up to N files, or N blocks of a large file, at once\n" + indent +
            "(default: one per processor); 1 digests one file at a time\n";
+}
+
+int UsageError(const std::string& name, const std::string& problem) {
+    const std::string command = name.substr(0, name.rfind(':'));
+    std::fprintf(stderr, "%s%s (see '%s --help')\n", name.c_str(), problem.c_str(), command.c_str());
+    return 2;
+}
+
+int CommandFailure(const std::string& name, const std::string& problem) {
+    std::fprintf(stderr, "%s%s\n", name.c_str(), problem.c_str());
+    return 2;
 }

@@ -46,3 +46,9 @@ std::string ThreadsHelp(std::size_t column);
 
 // A folder, or a link to one.
 bool IsFolder(const std::string& path);
+
+// The one line a refused or failed command writes on standard error after its name, given as
+// the prefix "dovrex-cli COMMAND: "; both return the exit status 2. A usage error also points to
+// the command's help: "dovrex-cli scan: give one FLS file (see 'dovrex-cli scan --help')".
+int UsageError(const std::string& name, const std::string& problem);
+int CommandFailure(const std::string& name, const std::string& problem);

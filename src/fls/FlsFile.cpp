@@ -111,6 +111,24 @@ const std::string& Cell(const std::vector<std::string>& column, int row) {
     return row >= 0 && row < static_cast<int>(column.size()) ? column[static_cast<std::size_t>(row)] : kEmpty;
 }
 
+// Moves a row's fields (three, or five with digests) into the columns the read fills.
+void StoreRow(FlsTable& table, std::size_t r, std::vector<std::string>& pieces, TableColumns columns) {
+    table.Item[r] = std::move(pieces[0]);
+    if (columns == TableColumns::ItemsOnly)
+        return;
+    const bool copies = columns == TableColumns::All;
+    table.NewSize[r] = std::move(pieces[1]);
+    table.OldSize[r] = std::move(pieces[2]);
+    if (copies)
+        table.OldSizeAtLoad[r] = table.OldSize[r];
+    if (pieces.size() == 5) {
+        table.NewDvxn[r] = std::move(pieces[3]);
+        table.OldDvxn[r] = std::move(pieces[4]);
+        if (copies)
+            table.OldDvxnAtLoad[r] = table.OldDvxn[r];
+    }
+}
+
 void Tell(std::string* why, const std::string& text) {
     if (why != nullptr)
         *why = text;
@@ -166,8 +184,6 @@ int DetectFlsType(const std::string& path, int expected, std::string* why) {
 
 int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected, std::string* why,
             TableColumns columns) {
-    const bool loadCopies = columns == TableColumns::All;
-    const bool itemsOnly = columns == TableColumns::ItemsOnly;
     if (startRow < 0)
         return -1;
     const int type = DetectFlsType(path, expected, why);
@@ -189,8 +205,7 @@ int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected
         static_cast<std::size_t>(std::numeric_limits<int>::max()))
         table.ReserveRows(startRow + static_cast<int>(expectedRows), columns);
 
-    const bool local = IsLocalType(type);
-    const std::size_t fieldCount = local ? 5 : 3;
+    const std::size_t fieldCount = IsLocalType(type) ? 5 : 3;
     std::vector<std::string> pieces;
     int row = startRow;
     while (true) {
@@ -216,25 +231,9 @@ int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected
         }
 
         table.EnsureRows(row + 1, columns);
-        const auto r = static_cast<std::size_t>(row);
-        table.Item[r] = std::move(pieces[0]);
         // A log annotation row is not kept: the next line goes into the same slot.
         const bool annotation = pieces[2] == "#";
-        if (itemsOnly) {
-            PumpEventsThrice();
-            row += annotation ? 0 : 1;
-            continue;
-        }
-        table.NewSize[r] = std::move(pieces[1]);
-        table.OldSize[r] = std::move(pieces[2]);
-        if (loadCopies)
-            table.OldSizeAtLoad[r] = table.OldSize[r];
-        if (local) {
-            table.NewDvxn[r] = std::move(pieces[3]);
-            table.OldDvxn[r] = std::move(pieces[4]);
-            if (loadCopies)
-                table.OldDvxnAtLoad[r] = table.OldDvxn[r];
-        }
+        StoreRow(table, static_cast<std::size_t>(row), pieces, columns);
         PumpEventsThrice();
         if (!annotation)
             ++row;
