@@ -74,11 +74,14 @@ WebScanResult WebScanPanel::WebScanFromMain() {
     }
     txtDisplayWMS->clear();
     m_window.DisableScanViewButtons();
-    return StartWebScan(m_window.State().FlsPath);
+    // The Scan command shows this panel: a scan of an FLS, where the error-rate question applies.
+    WebScanRequest request;
+    request.path = m_window.State().FlsPath;
+    return StartWebScan(request);
 }
 
-WebScanResult WebScanPanel::StartWebScan(const std::string& path) {
-    const WebScanResult result = m_scan.StartWebScan(path);
+WebScanResult WebScanPanel::StartWebScan(const WebScanRequest& request) {
+    const WebScanResult result = m_scan.StartWebScan(request);
     HandBackMain(result);
     return result;
 }
