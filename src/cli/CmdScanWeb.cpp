@@ -20,11 +20,10 @@ constexpr int kMaxJobs = 64;
 class WebScanPrinter : public WebScanObserver {
 public:
     void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
-    void OnLabels(const WebScanLabels& labels) override {
-        if (labels.scanned == kNotAvailableText)
-            return;
-        m_line.Show(labels.scanned.substr(1) + " " + labels.percent + labels.url.folder + labels.url.file,
-                    labels.percentValue == 100);
+    void OnRowFinished(const WebRowProgress& progress) override {
+        m_line.Show(CreationCounterText(progress.counts.finishedRows, progress.counts.rows) + " " +
+                        PercentText(progress.percent) + progress.url.folder + progress.url.file,
+                    progress.percent == 100);
     }
     void OnRunning(bool running) override {
         if (!running)
