@@ -60,13 +60,24 @@ std::string FailureText(const WebScanResult& result, const std::string& fls, con
             return fls + ": wrong type: only web FLS files of type 1 or 4 can be scanned here";
         case ScanError::NoData:
             return fls + ": no data in file";
+        case ScanError::NoFile:
+        case ScanError::Unreadable:
+        case ScanError::NoBaseFolder:
+            return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
         case ScanError::LogNotWritten:
             return "cannot write the log " + state.LastScanLogPath() + cause;
         case ScanError::FlsNotRewritten:
             return "cannot rewrite " + fls + cause;
-        default:
-            return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
+        case ScanError::None:
+        case ScanError::Unexpected:
+            break;
     }
+    // Something unforeseen: named by how far the scan came.
+    if (result.rows == 0)
+        return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
+    if (!result.logWritten)
+        return "cannot write the log " + state.LastScanLogPath() + cause;
+    return "cannot rewrite " + fls + cause;
 }
 }  // namespace
 
