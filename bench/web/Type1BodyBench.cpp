@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKb("VmRSS:");
     const auto start = Clock::now();
-    const WebScanResult result = scan.StartWebScan(state.FlsPath);
+    const WebScanResult result = scan.StartWebScan({state.FlsPath});
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const long grown = StatusKb("VmHWM:") - before;
 

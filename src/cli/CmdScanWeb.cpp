@@ -20,11 +20,10 @@ constexpr int kMaxJobs = 64;
 class WebScanPrinter : public WebScanObserver {
 public:
     void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
-    void OnLabels(const WebScanLabels& labels) override {
-        if (labels.scanned == kNotAvailableText)
-            return;
-        m_line.Show(labels.scanned.substr(1) + " " + labels.percent + labels.url.folder + labels.url.file,
-                    labels.percentValue == 100);
+    void OnRowFinished(const WebRowProgress& progress) override {
+        m_line.Show(CreationCounterText(progress.counts.finishedRows, progress.counts.rows) + " " +
+                        PercentText(progress.percent) + progress.url.folder + progress.url.file,
+                    progress.percent == 100);
     }
     void OnRunning(bool running) override {
         if (!running)
@@ -53,15 +52,32 @@ std::string FailureText(const WebScanResult& result, const std::string& fls, con
         default:
             break;
     }
-    if (result.errorMessage == "Wrong type!")
-        return fls + ": wrong type: only web FLS files of type 1 or 4 can be scanned here";
-    if (result.errorMessage == "No data in file!")
-        return fls + ": no data in file";
+    // The cause, where a file could not be read or written: missing, not an FLS (which line),
+    // permission denied, the disk full.
+    const std::string cause = result.problem.empty() ? std::string() : ": " + result.problem;
+    switch (result.error) {
+        case ScanError::WrongType:
+            return fls + ": wrong type: only web FLS files of type 1 or 4 can be scanned here";
+        case ScanError::NoData:
+            return fls + ": no data in file";
+        case ScanError::NoFile:
+        case ScanError::Unreadable:
+        case ScanError::NoBaseFolder:
+            return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
+        case ScanError::LogNotWritten:
+            return "cannot write the log " + state.LastScanLogPath() + cause;
+        case ScanError::FlsNotRewritten:
+            return "cannot rewrite " + fls + cause;
+        case ScanError::None:
+        case ScanError::Unexpected:
+            break;
+    }
+    // Something unforeseen: named by how far the scan came.
     if (result.rows == 0)
-        return fls + ": cannot read it as an FLS file";
+        return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
     if (!result.logWritten)
-        return "cannot write the log " + state.LastScanLogPath();
-    return "cannot rewrite " + fls;
+        return "cannot write the log " + state.LastScanLogPath() + cause;
+    return "cannot rewrite " + fls + cause;
 }
 }  // namespace
 
@@ -69,7 +85,8 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     if (args.Has("--base") || args.Has("--quick") || args.Has("--new-files"))
         return CommandFailure(kName,
                               "--base, --quick and --new-files are for local FLS files (types 2 and 3)");
-    const bool type1 = DetectFlsType(state.FlsPath, kAnyType) == 1;
+    const FlsResult detected = DetectFlsType(state.FlsPath, kAnyType);
+    const bool type1 = detected && *detected == 1;
     if (type1 && (args.Has("--jobs") || args.Has("--text-sizes-off")))
         return CommandFailure(
             kName, "--jobs and --text-sizes-off are for type 4 files; type 1 always asks ten links at once");
@@ -85,11 +102,14 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     state.WebOptions.HideTextSizes = args.Has("--text-sizes-off");
     state.WebOptions.DownloadText = !args.Has("--no-download");
     state.WebOptions.ForcedErrors = args.Has("--forced-errors");
-    state.ShownPanel = 0;  // a scan of an FLS, not of pasted links: the error-rate question applies
-    return ScanWebFile(state, settings, args.Has("--yes"), kName);
+    // A scan of an FLS, not of pasted links: the error-rate question applies.
+    WebScanRequest request;
+    request.path = state.FlsPath;
+    return ScanWebFile(state, request, settings, args.Has("--yes"), kName);
 }
 
-int ScanWebFile(AppState& state, const WebProbeSettings& settings, bool answerYes, const std::string& name) {
+int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSettings& settings,
+                bool answerYes, const std::string& name) {
     BatchHost host(std::string(), answerYes);
     host.SetMessagePrefix(name);
     WebScanPrinter printer;
@@ -98,7 +118,7 @@ int ScanWebFile(AppState& state, const WebProbeSettings& settings, bool answerYe
     WebScanResult result;
     {
         StopOnSignal stop([&scan] { scan.Stop(); });
-        result = scan.StartWebScan(state.FlsPath);
+        result = scan.StartWebScan(request);
     }
     if (result.outcome != ScanOutcome::Done)
         return CommandFailure(name, FailureText(result, state.FlsPath, state));

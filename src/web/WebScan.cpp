@@ -1,8 +1,6 @@
 #include "web/WebScan.h"
 
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 #include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
@@ -14,8 +12,6 @@
 namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kUndefined = "undefined";
-constexpr int kClipboardPanel = 2;
-constexpr int kWebScanPanel = 0;
 // How long one Poll may wait for the probe before the window gets its events again.
 constexpr int kPollMs = 10;
 
@@ -34,22 +30,14 @@ std::string NumericValue(const std::string& cell) {
         ++begin;
     return cell.substr(begin, end - begin);
 }
-
-// Both names lead to the same file (hard and symbolic links included).
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return a == b || std::filesystem::equivalent(a, b, error);
-}
 }  // namespace
 
-std::string ManyLinkErrorsQuestion(int percent) {
-    return std::to_string(percent) +
-           "% of scanned links had the link errors. Are you sure you want to save the resulting FLS file and "
-           "log?";
-}
-
 WebScan::WebScan(AppState& state, Host& host, WebScanObserver& observer, WebProbeFactory probes)
-    : m_state(state), m_host(host), m_observer(observer), m_probes(std::move(probes)) {}
+    : m_state(state),
+      m_host(host),
+      m_observer(observer),
+      m_probes(std::move(probes)),
+      m_ending(observer, host, ScannedItems::Links) {}
 
 void WebScan::Stop() {
     m_stopRequested = true;
@@ -63,26 +51,10 @@ bool WebScan::StopSeen() const {
 }
 
 bool WebScan::ClipboardScan() const {
-    return m_state.ShownPanel == kClipboardPanel;
+    return m_request.fromClipboard;
 }
 
-void WebScan::ErrorEnd(WebScanResult& result, const std::string& message) {
-    result.outcome = ScanOutcome::Error;
-    result.errorMessage = message;
-    result.refreshMain = false;
-    m_observer.OnMessage(message);
-    m_observer.OnStatus("Error!");
-    m_observer.OnRunning(false);
-}
-
-void WebScan::StoppedEnd(WebScanResult& result) {
-    result.outcome = ScanOutcome::Stopped;
-    m_observer.OnStatus("Stopped.");
-    m_observer.OnMessage("Stopped.");
-    m_observer.OnRunning(false);
-}
-
-WebScanResult WebScan::StartWebScan(const std::string& path) {
+WebScanResult WebScan::StartWebScan(const WebScanRequest& request) {
     if (OtherOperationRuns(m_state, RunningOperation::WebScan)) {
         WebScanResult busy;
         busy.outcome = ScanOutcome::Busy;
@@ -90,11 +62,13 @@ WebScanResult WebScan::StartWebScan(const std::string& path) {
     }
     RunningMark mark(m_state, RunningOperation::WebScan);
     m_stopRequested = false;
+    m_request = request;
+    m_ending.Reset();
     WebScanResult result;
     try {
-        Scan(path, result);
+        Scan(result);
     } catch (const std::exception&) {
-        ErrorEnd(result, "Error!");
+        m_ending.Fail(result, ScanError::Unexpected);
     }
     if (m_probe)
         m_probe->AbandonAll();
@@ -104,15 +78,22 @@ WebScanResult WebScan::StartWebScan(const std::string& path) {
     return result;
 }
 
-bool WebScan::Load(const std::string& path, WebScanResult& result) {
+bool WebScan::Load(WebScanResult& result) {
+    const std::string& path = m_request.path;
     if (path.empty()) {
-        ErrorEnd(result, "Error!");
+        m_ending.Fail(result, ScanError::NoFile);
         return false;
     }
     FlsTable& table = m_state.table;
-    const int rows = ReadFls(table, path, 0, kAnyType);
-    if (rows == -2 || rows == -1 || rows == 0) {
-        ErrorEnd(result, rows == -2 ? "Wrong type!" : rows == -1 ? "Error!" : "No data in file!");
+    const FlsResult read = ReadFls(table, path, 0, kAnyType);
+    if (!read) {
+        result.problem = read.Error().cause;
+        m_ending.Fail(result, LoadError(read.Error()), "File " + path + ": " + result.problem);
+        return false;
+    }
+    const int rows = *read;
+    if (rows == 0) {
+        m_ending.Fail(result, ScanError::NoData);
         return false;
     }
     result.rows = rows;
@@ -120,19 +101,19 @@ bool WebScan::Load(const std::string& path, WebScanResult& result) {
     // Local rows are no links, and a web type without a probe kind cannot be measured.
     m_probe = IsWebType(table.FlsType) && m_probes ? m_probes(table.FlsType, m_settings) : nullptr;
     if (!m_probe) {
-        ErrorEnd(result, "Wrong type!");
+        m_ending.Fail(result, ScanError::WrongType);
         return false;
     }
     return true;
 }
 
-void WebScan::Scan(const std::string& path, WebScanResult& result) {
+void WebScan::Scan(WebScanResult& result) {
+    const std::string& path = m_request.path;
     m_observer.OnReset();
-    m_observer.OnLabels(IdleWebLabels());
-    if (!Load(path, result))
+    if (!Load(result))
         return;
     if (StopSeen())
-        return StoppedEnd(result);
+        return m_ending.Stopped(result);
     // The last hint and the loaded line are each followed by an empty line.
     m_observer.OnMessage(kLinkErrorHints[0]);
     m_observer.OnMessage(kLinkErrorHints[1]);
@@ -154,7 +135,7 @@ void WebScan::Scan(const std::string& path, WebScanResult& result) {
     m_observer.OnStatus("Scanning...");
 
     if (!RunRows())
-        return StoppedEnd(result);
+        return m_ending.Stopped(result);
     EndScan(result);
 }
 
@@ -275,7 +256,8 @@ void WebScan::RowFinished(const std::optional<UrlLabels>& labels) {
     if (labels)
         m_lastUrl = *labels;
     ++m_finishedRows;
-    WebLabelCounts counts;
+    WebRowProgress progress;
+    WebLabelCounts& counts = progress.counts;
     counts.finishedRows = m_finishedRows;
     counts.rows = m_lastRow + 1;
     counts.errorCount = m_counters.ErrorCount;
@@ -284,55 +266,45 @@ void WebScan::RowFinished(const std::optional<UrlLabels>& labels) {
     counts.appCount = m_counters.AppCount;
     counts.forcedCount = m_counters.ForcedCount;
     counts.retryCount = m_counters.RetryCount;
-    m_observer.OnLabels(FinishedRowLabels(counts, m_lastUrl, m_state.table.FlsType,
-                                          m_state.WebOptions.ForcedErrors, ClipboardScan()));
+    progress.percent = RoundedPercent(m_finishedRows, counts.rows);
+    progress.url = m_lastUrl;
+    progress.flsType = m_state.table.FlsType;
+    progress.forcedErrors = m_state.WebOptions.ForcedErrors;
+    progress.clipboardScan = ClipboardScan();
+    m_observer.OnRowFinished(progress);
 }
 
 void WebScan::EndScan(WebScanResult& result) {
     m_probe->AbandonAll();
     const int rows = m_lastRow + 1;
-    const int errorPercent = FloorPercent(m_counters.ErrorCount, rows);
-    if (errorPercent > 50 && m_state.ShownPanel == kWebScanPanel &&
-        !m_host.AskYesNo(ManyLinkErrorsQuestion(errorPercent))) {
-        result.outcome = ScanOutcome::Canceled;
-        m_observer.OnStatus("Canceled.");
-        m_observer.OnMessage(kSaveCanceledMessage);
-        m_observer.OnRunning(false);
-        return;
-    }
-    if (ClipboardScan())
-        m_state.ShownPanel = kWebScanPanel;
-    if (m_state.WorkFolder.empty())
-        return ErrorEnd(result, "Error!");
-    EnsureWorkFolder(m_state.WorkFolder);
-    if (!WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, rows, m_counters))
-        return ErrorEnd(result, "Error!");
-    result.logWritten = true;
-    m_observer.OnMessage("Created log file: " + m_state.LastScanLogPath() + " with " +
-                         std::to_string(m_counters.LogList.size()) + " records." + kCrLf);
-    if (!SaveDecision(result))
-        return ErrorEnd(result, "Error!");
-    result.outcome = ScanOutcome::Done;
-    result.refreshMain = m_state.ScanFromMain;
-    m_observer.OnStatus("Done.");
-    m_observer.OnRunning(false);
+    ScanFinish finish;
+    finish.rows = rows;
+    finish.errorCount = m_counters.ErrorCount;
+    finish.askBeforeSaving = m_request.askBeforeSaving;
+    finish.save = {false, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath()};
+    finish.table = &m_state.table;
+    finish.changed = [this, rows] {
+        return m_counters.DiffCount > 0 || ChangedSinceLoad(m_state.table, rows) == -1;
+    };
+    // Once every row is out a stop no longer holds the save back.
+    finish.writeLog = [this](std::string& why, int& logged) {
+        logged = static_cast<int>(m_counters.LogList.size());
+        return WriteLog(why);
+    };
+    m_ending.Finish(result, finish);
+    if (result.outcome == ScanOutcome::Done)
+        result.refreshMain = m_state.ScanFromMain;
 }
 
-bool WebScan::SaveDecision(WebScanResult& result) {
-    const int rows = m_lastRow + 1;
-    const std::string logPath = m_state.LastScanLogPath();
-    // The file to rewrite is the log just written: the table written over it would destroy it.
-    if (m_state.CheckedFlsPath == logPath || SameFile(m_state.FlsPath, logPath)) {
-        m_observer.OnMessage(kScannedLogMessage);
-        return true;
-    }
-    if (m_counters.DiffCount == 0 && ChangedSinceLoad(m_state.table, rows) != -1) {
-        m_observer.OnMessage(kNoChangesMessage);
-        return true;
-    }
-    if (WriteFls(m_state.table, rows, m_state.FlsPath, true) != 0)
+bool WebScan::WriteLog(std::string& why) {
+    if (m_state.WorkFolder.empty()) {
+        why = "there is no working folder";
         return false;
-    result.flsRewritten = true;
-    m_observer.OnMessage("Output file " + m_state.FlsPath + " has been changed!");
-    return true;
+    }
+    EnsureWorkFolder(m_state.WorkFolder);
+    const FlsWriteResult written =
+        WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, m_lastRow + 1, m_counters);
+    if (!written)
+        why = written.Error().cause;
+    return written.HasValue();
 }

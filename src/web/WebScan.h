@@ -9,6 +9,7 @@
 #include "base/Host.h"
 #include "web/WebRowProbe.h"
 #include "web/WebScanObserver.h"
+#include "web/WebScanRequest.h"
 
 inline constexpr const char* kLinkErrorHints[] = {
     "The link errors or forced errors can mean the broken links or redirection.",
@@ -16,10 +17,7 @@ inline constexpr const char* kLinkErrorHints[] = {
     "Web server may not provide information on filesizes (unknown, zero length).",
 };
 
-// The question asked when more than half of the rows are link errors (percent rounded down).
-std::string ManyLinkErrorsQuestion(int percent);
-
-// Re-measures every row of the web FLS at a path, records each outcome beside the previous
+// Re-measures every row of the web FLS at the request's path, records each outcome beside the previous
 // value, counts link errors, different and unknown sizes, writes the last-scan log and rewrites
 // the FLS, swapped, when anything changed. Runs to its end inside StartWebScan, handing rows to
 // the probe and letting the window handle its events while requests are in flight. Keeps
@@ -31,7 +29,7 @@ public:
     void SetProbeSettings(const WebProbeSettings& settings) { m_settings = settings; }
     const WebProbeSettings& ProbeSettings() const { return m_settings; }
 
-    WebScanResult StartWebScan(const std::string& path);
+    WebScanResult StartWebScan(const WebScanRequest& request);
     // No further row is handed out. When every row has been handed out already, the rows in
     // flight finish and the scan saves; otherwise it ends at once and writes nothing. Type 1
     // ends at once in either case: its sockets are closed before any further event is handled.
@@ -46,8 +44,8 @@ private:
         bool comment = false;
     };
 
-    void Scan(const std::string& path, WebScanResult& result);
-    bool Load(const std::string& path, WebScanResult& result);
+    void Scan(WebScanResult& result);
+    bool Load(WebScanResult& result);
     // false when the scan was stopped before every row was handed out.
     bool RunRows();
     void HandOutRows();
@@ -58,10 +56,7 @@ private:
     void RecordRowResult(int row);
     void RowFinished(const std::optional<UrlLabels>& labels);
     void EndScan(WebScanResult& result);
-    // false when the FLS could not be rewritten.
-    bool SaveDecision(WebScanResult& result);
-    void ErrorEnd(WebScanResult& result, const std::string& message);
-    void StoppedEnd(WebScanResult& result);
+    bool WriteLog(std::string& why);
     bool StopSeen() const;
     bool ClipboardScan() const;
 
@@ -70,6 +65,8 @@ private:
     WebScanObserver& m_observer;
     WebProbeFactory m_probes;
     WebProbeSettings m_settings;
+    ScanEnding m_ending;
+    WebScanRequest m_request;
     std::unique_ptr<WebRowProbe> m_probe;
 
     WebScanCounters m_counters;

@@ -12,11 +12,14 @@ std::string CountRecord(const std::string& text) {
 }
 }  // namespace
 
-bool WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
-                     const WebScanCounters& counters) {
+FlsWriteResult WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
+                               const WebScanCounters& counters) {
     AtomicFileWriter writer(path);
+    const auto fail = [&writer] {
+        return MakeUnexpected(FlsError{FlsErrorCode::CannotWrite, writer.Problem()});
+    };
     if (!writer.Open())
-        return false;
+        return fail();
     const std::string from = " from " + std::to_string(rows);
     std::string head = table.FlsType == 4 ? std::string("\"Type\",4") + kCrLf : std::string();
     head += CountRecord("#Link errors:" + std::to_string(counters.ErrorCount) + from);
@@ -26,12 +29,14 @@ bool WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
     head += CountRecord("#Forced errors:" + std::to_string(counters.ForcedCount) + from);
     head += CountRecord("#Repeated tries:" + std::to_string(counters.RetryCount));
     if (!writer.Write(head))
-        return false;
+        return fail();
     // The new value first, as the rewritten FLS will hold it.
     for (int row : counters.LogList) {
         if (!writer.Write(FormatFlsRow(table, row, table.FlsType, true) + kCrLf))
-            return false;
+            return fail();
         PumpEventsThrice();
     }
-    return writer.Commit();
+    if (!writer.Commit())
+        return fail();
+    return {};
 }

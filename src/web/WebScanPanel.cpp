@@ -74,11 +74,14 @@ WebScanResult WebScanPanel::WebScanFromMain() {
     }
     txtDisplayWMS->clear();
     m_window.DisableScanViewButtons();
-    return StartWebScan(m_window.State().FlsPath);
+    // The Scan command shows this panel: a scan of an FLS, where the error-rate question applies.
+    WebScanRequest request;
+    request.path = m_window.State().FlsPath;
+    return StartWebScan(request);
 }
 
-WebScanResult WebScanPanel::StartWebScan(const std::string& path) {
-    const WebScanResult result = m_scan.StartWebScan(path);
+WebScanResult WebScanPanel::StartWebScan(const WebScanRequest& request) {
+    const WebScanResult result = m_scan.StartWebScan(request);
     HandBackMain(result);
     return result;
 }
@@ -94,7 +97,7 @@ void WebScanPanel::HandBackMain(const WebScanResult& result) {
 }
 
 void WebScanPanel::ResetWebLabels() {
-    OnLabels(IdleWebLabels());
+    ShowLabels(IdleWebLabels());
 }
 
 void WebScanPanel::ShowWebMessage(const std::string& text) {
@@ -129,9 +132,14 @@ void WebScanPanel::ViewOutputClicked() {
 
 void WebScanPanel::OnReset() {
     txtDisplayWMS->clear();
+    ResetWebLabels();
 }
 
-void WebScanPanel::OnLabels(const WebScanLabels& labels) {
+void WebScanPanel::OnRowFinished(const WebRowProgress& progress) {
+    ShowLabels(FinishedRowLabels(progress));
+}
+
+void WebScanPanel::ShowLabels(const WebScanLabels& labels) {
     lblURLWMS->setText(FromBytes(labels.url.folder));
     lblFnameWMS->setText(FromBytes(labels.url.file));
     lblScannedWMS->setText(FromBytes(labels.scanned));

@@ -22,8 +22,8 @@ public:
     // busy guard, an empty display and the View buttons off, then the scan of FlsPath to its end.
     // Afterwards Main is refreshed when the scan asks for it and gets its controls back.
     WebScanResult WebScanFromMain();
-    // The scan of a file, run to its end on this panel.
-    WebScanResult StartWebScan(const std::string& path);
+    // The scan the request asks for, run to its end on this panel.
+    WebScanResult StartWebScan(const WebScanRequest& request);
 
     // Counters, URL labels and the bar back to their idle texts.
     void ResetWebLabels();
@@ -62,9 +62,10 @@ private:
     void ViewLogClicked();
     void ViewOutputClicked();
     void HandBackMain(const WebScanResult& result);
+    void ShowLabels(const WebScanLabels& labels);
 
     void OnReset() override;
-    void OnLabels(const WebScanLabels& labels) override;
+    void OnRowFinished(const WebRowProgress& progress) override;
     void OnMessage(const std::string& text) override;
     void OnStatus(const std::string& status) override;
     void OnRunning(bool running) override;

@@ -70,7 +70,7 @@ TEST_F(Type1CliTest, ScanGivesTheFilesOfTheScanInProcess) {
         WebScan scan(state, host, observer);
         const int throttle = PumpThrottleMs();
         SetPumpThrottleMs(0);
-        const WebScanResult result = scan.StartWebScan(engineFls);
+        const WebScanResult result = scan.StartWebScan({engineFls});
         SetPumpThrottleMs(throttle);
         ASSERT_EQ(result.outcome, ScanOutcome::Done);
 
