@@ -11,6 +11,7 @@
 
 #include "RecordingObservers.h"
 #include "base/EventPump.h"
+#include "base/Gcc12Restrict.h"
 #include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "local/ChangedSinceLoad.h"
@@ -185,9 +186,15 @@ TEST(LocalScan, MoreThanHalfErrorsAsksBeforeSaving) {
         ScanFixture f;
         std::string text = Header(2);
         for (int i = 0; i < 100; ++i) {
+            // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+            DOVREX_GCC12_RESTRICT_OFF
             const std::string path = f.dir.File("f" + std::to_string(i));
+            DOVREX_GCC12_RESTRICT_ON
+            // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+            DOVREX_GCC12_RESTRICT_OFF
             if (i >= c.errors)
                 f.dir.Write("f" + std::to_string(i), "abc");
+            DOVREX_GCC12_RESTRICT_ON
             text += Q({path, "3", "3", kAbc, kAbc});
         }
         const std::string fls = f.dir.Write("list.fls", text);

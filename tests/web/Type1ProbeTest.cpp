@@ -325,7 +325,7 @@ TEST_F(Type1ScanTest, ThreeRowsTakeTheFirstThreeSocketsAndFinishInAnyOrder) {
     for (int row = 0; row < 3; ++row) {
         HttpReply reply =
             HttpReply::Ok("application/zip", std::string(static_cast<std::size_t>(row + 1), 'x'));
-        reply.gate = "r" + std::to_string(row);
+        reply.gate = std::to_string(row);
         WebRowRequest request;
         request.row = row;
         request.item = Script("/r" + std::to_string(row), reply);
@@ -337,12 +337,12 @@ TEST_F(Type1ScanTest, ThreeRowsTakeTheFirstThreeSocketsAndFinishInAnyOrder) {
 
     std::vector<int> order;
     std::vector<std::string> sizes(3);
-    server.OpenGate("r" + std::to_string(answerOrder[0]));
+    server.OpenGate(std::to_string(answerOrder[0]));
     for (int polls = 0; order.size() < 3 && polls < 500; ++polls)
         for (const WebRowOutcome& outcome : probe.Poll(20).finished) {
             order.push_back(outcome.row);
             if (order.size() < 3)
-                server.OpenGate("r" + std::to_string(answerOrder[order.size()]));
+                server.OpenGate(std::to_string(answerOrder[order.size()]));
             sizes[static_cast<std::size_t>(outcome.row)] = outcome.size;
             EXPECT_TRUE(outcome.copyInClipboardScan);
             EXPECT_TRUE(outcome.application);
@@ -356,17 +356,17 @@ TEST_F(Type1ScanTest, LogRowsFollowTheOrderRowsFinish) {
     std::string text;
     for (int row = 0; row < 3; ++row) {
         HttpReply reply = HttpReply::Ok("application/zip", std::string(10, 'x'));
-        reply.gate = "r" + std::to_string(row);
+        reply.gate = std::to_string(row);
         text += WebRow(Script("/r" + std::to_string(row), reply), "9", "9");
     }
     const std::string fls = dir.Write("list.fls", text);
     // Row 1 is answered first, row 2 once row 1 has finished, row 0 last.
-    server.OpenGate("r1");
+    server.OpenGate("1");
     observer.onLabels = [&](const WebScanLabels& l) {
         if (l.scanned == " 1/3")
-            server.OpenGate("r2");
+            server.OpenGate("2");
         else if (l.scanned == " 2/3")
-            server.OpenGate("r0");
+            server.OpenGate("0");
     };
     ASSERT_EQ(Run(fls).outcome, ScanOutcome::Done);
     auto row = [&](int r) { return WebRow(Item("/r" + std::to_string(r)), "10", "9"); };
