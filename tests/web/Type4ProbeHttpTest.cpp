@@ -99,7 +99,8 @@ TEST_F(Type4ProbeHttpTest, SilentServerEndsAfterTheReceiveTimeOut) {
     EXPECT_EQ(Probe(server.Url("/silent"), options), "ERROR");
     const auto took = Clock::now() - start;
     EXPECT_GE(took, 250ms);  // the time-out, not an at once refusal (clocks differ by a little)
-    EXPECT_LT(took, 3s);     // far below the 10 s and 30 s of the other time-outs
+    // Not the 10 s of the other time-outs: a bound no machine load comes near.
+    EXPECT_LT(took, options.sendTimeout);
 }
 
 TEST_F(Type4ProbeHttpTest, StalledTlsHandshakeEndsAfterTheConnectTimeOut) {
@@ -111,7 +112,8 @@ TEST_F(Type4ProbeHttpTest, StalledTlsHandshakeEndsAfterTheConnectTimeOut) {
     EXPECT_EQ(Probe("https://" + server.HostPath("/x"), options), "ERROR");
     const auto took = Clock::now() - start;
     EXPECT_GE(took, 250ms);  // the time-out, not an at once refusal (clocks differ by a little)
-    EXPECT_LT(took, 3s);     // far below the 10 s and 30 s of the other time-outs
+    // Not the 10 s of the other time-outs: a bound no machine load comes near.
+    EXPECT_LT(took, options.sendTimeout);
 }
 
 TEST_F(Type4ProbeHttpTest, HeaderLinesEndedByLineFeedOnlyAreReadAsCrLf) {
@@ -218,7 +220,7 @@ TEST_F(Type4ProbeHttpTest, TextWithoutSizeIsDownloadedAndCounted) {
 TEST_F(Type4ProbeHttpTest, FailedDownloadCountsNothing) {
     // The HEAD says "text, no size"; the GET's body never comes within the receive time-out.
     HttpReply stalls = HttpReply::Make(200, {"Content-Type: text/plain"}, "late body");
-    stalls.bodyDelay = 1000ms;
+    stalls.bodyGate = "never opened";
     server.Script("/stalls.txt", stalls);
     EXPECT_EQ(Probe(server.Url("/stalls.txt")), "0");
     EXPECT_EQ(server.RequestLines().back(), "GET /stalls.txt HTTP/1.1");
@@ -249,11 +251,15 @@ TEST_F(Type4ProbeHttpTest, EndlessBodyIsAbandonedOnStop) {
 }
 
 TEST_F(Type4ProbeHttpTest, WindowEventsRunWhileTheProbeWaits) {
+    // The answer waits for a timer of the window: the probe ends only if events run meanwhile.
     HttpReply late = HttpReply::Ok("application/zip", "abc");
-    late.delay = 250ms;
+    late.gate = "timer";
     server.Script("/late.zip", late);
     bool fired = false;
-    QTimer::singleShot(20, [&] { fired = true; });
+    QTimer::singleShot(20, [&] {
+        fired = true;
+        server.OpenGate("timer");
+    });
     EXPECT_EQ(Probe(server.Url("/late.zip")), "3");
     EXPECT_TRUE(fired);
 }

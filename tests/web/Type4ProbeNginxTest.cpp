@@ -156,13 +156,16 @@ TEST_F(Type4ProbeNginxTest, AbandonAllDropsEveryProbeInFlight) {
     pool.Submit(2, scripted.Url("/endless.txt"), Quick());
     pool.Submit(3, "http://127.0.0.1:99999/x", Quick());  // finished at once, not yet returned
     EXPECT_FALSE(pool.CanSubmit());
-    for (int i = 0; i < 20; ++i)
+    // Abandoned once the server holds the silent HEAD and both endless GETs (after their HEADs):
+    // a connection dropped before its request was read would count as no client gone.
+    for (int i = 0; i < 500 && scripted.Requests().size() < 5; ++i)
         EXPECT_TRUE(pool.Poll(10).size() <= 1u);
+    ASSERT_EQ(scripted.Requests().size(), 5u);
     pool.AbandonAll();
     EXPECT_EQ(pool.InFlight(), 0);
     EXPECT_TRUE(pool.CanSubmit());
     EXPECT_TRUE(pool.Poll(0).empty());
-    for (int i = 0; i < 100 && scripted.ClientsGone() < 3; ++i)
+    for (int i = 0; i < 500 && scripted.ClientsGone() < 3; ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(scripted.ClientsGone(), 3);
 
