@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/EventPump.h"
+#include "cli/EventLoopTurns.h"
 #include "fls/FlsFile.h"
 
 namespace {
@@ -37,24 +37,26 @@ FlsTable MakeTable() {
 }
 
 void BM_WriteFls(benchmark::State& state) {
-    SetPumpThrottleMs(static_cast<int>(state.range(0)));
+    EventLoopTurns turns(static_cast<int>(state.range(0)));
+    const RunContext context{&turns, nullptr, nullptr};
     const FlsTable table = MakeTable();
     const std::string path = g_folder + "/write.fls";
     for (auto _ : state) {
-        if (WriteFls(table, kRows, path, true) != 0)
+        if (WriteFls(table, kRows, path, true, nullptr, context) != 0)
             state.SkipWithError("WriteFls failed");
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void BM_ReadFls(benchmark::State& state) {
-    SetPumpThrottleMs(static_cast<int>(state.range(0)));
+    EventLoopTurns turns(static_cast<int>(state.range(0)));
+    const RunContext context{&turns, nullptr, nullptr};
     const std::string path = g_folder + "/read.fls";
     if (WriteFls(MakeTable(), kRows, path, false) != 0)
         state.SkipWithError("fixture not written");
     FlsTable table;
     for (auto _ : state) {
-        if (ReadFls(table, path, 0, kTypedFile) != kRows)
+        if (ReadFls(table, path, 0, kTypedFile, nullptr, TableColumns::All, context) != kRows)
             state.SkipWithError("ReadFls failed");
     }
     state.SetItemsProcessed(state.iterations() * kRows);

@@ -4,6 +4,7 @@
 
 #include "cli/BatchHost.h"
 #include "cli/CmdScanWeb.h"
+#include "cli/EventLoopTurns.h"
 #include "cli/ProgressLine.h"
 #include "cli/ScanMessage.h"
 #include "cli/StopOnSignal.h"
@@ -95,9 +96,13 @@ int ScanWebFile(AppState& state, const WebProbeSettings& settings, bool answerYe
     WebScanPrinter printer;
     WebScan scan(state, host, printer);
     scan.SetProbeSettings(settings);
+    // The signal's stop runs in the program's events, which get their turns between the waits.
+    EventLoopTurns turns;
+    scan.SetProgressSink(&turns);
     WebScanResult result;
     {
-        StopOnSignal stop([&scan] { scan.Stop(); });
+        StopToken stop;
+        StopOnSignal onSignal(stop, [&scan] { scan.Stop(); });
         result = scan.StartWebScan(state.FlsPath);
     }
     if (result.outcome != ScanOutcome::Done)

@@ -1,4 +1,5 @@
 #include "fls/EditCommands.h"
+#include "fls/MainWindowLink.h"
 
 #include <string>
 
@@ -46,7 +47,7 @@ void EditCommands::Swap() {
         return;
     AppState& state = m_core.State();
     std::string why;
-    if (WriteFls(state.table, *rows, state.FlsPath, true, &why) != 0)
+    if (WriteFls(state.table, *rows, state.FlsPath, true, &why, m_core.Window().Context()) != 0)
         return FailWithCause("write", state.FlsPath, why);
     m_core.AnalyseFls(kReloadChecked);
     m_core.Model().SetStatus("Swapping done.");
@@ -59,7 +60,7 @@ void EditCommands::RemoveDuplicates() {
     if (!rows)
         return;
     AppState& state = m_core.State();
-    const int removed = MarkDuplicates(state.table.Item, *rows);
+    const int removed = MarkDuplicates(state.table.Item, *rows, m_core.Window().Context());
     FinishRemoval(*rows, removed, {"Duplicates have been removed.", "No duplicates!", MainFact::Duplicates});
 }
 
@@ -83,7 +84,7 @@ void EditCommands::AddFls() {
     }
     if (total < 0)
         return FailWithCause("read", state.FlsPath, why);
-    if (WriteFls(state.table, total, first, false, &why) != 0)
+    if (WriteFls(state.table, total, first, false, &why, m_core.Window().Context()) != 0)
         return FailWithCause("write", first, why);
     if (m_core.AnalyseFls(kReloadChecked))
         m_core.Model().AppendToFact(MainFact::Rows, Note(total - *rows, "added"));
@@ -112,7 +113,7 @@ void EditCommands::FinishRemoval(int rows, int removed, const RemovalTexts& text
     AppState& state = m_core.State();
     if (removed > 0) {
         std::string why;
-        if (WriteFls(state.table, rows, state.FlsPath, false, &why) != 0)
+        if (WriteFls(state.table, rows, state.FlsPath, false, &why, m_core.Window().Context()) != 0)
             return FailWithCause("write", state.FlsPath, why);
         m_core.Model().SetStatus(texts.done);
     } else {

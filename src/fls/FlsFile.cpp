@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/AtomicFile.h"
-#include "base/EventPump.h"
 #include "fls/FlsLineReader.h"
 
 namespace {
@@ -183,14 +182,14 @@ int DetectFlsType(const std::string& path, int expected, std::string* why) {
 }
 
 int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected, std::string* why,
-            TableColumns columns) {
+            TableColumns columns, const RunContext& context) {
     if (startRow < 0)
         return -1;
     const int type = DetectFlsType(path, expected, why);
     if (type < 0)
         return type;
 
-    FlsLineReader reader(path);
+    FlsLineReader reader(path, context.sink);
     if (!reader.IsOpen()) {
         Tell(why, reader.Problem());
         return -1;
@@ -234,7 +233,7 @@ int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected
         // A log annotation row is not kept: the next line goes into the same slot.
         const bool annotation = pieces[2] == "#";
         StoreRow(table, static_cast<std::size_t>(row), pieces, columns);
-        PumpEventsThrice();
+        context.YieldThrice();
         if (!annotation)
             ++row;
     }
@@ -242,7 +241,8 @@ int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected
     return row;
 }
 
-int WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped, std::string* why) {
+int WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped, std::string* why,
+             const RunContext& context) {
     const int type = table.FlsType;
     // A table without a valid type has no row format: writing it would destroy the file.
     if (type < 1 || type > 4) {
@@ -266,7 +266,7 @@ int WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool 
             if (!file.Write(line))
                 return fail();
         }
-        PumpEventsThrice();
+        context.YieldThrice();
     }
     return file.Commit() ? 0 : fail();
 }

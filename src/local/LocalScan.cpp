@@ -6,11 +6,9 @@
 
 #include "base/AtomicFile.h"
 #include "base/PlainText.h"
-#include "base/StopFlag.h"
 #include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
 #include "local/ChangedSinceLoad.h"
-#include "local/DigestPool.h"
 #include "local/EngineSupport.h"
 #include "local/OrderedDigests.h"
 #include "local/PickFolder.h"
@@ -40,11 +38,14 @@ std::string ManyErrorsQuestion(int percent) {
            "log?";
 }
 
-LocalScan::LocalScan(AppState& state, Host& host, LocalScanObserver& observer)
-    : m_state(state), m_host(host), m_observer(observer) {}
+LocalScan::LocalScan(AppState& state, Host& host, LocalScanObserver& observer, const RunContext& context)
+    : m_state(state), m_host(host), m_observer(observer), m_context(context) {
+    if (m_context.stop == nullptr)
+        m_context.stop = &m_ownStop;
+}
 
 void LocalScan::Stop() {
-    StopFlag = -1;
+    m_context.RequestStop();
     if (m_rowsRunning)
         ReportStopped();
 }
@@ -98,14 +99,15 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     m_observer.OnReset();
     // Cleared before the load, which pumps events: a stop (or the window closing) from then on
     // ends the scan before it writes anything.
-    StopFlag = m_state.Closing ? -1 : 0;
-    if (StopRequested())
+    m_context.ResetStop(m_state.Closing);
+    if (m_context.StopRequested())
         return StoppedEnd(result);
     if (m_state.FlsPath.empty())
         return ErrorEnd(result, "Error!");
 
     FlsTable& table = m_state.table;
-    const int rows = ReadFls(table, m_state.FlsPath, 0, kTypedFile, &result.problem);
+    const int rows =
+        ReadFls(table, m_state.FlsPath, 0, kTypedFile, &result.problem, TableColumns::All, m_context);
     const std::string cause = "File " + m_state.FlsPath + ": " + result.problem;
     if (rows == -2)
         return ErrorEnd(result, "Wrong type!", cause);
@@ -118,7 +120,7 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     if (!IsLocalType(flsType))
         return ErrorEnd(result, "Wrong type!");
     result.rows = rows;
-    if (StopRequested())
+    if (m_context.StopRequested())
         return StoppedEnd(result);
     m_observer.OnMessage("File " + m_state.FlsPath + " has been loaded." + kCrLf);
 
@@ -128,7 +130,7 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
         if (baseFolder.empty())
             return ErrorEnd(result, "Error!");
         result.baseFolder = baseFolder;
-        if (StopRequested())
+        if (m_context.StopRequested())
             return StoppedEnd(result);
     }
 
@@ -138,7 +140,7 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     m_observer.OnStatus("Scanning...");
     if (!MeasureRows(quick, rows, flsType, baseFolder, result))
         return StoppedEnd(result);
-    if (StopRequested())
+    if (m_context.StopRequested())
         return StoppedEnd(result);
 
     const int errorPercent = static_cast<int>(static_cast<std::int64_t>(result.errorCount) * 100 / rows);
@@ -150,11 +152,11 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
         return;
     }
     // The question pumps no events here, but a front end's may have let Stop through.
-    if (StopRequested())
+    if (m_context.StopRequested())
         return StoppedEnd(result);
 
     if (!WriteLog(flsType, rows, result))
-        return StopRequested()
+        return m_context.StopRequested()
                    ? StoppedEnd(result)
                    : ErrorEnd(result, "Error!",
                               "Cannot write the log " + m_state.LastScanLogPath() + ": " + result.problem);
@@ -179,7 +181,10 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
     FlsTable& table = m_state.table;
     // Files are measured ahead on the digest pool and recorded here in row order; quick mode
     // reads no contents and measures each size when its row is reached.
-    OrderedDigests measured(quick ? nullptr : DigestPool::Shared(), rows,
+    RunContext measuring = m_context;
+    if (quick)
+        measuring.pool = nullptr;
+    OrderedDigests measured(measuring, rows,
                             [&table, &baseFolder, flsType](int row) -> std::optional<std::string> {
                                 const std::string& item = table.Item[static_cast<std::size_t>(row)];
                                 if (IsCommentItem(item))
@@ -187,14 +192,14 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
                                 return RowPath(baseFolder, item, flsType);
                             });
     for (int i = 0; i < rows; ++i) {
-        if (StopRequested())
+        if (m_context.StopRequested())
             return false;
         const auto r = static_cast<std::size_t>(i);
         const std::string path = RowPath(baseFolder, table.Item[r], flsType);
         const auto [folder, name] = SplitAtLastSlash(path);
         m_observer.OnRowStarted(i, rows, folder, name);
 
-        if (!IsCommentItem(table.Item[r]) && !StopRequested()) {
+        if (!IsCommentItem(table.Item[r]) && !m_context.StopRequested()) {
             std::string& size = table.OldSize[r];
             std::string& digest = table.OldDvxn[r];
             size = measured.Size(i);
@@ -214,7 +219,7 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
                     m_logList.push_back(i);
             }
         }
-        if (StopRequested())
+        if (m_context.StopRequested())
             return false;
 
         ScanRowProgress progress;
@@ -224,7 +229,7 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
         progress.diffCount = result.diffCount;
         progress.errorCount = result.errorCount;
         m_observer.OnRowDone(progress);
-        PumpEventsThrice();
+        m_context.YieldThrice();
     }
     return true;
 }
@@ -255,8 +260,8 @@ bool LocalScan::WriteLog(int flsType, int rows, LocalScanResult& result) {
     for (int row : m_logList) {
         if (!writer.Write(FormatFlsRow(m_state.table, row, flsType, true) + kCrLf))
             return fail();
-        PumpEventsThrice();
-        if (StopRequested())
+        m_context.YieldThrice();
+        if (m_context.StopRequested())
             return false;  // the writer drops its temporary file: the previous log stays
     }
     return writer.Commit() || fail();
@@ -270,8 +275,8 @@ bool LocalScan::SaveDecision(bool quick, int rows, LocalScanResult& result) {
         // The scanned file was the log, replaced a moment ago: writing the table over it would
         // destroy the new log.
         m_observer.OnMessage(kScannedLogMessage);
-    } else if (result.diffCount > 0 || ChangedSinceLoad(m_state.table, rows) == -1) {
-        if (WriteFls(m_state.table, rows, m_state.FlsPath, true, &result.problem) != 0)
+    } else if (result.diffCount > 0 || ChangedSinceLoad(m_state.table, rows, m_context) == -1) {
+        if (WriteFls(m_state.table, rows, m_state.FlsPath, true, &result.problem, m_context) != 0)
             return false;
         result.flsRewritten = true;
         m_observer.OnMessage("Output file " + m_state.FlsPath + " has been changed!");

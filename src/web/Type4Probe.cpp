@@ -5,8 +5,6 @@
 #include <limits>
 #include <optional>
 
-#include "base/EventPump.h"
-
 namespace {
 
 // How long one wait for the transfer lasts before the window's events get their turn.
@@ -175,11 +173,15 @@ Type4SizeStep DecideType4Size(const std::string& headers, const Type4Options& op
 }
 
 std::string ProbeType4Item(ProbeState& state, const std::string& item, const Type4Options& options,
-                           const std::function<bool()>& stop) {
+                           const std::function<bool()>& stop, ProgressSink* sink) {
+    const auto yield = [sink] {
+        if (sink != nullptr)
+            sink->Yield();
+    };
     ProbeState labels = state;
     PrepareType4Probe(labels, item);
     Type4ProbePool pool(1);
-    PumpEvents();
+    yield();
     pool.Submit(0, item, options);
     for (;;) {
         std::vector<Type4Outcome> done = pool.Poll(kWaitSliceMs);
@@ -187,7 +189,7 @@ std::string ProbeType4Item(ProbeState& state, const std::string& item, const Typ
             state = std::move(done.front().state);
             break;
         }
-        PumpEvents();
+        yield();
         if (stop && stop()) {
             pool.AbandonAll();
             state = std::move(labels);
@@ -195,6 +197,6 @@ std::string ProbeType4Item(ProbeState& state, const std::string& item, const Typ
             break;
         }
     }
-    PumpEvents();
+    yield();
     return state.ProbeResult;
 }

@@ -110,7 +110,7 @@ bool WebScan::Load(const std::string& path, WebScanResult& result) {
         return false;
     }
     FlsTable& table = m_state.table;
-    const int rows = ReadFls(table, path, 0, kAnyType);
+    const int rows = ReadFls(table, path, 0, kAnyType, nullptr, TableColumns::All, m_context);
     if (rows == -2 || rows == -1 || rows == 0) {
         ErrorEnd(result, rows == -2 ? "Wrong type!" : rows == -1 ? "Error!" : "No data in file!");
         return false;
@@ -160,9 +160,9 @@ void WebScan::Scan(const std::string& path, WebScanResult& result) {
 
 bool WebScan::RunRows() {
     const int rows = m_lastRow + 1;
-    PumpEventsThrice();
+    m_context.YieldThrice();
     HandOutRows();
-    PumpEventsThrice();
+    m_context.YieldThrice();
     for (;;) {
         RecordReadyRows();
         if (m_finishedRows == rows)
@@ -178,7 +178,7 @@ bool WebScan::RunRows() {
             HandOutRows();
         }
         Collect(m_probe->Poll(kPollMs));
-        PumpEvents();
+        m_context.Yield();
     }
 }
 
@@ -305,7 +305,7 @@ void WebScan::EndScan(WebScanResult& result) {
     if (m_state.WorkFolder.empty())
         return ErrorEnd(result, "Error!");
     EnsureWorkFolder(m_state.WorkFolder);
-    if (!WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, rows, m_counters))
+    if (!WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, rows, m_counters, m_context))
         return ErrorEnd(result, "Error!");
     result.logWritten = true;
     m_observer.OnMessage("Created log file: " + m_state.LastScanLogPath() + " with " +
@@ -326,11 +326,11 @@ bool WebScan::SaveDecision(WebScanResult& result) {
         m_observer.OnMessage(kScannedLogMessage);
         return true;
     }
-    if (m_counters.DiffCount == 0 && ChangedSinceLoad(m_state.table, rows) != -1) {
+    if (m_counters.DiffCount == 0 && ChangedSinceLoad(m_state.table, rows, m_context) != -1) {
         m_observer.OnMessage(kNoChangesMessage);
         return true;
     }
-    if (WriteFls(m_state.table, rows, m_state.FlsPath, true) != 0)
+    if (WriteFls(m_state.table, rows, m_state.FlsPath, true, nullptr, m_context) != 0)
         return false;
     result.flsRewritten = true;
     m_observer.OnMessage("Output file " + m_state.FlsPath + " has been changed!");

@@ -13,7 +13,7 @@ std::string CountRecord(const std::string& text) {
 }  // namespace
 
 bool WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
-                     const WebScanCounters& counters) {
+                     const WebScanCounters& counters, const RunContext& context) {
     AtomicFileWriter writer(path);
     if (!writer.Open())
         return false;
@@ -31,7 +31,7 @@ bool WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
     for (int row : counters.LogList) {
         if (!writer.Write(FormatFlsRow(table, row, table.FlsType, true) + kCrLf))
             return false;
-        PumpEventsThrice();
+        context.YieldThrice();
     }
     return writer.Commit();
 }

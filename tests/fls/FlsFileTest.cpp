@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "base/EventPump.h"
 #include "fls/FlsFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 namespace {
 
@@ -158,7 +158,8 @@ TEST(FlsFileTest, ReadsRowsAndRejectsMalformedFiles) {
             FlsTable table;
             const std::string path = dir.Write("read.fls", c.content);
             const int result = ReadFls(table, path, 0, c.expected, nullptr, columns);
-            const std::string name = std::string(c.name) + (columns == TableColumns::All ? "" : ", items only");
+            const std::string name =
+                std::string(c.name) + (columns == TableColumns::All ? "" : ", items only");
             EXPECT_EQ(result, c.result) << name;
             if (result >= 0) {
                 EXPECT_EQ(Items(table, result), c.items) << name;
@@ -233,7 +234,8 @@ TEST(FlsFileTest, StoresColumnsAndCopiesOldValuesAtLoad) {
     FlsTable items;
     ASSERT_EQ(ReadFls(items, dir.File("t.fls"), 0, kTypedFile, nullptr, TableColumns::ItemsOnly), 1);
     EXPECT_EQ(items.Item, std::vector<std::string>{"docs/a.txt"});
-    EXPECT_TRUE(items.NewSize.empty() && items.OldSize.empty() && items.NewDvxn.empty() && items.OldDvxn.empty());
+    EXPECT_TRUE(items.NewSize.empty() && items.OldSize.empty() && items.NewDvxn.empty() &&
+                items.OldDvxn.empty());
 
     // Appending a type 4 file from row 1 leaves row 0 as it was and sets the type.
     ASSERT_EQ(ReadFls(table, dir.Write("w.fls", "\"Type\",4\r\n\"http://h/x\",\"7\",\"8\"\r\n"), 1, kAnyType),
@@ -396,19 +398,25 @@ TEST(FlsFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"keep.fls", "sub"}));
 }
 
-TEST(FlsFileTest, ReadAndWriteLetWaitingEventsRun) {
+TEST(FlsFileTest, ReadAndWriteOfferTheirCallerTurns) {
     TempDir dir;
     const std::string path = dir.File("pump.fls");
-    const int savedThrottle = PumpThrottleMs();
-    SetPumpThrottleMs(0);
+    TestRun run;
     int handled = 0;
     QTimer::singleShot(0, [&handled] { ++handled; });
-    ASSERT_EQ(WriteFls(MakeTable(4, 2), 2, path, false), 0);
-    EXPECT_EQ(handled, 1) << "write did not pump events";
+    ASSERT_EQ(WriteFls(MakeTable(4, 2), 2, path, false, nullptr, run.Context()), 0);
+    EXPECT_EQ(handled, 1) << "write gave no turn";
 
     QTimer::singleShot(0, [&handled] { ++handled; });
     FlsTable table;
+    ASSERT_EQ(ReadFls(table, path, 0, kAnyType, nullptr, TableColumns::All, run.Context()), 2);
+    EXPECT_EQ(handled, 2) << "read gave no turn";
+
+    // Without a sink neither runs the caller's events itself.
+    QTimer::singleShot(0, [&handled] { ++handled; });
+    ASSERT_EQ(WriteFls(MakeTable(4, 2), 2, path, false), 0);
     ASSERT_EQ(ReadFls(table, path, 0, kAnyType), 2);
-    EXPECT_EQ(handled, 2) << "read did not pump events";
-    SetPumpThrottleMs(savedThrottle);
+    EXPECT_EQ(handled, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, 3);
 }

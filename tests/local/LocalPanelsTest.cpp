@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include "base/BusyGuard.h"
-#include "base/EventPump.h"
 #include "base/ViewFile.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
@@ -61,15 +60,11 @@ private:
 class LocalPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_throttle = PumpThrottleMs();
-        SetPumpThrottleMs(0);  // every pump runs, so a waiting click is seen at once
+        form.Pump().SetThrottleMs(0);  // every turn runs, so a waiting click is seen at once
         form.State().WorkFolder = dir.File("work/");
         form.show();
     }
-    void TearDown() override {
-        SetPumpThrottleMs(m_throttle);
-        EXPECT_TRUE(host.Drained());
-    }
+    void TearDown() override { EXPECT_TRUE(host.Drained()); }
 
     // The state the Main panel's Scan command leaves before it starts the local scan.
     LocalScanResult Scan(const std::string& fls) {
@@ -92,7 +87,6 @@ protected:
     FormMain form{&host};
 
 private:
-    int m_throttle = 0;
 };
 }  // namespace
 

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/EventPump.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/LocalScanPanel.h"
 #include "shell/FormMain.h"
@@ -22,9 +21,8 @@ class NewFilesPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QSettings(QSettings::UserScope, "Dovrex", "Dovrex").clear();
-        m_throttle = PumpThrottleMs();
-        SetPumpThrottleMs(0);
         form = std::make_unique<FormMain>(&host);
+        form->Pump().SetThrottleMs(0);  // every turn runs, so a waiting click is seen at once
         form->State().WorkFolder = dir.File("work/");
         form->show();
         site = dir.File("site/");
@@ -32,10 +30,7 @@ protected:
                   Q({dir.Write("site/sub/b.txt", "abc"), "3", "3", kAbc, kAbc});
         fls = dir.Write("list.fls", flsText);
     }
-    void TearDown() override {
-        SetPumpThrottleMs(m_throttle);
-        EXPECT_TRUE(host.Drained());
-    }
+    void TearDown() override { EXPECT_TRUE(host.Drained()); }
 
     LocalScanResult Scan() {
         form->State().FlsPath = fls;
@@ -60,7 +55,6 @@ protected:
     std::string flsText;
 
 private:
-    int m_throttle = 0;
 };
 }  // namespace
 

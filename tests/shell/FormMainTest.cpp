@@ -12,7 +12,6 @@
 #include "base/AskQuestion.h"
 #include "base/AtomicFile.h"
 #include "base/HelpTexts.h"
-#include "base/StopFlag.h"
 #include "fls/MainPanel.h"
 #include "kit/DragArmed.h"
 #include "kit/ctrl_PullDownMenu.h"
@@ -224,7 +223,6 @@ TEST_F(FormMainTest, ExitEndsAtOnceOnlyWhileAnOperationRunsAndDropsHalfWrittenFi
         const auto entries = std::distance(std::filesystem::directory_iterator(dir.Path()),
                                            std::filesystem::directory_iterator());
         EXPECT_EQ(entries, busy ? 1 : 2);
-        StopFlag = 0;
     }
     AtomicFileWriter::AllowUnnamedFiles(true);
 }

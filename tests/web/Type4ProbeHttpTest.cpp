@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "support/ScriptedHttpServer.h"
+#include "support/TestRun.h"
 #include "web/Type4Probe.h"
 
 // The probe against the scripted server on 127.0.0.1: what it sends, and what it makes of
@@ -248,13 +249,23 @@ TEST_F(Type4ProbeHttpTest, EndlessBodyIsAbandonedOnStop) {
               0);
 }
 
-TEST_F(Type4ProbeHttpTest, WindowEventsRunWhileTheProbeWaits) {
+TEST_F(Type4ProbeHttpTest, TheSinkGetsItsTurnsWhileTheProbeWaits) {
     HttpReply late = HttpReply::Ok("application/zip", "abc");
     late.delay = 250ms;
     server.Script("/late.zip", late);
     bool fired = false;
     QTimer::singleShot(20, [&] { fired = true; });
+    PumpingSink sink;
+    ResetProbe(state);
+    EXPECT_EQ(ProbeType4Item(state, server.Url("/late.zip"), Quick(), {}, &sink), "3");
+    EXPECT_TRUE(fired);
+
+    // Without a sink the probe runs none of its caller's events.
+    fired = false;
+    QTimer::singleShot(20, [&] { fired = true; });
     EXPECT_EQ(Probe(server.Url("/late.zip")), "3");
+    EXPECT_FALSE(fired);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(fired);
 }
 
