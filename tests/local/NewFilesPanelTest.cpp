@@ -11,6 +11,7 @@
 #include "local/LocalScanPanel.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
+#include "support/CleanSettings.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
@@ -20,7 +21,6 @@ namespace {
 class NewFilesPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QSettings(QSettings::UserScope, "Dovrex", "Dovrex").clear();
         form = std::make_unique<FormMain>(&host);
         form->Pump().SetThrottleMs(0);  // every turn runs, so a waiting click is seen at once
         form->State().WorkFolder = dir.File("work/");
@@ -48,6 +48,7 @@ protected:
     }
 
     TempDir dir;
+    CleanSettings settings;
     ScriptedHost host;
     std::unique_ptr<FormMain> form;
     std::string site;
@@ -70,7 +71,7 @@ TEST_F(NewFilesPanelTest, OptionIsOffByDefaultAndKeptBetweenRuns) {
 
     form->ShowOptionsPanel();
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));  // on its indicator
-    EXPECT_EQ(QSettings(QSettings::UserScope, "Dovrex", "Dovrex").value("Settings/chkNEW").toString(), "1");
+    EXPECT_EQ(CleanSettings::Store().value("Settings/chkNEW").toString(), "1");
     form = std::make_unique<FormMain>(&host);
     EXPECT_TRUE(form->fraOptions->chkNewFilesLMS->isChecked());
 }

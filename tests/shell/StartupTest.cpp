@@ -11,6 +11,7 @@
 #include "base/WorkFolder.h"
 #include "kit/EventPump.h"
 #include "shell/SingleInstance.h"
+#include "support/CleanSettings.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ TEST(WorkFolder, EnsureCreatesMissingParentsAndKeepsExistingContent) {
 }
 
 TEST(Settings, DefaultsThenStoredValuesAsZeroOrOne) {
-    QSettings(QSettings::UserScope, "Dovrex", "Dovrex").clear();
+    const CleanSettings clean;
     EXPECT_TRUE(ReadSetting(kSettingHtml, true));
     EXPECT_FALSE(ReadSetting(kSettingWsz, false));
 
@@ -49,7 +50,6 @@ TEST(Settings, DefaultsThenStoredValuesAsZeroOrOne) {
     raw.setValue("Settings/chkHTM", "garbage");  // unreadable value: the default applies
     raw.sync();
     EXPECT_TRUE(ReadSetting(kSettingHtml, true));
-    raw.clear();
 }
 
 TEST(HelpTexts, PiecesJoinedWithLineBreaks) {

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <chrono>
 
+#include "support/ScopedEnvironment.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestRun.h"
 #include "web/Type4Probe.h"
@@ -274,15 +275,15 @@ TEST_F(Type4ProbeHttpTest, ProxyFromTheEnvironment) {
     // reaches it as an absolute request target.
     server.Script("http://dovrex-proxy-test.invalid/file.zip",
                   HttpReply::Ok("application/zip", std::string(42, 'p')));
-    ::setenv("http_proxy", server.Url("").c_str(), 1);
-    ::setenv("no_proxy", "localhost", 1);
+    ScopedEnvironment environment;
+    environment.Set("http_proxy", server.Url(""));
+    environment.Set("no_proxy", "localhost");
     EXPECT_EQ(Probe("http://dovrex-proxy-test.invalid/file.zip"), "42");
     EXPECT_EQ(server.RequestLines().back(), "HEAD http://dovrex-proxy-test.invalid/file.zip HTTP/1.1");
 
     // Listed in no_proxy: straight to the server.
     server.Script("/direct.zip", HttpReply::Ok("application/zip", "d"));
-    ::setenv("no_proxy", "127.0.0.1", 1);
+    environment.Set("no_proxy", "127.0.0.1");
     EXPECT_EQ(Probe(server.Url("/direct.zip")), "1");
     EXPECT_EQ(server.RequestLines().back(), "HEAD /direct.zip HTTP/1.1");
-    ClearProxyEnvironment();
 }
