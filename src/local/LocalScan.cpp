@@ -97,7 +97,7 @@ LocalScanResult LocalScan::Run(bool quick) {
 
 void LocalScan::Scan(bool quick, LocalScanResult& result) {
     m_observer.OnReset();
-    // Cleared before the load, which pumps events: a stop (or the window closing) from then on
+    // Cleared before the load, which offers turns: a stop (or the window closing) from then on
     // ends the scan before it writes anything.
     m_context.ResetStop(m_state.Closing);
     if (m_context.StopRequested())

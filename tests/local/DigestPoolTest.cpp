@@ -25,13 +25,11 @@ using namespace std::chrono_literals;
 class BusyPool {
 public:
     BusyPool() : m_pool(std::make_unique<DigestPool>(1)) {
-        std::promise<void> started;
-        auto running = started.get_future();
-        m_pool->Submit([this, &started](bool) {
-            started.set_value();
+        m_pool->Submit([this](bool) {
+            m_started.set_value();
             m_gate.get_future().wait_for(10s);
         });
-        running.wait();
+        m_started.get_future().wait();
     }
     ~BusyPool() {
         Open();
@@ -48,16 +46,25 @@ public:
     }
 
 private:
-    std::unique_ptr<DigestPool> m_pool;
+    std::promise<void> m_started;
     std::promise<void> m_gate;
     std::once_flag m_opened;
     std::thread m_destroyer;
+    // Last, so that it ends first: its worker still uses the promises until it is joined.
+    std::unique_ptr<DigestPool> m_pool;
 };
 
 // Whether the future is ready within the time.
 template <typename Result>
 bool ReturnsWithin(std::future<Result>& done, std::chrono::milliseconds limit) {
     return done.wait_for(limit) == std::future_status::ready;
+}
+
+// A thread that hangs is left to hang: ending what it waits on, or waiting for it, would hang the
+// test too. Only a failing test gets here.
+template <typename Result>
+void Abandon(std::future<Result> hanging) {
+    static_cast<void>(new std::future<Result>(std::move(hanging)));
 }
 }  // namespace
 
@@ -93,16 +100,18 @@ TEST(DigestPool, BlockWaiterWakesWhenThePoolDropsItsBlocks) {
     const std::string path = dir.Write("three.bin", std::string(3000000, 'q'));
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    {
-        BusyPool busy;
-        BlockHashes hashes(busy.Pool(), fd, 3000000, Md5Method::Shared(), nullptr);
-        auto next = std::async(std::launch::async, [&hashes] { return hashes.Next(); });
-        EXPECT_FALSE(ReturnsWithin(next, 50ms)) << "the block came back before any worker was free";
-        busy.Destroy();
-        ASSERT_TRUE(ReturnsWithin(next, 5000ms)) << "the waiter hangs on a block its pool dropped";
-        EXPECT_EQ(next.get(), std::nullopt) << "a dropped block counts as unread";
-        busy.Open();
+    BusyPool busy;
+    auto hashes = std::make_unique<BlockHashes>(busy.Pool(), fd, 3000000, Md5Method::Shared(), nullptr);
+    auto next = std::async(std::launch::async, [waiter = hashes.get()] { return waiter->Next(); });
+    EXPECT_FALSE(ReturnsWithin(next, 50ms)) << "the block came back before any worker was free";
+    busy.Destroy();
+    if (!ReturnsWithin(next, 5000ms)) {
+        Abandon(std::move(next));
+        static_cast<void>(hashes.release());
+        FAIL() << "the waiter hangs on a block its pool dropped";
     }
+    EXPECT_EQ(next.get(), std::nullopt) << "a dropped block counts as unread";
+    hashes.reset();
     close(fd);
 }
 
@@ -118,7 +127,9 @@ TEST(DigestPool, OrderedDigestsEndsWhenThePoolDroppedItsRows) {
     // The first row is measured on the calling thread, the others wait in the pool's queue.
     EXPECT_EQ(measured->Size(0), "100");
     busy.Destroy();
-    auto ended = std::async(std::launch::async, [&measured] { measured.reset(); });
-    EXPECT_TRUE(ReturnsWithin(ended, 5000ms)) << "the rows' owner waits for rows no worker will take";
-    busy.Open();
+    auto ended = std::async(std::launch::async, [owned = std::move(measured)]() mutable { owned.reset(); });
+    if (!ReturnsWithin(ended, 5000ms)) {
+        Abandon(std::move(ended));
+        FAIL() << "the rows' owner waits for rows no worker will take";
+    }
 }
