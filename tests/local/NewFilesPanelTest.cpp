@@ -54,8 +54,6 @@ protected:
     std::string site;
     std::string fls;
     std::string flsText;
-
-private:
 };
 }  // namespace
 

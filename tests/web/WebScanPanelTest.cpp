@@ -82,8 +82,6 @@ protected:
     FormMain form{&host};
     WebScanPanel& p = *form.fraWMS;
     ScriptedHttpServer server;
-
-private:
 };
 }  // namespace
 
