@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/EventPump.h"
+#include "cli/EventLoopTurns.h"
 #include "fls/FlsFile.h"
 
 namespace {
@@ -37,24 +37,26 @@ FlsTable MakeTable() {
 }
 
 void BM_WriteFls(benchmark::State& state) {
-    SetPumpThrottleMs(static_cast<int>(state.range(0)));
+    EventLoopTurns turns(static_cast<int>(state.range(0)));
+    const RunContext context{&turns, nullptr, nullptr};
     const FlsTable table = MakeTable();
     const std::string path = g_folder + "/write.fls";
     for (auto _ : state) {
-        if (!WriteFls(table, kRows, path, true))
+        if (!WriteFls(table, kRows, path, true, context))
             state.SkipWithError("WriteFls failed");
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 void BM_ReadFls(benchmark::State& state) {
-    SetPumpThrottleMs(static_cast<int>(state.range(0)));
+    EventLoopTurns turns(static_cast<int>(state.range(0)));
+    const RunContext context{&turns, nullptr, nullptr};
     const std::string path = g_folder + "/read.fls";
     if (!WriteFls(MakeTable(), kRows, path, false))
         state.SkipWithError("fixture not written");
     FlsTable table;
     for (auto _ : state) {
-        if (const FlsResult read = ReadFls(table, path, 0, kTypedFile); !read || *read != kRows)
+        if (const FlsResult read = ReadFls(table, path, 0, kTypedFile, TableColumns::All, context); !read || *read != kRows)
             state.SkipWithError("ReadFls failed");
     }
     state.SetItemsProcessed(state.iterations() * kRows);

@@ -1,18 +1,20 @@
 // Prints the DVXN of one file, measured the way a scan measures it: FileSize64 first, then
-// ComputeDvxn with the event pump live, as in the window.
+// ComputeDvxn offering the program's events their turns, as the window does.
 //   dvxn_file [--threads N] FILE        (default: one digest thread per processor)
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "cli/EventLoopTurns.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    int threads = CoreCount();
     if (argc == 4 && std::string(argv[1]) == "--threads") {
-        SetDigestThreads(std::atoi(argv[2]));
+        threads = std::atoi(argv[2]);
         argv += 2;
         argc -= 2;
     }
@@ -21,7 +23,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string path = argv[1];
-    const std::string dvxn = ComputeDvxn(path, std::to_string(FileSize64(path)));
+    EventLoopTurns turns;
+    const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
+    const std::string dvxn =
+        ComputeDvxn(path, std::to_string(FileSize64(path)), nullptr, RunContext{&turns, nullptr, pool.get()});
     ReleaseDigestProvider();
     if (dvxn.empty()) {
         std::fprintf(stderr, "dvxn_file: no DVXN for %s\n", argv[1]);

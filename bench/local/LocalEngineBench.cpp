@@ -18,6 +18,7 @@
 
 #include "base/AtomicFile.h"
 #include "cli/BatchHost.h"
+#include "cli/EventLoopTurns.h"
 #include "fls/FlsFile.h"
 #include "local/DigestPool.h"
 #include "local/FlsCreation.h"
@@ -75,11 +76,11 @@ int MakeTree(const std::string& root, int files, int bigMb) {
     return big ? 0 : 1;
 }
 
-int Create(const std::string& folder, const std::string& out) {
+int Create(const std::string& folder, const std::string& out, const RunContext& context) {
     AppState state;
     BatchHost host(std::string(), true);
     CountingObserver observer;
-    FlsCreation creation(state, host, observer);
+    FlsCreation creation(state, host, observer, context);
     CreationSettings settings;
     settings.folder = folder;
     const CreationResult r = creation.RunTo(settings, out);
@@ -97,11 +98,11 @@ AppState ScanState(const std::string& fls, const std::string& work) {
     return state;
 }
 
-int Scan(const std::string& fls, const std::string& work, bool quick) {
+int Scan(const std::string& fls, const std::string& work, bool quick, const RunContext& context) {
     AppState state = ScanState(fls, work);
     BatchHost host(std::string(), true);
     CountingObserver observer;
-    LocalScan scan(state, host, observer);
+    LocalScan scan(state, host, observer, context);
     const LocalScanResult r = scan.Run(quick);
     std::fprintf(stderr, "scan%s: %d rows, %d different, %d errors, %lld observer calls\n",
                  quick ? " (quick)" : "", r.rows, r.diffCount, r.errorCount,
@@ -111,7 +112,8 @@ int Scan(const std::string& fls, const std::string& work, bool quick) {
 
 // Prints, for each delay, the milliseconds from Stop to the scan's return and from the
 // timer's due time to the return.
-int StopLatency(const std::string& file, const std::string& work, const std::vector<int>& delays) {
+int StopLatency(const std::string& file, const std::string& work, const std::vector<int>& delays,
+                const RunContext& context) {
     const std::string fls = work + "/stop.fls";
     std::filesystem::create_directories(work);
     if (!WriteFileAtomically(fls, "\"Type\",2\r\n" + FormatFields({file, "1", "1", "D", "D"}) + "\r\n"))
@@ -120,7 +122,7 @@ int StopLatency(const std::string& file, const std::string& work, const std::vec
         AppState state = ScanState(fls, work);
         BatchHost host(std::string(), true);
         CountingObserver observer;
-        LocalScan scan(state, host, observer);
+        LocalScan scan(state, host, observer, context);
         Clock::time_point stoppedAt{};
         const auto due = Clock::now() + std::chrono::milliseconds(delay);
         QTimer::singleShot(delay, [&] {
@@ -145,21 +147,27 @@ int StopLatency(const std::string& file, const std::string& work, const std::vec
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
+    int threads = CoreCount();
     if (args.size() >= 2 && args[0] == "--threads") {
-        SetDigestThreads(std::stoi(args[1]));
+        threads = std::stoi(args[1]);
         args.erase(args.begin(), args.begin() + 2);
     }
+    // As in the window: the events (the stop timer) get their turns, and one pool serves the run.
+    EventLoopTurns turns;
+    StopToken stop;
+    const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
+    const RunContext context{&turns, &stop, pool.get()};
     if (args.size() == 4 && args[0] == "mktree")
         return MakeTree(args[1], std::stoi(args[2]), std::stoi(args[3]));
     if (args.size() == 3 && args[0] == "create")
-        return Create(args[1], args[2]);
+        return Create(args[1], args[2], context);
     if ((args.size() == 3 || args.size() == 4) && args[0] == "scan")
-        return Scan(args[1], args[2], args.size() == 4 && args[3] == "--quick");
+        return Scan(args[1], args[2], args.size() == 4 && args[3] == "--quick", context);
     if (args.size() >= 4 && args[0] == "stop") {
         std::vector<int> delays;
         for (std::size_t i = 3; i < args.size(); ++i)
             delays.push_back(std::stoi(args[i]));
-        return StopLatency(args[1], args[2], delays);
+        return StopLatency(args[1], args[2], delays, context);
     }
     std::fprintf(stderr, "usage: see the comment at the top of LocalEngineBench.cpp\n");
     return 2;

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "cli/EventLoopTurns.h"
 #include "support/ScriptedHttpServer.h"
 #include "web/Type4Probe.h"
 
@@ -62,12 +63,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    EventLoopTurns turns;
     const long rssBefore = StatusKb("VmRSS:");
     ResetPeak();
     const auto start = Clock::now();
     ProbeState state;
     ResetProbe(state);
-    const std::string result = ProbeType4Item(state, url, Type4Options{});
+    const std::string result = ProbeType4Item(state, url, Type4Options{}, {}, &turns);
     const double probeSeconds = Seconds(Clock::now() - start);
     const long peak = StatusKb("VmHWM:");
 

@@ -14,6 +14,7 @@
 
 #include "base/AppState.h"
 #include "cli/BatchHost.h"
+#include "cli/EventLoopTurns.h"
 #include "web/WebScan.h"
 
 namespace {
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
     BatchHost host(std::string(), true);
     WebScanObserver quiet;
     WebScan scan(state, host, quiet);
+    EventLoopTurns turns;
+    scan.SetProgressSink(&turns);
     WebProbeSettings settings;
     settings.type1TimerMs = kHour;
     settings.type1AbandonMs = kHour;

@@ -2,6 +2,7 @@
 
 #include "base/AppState.h"
 #include "base/Host.h"
+#include "base/RunContext.h"
 
 // The narrow interface the panels get from the window; no panel reaches into another
 // panel's widgets.
@@ -11,6 +12,9 @@ public:
 
     virtual AppState& State() = 0;
     virtual Host& GetHost() = 0;
+    // What the engines the panels start take from the window: its turn during long work (the
+    // repaints and a click on Stop), its stop token and its digest pool.
+    virtual RunContext Context() = 0;
     // -1 when a long operation runs (after telling the user), else 0.
     virtual int BusyGuard() = 0;
     virtual void SetMainControls(bool enabled) = 0;

@@ -8,6 +8,7 @@
 #include "cli/ProgressLine.h"
 #include "cli/StopOnSignal.h"
 #include "local/Digest.h"
+#include "local/DigestPool.h"
 #include "local/FlsCreation.h"
 #include "local/ProgressText.h"
 
@@ -90,7 +91,8 @@ int RunCreate(int argc, char** argv) {
         return UsageError(kName, "--web takes no --relative or --prefix");
     if (args.operands.size() != 2)
         return UsageError(kName, "give FOLDER and OUTPUT.fls");
-    if (const std::string threadsProblem = ApplyThreadsOption(args); !threadsProblem.empty())
+    int threads = 1;
+    if (const std::string threadsProblem = ThreadsOption(args, threads); !threadsProblem.empty())
         return UsageError(kName, threadsProblem);
 
     CreationSettings settings;
@@ -113,10 +115,12 @@ int RunCreate(int argc, char** argv) {
     // The engine's messages (a refusal, the cause of a failed write) go to standard error.
     host.SetMessagePrefix(kName);
     CreationPrinter printer;
-    FlsCreation creation(state, host, printer);
     CreationResult result;
     {
-        StopOnSignal stop([] { FlsCreation::Stop(); });
+        const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
+        StopToken stop;
+        FlsCreation creation(state, host, printer, RunContext{nullptr, &stop, pool.get()});
+        StopOnSignal onSignal(stop);
         result = creation.RunTo(settings, output);
     }
     printer.Finish();

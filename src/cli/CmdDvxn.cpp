@@ -73,12 +73,12 @@ int RunDvxn(int argc, char** argv) {
         PrintDvxnUsage(stderr);
         return 2;
     }
-    SetDigestThreads(*threads);
     {
         // Several files are digested at once and printed in the order given.
-        OrderedDigests measured(DigestPool::Shared(), static_cast<int>(files.size()), [&files](int row) {
-            return std::optional(files[static_cast<std::size_t>(row)]);
-        });
+        const std::unique_ptr<DigestPool> pool = MakeDigestPool(*threads);
+        OrderedDigests measured(
+            RunContext{nullptr, nullptr, pool.get()}, static_cast<int>(files.size()),
+            [&files](int row) { return std::optional(files[static_cast<std::size_t>(row)]); });
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::string size = measured.Size(static_cast<int>(i));
             std::string dvxn = measured.Dvxn(nullptr);

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "base/AtomicFile.h"
-#include "base/StopFlag.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
 #include "local/AppendCreatedRows.h"
 #include "local/Digest.h"
+#include "local/DigestPool.h"
 #include "local/FindNewFiles.h"
 
 namespace {
@@ -106,21 +106,28 @@ int RunNew(int argc, char** argv) {
 
     std::vector<std::string> added;
     NewFilesResult found;
-    StopFlag = 0;
     {
-        StopOnSignal stop([] { StopFlag = -1; });
-        found = FindNewFiles(table, rows, base, folder, fls, [&](const std::string& path) {
-            std::fputs(path.c_str(), stdout);
-            std::fputc('\n', stdout);
-            if (add)
-                added.push_back(path);
-        });
+        // Large files added are digested block by block on a pool of one worker per processor.
+        const std::unique_ptr<DigestPool> pool = add ? MakeDigestPool(CoreCount()) : nullptr;
+        StopToken stop;
+        const RunContext context{nullptr, &stop, pool.get()};
+        StopOnSignal onSignal(stop);
+        found = FindNewFiles(
+            table, rows, base, folder, fls,
+            [&](const std::string& path) {
+                std::fputs(path.c_str(), stdout);
+                std::fputc('\n', stdout);
+                if (add)
+                    added.push_back(path);
+            },
+            context);
         if (found.outcome == NewFilesOutcome::Done && add && !added.empty()) {
-            const int count = AppendCreatedRows(fls, folder, *prefix, added);
+            const int count = AppendCreatedRows(fls, folder, *prefix, added, nullptr, context);
             ReleaseDigestProvider();
             if (count < 0)
-                return CommandFailure(kName, StopRequested() ? "stopped; nothing was added to " + fls
-                                                             : "cannot write " + fls + "; nothing was added");
+                return CommandFailure(kName, stop.Requested()
+                                                 ? "stopped; nothing was added to " + fls
+                                                 : "cannot write " + fls + "; nothing was added");
         }
     }
     std::fflush(stdout);

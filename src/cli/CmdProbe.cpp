@@ -48,14 +48,14 @@ int RunProbe(int argc, char** argv) {
     Type4Options options;
     options.hideTextSizes = args.Has("--text-sizes-off");
     options.downloadText = !args.Has("--no-download");
-    bool stopped = false;
-    StopOnSignal onSignal([&stopped] { stopped = true; });
+    StopToken stop;
+    StopOnSignal onSignal(stop);
     int errors = 0;
     for (const auto& url : args.operands) {
         ProbeState state;
         ResetProbe(state);
-        const std::string result = ProbeType4Item(state, url, options, [&stopped] { return stopped; });
-        if (stopped) {
+        const std::string result = ProbeType4Item(state, url, options, [&stop] { return stop.Requested(); });
+        if (stop.Requested()) {
             std::fprintf(stderr, "%sstopped\n", kName);
             return 2;
         }

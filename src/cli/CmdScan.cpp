@@ -13,6 +13,7 @@
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
 #include "local/Digest.h"
+#include "local/DigestPool.h"
 #include "local/LocalScan.h"
 #include "local/ProgressText.h"
 
@@ -170,7 +171,8 @@ int RunScan(int argc, char** argv) {
     }
     if (args.operands.size() != 1)
         return UsageError(kName, "give one FLS file");
-    if (const std::string threadsProblem = ApplyThreadsOption(args); !threadsProblem.empty())
+    int threads = 1;
+    if (const std::string threadsProblem = ThreadsOption(args, threads); !threadsProblem.empty())
         return UsageError(kName, threadsProblem);
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
@@ -193,10 +195,13 @@ int RunScan(int argc, char** argv) {
     BatchHost host(std::string(), args.Has("--yes"), base);
     host.SetMessagePrefix(kName);
     ScanPrinter printer;
-    LocalScan scan(state, host, printer);
     LocalScanResult result;
     {
-        StopOnSignal stop([&scan] { scan.Stop(); });
+        // The pool lives for the scan alone; nothing waits for a turn on the command line.
+        const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
+        StopToken stop;
+        LocalScan scan(state, host, printer, RunContext{nullptr, &stop, pool.get()});
+        StopOnSignal onSignal(stop);
         result = scan.Run(args.Has("--quick"));
     }
     ReleaseDigestProvider();

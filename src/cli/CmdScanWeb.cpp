@@ -4,6 +4,7 @@
 
 #include "cli/BatchHost.h"
 #include "cli/CmdScanWeb.h"
+#include "cli/EventLoopTurns.h"
 #include "cli/ProgressLine.h"
 #include "cli/ScanMessage.h"
 #include "cli/StopOnSignal.h"
@@ -115,9 +116,13 @@ int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSe
     WebScanPrinter printer;
     WebScan scan(state, host, printer);
     scan.SetProbeSettings(settings);
+    // The signal's stop runs in the program's events, which get their turns between the waits.
+    EventLoopTurns turns;
+    scan.SetProgressSink(&turns);
     WebScanResult result;
     {
-        StopOnSignal stop([&scan] { scan.Stop(); });
+        StopToken stop;
+        StopOnSignal onSignal(stop, [&scan] { scan.Stop(); });
         result = scan.StartWebScan(request);
     }
     if (result.outcome != ScanOutcome::Done)

@@ -80,12 +80,12 @@ std::optional<int> ParseThreads(const std::string& value, std::string& problem) 
     return threads;
 }
 
-std::string ApplyThreadsOption(const CommandArgs& args) {
+std::string ThreadsOption(const CommandArgs& args, int& threads) {
     std::string problem;
-    const std::optional<int> threads =
+    const std::optional<int> parsed =
         args.Has("--threads") ? ParseThreads(args.Value("--threads"), problem) : CoreCount();
-    if (threads)
-        SetDigestThreads(*threads);
+    if (parsed)
+        threads = *parsed;
     return problem;
 }
 

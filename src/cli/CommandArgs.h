@@ -37,9 +37,9 @@ std::string AbsolutePath(const std::string& path);
 // The value of --threads: a whole number from 1 to 1024, or nullopt (with the reason in problem).
 std::optional<int> ParseThreads(const std::string& value, std::string& problem);
 
-// Sets the digest threads from --threads (one per processor without it); returns the reason
-// a given value is wrong, or empty.
-std::string ApplyThreadsOption(const CommandArgs& args);
+// The digest threads from --threads (one per processor without it) in threads; returns the
+// reason when the value is not valid, empty otherwise.
+std::string ThreadsOption(const CommandArgs& args, int& threads);
 
 // The help text's lines for --threads, their explanations starting at the given column.
 std::string ThreadsHelp(std::size_t column);

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "base/PlainText.h"
-#include "base/StopFlag.h"
 #include "cli/StopOnSignal.h"
 #include "local/FindNewFiles.h"
 
@@ -13,12 +12,14 @@ constexpr const char* kName = "dovrex-cli scan: ";
 
 int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std::string& folder) {
     const std::string shown = WithTrailingSlash(folder);
-    StopFlag = 0;
     NewFilesResult found;
     {
-        StopOnSignal stop([] { StopFlag = -1; });
-        found = FindNewFiles(state.table, scan.rows, scan.baseFolder, shown, state.FlsPath,
-                             [&](const std::string& path) { std::printf("%s\n", path.c_str()); });
+        StopToken stop;
+        StopOnSignal onSignal(stop);
+        found = FindNewFiles(
+            state.table, scan.rows, scan.baseFolder, shown, state.FlsPath,
+            [&](const std::string& path) { std::printf("%s\n", path.c_str()); },
+            RunContext{nullptr, &stop, nullptr});
     }
     std::fflush(stdout);
     if (found.outcome == NewFilesOutcome::Stopped) {

@@ -4,25 +4,30 @@
 #include <functional>
 #include <memory>
 
+#include "base/StopToken.h"
+
 class QSocketNotifier;
 
-// While it lives, SIGINT, SIGTERM and SIGHUP act as the window's Stop button: the stop function runs
-// in the next pump of events, and the engine ends at its next test without leaving a partly
-// written file. A second signal ends the program the usual way.
+// While it lives, SIGINT, SIGTERM and SIGHUP act as the window's Stop button: the handler
+// requests the stop token itself (a lock-free store, safe in a signal handler), and the engine
+// ends at its next test without leaving a partly written file.
 class StopOnSignal {
 public:
-    explicit StopOnSignal(std::function<void()> stop);
+    explicit StopOnSignal(StopToken& token);
+    // The same, and onStop runs at the next turn of the event loop as well: for an engine that
+    // has more to do at a stop than to see the token (the web scan closes its requests).
+    StopOnSignal(StopToken& token, std::function<void()> onStop);
     ~StopOnSignal();
     StopOnSignal(const StopOnSignal&) = delete;
     StopOnSignal& operator=(const StopOnSignal&) = delete;
 
-    bool Signalled() const { return m_signalled; }
-
 private:
-    std::function<void()> m_stop;
+    StopToken& m_token;
+    std::function<void()> m_onStop;
     std::unique_ptr<QSocketNotifier> m_notifier;
     struct sigaction m_oldInt {};
     struct sigaction m_oldTerm {};
     struct sigaction m_oldHup {};
-    bool m_signalled = false;
+    bool m_installed = false;
+    bool m_stopRun = false;
 };

@@ -1,4 +1,5 @@
 #include "fls/EditCommands.h"
+#include "fls/MainWindowLink.h"
 
 #include <string>
 
@@ -43,7 +44,8 @@ void EditCommands::Swap() {
     if (!rows)
         return;
     AppState& state = m_core.State();
-    if (const FlsWriteResult written = WriteFls(state.table, *rows, state.FlsPath, true); !written)
+    if (const FlsWriteResult written = WriteFls(state.table, *rows, state.FlsPath, true, m_core.Window().Context());
+        !written)
         return FailWithCause("write", state.FlsPath, written.Error().cause);
     m_core.AnalyseFls(FlsSource::ReloadChecked());
     m_core.Model().SetStatus("Swapping done.");
@@ -56,7 +58,7 @@ void EditCommands::RemoveDuplicates() {
     if (!rows)
         return;
     AppState& state = m_core.State();
-    const int removed = MarkDuplicates(state.table.Item, *rows);
+    const int removed = MarkDuplicates(state.table.Item, *rows, m_core.Window().Context());
     FinishRemoval(*rows, removed, {"Duplicates have been removed.", "No duplicates!", MainFact::Duplicates});
 }
 
@@ -81,7 +83,8 @@ void EditCommands::AddFls() {
     if (!read)
         return FailWithCause("read", state.FlsPath, read.Error().cause);
     const int total = *read;
-    if (const FlsWriteResult written = WriteFls(state.table, total, first, false); !written)
+    if (const FlsWriteResult written = WriteFls(state.table, total, first, false, m_core.Window().Context());
+        !written)
         return FailWithCause("write", first, written.Error().cause);
     if (m_core.AnalyseFls(FlsSource::ReloadChecked()))
         m_core.Model().AppendToFact(MainFact::Rows, Note(total - *rows, "added"));
@@ -109,7 +112,9 @@ void EditCommands::RemoveErrorRows() {
 void EditCommands::FinishRemoval(int rows, int removed, const RemovalTexts& texts) {
     AppState& state = m_core.State();
     if (removed > 0) {
-        if (const FlsWriteResult written = WriteFls(state.table, rows, state.FlsPath, false); !written)
+        if (const FlsWriteResult written =
+                WriteFls(state.table, rows, state.FlsPath, false, m_core.Window().Context());
+            !written)
             return FailWithCause("write", state.FlsPath, written.Error().cause);
         m_core.Model().SetStatus(texts.done);
     } else {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/AtomicFile.h"
-#include "base/EventPump.h"
 #include "fls/FlsLineReader.h"
 
 namespace {
@@ -170,7 +169,7 @@ FlsResult DetectFlsType(const std::string& path, ExpectedFlsType expected) {
 }
 
 FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, ExpectedFlsType expected,
-                  TableColumns columns) {
+                  TableColumns columns, const RunContext& context) {
     if (startRow < 0)
         return Fail(FlsErrorCode::CannotRead, "no row to start at");
     const FlsResult detected = DetectFlsType(path, expected);
@@ -178,7 +177,7 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
         return detected;
     const int type = *detected;
 
-    FlsLineReader reader(path);
+    FlsLineReader reader(path, context.sink);
     if (!reader.IsOpen())
         return Fail(FlsErrorCode::CannotRead, reader.Problem());
     std::string line;
@@ -212,7 +211,7 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
         // A log annotation row is not kept: the next line goes into the same slot.
         const bool annotation = pieces[2] == "#";
         StoreRow(table, static_cast<std::size_t>(row), pieces, columns);
-        PumpEventsThrice();
+        context.YieldThrice();
         if (!annotation)
             ++row;
     }
@@ -220,7 +219,8 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
     return row;
 }
 
-FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped) {
+FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped,
+                        const RunContext& context) {
     const int type = table.FlsType;
     // A table without a valid type has no row format: writing it would destroy the file.
     if (type < 1 || type > 4)
@@ -239,7 +239,7 @@ FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& 
             if (!file.Write(line))
                 return fail();
         }
-        PumpEventsThrice();
+        context.YieldThrice();
     }
     if (!file.Commit())
         return fail();

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/EventPump.h"
 #include "base/SystemErrorText.h"
 
 namespace {
@@ -16,14 +15,16 @@ constexpr char kBom[] = "\xEF\xBB\xBF";
 
 // The first CR or LF in [begin, end), or end. Two memchr passes beat a loop over the bytes.
 const char* LineEnd(const char* begin, const char* end) {
-    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+    const auto* lf =
+        static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
     const char* stop = lf == nullptr ? end : lf;
-    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(stop - begin)));
+    const auto* cr =
+        static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(stop - begin)));
     return cr != nullptr ? cr : stop;
 }
 }  // namespace
 
-FlsLineReader::FlsLineReader(const std::string& path) {
+FlsLineReader::FlsLineReader(const std::string& path, ProgressSink* sink) : m_sink(sink) {
     // A NUL byte would cut the path short and open another file.
     if (path.find('\0') != std::string::npos) {
         m_problem = SystemErrorText(ENOENT);
@@ -130,6 +131,8 @@ std::size_t FlsLineReader::CountLineFeeds() const {
             ++p;
         }
         offset += n;
-        PumpEvents();  // a file of a million rows takes a while even here: the window stays alive
+        // A file of a million rows takes a while even here: the window stays alive.
+        if (m_sink != nullptr)
+            m_sink->Yield();
     }
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ProgressSink.h"
+
 // Reads an FLS line by line. Only regular files are opened: a FIFO or a device picked by
 // mistake would block the window or never end. A UTF-8 byte-order mark at the start (Windows
 // editors write one) is skipped, and LF, CR LF and a CR alone each end a line.
@@ -11,7 +13,8 @@ class FlsLineReader {
 public:
     enum class Result { Line, End, Error };
 
-    explicit FlsLineReader(const std::string& path);
+    // The sink, when given, gets its turns while CountLineFeeds reads ahead.
+    explicit FlsLineReader(const std::string& path, ProgressSink* sink = nullptr);
     ~FlsLineReader();
     FlsLineReader(const FlsLineReader&) = delete;
     FlsLineReader& operator=(const FlsLineReader&) = delete;
@@ -30,6 +33,7 @@ public:
 private:
     bool Fill();
 
+    ProgressSink* m_sink;
     int m_fd = -1;
     std::vector<char> m_buffer;
     std::size_t m_pos = 0;

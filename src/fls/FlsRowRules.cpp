@@ -1,7 +1,5 @@
 #include "fls/FlsRowRules.h"
 
-#include "base/EventPump.h"
-
 namespace {
 std::size_t At(int row) {
     return static_cast<std::size_t>(row);
@@ -30,7 +28,7 @@ bool RowHasForcedError(const FlsTable& table, int row, int flsType) {
     return flsType == 1 && table.NewSize[At(row)] == kForcedErrorMarker;
 }
 
-FlsRowCounts CountFlsRows(const FlsTable& table, int rowCount, int flsType) {
+FlsRowCounts CountFlsRows(const FlsTable& table, int rowCount, int flsType, const RunContext& context) {
     FlsRowCounts counts;
     for (int i = 0; i < rowCount; ++i) {
         if (IsCommentItem(table.Item[At(i)])) {
@@ -41,7 +39,7 @@ FlsRowCounts CountFlsRows(const FlsTable& table, int rowCount, int flsType) {
             counts.zeroSizes += RowHasZeroSize(table, i) ? 1 : 0;
             counts.forcedErrors += RowHasForcedError(table, i, flsType) ? 1 : 0;
         }
-        PumpEvents();
+        context.Yield();
     }
     return counts;
 }

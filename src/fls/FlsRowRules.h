@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/FlsTable.h"
+#include "base/RunContext.h"
 
 // The rules that decide what a row counts as. The analysis counts with them and the reports
 // select with them, so a report lists exactly the rows its count counted.
@@ -29,7 +30,7 @@ struct FlsRowCounts {
 };
 
 // Counts rows 0..rowCount-1; comment rows count only as comments.
-FlsRowCounts CountFlsRows(const FlsTable& table, int rowCount, int flsType);
+FlsRowCounts CountFlsRows(const FlsTable& table, int rowCount, int flsType, const RunContext& context = {});
 
 // The five Show reports.
 enum class ReportKind { Differences = 0, Errors = 1, Comments = 2, ZeroSizes = 3, ForcedErrors = 4 };

@@ -69,7 +69,8 @@ FlsResult MainPanelCore::OpenFls(const FlsSource& source, int startRow, Expected
     if (source.title != kPickSecondFlsTitle)
         FillFileFacts(m_state.FlsPath);
     // The Main panel never compares with the values at load: only the scans do, on their own read.
-    return ReadFls(m_state.table, m_state.FlsPath, startRow, expected, TableColumns::WithoutCopies);
+    return ReadFls(m_state.table, m_state.FlsPath, startRow, expected, TableColumns::WithoutCopies,
+                   m_window.Context());
 }
 
 void MainPanelCore::FillFileFacts(const std::string& path) {
@@ -109,7 +110,7 @@ bool MainPanelCore::AnalyseRows(int rows) {
     m_model.RowCount = rows;
     m_model.SetFact(MainFact::Type, FlsTypeLabel(flsType));
 
-    const FlsRowCounts counts = CountFlsRows(table, rows, flsType);
+    const FlsRowCounts counts = CountFlsRows(table, rows, flsType, m_window.Context());
     m_model.ZeroSizeCount = counts.zeroSizes;
     m_model.ForcedErrorCount = counts.forcedErrors;
     m_model.DifferenceCount = counts.differences;
@@ -123,7 +124,8 @@ bool MainPanelCore::AnalyseRows(int rows) {
         m_model.SetFact(MainFact::Duplicates, kUseCommandToRemove);
     } else {
         std::vector<std::string> items(table.Item.begin(), table.Item.begin() + rows);
-        m_model.SetFact(MainFact::Duplicates, std::to_string(MarkDuplicates(items, rows)));
+        m_model.SetFact(MainFact::Duplicates,
+                        std::to_string(MarkDuplicates(items, rows, m_window.Context())));
     }
 
     m_model.SetIntegrity(Integrity::SeemsOk);

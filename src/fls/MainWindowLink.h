@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/RunContext.h"
+
 // What the Main panel's commands need from the window around them. The window implements it;
 // the commands never touch another panel's widgets themselves.
 class MainWindowLink {
@@ -12,4 +14,7 @@ public:
     // Disables the scan panels' "View log" and "View output" buttons while a command rewrites
     // the FLS or the report: what they would show is about to change.
     virtual void DisableScanViewButtons() = 0;
+    // What the commands' long steps (loading, analysis, writing) take from the window: its turn
+    // between rows, its stop token and its digest pool. None by default.
+    virtual RunContext Context() { return {}; }
 };

@@ -4,9 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "base/EventPump.h"
-
-int MarkDuplicates(std::vector<std::string>& list, int count) {
+int MarkDuplicates(std::vector<std::string>& list, int count, const RunContext& context) {
     const std::size_t n = std::min(list.size(), static_cast<std::size_t>(std::max(count, 0)));
     // Views into the kept entries stay valid: only later entries are changed, never the kept ones.
     std::unordered_set<std::string_view> seen;
@@ -17,7 +15,7 @@ int MarkDuplicates(std::vector<std::string>& list, int count) {
             list[i].clear();
             ++removed;
         }
-        PumpEvents();
+        context.Yield();
     }
     return removed;
 }

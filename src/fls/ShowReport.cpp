@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/EventPump.h"
 #include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
 #include "fls/MainPanelModel.h"
@@ -56,19 +55,20 @@ std::optional<std::string> NothingToShowStatus(ReportKind kind, const MainPanelM
     return std::nullopt;
 }
 
-std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int rowCount) {
+std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int rowCount,
+                                    const RunContext& context) {
     std::vector<std::string> lines;
     for (int i = 0; i < rowCount; ++i) {
         if (ReportSelectsRow(kind, table, i, table.FlsType) &&
             !table.Item[static_cast<std::size_t>(i)].empty())
             lines.push_back(FormatFlsRow(table, i, table.FlsType, false));
-        PumpEvents();
+        context.Yield();
     }
     return lines;
 }
 
-std::string ShowReportText(ReportKind kind, const MainPanelModel& model, const FlsTable& table,
-                           int rowCount) {
+std::string ShowReportText(ReportKind kind, const MainPanelModel& model, const FlsTable& table, int rowCount,
+                           const RunContext& context) {
     std::string text;
     const auto line = [&text](const std::string& content) { text.append(content).append(kLineEnd); };
     line("FLS folder: " + model.Fact(MainFact::Folder));
@@ -80,7 +80,7 @@ std::string ShowReportText(ReportKind kind, const MainPanelModel& model, const F
         line("Shown errors were from last modified FLS file.");
     line(ReportTitle(kind));
     line("");
-    const std::vector<std::string> rows = ReportRows(kind, table, rowCount);
+    const std::vector<std::string> rows = ReportRows(kind, table, rowCount, context);
     for (const std::string& row : rows)
         line(row);
     line("");

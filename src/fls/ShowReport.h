@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RunContext.h"
 #include "fls/FlsRowRules.h"
 
 class MainPanelModel;
@@ -15,12 +16,14 @@ const char* ReportTitle(ReportKind kind);
 std::optional<std::string> NothingToShowStatus(ReportKind kind, const MainPanelModel& model, int flsType);
 
 // The rows the report lists, one FLS row line each (normal order, no line end); rows with an
-// empty item and rows past the table's limit are left out.
-std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int rowCount);
+// empty item and rows past the table's limit are left out. The context's sink gets its turns.
+std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int rowCount,
+                                    const RunContext& context = {});
 
 // The whole report text: file facts from the model, title, the rows, "There were N rows.".
 // Lines end in CR LF.
-std::string ShowReportText(ReportKind kind, const MainPanelModel& model, const FlsTable& table, int rowCount);
+std::string ShowReportText(ReportKind kind, const MainPanelModel& model, const FlsTable& table, int rowCount,
+                           const RunContext& context = {});
 
 // The report file in the working folder; empty without a working folder.
 std::string ShowReportPath(const std::string& workFolder);

@@ -5,7 +5,6 @@
 
 #include "base/AtomicFile.h"
 #include "base/PlainText.h"
-#include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "local/Digest.h"
 #include "local/EngineSupport.h"
@@ -37,7 +36,8 @@ std::optional<std::string> AddedRowPrefix(int flsType, const std::string& baseFo
 }
 
 int AppendCreatedRows(const std::string& flsPath, const std::string& folder, const std::string& prefix,
-                      const std::vector<std::string>& files, DigestObserver* observer) {
+                      const std::vector<std::string>& files, DigestObserver* observer,
+                      const RunContext& context) {
     std::optional<std::string> bytes = ReadBytes(flsPath);
     if (!bytes)
         return -1;
@@ -52,20 +52,20 @@ int AppendCreatedRows(const std::string& flsPath, const std::string& folder, con
     const PrefixOption option = PrefixOption::EditablePrefix;
     int added = 0;
     for (const std::string& path : files) {
-        if (StopRequested())
+        if (context.StopRequested())
             return -1;
         const std::string size = std::to_string(FileSize64(path));
-        std::string digest = ComputeDvxn(path, size, observer);
+        std::string digest = ComputeDvxn(path, size, observer, context);
         if (digest.empty())
             digest = "ERROR";
         const std::string item = LocalRowItem(option, prefix, path.substr(walked.size()));
         if (!writer.Write(FormatFields({item, size, size, digest, digest}) + kCrLf))
             return -1;
         ++added;
-        PumpEventsThrice();
+        context.YieldThrice();
     }
     // Stop during the last digest cut it short: nothing is added then.
-    if (StopRequested() || !writer.Commit())
+    if (context.StopRequested() || !writer.Commit())
         return -1;
     return added;
 }

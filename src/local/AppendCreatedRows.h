@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/RunContext.h"
+
 class DigestObserver;
 
 // The text written before a file's path below folder in the rows added to a local FLS, as the
@@ -17,6 +19,7 @@ std::optional<std::string> AddedRowPrefix(int flsType, const std::string& baseFo
 // makes them: the prefix and the file's path below folder, the size twice and the DVXN twice
 // ("ERROR" when none can be made). The file is replaced through the atomic writer once every
 // row is made, so a stop, a read-only file or a failed write leaves it byte for byte as it
-// was. Returns the rows added, or -1.
+// was (the context's stop ends it so too). Returns the rows added, or -1.
 int AppendCreatedRows(const std::string& flsPath, const std::string& folder, const std::string& prefix,
-                      const std::vector<std::string>& files, DigestObserver* observer = nullptr);
+                      const std::vector<std::string>& files, DigestObserver* observer = nullptr,
+                      const RunContext& context = {});

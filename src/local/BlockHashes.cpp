@@ -30,8 +30,9 @@ struct BlockHashes::Shared {
     bool cancelled = false;
 };
 
-BlockHashes::BlockHashes(DigestPool& pool, int fd, std::int64_t size, const Md5Method& md5)
-    : m_pool(pool), m_md5(md5), m_shared(std::make_shared<Shared>()) {
+BlockHashes::BlockHashes(DigestPool& pool, int fd, std::int64_t size, const Md5Method& md5,
+                         ProgressSink* sink)
+    : m_pool(pool), m_sink(sink), m_md5(md5), m_shared(std::make_shared<Shared>()) {
     m_shared->fd = fd;
     m_shared->size = size;
     m_shared->md5 = &m_md5;
@@ -55,11 +56,14 @@ void BlockHashes::Start(std::size_t slot, std::int64_t block) {
         m_shared->slots[slot].state = SlotState::Busy;
         ++m_shared->inFlight;
     }
-    m_pool.Submit([shared = m_shared, slot, block] {
+    m_pool.Submit([shared = m_shared, slot, block](bool dropped) {
         unsigned char* buffer = nullptr;
         {
             std::lock_guard lock(shared->mutex);
-            if (shared->cancelled) {
+            if (dropped || shared->cancelled) {
+                // A block the pool dropped counts as unread: the digest ends, nobody waits on.
+                if (dropped)
+                    shared->slots[slot].state = SlotState::Failed;
                 --shared->inFlight;
                 shared->changed.notify_all();
                 return;
@@ -92,8 +96,9 @@ std::optional<std::string> BlockHashes::Next() {
     const auto slot = static_cast<std::size_t>(m_next % static_cast<std::int64_t>(m_shared->slots.size()));
     std::unique_lock lock(m_shared->mutex);
     Slot& s = m_shared->slots[slot];
-    WaitLettingEventsRun(lock, m_shared->changed,
-                         [&s] { return s.state == SlotState::Done || s.state == SlotState::Failed; });
+    WaitOfferingTurns(
+        lock, m_shared->changed, [&s] { return s.state == SlotState::Done || s.state == SlotState::Failed; },
+        m_sink);
     if (s.state == SlotState::Failed)
         return std::nullopt;
     std::string hash = std::move(s.hash);

@@ -7,6 +7,8 @@
 
 #include "local/Md5Method.h"
 
+class ProgressSink;
+
 class DigestPool;
 
 // Hashes the 1,000,000-byte blocks of one open file on the digest pool, a few blocks ahead of
@@ -15,15 +17,15 @@ class DigestPool;
 class BlockHashes {
 public:
     // size is the number of bytes to hash from the start of the file; fd stays open meanwhile.
-    BlockHashes(DigestPool& pool, int fd, std::int64_t size, const Md5Method& md5);
+    // The sink is offered a turn while Next waits (none: it just waits).
+    BlockHashes(DigestPool& pool, int fd, std::int64_t size, const Md5Method& md5, ProgressSink* sink);
     // Waits for the blocks in flight; those not begun are dropped.
     ~BlockHashes();
     BlockHashes(const BlockHashes&) = delete;
     BlockHashes& operator=(const BlockHashes&) = delete;
 
     // The next block's MD5 in lowercase hex (the MD5 of what the read returned: fewer bytes at
-    // the end of a file that shrank); nullopt when its read failed. Called on the window's
-    // thread, which lets events run while it waits.
+    // the end of a file that shrank); nullopt when its read failed or the pool dropped it.
     std::optional<std::string> Next();
 
 private:
@@ -31,6 +33,7 @@ private:
     void Start(std::size_t slot, std::int64_t block);
 
     DigestPool& m_pool;
+    ProgressSink* m_sink;
     // Released here, on the calling thread, once no job uses it.
     Md5Method m_md5;
     std::shared_ptr<Shared> m_shared;

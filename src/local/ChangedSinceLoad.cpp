@@ -4,7 +4,7 @@
 
 #include "local/EngineSupport.h"
 
-int ChangedSinceLoad(const FlsTable& table, int n) {
+int ChangedSinceLoad(const FlsTable& table, int n, const RunContext& context) {
     if (n < 0)
         return -1;
     const auto rows = static_cast<std::size_t>(n);
@@ -21,7 +21,7 @@ int ChangedSinceLoad(const FlsTable& table, int n) {
             if (local && table.OldDvxn[i] != table.OldDvxnAtLoad[i])
                 return -1;
         }
-        PumpEventsThrice();
+        context.YieldThrice();
     }
     return 0;
 }

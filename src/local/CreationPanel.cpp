@@ -30,7 +30,7 @@ CreationPanel::CreationPanel(QWidget* parent, WindowServices& window, const char
           NewFrame(this, Name("fraZero2", layout.suffix), "Create the FLS file", layout.createFrame)),
       m_percents(m_createFrame, layout.suffix, QPoint(200, SizeLineTop(layout.progressTop) + kLine + 1)),
       m_window(window),
-      m_creation(window.State(), window.GetHost(), *this) {
+      m_creation(window.State(), window.GetHost(), *this, window.Context()) {
     setObjectName(Name("fra", layout.suffix));
     const char* s = layout.suffix;
 
@@ -133,7 +133,7 @@ void CreationPanel::Create() {
 }
 
 void CreationPanel::Stop() {
-    FlsCreation::Stop();
+    m_creation.Stop();
     SetStopEnabled(false);
 }
 

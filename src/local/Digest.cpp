@@ -9,8 +9,6 @@
 #include <memory>
 #include <optional>
 
-#include "base/EventPump.h"
-#include "base/StopFlag.h"
 #include "local/BlockHashes.h"
 #include "local/DigestIo.h"
 #include "local/DigestPool.h"
@@ -28,12 +26,13 @@ std::string Lowercase(std::string text) {
     return text;
 }
 
-// Reads and hashes one block at a time on this thread, letting events run between the steps.
+// Reads and hashes one block at a time on this thread, offering turns between the steps.
 class SequentialBlocks {
 public:
-    SequentialBlocks(int fd, std::int64_t total, bool hash)
+    SequentialBlocks(int fd, std::int64_t total, bool hash, const RunContext& context)
         : m_fd(fd),
           m_hash(hash),
+          m_context(context),
           m_buffer(std::make_unique_for_overwrite<unsigned char[]>(
               static_cast<std::size_t>(std::min(total, kDigestBlockSize)))) {}
 
@@ -42,17 +41,18 @@ public:
         const ssize_t got = ReadBlockAt(m_fd, m_buffer.get(), static_cast<std::size_t>(length), offset);
         if (got < 0)
             return std::nullopt;
-        PumpEvents();
+        m_context.Yield();
         std::string hash;
         if (m_hash)
             hash = Lowercase(Md5Hex(m_buffer.get(), static_cast<std::size_t>(got)));
-        PumpEvents();
+        m_context.Yield();
         return hash;
     }
 
 private:
     int m_fd;
     bool m_hash;
+    const RunContext& m_context;
     std::unique_ptr<unsigned char[]> m_buffer;
 };
 
@@ -67,7 +67,8 @@ DigestReadFunction DigestRead() {
     return read != nullptr ? read : &::pread;
 }
 
-std::string ComputeDvxn(const std::string& path, const std::string& size, DigestObserver* observer) {
+std::string ComputeDvxn(const std::string& path, const std::string& size, DigestObserver* observer,
+                        const RunContext& context) {
     const FileHandle file(OpenRegular(path));
     if (file.Get() < 0)
         return {};
@@ -79,13 +80,13 @@ std::string ComputeDvxn(const std::string& path, const std::string& size, Digest
     const bool acquired = remaining > 0 && Md5Method::Shared();
     // A file of more than one block is hashed on the workers, a few blocks ahead of the chain;
     // one block whatever the file's size on this thread otherwise.
-    DigestPool* pool = acquired && total > kDigestBlockSize ? DigestPool::Shared() : nullptr;
+    DigestPool* pool = acquired && total > kDigestBlockSize ? context.pool : nullptr;
     std::optional<BlockHashes> parallel;
     std::optional<SequentialBlocks> sequential;
     if (pool != nullptr)
-        parallel.emplace(*pool, file.Get(), total, Md5Method::Shared());
+        parallel.emplace(*pool, file.Get(), total, Md5Method::Shared(), context.sink);
     else if (remaining > 0)
-        sequential.emplace(file.Get(), total, acquired);
+        sequential.emplace(file.Get(), total, acquired, context);
 
     std::string chain;
     while (remaining > 0) {
@@ -96,16 +97,16 @@ std::string ComputeDvxn(const std::string& path, const std::string& size, Digest
             parallel ? parallel->Next() : sequential->Next(total - remaining, block);
         if (!blockHash)
             return {};
-        if (StopRequested())
+        if (context.StopRequested())
             return {};
         chain += *blockHash;
         if (!chain.empty())
             chain = Lowercase(Md5Hex(chain.data(), chain.size()));
         remaining -= block;
         ReportBlockDone(observer, total, remaining);
-        PumpEvents();
-        PumpEvents();
-        PumpEvents();
+        context.Yield();
+        context.Yield();
+        context.Yield();
     }
     ReportDigestProgress(observer, 100);
     return Uppercase(chain);
@@ -115,10 +116,7 @@ std::string Md5Hex(const void* data, std::size_t length) {
     const Md5Method md5 = Md5Method::Shared();
     if (!md5)
         return {};
-    PumpEvents();
-    std::string text = Uppercase(md5.LowerHex(data, length));
-    PumpEvents();
-    return text;
+    return Uppercase(md5.LowerHex(data, length));
 }
 
 bool DigestProviderAcquired() {

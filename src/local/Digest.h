@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/FileSize.h"
+#include "base/RunContext.h"
 
 // Receives the digest percent of the file being digested (0 at the start, 100 at the end,
 // whole-million steps between).
@@ -20,10 +21,12 @@ inline constexpr std::int64_t kDigestBlockSize = 1000000;
 
 // The DVXN: chained MD5 over 1,000,000-byte blocks, 32 uppercase hex characters; empty when
 // the file cannot be opened, is not a regular file, size is "0", the provider is missing, a
-// read fails, or StopFlag is -1 at the end of a block. size is FileSize64's decimal text for
-// the path. With more than one digest thread the blocks are hashed on the digest pool and
-// chained here in block order; the result is the same.
-std::string ComputeDvxn(const std::string& path, const std::string& size, DigestObserver* observer = nullptr);
+// read fails, or the context's stop is requested at the end of a block. size is FileSize64's
+// decimal text for the path. With the context's digest pool the blocks are hashed on its workers
+// and chained here in block order; the result is the same. The context's sink gets its turns
+// between the blocks.
+std::string ComputeDvxn(const std::string& path, const std::string& size, DigestObserver* observer = nullptr,
+                        const RunContext& context = {});
 
 // Every read of file contents goes through this; tests put in one that fails or changes the
 // file on demand. It reads like pread. Set it while no digest runs; nullptr restores pread.

@@ -3,14 +3,6 @@
 #include <sched.h>
 
 #include <chrono>
-#include <memory>
-
-#include "base/EventPump.h"
-
-namespace {
-int g_threads = 0;  // 0: one per core
-std::unique_ptr<DigestPool> g_shared;
-}  // namespace
 
 DigestPool::DigestPool(int threads) {
     for (int i = 0; i < threads; ++i)
@@ -18,17 +10,20 @@ DigestPool::DigestPool(int threads) {
 }
 
 DigestPool::~DigestPool() {
+    std::deque<Job> dropped;
     {
         std::lock_guard lock(m_mutex);
         m_closing = true;
-        m_jobs.clear();
+        dropped.swap(m_jobs);
     }
     m_wake.notify_all();
+    for (Job& job : dropped)
+        job(true);
     for (auto& worker : m_workers)
         worker.join();
 }
 
-void DigestPool::Submit(std::function<void()> job) {
+void DigestPool::Submit(Job job) {
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
@@ -38,7 +33,7 @@ void DigestPool::Submit(std::function<void()> job) {
 
 void DigestPool::Work() {
     for (;;) {
-        std::function<void()> job;
+        Job job;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_closing || !m_jobs.empty(); });
@@ -47,19 +42,8 @@ void DigestPool::Work() {
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        job();
+        job(false);
     }
-}
-
-DigestPool* DigestPool::Shared() {
-    const int threads = DigestThreads();
-    if (threads <= 1) {
-        g_shared.reset();
-        return nullptr;
-    }
-    if (!g_shared || g_shared->Threads() != threads)
-        g_shared = std::make_unique<DigestPool>(threads);
-    return g_shared.get();
 }
 
 int CoreCount() {
@@ -71,19 +55,19 @@ int CoreCount() {
     return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-int DigestThreads() {
-    return g_threads > 0 ? g_threads : CoreCount();
+std::unique_ptr<DigestPool> MakeDigestPool(int threads) {
+    if (threads <= 1)
+        return nullptr;
+    return std::make_unique<DigestPool>(threads);
 }
 
-void SetDigestThreads(int threads) {
-    g_threads = threads > 0 ? threads : 0;
-}
-
-void WaitLettingEventsRun(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
-                          const std::function<bool()>& ready) {
+void WaitOfferingTurns(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                       const std::function<bool()>& ready, ProgressSink* sink) {
     while (!changed.wait_for(lock, std::chrono::milliseconds(10), ready)) {
+        if (sink == nullptr)
+            continue;
         lock.unlock();
-        PumpEvents();
+        sink->Yield();
         lock.lock();
     }
 }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/AppState.h"
-#include "base/EventPump.h"
 
 // Small pieces the local engines share.
 

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "base/PlainText.h"
-#include "base/StopFlag.h"
 #include "local/RowPath.h"
 #include "local/StringViewSet.h"
 #include "local/WalkFolder.h"
@@ -61,18 +60,22 @@ std::string BaseFor(const FlsTable& table, const std::string& baseFolder) {
 
 NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,
                             const std::string& folder, const std::string& excludePath,
-                            const std::function<void(const std::string& path)>& onNew) {
+                            const std::function<void(const std::string& path)>& onNew,
+                            const RunContext& context) {
     NewFilesResult result;
     const ListedPaths listed(table, rows, BaseFor(table, baseFolder));
     WalkResult walk;
-    VisitFolder(folder, excludePath, walk, [&](const std::string& path) {
-        if (listed.Names(path))
-            return;
-        ++result.newFiles;
-        onNew(path);
-    });
+    VisitFolder(
+        folder, excludePath, walk,
+        [&](const std::string& path) {
+            if (listed.Names(path))
+                return;
+            ++result.newFiles;
+            onNew(path);
+        },
+        context);
     result.leftOut = walk.leftOut;
-    if (StopRequested())
+    if (context.StopRequested())
         result.outcome = NewFilesOutcome::Stopped;
     return result;
 }
@@ -98,17 +101,19 @@ std::string RowsCommonFolder(const FlsTable& table, int rows, const std::string&
 }
 
 NewFilesSummary SummariseNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,
-                                  const std::string& excludePath, int listed) {
+                                  const std::string& excludePath, int listed, const RunContext& context) {
     NewFilesSummary summary;
     summary.folder = RowsCommonFolder(table, rows, baseFolder);
     if (summary.folder.empty())
         return summary;
     const auto below = summary.folder.size();
-    summary.result =
-        FindNewFiles(table, rows, baseFolder, summary.folder, excludePath, [&](const std::string& path) {
+    summary.result = FindNewFiles(
+        table, rows, baseFolder, summary.folder, excludePath,
+        [&](const std::string& path) {
             if (static_cast<int>(summary.first.size()) < listed)
                 summary.first.push_back(path.substr(below));
-        });
+        },
+        context);
     return summary;
 }
 

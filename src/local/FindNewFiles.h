@@ -20,10 +20,11 @@ struct NewFilesResult {
 // meets them, the files whose path no row among the first rows of the loaded local table
 // names. A comment row's file counts as listed. For type 3 the items are taken below
 // baseFolder; for type 2 they are compared as they stand. Memory stays at one hash set of
-// the rows' paths: the walk keeps none of the files it meets. StopFlag ends the walk.
+// the rows' paths: the walk keeps none of the files it meets. The context's stop ends the walk.
 NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,
                             const std::string& folder, const std::string& excludePath,
-                            const std::function<void(const std::string& path)>& onNew);
+                            const std::function<void(const std::string& path)>& onNew,
+                            const RunContext& context = {});
 
 // The longest folder (ending in "/") that holds the file of every row that is no comment, or
 // empty when there is no such row or the rows share no folder.
@@ -38,7 +39,7 @@ struct NewFilesSummary {
 
 // FindNewFiles below the rows' common folder, keeping only the first `listed` files.
 NewFilesSummary SummariseNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,
-                                  const std::string& excludePath, int listed);
+                                  const std::string& excludePath, int listed, const RunContext& context = {});
 
 // The line that names how many new files were found below folder, listed being how many of
 // them were listed before it: "2 new files found below /data/.", "12 new files found below

@@ -4,12 +4,10 @@
 
 #include "base/AtomicFile.h"
 #include "base/PlainText.h"
-#include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "fls/PickFile.h"
 #include "local/CreatedRowItem.h"
 #include "local/Digest.h"
-#include "local/DigestPool.h"
 #include "local/EngineSupport.h"
 #include "local/OrderedDigests.h"
 #include "local/ProgressText.h"
@@ -81,11 +79,14 @@ int WebCreationType(const std::string& baseUrl) {
     return StartsWith(url, "http://") || StartsWith(url, "https://") ? 4 : 1;
 }
 
-FlsCreation::FlsCreation(AppState& state, Host& host, CreationObserver& observer)
-    : m_state(state), m_host(host), m_observer(observer) {}
+FlsCreation::FlsCreation(AppState& state, Host& host, CreationObserver& observer, const RunContext& context)
+    : m_state(state), m_host(host), m_observer(observer), m_context(context) {
+    if (m_context.stop == nullptr)
+        m_context.stop = &m_ownStop;
+}
 
 void FlsCreation::Stop() {
-    StopFlag = -1;
+    m_context.RequestStop();
 }
 
 CreationResult FlsCreation::Run(const CreationSettings& settings) {
@@ -129,30 +130,30 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
         }
 
         // The save dialog let events run: the window may be closing by now.
-        StopFlag = m_state.Closing ? -1 : 0;
+        m_context.ResetStop(m_state.Closing);
         m_observer.OnResetLabels();
         SetStatus(result, kWalkingStatus);
         const std::string folder = WithTrailingSlash(settings.folder);
         WalkResult walk;
-        WalkFolder(folder, path, walk, &m_observer);
+        WalkFolder(folder, path, walk, &m_observer, m_context);
         result.leftOut = walk.leftOut;
         SetStatus(result, kWritingStatus);
 
         const int type = web ? WebCreationType(settings.baseUrl)
                              : LocalCreationType(settings.prefixOption, PrefixFor(settings, folder));
-        if (!StopRequested()) {
+        if (!m_context.StopRequested()) {
             if (WriteCreatedFls(settings, folder, type, walk, result)) {
                 result.outcome = CreationOutcome::Done;
                 result.flsType = type;
                 result.fileSize = FileSize64(path);
                 SetStatus(result, SizeStatus(result.fileSize, walk.leftOut));
-            } else if (!StopRequested()) {
+            } else if (!m_context.StopRequested()) {
                 result.outcome = CreationOutcome::Error;
                 m_host.ShowMessage("Cannot write " + path + ": " + result.problem);
                 SetStatus(result, "Error!");
             }
         }
-        if (StopRequested()) {
+        if (m_context.StopRequested()) {
             result.outcome = CreationOutcome::Stopped;
             SetStatus(result, "Stopped.");
         }
@@ -181,13 +182,16 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
     const auto count = static_cast<int>(walk.files.size());
     // Local files are digested ahead on the digest pool and written here in row order; web rows
     // need their sizes alone.
-    OrderedDigests measured(
-        web ? nullptr : DigestPool::Shared(), count,
-        [&walk](int row) -> std::optional<std::string> { return walk.files[static_cast<std::size_t>(row)]; });
+    RunContext measuring = m_context;
+    if (web)
+        measuring.pool = nullptr;
+    OrderedDigests measured(measuring, count, [&walk](int row) -> std::optional<std::string> {
+        return walk.files[static_cast<std::size_t>(row)];
+    });
     std::string line;
     for (int i = 1; i <= count; ++i) {
         // Leaving here drops the temporary file: a stopped creation leaves no file at all.
-        if (StopRequested())
+        if (m_context.StopRequested())
             return false;
         const std::string& path = walk.files[static_cast<std::size_t>(i - 1)];
         const std::string rel = path.substr(folder.size());
@@ -206,7 +210,7 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
             std::string digest = measured.Dvxn(&m_observer);
             if (digest.empty())
                 digest = "ERROR";
-            if (!StopRequested())
+            if (!m_context.StopRequested())
                 m_observer.OnPercent(percent);
             line =
                 FormatFields({LocalRowItem(settings.prefixOption, prefix, rel), size, size, digest, digest});
@@ -215,10 +219,10 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
         if (!writer.Write(line))
             return false;
         ++result.rows;
-        PumpEventsThrice();
+        m_context.YieldThrice();
     }
     // Stop during the last row cut its digest short: that file is dropped like any stopped one.
-    if (StopRequested())
+    if (m_context.StopRequested())
         return false;
     // Someone may have put a file there while the rows were measured; it is left alone.
     if (EntryExists(target)) {

@@ -6,6 +6,7 @@
 
 #include "base/AppState.h"
 #include "base/Host.h"
+#include "base/RunContext.h"
 #include "local/CreationObserver.h"
 
 enum class CreationMode { Local, Web };
@@ -57,10 +58,12 @@ int WebCreationType(const std::string& baseUrl);
 // file, walks the folder and writes one row per file with equal new and old values. The file
 // appears only when complete: a stopped or failed creation leaves nothing behind.
 // Keeps state.FlsPath as the window's other parts expect it, and state.running while it runs
-// (None again at its end); refuses to start (Busy) while another operation runs.
+// (None again at its end); refuses to start (Busy) while another operation runs. The context's
+// sink gets its turns between entries and rows, its pool digests the files ahead, and its stop
+// token (the creation's own when it brings none) ends the walk or the write.
 class FlsCreation {
 public:
-    FlsCreation(AppState& state, Host& host, CreationObserver& observer);
+    FlsCreation(AppState& state, Host& host, CreationObserver& observer, const RunContext& context = {});
 
     // The whole Create action from the save dialog on.
     CreationResult Run(const CreationSettings& settings);
@@ -68,7 +71,7 @@ public:
     CreationResult RunTo(const CreationSettings& settings, const std::string& flsPath);
 
     // The Stop button: the running walk or write ends at its next test.
-    static void Stop();
+    void Stop();
 
 private:
     CreationResult Create(const CreationSettings& settings, const std::string* chosenPath);
@@ -79,4 +82,6 @@ private:
     AppState& m_state;
     Host& m_host;
     CreationObserver& m_observer;
+    StopToken m_ownStop;
+    RunContext m_context;
 };

@@ -5,11 +5,9 @@
 
 #include "base/AtomicFile.h"
 #include "base/PlainText.h"
-#include "base/StopFlag.h"
 #include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
 #include "local/ChangedSinceLoad.h"
-#include "local/DigestPool.h"
 #include "local/EngineSupport.h"
 #include "local/OrderedDigests.h"
 #include "local/PickFolder.h"
@@ -20,11 +18,15 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 }  // namespace
 
-LocalScan::LocalScan(AppState& state, Host& host, LocalScanObserver& observer)
-    : m_state(state), m_host(host), m_observer(observer), m_ending(observer, host, ScannedItems::Files) {}
+LocalScan::LocalScan(AppState& state, Host& host, LocalScanObserver& observer, const RunContext& context)
+    : m_state(state), m_host(host), m_observer(observer), m_ending(observer, host, ScannedItems::Files),
+      m_context(context) {
+    if (m_context.stop == nullptr)
+        m_context.stop = &m_ownStop;
+}
 
 void LocalScan::Stop() {
-    StopFlag = -1;
+    m_context.RequestStop();
     if (m_rowsRunning)
         m_ending.ReportStopped();
 }
@@ -51,16 +53,16 @@ LocalScanResult LocalScan::Run(bool quick) {
 
 void LocalScan::Scan(bool quick, LocalScanResult& result) {
     m_observer.OnReset();
-    // Cleared before the load, which pumps events: a stop (or the window closing) from then on
+    // Cleared before the load, which offers turns: a stop (or the window closing) from then on
     // ends the scan before it writes anything.
-    StopFlag = m_state.Closing ? -1 : 0;
-    if (StopRequested())
+    m_context.ResetStop(m_state.Closing);
+    if (m_context.StopRequested())
         return m_ending.Stopped(result);
     if (m_state.FlsPath.empty())
         return m_ending.Fail(result, ScanError::NoFile);
 
     FlsTable& table = m_state.table;
-    const FlsResult read = ReadFls(table, m_state.FlsPath, 0, kTypedFile);
+    const FlsResult read = ReadFls(table, m_state.FlsPath, 0, kTypedFile, TableColumns::All, m_context);
     if (!read) {
         result.problem = read.Error().cause;
         return m_ending.Fail(result, LoadError(read.Error()),
@@ -74,7 +76,7 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     if (!IsLocalType(flsType))
         return m_ending.Fail(result, ScanError::WrongType);
     result.rows = rows;
-    if (StopRequested())
+    if (m_context.StopRequested())
         return m_ending.Stopped(result);
     m_observer.OnMessage("File " + m_state.FlsPath + " has been loaded." + kCrLf);
 
@@ -84,7 +86,7 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
         if (baseFolder.empty())
             return m_ending.Fail(result, ScanError::NoBaseFolder);
         result.baseFolder = baseFolder;
-        if (StopRequested())
+        if (m_context.StopRequested())
             return m_ending.Stopped(result);
     }
 
@@ -92,7 +94,7 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     m_rowsRunning = true;
     m_observer.OnRunning(true);
     m_observer.OnStatus("Scanning...");
-    if (!MeasureRows(quick, rows, flsType, baseFolder, result) || StopRequested())
+    if (!MeasureRows(quick, rows, flsType, baseFolder, result) || m_context.StopRequested())
         return m_ending.Stopped(result);
 
     ScanFinish finish;
@@ -100,8 +102,9 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     finish.errorCount = result.errorCount;
     finish.save = {quick, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath()};
     finish.table = &table;
-    finish.changed = [&] { return result.diffCount > 0 || ChangedSinceLoad(table, rows) == -1; };
-    finish.stopSeen = [] { return StopRequested(); };
+    finish.context = m_context;
+    finish.changed = [&] { return result.diffCount > 0 || ChangedSinceLoad(table, rows, m_context) == -1; };
+    finish.stopSeen = [this] { return m_context.StopRequested(); };
     finish.writeLog = [&](std::string& why, int& logged) {
         if (!WriteLog(flsType, rows, result, why))
             return false;
@@ -123,7 +126,10 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
     FlsTable& table = m_state.table;
     // Files are measured ahead on the digest pool and recorded here in row order; quick mode
     // reads no contents and measures each size when its row is reached.
-    OrderedDigests measured(quick ? nullptr : DigestPool::Shared(), rows,
+    RunContext measuring = m_context;
+    if (quick)
+        measuring.pool = nullptr;
+    OrderedDigests measured(measuring, rows,
                             [&table, &baseFolder, flsType](int row) -> std::optional<std::string> {
                                 const std::string& item = table.Item[static_cast<std::size_t>(row)];
                                 if (IsCommentItem(item))
@@ -131,14 +137,14 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
                                 return RowPath(baseFolder, item, flsType);
                             });
     for (int i = 0; i < rows; ++i) {
-        if (StopRequested())
+        if (m_context.StopRequested())
             return false;
         const auto r = static_cast<std::size_t>(i);
         const std::string path = RowPath(baseFolder, table.Item[r], flsType);
         const auto [folder, name] = SplitAtLastSlash(path);
         m_observer.OnRowStarted(i, rows, folder, name);
 
-        if (!IsCommentItem(table.Item[r]) && !StopRequested()) {
+        if (!IsCommentItem(table.Item[r]) && !m_context.StopRequested()) {
             std::string& size = table.OldSize[r];
             std::string& digest = table.OldDvxn[r];
             size = measured.Size(i);
@@ -158,7 +164,7 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
                     m_logList.push_back(i);
             }
         }
-        if (StopRequested())
+        if (m_context.StopRequested())
             return false;
 
         ScanRowProgress progress;
@@ -168,7 +174,7 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
         progress.diffCount = result.diffCount;
         progress.errorCount = result.errorCount;
         m_observer.OnRowDone(progress);
-        PumpEventsThrice();
+        m_context.YieldThrice();
     }
     return true;
 }
@@ -199,8 +205,8 @@ bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result, s
     for (int row : m_logList) {
         if (!writer.Write(FormatFlsRow(m_state.table, row, flsType, true) + kCrLf))
             return fail();
-        PumpEventsThrice();
-        if (StopRequested())
+        m_context.YieldThrice();
+        if (m_context.StopRequested())
             return false;  // the writer drops its temporary file: the previous log stays
     }
     return writer.Commit() || fail();

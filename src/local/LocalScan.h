@@ -5,6 +5,7 @@
 
 #include "base/AppState.h"
 #include "base/Host.h"
+#include "base/RunContext.h"
 #include "fls/ScanEnding.h"
 #include "local/Digest.h"
 
@@ -49,10 +50,12 @@ inline constexpr const char* kBaseFolderTitle = "Select drive or folder to compa
 // state.WorkFolder and rewrites the FLS, swapped, when anything changed (never in quick mode).
 // The table holds the scanned rows afterwards. Keeps state.running while it runs (None again
 // at its end); refuses to start (Busy) while another operation runs. BusyGuard's message and
-// the Main panel's controls stay with the caller.
+// the Main panel's controls stay with the caller. The context's sink gets its turns between the
+// rows, its pool measures the files ahead, and its stop token (the scan's own when it brings
+// none) ends the scan.
 class LocalScan {
 public:
-    LocalScan(AppState& state, Host& host, LocalScanObserver& observer);
+    LocalScan(AppState& state, Host& host, LocalScanObserver& observer, const RunContext& context = {});
 
     LocalScanResult Run(bool quick);
     // The Stop button: the scan ends at its next test without writing anything.
@@ -68,6 +71,8 @@ private:
     Host& m_host;
     LocalScanObserver& m_observer;
     ScanEnding m_ending;
+    StopToken m_ownStop;
+    RunContext m_context;
     std::vector<int> m_logList;
     bool m_rowsRunning = false;
 };

@@ -4,7 +4,6 @@
 #include <tuple>
 #include <utility>
 
-#include "base/StopFlag.h"
 #include "base/ViewFile.h"
 #include "base/WindowServices.h"
 #include "kit/ctrl_SkinableButton.h"
@@ -29,7 +28,7 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
     : QGroupBox("Scan the file changes on your computer - local mode, FLS types 2 and 3", parent),
       percentsLMS(this, "LMS", QPoint(200, 78)),
       m_window(window),
-      m_scan(window.State(), window.GetHost(), *this) {
+      m_scan(window.State(), window.GetHost(), *this, window.Context()) {
     setObjectName("fraLMS");
 
     lblFolderLMS = NewLabel(this, "lblFolderLMS", kFolderPlaceholder, QRect(8, 20, 449, 15));
@@ -84,13 +83,15 @@ LocalScanResult LocalScanPanel::RunScan() {
 
 void LocalScanPanel::ReportNewFiles(const LocalScanResult& result) {
     AppState& state = m_window.State();
-    // The walk pumps events: it runs as part of the scan, so Stop ends it and nothing else starts.
+    // The walk gives the window its turns: it runs as part of the scan, so Stop ends it and
+    // nothing else starts.
     RunningMark mark(state, RunningOperation::LocalScan);
-    StopFlag = state.Closing ? -1 : 0;
+    const RunContext context = m_window.Context();
+    context.ResetStop(state.Closing);
     cmdStopLMS->SetEnabled(true);
     lblStatusLMS->setText("Processing...");
-    const NewFilesSummary summary =
-        SummariseNewFiles(state.table, result.rows, result.baseFolder, state.FlsPath, kListedNewFiles);
+    const NewFilesSummary summary = SummariseNewFiles(state.table, result.rows, result.baseFolder,
+                                                      state.FlsPath, kListedNewFiles, context);
     cmdStopLMS->SetEnabled(false);
     // The log and the FLS are written whatever happens to the walk.
     cmdLogLMS->SetEnabled(true);

@@ -44,8 +44,12 @@ struct OrderedDigests::Shared {
     bool cancelled = false;
 };
 
-OrderedDigests::OrderedDigests(DigestPool* pool, int rows, PathOf pathOf)
-    : m_pool(pool), m_rows(rows), m_pathOf(std::move(pathOf)), m_shared(std::make_shared<Shared>()) {
+OrderedDigests::OrderedDigests(const RunContext& context, int rows, PathOf pathOf)
+    : m_context(context),
+      m_pool(context.pool),
+      m_rows(rows),
+      m_pathOf(std::move(pathOf)),
+      m_shared(std::make_shared<Shared>()) {
     if (m_pool != nullptr)
         m_md5 = Md5Method::Shared();
     m_shared->md5 = &m_md5;
@@ -74,11 +78,12 @@ void OrderedDigests::TopUp(int row) {
             std::lock_guard lock(m_shared->mutex);
             ++m_shared->inFlight;
         }
-        m_pool->Submit([shared = m_shared, job] {
+        m_pool->Submit([shared = m_shared, job](bool dropped) {
             {
                 std::lock_guard lock(shared->mutex);
-                // Cancelled, or the calling thread got to it first.
-                if (shared->cancelled || job->started) {
+                // Cancelled, dropped by the pool (the calling thread then measures the row itself
+                // when it comes to it), or the calling thread got to it first.
+                if (dropped || shared->cancelled || job->started) {
                     --shared->inFlight;
                     shared->changed.notify_all();
                     return;
@@ -115,7 +120,8 @@ std::string OrderedDigests::Size(int row) {
                 lock.lock();
                 job.done = true;
             }
-            WaitLettingEventsRun(lock, m_shared->changed, [&job] { return job.done; });
+            WaitOfferingTurns(
+                lock, m_shared->changed, [&job] { return job.done; }, m_context.sink);
             return job.size;
         }
     }
@@ -133,6 +139,6 @@ std::string OrderedDigests::Dvxn(DigestObserver* observer) {
         return {};
     const Job& job = *m_current;
     if (job.onCaller || job.large)
-        return ComputeDvxn(job.path, job.size, observer);
-    return ReplayDvxn(job.outcome, job.size, observer);
+        return ComputeDvxn(job.path, job.size, observer, m_context);
+    return ReplayDvxn(job.outcome, job.size, observer, m_context);
 }

@@ -6,32 +6,33 @@
 #include <optional>
 #include <string>
 
+#include "base/RunContext.h"
 #include "local/Digest.h"
 #include "local/Md5Method.h"
-
-class DigestPool;
 
 // Size and DVXN of the files of a list of rows, measured a few rows ahead on the digest pool
 // and handed back strictly in row order on the calling thread, so rows are recorded, shown and
 // written exactly as when each file is measured when its row is reached. A file of more than a
 // few blocks is left to ComputeDvxn on the calling thread, which spreads its blocks over the
-// pool. Without a pool every row is measured when asked, one at a time.
+// pool. Without a pool in the context every row is measured when asked, one at a time.
 class OrderedDigests {
 public:
     // The path of a row's file, or nullopt for a row that is not measured (a comment row).
     using PathOf = std::function<std::optional<std::string>(int row)>;
 
-    OrderedDigests(DigestPool* pool, int rows, PathOf pathOf);
+    // The context's sink gets its turns while a row is awaited, and its stop token is tested as
+    // ComputeDvxn tests it.
+    OrderedDigests(const RunContext& context, int rows, PathOf pathOf);
     // Drops the rows not begun and waits for those in hand.
     ~OrderedDigests();
     OrderedDigests(const OrderedDigests&) = delete;
     OrderedDigests& operator=(const OrderedDigests&) = delete;
 
-    // FileSize64's text for the row's file. Rows are asked in increasing order; events run while
-    // the row's file is still being measured.
+    // FileSize64's text for the row's file. Rows are asked in increasing order; the sink gets
+    // its turns while the row's file is still being measured.
     std::string Size(int row);
     // The DVXN of the row whose size was asked last, measured with that size: what ComputeDvxn
-    // gives, with the same progress reports and the same StopFlag tests.
+    // gives, with the same progress reports and the same stop tests.
     std::string Dvxn(DigestObserver* observer);
 
     struct Job;
@@ -40,6 +41,7 @@ private:
     struct Shared;
     void TopUp(int row);
 
+    RunContext m_context;
     DigestPool* m_pool;
     int m_rows;
     PathOf m_pathOf;

@@ -9,7 +9,6 @@
 #include <climits>
 
 #include "base/PlainText.h"
-#include "base/StopFlag.h"
 #include "base/SystemErrorText.h"
 #include "local/EngineSupport.h"
 
@@ -53,8 +52,8 @@ public:
     using FileSink = std::function<void(const std::string&)>;
 
     Walker(const std::string& excludePath, WalkResult& result, WalkObserver* observer,
-           const FileSink* sink = nullptr)
-        : m_exclude(excludePath), m_result(result), m_observer(observer), m_sink(sink) {}
+           const RunContext& context, const FileSink* sink = nullptr)
+        : m_exclude(excludePath), m_result(result), m_observer(observer), m_context(context), m_sink(sink) {}
 
     void Walk(const std::string& folder) {
         if (TooLong(folder))
@@ -67,7 +66,7 @@ public:
         std::vector<std::string> subfolders;
         bool listed = true;
         for (;;) {
-            if (StopRequested()) {
+            if (m_context.StopRequested()) {
                 closedir(dir);
                 return;
             }
@@ -88,17 +87,17 @@ public:
                 m_path.assign(folder).append(entry->d_name);
                 AddFile(m_path);
             }
-            PumpEventsThrice();
+            m_context.YieldThrice();
         }
         // The listing is closed before any subfolder is entered, so open handles stay one per walk.
         closedir(dir);
         if (!listed)
             return;
         for (const std::string& sub : subfolders) {
-            if (StopRequested())
+            if (m_context.StopRequested())
                 return;
             Walk(sub);
-            PumpEventsThrice();
+            m_context.YieldThrice();
         }
     }
 
@@ -137,19 +136,20 @@ private:
     const std::string& m_exclude;
     WalkResult& m_result;
     WalkObserver* m_observer;
+    const RunContext& m_context;
     const FileSink* m_sink;
     std::string m_path;  // the file at hand: one buffer for the whole walk, not one string per file
 };
 }  // namespace
 
 void WalkFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
-                WalkObserver* observer) {
-    Walker(excludePath, result, observer).Walk(WithTrailingSlash(folder));
+                WalkObserver* observer, const RunContext& context) {
+    Walker(excludePath, result, observer, context).Walk(WithTrailingSlash(folder));
 }
 
 void VisitFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
-                 const std::function<void(const std::string& path)>& onFile) {
-    Walker(excludePath, result, nullptr, &onFile).Walk(WithTrailingSlash(folder));
+                 const std::function<void(const std::string& path)>& onFile, const RunContext& context) {
+    Walker(excludePath, result, nullptr, context, &onFile).Walk(WithTrailingSlash(folder));
 }
 
 std::string LeftOutText(const LeftOutEntry& entry) {

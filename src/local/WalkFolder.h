@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/RunContext.h"
+
 // Told of every file the walk adds, so a front end can show progress (and tests can stop it).
 class WalkObserver {
 public:
@@ -40,14 +42,15 @@ struct WalkResult {
 // Links to folders are not followed; FIFOs, sockets and devices are skipped. Each folder's
 // own files come before those of its subfolders, and subfolders are walked depth first, all
 // in the file system's listing order. excludePath (the FLS being created) is never listed.
-// StopFlag is tested before each entry and each subfolder. A folder that cannot be listed is
+// The context's stop is tested before each entry and each subfolder, and its sink gets its turns
+// after them. A folder that cannot be listed is
 // skipped with whatever it had below it, and like every other entry that gets no row it is
 // recorded in result.leftOut: nothing is left out without a word.
 void WalkFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
-                WalkObserver* observer = nullptr);
+                WalkObserver* observer = nullptr, const RunContext& context = {});
 
 // The same walk with the same rules and order, handing each file to onFile as it is found
 // instead of keeping it: memory stays at the subfolders met, however many files the tree
 // holds. result.files stays empty; the counts are kept.
 void VisitFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
-                 const std::function<void(const std::string& path)>& onFile);
+                 const std::function<void(const std::string& path)>& onFile, const RunContext& context = {});

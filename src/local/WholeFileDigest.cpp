@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/EventPump.h"
-#include "base/StopFlag.h"
 #include "local/DigestIo.h"
 
 DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const Md5Method& md5) {
@@ -36,7 +34,8 @@ DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const 
     return outcome;
 }
 
-std::string ReplayDvxn(const DigestOutcome& outcome, const std::string& size, DigestObserver* observer) {
+std::string ReplayDvxn(const DigestOutcome& outcome, const std::string& size, DigestObserver* observer,
+                       const RunContext& context) {
     if (!outcome.opened)
         return {};
     ReportDigestProgress(observer, 0);
@@ -45,14 +44,14 @@ std::string ReplayDvxn(const DigestOutcome& outcome, const std::string& size, Di
     for (std::int64_t block = 0; remaining > 0; ++block) {
         if (block == outcome.blocks)
             return {};  // this block's read failed
-        if (StopRequested())
+        if (context.StopRequested())
             return {};
         remaining -= std::min(remaining, kDigestBlockSize);
         ReportBlockDone(observer, total, remaining);
         // As while the digest ran: a Stop clicked at this block's percent ends it at the next.
-        PumpEvents();
-        PumpEvents();
-        PumpEvents();
+        context.Yield();
+        context.Yield();
+        context.Yield();
     }
     ReportDigestProgress(observer, 100);
     return outcome.dvxn;

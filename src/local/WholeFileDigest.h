@@ -15,10 +15,12 @@ struct DigestOutcome {
     std::string dvxn;         // uppercase, empty when none was made
 };
 
-// The DVXN of size bytes of a file (meant for files of a few blocks), on any thread: no events,
-// no progress and no StopFlag test; the calling thread tests StopFlag when it reports.
+// The DVXN of size bytes of a file (meant for files of a few blocks), on any thread: no turns,
+// no progress and no stop test; the calling thread tests its stop token when it reports.
 DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const Md5Method& md5);
 
-// Reports the outcome as ComputeDvxn(path, size, observer) would have, letting events run and
-// testing StopFlag at each block's end, and returns the DVXN ComputeDvxn would have returned.
-std::string ReplayDvxn(const DigestOutcome& outcome, const std::string& size, DigestObserver* observer);
+// Reports the outcome as ComputeDvxn(path, size, observer, context) would have, offering the
+// sink its turns and testing the stop token at each block's end, and returns the DVXN
+// ComputeDvxn would have returned.
+std::string ReplayDvxn(const DigestOutcome& outcome, const std::string& size, DigestObserver* observer,
+                       const RunContext& context = {});

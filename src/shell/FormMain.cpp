@@ -9,7 +9,6 @@
 
 #include "base/AtomicFile.h"
 #include "base/BusyGuard.h"
-#include "base/StopFlag.h"
 #include "base/WorkFolder.h"
 #include "fls/MainPanel.h"
 #include "fls/MainPanelModel.h"
@@ -18,6 +17,7 @@
 #include "kit/ctrl_PullDownMenu.h"
 #include "kit/frmXPbox.h"
 #include "local/Digest.h"
+#include "local/DigestPool.h"
 #include "local/EngineSupport.h"
 #include "local/LocalCreationPanel.h"
 #include "local/LocalScanPanel.h"
@@ -53,7 +53,9 @@ int Pixels(double twips) {
 }  // namespace
 
 FormMain::FormMain(Host* host)
-    : m_windowHost(std::make_unique<WindowHost>(this)), m_host(host != nullptr ? host : m_windowHost.get()) {
+    : m_digests(MakeDigestPool(CoreCount())),
+      m_windowHost(std::make_unique<WindowHost>(this)),
+      m_host(host != nullptr ? host : m_windowHost.get()) {
     setObjectName("formMain");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setFixedSize(kWindowWidth, kWindowHeight);
@@ -75,7 +77,7 @@ FormMain::FormMain(Host* host)
     m_clipboard = Stack(new ClipboardPanel(this, *this, [this](const WebScanRequest& request) {
         fraWMP->hide();
         fraWMS->show();
-        PumpEventsThrice();
+        m_pump.YieldThrice();
         return fraWMS->StartWebScan(request);
     }));
     fraWMP = m_clipboard;
@@ -136,6 +138,10 @@ FormMain::~FormMain() {
 
 Host& FormMain::GetHost() {
     return *m_host;
+}
+
+RunContext FormMain::Context() {
+    return {&m_pump, &m_stop, m_digests.get()};
 }
 
 template <typename Panel>
@@ -317,7 +323,7 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
 void FormMain::closeEvent(QCloseEvent* event) {
     // A local scan or creation still running would go on unseen and write its files; it ends at
     // its next test instead, writing nothing, and the program quits once it has returned.
-    StopFlag = -1;
+    m_stop.Request();
     m_state.Closing = true;
     ReleaseDigestProvider();
     // The viewer may still be reading the last report; this is the last moment to remove it.

@@ -9,6 +9,7 @@
 #include "base/AppState.h"
 #include "base/WindowServices.h"
 #include "fls/MainWindowLink.h"
+#include "kit/EventPump.h"
 
 class TitleStrip;
 class ctrl_PullDownMenu;
@@ -23,6 +24,7 @@ class PanelScanLauncher;
 class WebScanPanel;
 class WindowHost;
 class WinsockWMS;
+class DigestPool;
 
 // The one fixed-size window: title strip with the menu bar, and eight stacked panels.
 // It owns the program state and is the place where panels meet; their logic lives elsewhere.
@@ -35,6 +37,9 @@ public:
 
     AppState& State() override { return m_state; }
     Host& GetHost() override;
+    RunContext Context() override;
+    // The window's turn during long work; tests turn its throttle off to see every turn.
+    EventPump& Pump() { return m_pump; }
     // Shows work panel 0..4 (web scan, local scan, clipboard, web creation, local creation).
     void ShowActionPanel(int index) override;
     int BusyGuard() override;
@@ -82,6 +87,10 @@ private:
     void Exit();
 
     AppState m_state;
+    // What the engines take from the window: made before the panels, which hand them on.
+    EventPump m_pump;
+    StopToken m_stop;
+    std::unique_ptr<DigestPool> m_digests;
     std::unique_ptr<WindowHost> m_windowHost;
     Host* m_host;
     TitleStrip* m_title;

@@ -6,8 +6,6 @@
 #include <QStandardPaths>
 #include <cstdlib>
 
-#include "base/EventPump.h"
-
 namespace {
 constexpr int kWaitSliceMs = 20;
 
@@ -48,7 +46,7 @@ ProcessRunner::Outcome SystemProcessRunner::RunBriefly(const std::string& progra
     clock.start();
     while (process->state() != QProcess::NotRunning && clock.elapsed() < timeoutMs) {
         if (!process->waitForFinished(kWaitSliceMs))
-            PumpEvents();
+            m_pump.Yield();
     }
     if (process->state() != QProcess::NotRunning) {
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/EventPump.h"
 #include "shell/ProcessRunner.h"
 
 // Starts real processes with QProcess.
@@ -10,4 +11,8 @@ public:
     Outcome RunBriefly(const std::string& program, const std::vector<std::string>& args,
                        int timeoutMs) override;
     bool StartDetached(const std::string& program, const std::vector<std::string>& args) override;
+
+private:
+    // The window keeps repainting while a brief program runs.
+    EventPump m_pump;
 };

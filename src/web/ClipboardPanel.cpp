@@ -72,7 +72,8 @@ void ClipboardPanel::ScanLinks() {
     QTextCursor cursor(txtDisplayNEditWMP->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText("\n");
-    if (!PrepareClipboardScan(m_window.State(), ToBytes(txtDisplayNEditWMP->toPlainText()), type1)) {
+    if (!PrepareClipboardScan(m_window.State(), ToBytes(txtDisplayNEditWMP->toPlainText()), type1,
+                              m_window.Context())) {
         lblStatusWMP->setText("Error!");
         return;
     }

@@ -5,7 +5,6 @@
 #include <limits>
 #include <optional>
 
-#include "base/EventPump.h"
 #include "base/Gcc12Restrict.h"
 
 namespace {
@@ -185,11 +184,15 @@ Type4SizeStep DecideType4Size(const std::string& headers, const Type4Options& op
 }
 
 std::string ProbeType4Item(ProbeState& state, const std::string& item, const Type4Options& options,
-                           const std::function<bool()>& stop) {
+                           const std::function<bool()>& stop, ProgressSink* sink) {
+    const auto yield = [sink] {
+        if (sink != nullptr)
+            sink->Yield();
+    };
     ProbeState labels = state;
     PrepareType4Probe(labels, item);
     Type4ProbePool pool(1);
-    PumpEvents();
+    yield();
     pool.Submit(0, item, options);
     for (;;) {
         std::vector<Type4Outcome> done = pool.Poll(kWaitSliceMs);
@@ -197,7 +200,7 @@ std::string ProbeType4Item(ProbeState& state, const std::string& item, const Typ
             state = std::move(done.front().state);
             break;
         }
-        PumpEvents();
+        yield();
         if (stop && stop()) {
             pool.AbandonAll();
             state = std::move(labels);
@@ -205,6 +208,6 @@ std::string ProbeType4Item(ProbeState& state, const std::string& item, const Typ
             break;
         }
     }
-    PumpEvents();
+    yield();
     return state.ProbeResult;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ProgressSink.h"
+
 // The type 4 link probe: one HEAD request per FLS item over libcurl, reduced to one result
 // text (a decimal size, "0" or "ERROR"). Several probes may be in flight at once through
 // Type4ProbePool; ProbeType4Item is the one-at-a-time form.
@@ -103,8 +105,8 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// One probe to its end, processing window events while it waits. Fills state for the labels.
-// `stop` (when given) is asked between waits: true abandons the request and the result is
-// "ERROR" (no response came back).
+// One probe to its end, offering the sink (when given) its turns while it waits. Fills state for
+// the labels. `stop` (when given) is asked between waits: true abandons the request and the
+// result is "ERROR" (no response came back).
 std::string ProbeType4Item(ProbeState& state, const std::string& item, const Type4Options& options,
-                           const std::function<bool()>& stop = {});
+                           const std::function<bool()>& stop = {}, ProgressSink* sink = nullptr);

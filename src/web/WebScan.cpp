@@ -85,7 +85,7 @@ bool WebScan::Load(WebScanResult& result) {
         return false;
     }
     FlsTable& table = m_state.table;
-    const FlsResult read = ReadFls(table, path, 0, kAnyType);
+    const FlsResult read = ReadFls(table, path, 0, kAnyType, TableColumns::All, m_context);
     if (!read) {
         result.problem = read.Error().cause;
         m_ending.Fail(result, LoadError(read.Error()), "File " + path + ": " + result.problem);
@@ -141,9 +141,9 @@ void WebScan::Scan(WebScanResult& result) {
 
 bool WebScan::RunRows() {
     const int rows = m_lastRow + 1;
-    PumpEventsThrice();
+    m_context.YieldThrice();
     HandOutRows();
-    PumpEventsThrice();
+    m_context.YieldThrice();
     for (;;) {
         RecordReadyRows();
         if (m_finishedRows == rows)
@@ -159,7 +159,7 @@ bool WebScan::RunRows() {
             HandOutRows();
         }
         Collect(m_probe->Poll(kPollMs));
-        PumpEvents();
+        m_context.Yield();
     }
 }
 
@@ -283,8 +283,9 @@ void WebScan::EndScan(WebScanResult& result) {
     finish.askBeforeSaving = m_request.askBeforeSaving;
     finish.save = {false, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath()};
     finish.table = &m_state.table;
+    finish.context = m_context;
     finish.changed = [this, rows] {
-        return m_counters.DiffCount > 0 || ChangedSinceLoad(m_state.table, rows) == -1;
+        return m_counters.DiffCount > 0 || ChangedSinceLoad(m_state.table, rows, m_context) == -1;
     };
     // Once every row is out a stop no longer holds the save back.
     finish.writeLog = [this](std::string& why, int& logged) {
@@ -303,7 +304,7 @@ bool WebScan::WriteLog(std::string& why) {
     }
     EnsureWorkFolder(m_state.WorkFolder);
     const FlsWriteResult written =
-        WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, m_lastRow + 1, m_counters);
+        WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, m_lastRow + 1, m_counters, m_context);
     if (!written)
         why = written.Error().cause;
     return written.HasValue();

@@ -7,6 +7,7 @@
 
 #include "base/AppState.h"
 #include "base/Host.h"
+#include "base/RunContext.h"
 #include "web/WebRowProbe.h"
 #include "web/WebScanObserver.h"
 #include "web/WebScanRequest.h"
@@ -28,6 +29,9 @@ public:
 
     void SetProbeSettings(const WebProbeSettings& settings) { m_settings = settings; }
     const WebProbeSettings& ProbeSettings() const { return m_settings; }
+    // Where the scan offers its turns while requests are in flight and while it loads and saves
+    // (the window repaints and sees Stop there); none by default.
+    void SetProgressSink(ProgressSink* sink) { m_context.sink = sink; }
 
     WebScanResult StartWebScan(const WebScanRequest& request);
     // No further row is handed out. When every row has been handed out already, the rows in
@@ -68,6 +72,7 @@ private:
     ScanEnding m_ending;
     WebScanRequest m_request;
     std::unique_ptr<WebRowProbe> m_probe;
+    RunContext m_context;
 
     WebScanCounters m_counters;
     int m_lastRow = -1;

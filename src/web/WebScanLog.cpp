@@ -13,7 +13,7 @@ std::string CountRecord(const std::string& text) {
 }  // namespace
 
 FlsWriteResult WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
-                               const WebScanCounters& counters) {
+                               const WebScanCounters& counters, const RunContext& context) {
     AtomicFileWriter writer(path);
     const auto fail = [&writer] {
         return MakeUnexpected(FlsError{FlsErrorCode::CannotWrite, writer.Problem()});
@@ -34,7 +34,7 @@ FlsWriteResult WriteWebScanLog(const std::string& path, const FlsTable& table, i
     for (int row : counters.LogList) {
         if (!writer.Write(FormatFlsRow(table, row, table.FlsType, true) + kCrLf))
             return fail();
-        PumpEventsThrice();
+        context.YieldThrice();
     }
     if (!writer.Commit())
         return fail();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/FlsTable.h"
+#include "base/RunContext.h"
 #include "fls/FlsFile.h"
 
 // The counters of a web scan, as its log and its labels show them.
@@ -20,6 +21,6 @@ struct WebScanCounters {
 // Writes the last-scan log of a web scan at path through the atomic writer: "Type",4 for type 4,
 // the six count records, then Item, new value and previous value of every row in LogList.
 // rows is T, every row of the table. When the file cannot be written the previous log stays as
-// it was.
+// it was. The context's sink gets its turns between the rows.
 FlsWriteResult WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
-                               const WebScanCounters& counters);
+                               const WebScanCounters& counters, const RunContext& context = {});

@@ -38,6 +38,7 @@ WebScanPanel::WebScanPanel(QWidget* parent, WindowServices& window)
       percentsWMS(this, "WMS", QPoint(268, 62)),
       m_window(window),
       m_scan(window.State(), window.GetHost(), *this) {
+    m_scan.SetProgressSink(window.Context().sink);
     setObjectName("fraWMS");
 
     lblURLWMS = NewLabel(this, "lblURLWMS", kUrlFolderPlaceholder, QRect(8, 20, 449, 15));

@@ -12,6 +12,7 @@
 #include "base/AtomicFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/FlsText.h"
+#include "support/ScopedUnnamedFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -20,8 +21,7 @@ namespace {
 // named temporary file that other file systems get.
 class AtomicFileTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { AtomicFileWriter::AllowUnnamedFiles(GetParam()); }
-    void TearDown() override { AtomicFileWriter::AllowUnnamedFiles(true); }
+    const ScopedUnnamedFiles m_unnamed{GetParam()};
 };
 
 TEST_P(AtomicFileTest, CommitReplacesTheTargetAndLeavesNoOtherEntry) {

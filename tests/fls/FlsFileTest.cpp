@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "base/EventPump.h"
 #include "base/Gcc12Restrict.h"
 #include "fls/FlsFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 namespace {
 
@@ -436,19 +436,25 @@ TEST(FlsFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"keep.fls", "sub"}));
 }
 
-TEST(FlsFileTest, ReadAndWriteLetWaitingEventsRun) {
+TEST(FlsFileTest, ReadAndWriteOfferTheirCallerTurns) {
     TempDir dir;
     const std::string path = dir.File("pump.fls");
-    const int savedThrottle = PumpThrottleMs();
-    SetPumpThrottleMs(0);
+    TestRun run;
     int handled = 0;
     QTimer::singleShot(0, [&handled] { ++handled; });
-    ASSERT_EQ(Named(WriteFls(MakeTable(4, 2), 2, path, false)), "written");
-    EXPECT_EQ(handled, 1) << "write did not pump events";
+    ASSERT_EQ(Named(WriteFls(MakeTable(4, 2), 2, path, false, run.Context())), "written");
+    EXPECT_EQ(handled, 1) << "write gave no turn";
 
     QTimer::singleShot(0, [&handled] { ++handled; });
     FlsTable table;
+    ASSERT_EQ(Named(ReadFls(table, path, 0, kAnyType, TableColumns::All, run.Context())), "2");
+    EXPECT_EQ(handled, 2) << "read gave no turn";
+
+    // Without a sink neither runs the caller's events itself.
+    QTimer::singleShot(0, [&handled] { ++handled; });
+    ASSERT_EQ(Named(WriteFls(MakeTable(4, 2), 2, path, false)), "written");
     ASSERT_EQ(Named(ReadFls(table, path, 0, kAnyType)), "2");
-    EXPECT_EQ(handled, 2) << "read did not pump events";
-    SetPumpThrottleMs(savedThrottle);
+    EXPECT_EQ(handled, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, 3);
 }

@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "MainPanelFixture.h"
-#include "base/EventPump.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_PullDownMenu.h"
 #include "kit/ctrl_SkinableButton.h"
@@ -64,18 +63,17 @@ protected:
                 panel->cmdRefreshSMS->isEnabled(), panel->cmdEditSMS->isEnabled()};
     }
 
-    // Runs the action with every pump handling events, and the probe from the first pump on;
-    // false when the probe never ran, i.e. the action never let events through.
-    static bool ProbeDuring(const std::function<void()>& action, const std::function<void()>& probe) {
-        const int throttle = PumpThrottleMs();
-        SetPumpThrottleMs(0);
+    // Runs the action with every turn of the window's pump handling events, and the probe from the
+    // first turn on; false when the probe never ran, i.e. the action never let events through.
+    bool ProbeDuring(const std::function<void()>& action, const std::function<void()>& probe) {
+        form->Pump().SetThrottleMs(0);
         bool ran = false;
         QTimer::singleShot(0, [&] {
             ran = true;
             probe();
         });
         action();
-        SetPumpThrottleMs(throttle);
+        form->Pump().SetThrottleMs(10);
         return ran;
     }
 

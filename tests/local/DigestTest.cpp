@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "base/EventPump.h"
-#include "base/StopFlag.h"
 #include "local/Digest.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 namespace {
 
@@ -23,11 +22,15 @@ public:
 // Presses Stop as soon as the first block is reported.
 class StopAfterFirstBlock : public ProgressRecorder {
 public:
+    explicit StopAfterFirstBlock(StopToken& stop) : m_stop(stop) {}
     void OnDigestProgress(int percent) override {
         ProgressRecorder::OnDigestProgress(percent);
         if (percent > 0)
-            StopFlag = -1;
+            m_stop.Request();
     }
+
+private:
+    StopToken& m_stop;
 };
 
 std::string Dvxn(const std::string& path) {
@@ -130,25 +133,27 @@ TEST(DigestTest, StopEndsTheDigestAtTheEndOfTheBlockAndClosesTheFile) {
     TempDir dir;
     const std::string path = dir.Write("big.bin", std::string(5000000, 'z'));
     const int descriptorsBefore = OpenDescriptors();
-    StopFlag = 0;
-    StopAfterFirstBlock progress;
-    EXPECT_EQ(ComputeDvxn(path, "5000000", &progress), "");
+    TestRun run;
+    StopAfterFirstBlock progress(run.Stop());
+    EXPECT_EQ(ComputeDvxn(path, "5000000", &progress, run.Context()), "");
     EXPECT_EQ(progress.percents, (std::vector<int>{0, 20})) << "the digest went on after Stop";
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
-    StopFlag = 0;
-    EXPECT_EQ(Dvxn(path).size(), 32u);
+    run.Stop().Clear();
+    EXPECT_EQ(ComputeDvxn(path, "5000000", nullptr, run.Context()).size(), 32u);
 }
 
-TEST(DigestTest, DigestLetsWaitingEventsRun) {
+TEST(DigestTest, DigestOffersItsCallerTurnsAndRunsNoEventsItself) {
     TempDir dir;
     const std::string path = dir.Write("e.bin", "abc");
-    const int savedThrottle = PumpThrottleMs();
-    SetPumpThrottleMs(0);
     bool handled = false;
     QTimer::singleShot(0, [&handled] { handled = true; });
     EXPECT_EQ(Dvxn(path), "EC0405C5AEF93E771CD80E0DB180B88B");
+    EXPECT_FALSE(handled) << "the digest ran the window's events without being given a sink";
+
+    TestRun run;
+    EXPECT_EQ(ComputeDvxn(path, "3", nullptr, run.Context()), "EC0405C5AEF93E771CD80E0DB180B88B");
     EXPECT_TRUE(handled);
-    SetPumpThrottleMs(savedThrottle);
+    EXPECT_GE(run.Sink().Turns(), 3);
 }
 
 TEST(DigestTest, SizesAboveFourGigabytesAreExact) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -7,11 +8,11 @@
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
 #include "base/BusyGuard.h"
-#include "base/EventPump.h"
 #include "base/ViewFile.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
@@ -61,15 +62,11 @@ private:
 class LocalPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_throttle = PumpThrottleMs();
-        SetPumpThrottleMs(0);  // every pump runs, so a waiting click is seen at once
+        form.Pump().SetThrottleMs(0);  // every turn runs, so a waiting click is seen at once
         form.State().WorkFolder = dir.File("work/");
         form.show();
     }
-    void TearDown() override {
-        SetPumpThrottleMs(m_throttle);
-        EXPECT_TRUE(host.Drained());
-    }
+    void TearDown() override { EXPECT_TRUE(host.Drained()); }
 
     // The state the Main panel's Scan command leaves before it starts the local scan.
     LocalScanResult Scan(const std::string& fls) {
@@ -90,9 +87,6 @@ protected:
     TempDir dir;
     ScriptedHost host;
     FormMain form{&host};
-
-private:
-    int m_throttle = 0;
 };
 }  // namespace
 
@@ -196,6 +190,32 @@ TEST_F(LocalPanelsTest, StopDuringADigestEndsTheScanWithoutWriting) {
     EXPECT_EQ(TempDir::Read(fls), text);
     EXPECT_EQ(TempDir::Read(log), "previous log");
     EXPECT_EQ(form.State().running, RunningOperation::None);
+}
+
+TEST_F(LocalPanelsTest, StopAtTheWindowsOwnThrottleEndsALongDigestAtOnce) {
+    LocalScanPanel& p = *form.fraLMS;
+    form.Pump().SetThrottleMs(10);  // as the window runs, not every turn
+    // Sparse: takes no room, and digesting it would take seconds.
+    const std::string big = dir.File("sparse.bin");
+    { std::ofstream file(big, std::ios::binary); }
+    std::filesystem::resize_file(big, 4'000'000'000);
+    const std::string text = Header(2) + Q({big, "1", "1", "X", "X"});
+    const std::string fls = dir.Write("list.fls", text);
+
+    QElapsedTimer clock;
+    qint64 clickedAt = -1;
+    QTimer::singleShot(300, [&] {
+        clickedAt = clock.elapsed();
+        Click(p.cmdStopLMS);
+    });
+    clock.start();
+    EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Stopped);
+    const qint64 returnedAt = clock.elapsed();
+    ASSERT_GE(clickedAt, 0);
+    // A click goes through within a turn (10 ms) and the digest ends at its next block; the
+    // bound leaves room for a loaded machine, far below the seconds the digest would take.
+    EXPECT_LT(returnedAt - clickedAt, 250);
+    EXPECT_EQ(TempDir::Read(fls), text);
 }
 
 TEST_F(LocalPanelsTest, ClosingTheWindowDuringAScanWritesNothing) {

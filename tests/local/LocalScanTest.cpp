@@ -10,9 +10,7 @@
 #include <QTimer>
 
 #include "RecordingObservers.h"
-#include "base/EventPump.h"
 #include "base/Gcc12Restrict.h"
-#include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "local/ChangedSinceLoad.h"
 #include "local/Digest.h"
@@ -22,6 +20,7 @@
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 namespace {
 
@@ -36,7 +35,8 @@ struct ScanFixture {
     AppState state;
     ScriptedHost host;
     ScanRecorder observer;
-    LocalScan scan{state, host, observer};
+    TestRun run;
+    LocalScan scan{state, host, observer, run.Context()};
 
     ScanFixture() { state.WorkFolder = dir.File("work/"); }
 
@@ -327,7 +327,7 @@ TEST(LocalScan, ErrorEndsWriteNothing) {
 }
 
 TEST(LocalScan, StopWritesNothingAndReportsOnce) {
-    // Stop pressed through the engine, or the flag set by another front end.
+    // Stop pressed through the engine, or the token requested by another front end.
     for (const bool viaButton : {true, false}) {
         ScanFixture f;
         const std::string big = f.dir.Write("big", std::string(2500000, 'x'));
@@ -344,7 +344,7 @@ TEST(LocalScan, StopWritesNothingAndReportsOnce) {
                 if (viaButton)
                     f.scan.Stop();
                 else
-                    StopFlag = -1;
+                    f.run.Stop().Request();
             }
         };
         const LocalScanResult r = f.Run(fls);
@@ -357,30 +357,25 @@ TEST(LocalScan, StopWritesNothingAndReportsOnce) {
         EXPECT_EQ(f.observer.files.size(), 2u);
         EXPECT_EQ(f.Log(), "previous log");
         EXPECT_EQ(TempDir::Read(fls), text);
-        StopFlag = 0;
     }
 }
 
 TEST(LocalScan, StopBeforeTheRowsOrWindowClosingWritesNothing) {
-    // A stop that arrives while the FLS loads (the load pumps events), or a window that is already
+    // A stop that arrives while the FLS loads (the load offers turns), or a window that is already
     // closing, must not be forgotten when the rows start.
     for (const bool closing : {false, true}) {
         ScanFixture f;
         const std::string file = f.dir.Write("f", "abcd");
         const std::string text = Header(2) + Q({file, "3", "3", kAbc, kAbc});
         const std::string fls = f.dir.Write("list.fls", text);
-        const int throttle = PumpThrottleMs();
-        SetPumpThrottleMs(0);
         f.state.Closing = closing;
         if (!closing)
             QTimer::singleShot(0, [&f] { f.scan.Stop(); });
         const LocalScanResult r = f.Run(fls);
-        SetPumpThrottleMs(throttle);
         EXPECT_EQ(r.outcome, ScanOutcome::Stopped);
         EXPECT_FALSE(f.LogExists());
         EXPECT_EQ(TempDir::Read(fls), text);
         EXPECT_TRUE(f.observer.files.empty());
-        StopFlag = 0;
     }
 }
 

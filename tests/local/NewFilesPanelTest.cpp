@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "base/EventPump.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/LocalScanPanel.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
+#include "support/CleanSettings.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
@@ -21,10 +21,8 @@ namespace {
 class NewFilesPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QSettings(QSettings::UserScope, "Dovrex", "Dovrex").clear();
-        m_throttle = PumpThrottleMs();
-        SetPumpThrottleMs(0);
         form = std::make_unique<FormMain>(&host);
+        form->Pump().SetThrottleMs(0);  // every turn runs, so a waiting click is seen at once
         form->State().WorkFolder = dir.File("work/");
         form->show();
         site = dir.File("site/");
@@ -32,10 +30,7 @@ protected:
                   Q({dir.Write("site/sub/b.txt", "abc"), "3", "3", kAbc, kAbc});
         fls = dir.Write("list.fls", flsText);
     }
-    void TearDown() override {
-        SetPumpThrottleMs(m_throttle);
-        EXPECT_TRUE(host.Drained());
-    }
+    void TearDown() override { EXPECT_TRUE(host.Drained()); }
 
     LocalScanResult Scan() {
         form->State().FlsPath = fls;
@@ -53,14 +48,12 @@ protected:
     }
 
     TempDir dir;
+    CleanSettings settings;
     ScriptedHost host;
     std::unique_ptr<FormMain> form;
     std::string site;
     std::string fls;
     std::string flsText;
-
-private:
-    int m_throttle = 0;
 };
 }  // namespace
 
@@ -76,7 +69,7 @@ TEST_F(NewFilesPanelTest, OptionIsOffByDefaultAndKeptBetweenRuns) {
 
     form->ShowOptionsPanel();
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));  // on its indicator
-    EXPECT_EQ(QSettings(QSettings::UserScope, "Dovrex", "Dovrex").value("Settings/chkNEW").toString(), "1");
+    EXPECT_EQ(CleanSettings::Store().value("Settings/chkNEW").toString(), "1");
     form = std::make_unique<FormMain>(&host);
     EXPECT_TRUE(form->fraOptions->chkNewFilesLMS->isChecked());
 }

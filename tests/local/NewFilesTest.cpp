@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "RecordingObservers.h"
-#include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "local/AppendCreatedRows.h"
 #include "local/FindNewFiles.h"
@@ -18,6 +17,7 @@
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 namespace {
 std::vector<std::string> Lines(const std::string& text) {
@@ -36,9 +36,7 @@ protected:
         dir.Write("tree/a.txt", "abc");
         dir.Write("tree/sub/b.txt", "bb");
         dir.Write("tree/sub/deep/c.txt", "c");
-        StopFlag = 0;
     }
-    void TearDown() override { StopFlag = 0; }
 
     std::string Create(const std::string& folder, PrefixOption option, const std::string& fls) {
         AppState state;
@@ -141,13 +139,16 @@ TEST_F(NewFilesTest, Type3RowsAreTakenBelowTheFolderGiven) {
 TEST_F(NewFilesTest, StopEndsTheWalk) {
     Load(dir.Write("empty.fls", Header(2)));
     int calls = 0;
-    result = FindNewFiles(table, rows, {}, tree, {}, [&](const std::string&) {
-        ++calls;
-        StopFlag = -1;
-    });
+    TestRun run;
+    result = FindNewFiles(
+        table, rows, {}, tree, {},
+        [&](const std::string&) {
+            ++calls;
+            run.Stop().Request();
+        },
+        run.Context());
     EXPECT_EQ(result.outcome, NewFilesOutcome::Stopped);
     EXPECT_EQ(calls, 1);
-    StopFlag = 0;
 }
 
 TEST(RowsCommonFolder, LongestFolderOfTheMeasuredRows) {
@@ -234,8 +235,9 @@ TEST_F(NewFilesTest, AddingLeavesAReadOnlyFileAloneAndEndsAnUnfinishedLastRow) {
 
     // A stop during the rows adds nothing either.
     ASSERT_EQ(chmod(fls.c_str(), 0644), 0);
-    StopFlag = -1;
-    EXPECT_EQ(AppendCreatedRows(fls, tree, "", {tree + "a.txt"}), -1);
+    TestRun run;
+    run.Stop().Request();
+    EXPECT_EQ(AppendCreatedRows(fls, tree, "", {tree + "a.txt"}, nullptr, run.Context()), -1);
     EXPECT_EQ(TempDir::Read(fls), kept);
     EXPECT_EQ(EntriesIn(dir.File("out")), std::vector<std::string>{"list.fls"});
 }

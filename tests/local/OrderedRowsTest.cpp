@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "ReadFaults.h"
-#include "base/StopFlag.h"
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ struct Tree {
 Outputs Scan(Tree& tree, ReadFaults& faults, int threads, const std::string& flsText) {
     tree.RestoreShrinking();
     tree.Arm(faults, threads > 1);
-    SetDigestThreads(threads);
+    TestRun run(threads);
     AppState state;
     state.WorkFolder = tree.dir.File("work/");
     state.FlsPath = tree.dir.Write("list.fls", flsText);
@@ -113,7 +113,7 @@ Outputs Scan(Tree& tree, ReadFaults& faults, int threads, const std::string& fls
     std::filesystem::remove(state.LastScanLogPath());
     ScriptedHost host;
     EventLog log;
-    LocalScan scan(state, host, log);
+    LocalScan scan(state, host, log, run.Context());
     EXPECT_EQ(scan.Run(false).outcome, ScanOutcome::Done);
     return {log.lines, TempDir::Read(state.FlsPath), TempDir::Read(state.LastScanLogPath()),
             faults.Finished()};
@@ -122,11 +122,11 @@ Outputs Scan(Tree& tree, ReadFaults& faults, int threads, const std::string& fls
 Outputs Create(Tree& tree, ReadFaults& faults, int threads, std::vector<std::string>* paths = nullptr) {
     tree.RestoreShrinking();
     tree.Arm(faults, threads > 1);
-    SetDigestThreads(threads);
+    TestRun run(threads);
     AppState state;
     ScriptedHost host;
     EventLog log;
-    FlsCreation creation(state, host, log);
+    FlsCreation creation(state, host, log, run.Context());
     CreationSettings settings;
     settings.folder = tree.dir.File("tree");
     const std::string target = tree.dir.File("new-" + std::to_string(threads) + ".fls");
@@ -198,14 +198,14 @@ TEST(OrderedRows, StopDuringALargeFileEndsTheScanWithTheFilesAhead) {
     for (int i = 0; i < 40; ++i)
         text += Q({t + "b.txt", "1", "1", "X", "X"});
     for (const int threads : {1, 3}) {
-        SetDigestThreads(threads);
+        TestRun run(threads);
         AppState state;
         state.WorkFolder = tree.dir.File("work/");
         state.FlsPath = tree.dir.Write("stop.fls", text);
         state.CheckedFlsPath = state.FlsPath;
         ScriptedHost host;
         ScanRecorderForStop log;
-        LocalScan scan(state, host, log);
+        LocalScan scan(state, host, log, run.Context());
         log.stopAt = [&scan](int percent) {
             if (percent == 40)
                 scan.Stop();
@@ -214,6 +214,5 @@ TEST(OrderedRows, StopDuringALargeFileEndsTheScanWithTheFilesAhead) {
         EXPECT_EQ(log.rows, 1) << threads;
         EXPECT_EQ(TempDir::Read(state.FlsPath), text);
         EXPECT_FALSE(std::filesystem::exists(state.LastScanLogPath()));
-        StopFlag = 0;
     }
 }

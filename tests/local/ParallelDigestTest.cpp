@@ -6,20 +6,21 @@
 #include <vector>
 
 #include "ReadFaults.h"
-#include "base/EventPump.h"
-#include "base/StopFlag.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 namespace {
 
 struct Recorder : DigestObserver {
+    explicit Recorder(StopToken& stop) : stop(stop) {}
     void OnDigestProgress(int percent) override {
         percents.push_back(percent);
         if (stopAt >= 0 && percent == stopAt)
-            StopFlag = -1;
+            stop.Request();
     }
+    StopToken& stop;
     std::vector<int> percents;
     int stopAt = -1;
 };
@@ -30,13 +31,10 @@ struct Digested {
 };
 
 Digested DigestWith(int threads, const std::string& path, const std::string& size, int stopAt = -1) {
-    SetDigestThreads(threads);
-    Recorder recorder;
+    TestRun run(threads);
+    Recorder recorder(run.Stop());
     recorder.stopAt = stopAt;
-    StopFlag = 0;
-    Digested d{ComputeDvxn(path, size, &recorder), recorder.percents};
-    StopFlag = 0;
-    return d;
+    return {ComputeDvxn(path, size, &recorder, run.Context()), recorder.percents};
 }
 
 // The chain written out plainly: block MD5s appended to the running value and hashed again,
@@ -154,13 +152,10 @@ TEST(ParallelDigest, WindowEventsRunWhileTheWorkersRead) {
     TempDir dir;
     const std::string path = dir.Write("slow.bin", Pattern(2000000));
     faults.DelayReads(path, std::chrono::milliseconds(150));
-    const int savedThrottle = PumpThrottleMs();
-    SetPumpThrottleMs(0);
-    SetDigestThreads(2);
+    TestRun run(2);
     std::size_t readsEndedWhenHandled = 99;
     QTimer::singleShot(0, [&] { readsEndedWhenHandled = faults.Finished().size(); });
-    EXPECT_EQ(ComputeDvxn(path, "2000000"), ReferenceDvxn(Pattern(2000000)));
+    EXPECT_EQ(ComputeDvxn(path, "2000000", nullptr, run.Context()), ReferenceDvxn(Pattern(2000000)));
     // The timer ran while the first block was still being read, not after the digest.
     EXPECT_EQ(readsEndedWhenHandled, 0u);
-    SetPumpThrottleMs(savedThrottle);
 }

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "local/Digest.h"
-#include "local/DigestPool.h"
 
 // A read seam for the digest that fails, delays or changes chosen files on demand, from any
-// worker thread. One instance at a time; it restores plain reads and the default thread count.
+// worker thread. One instance at a time; it restores plain reads.
 class ReadFaults {
 public:
     ReadFaults() {
@@ -22,7 +21,6 @@ public:
     }
     ~ReadFaults() {
         SetDigestRead(nullptr);
-        SetDigestThreads(0);
         s_active = nullptr;
     }
     ReadFaults(const ReadFaults&) = delete;

@@ -15,7 +15,6 @@
 
 #include "RecordingObservers.h"
 #include "base/Gcc12Restrict.h"
-#include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "local/FlsCreation.h"
 #include "local/PickFolder.h"
@@ -24,6 +23,7 @@
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 
 namespace {
 // DVXN of a file holding the three bytes "abc".
@@ -54,9 +54,10 @@ struct CreationRun {
     AppState state;
     ScriptedHost host;
     CreationRecorder observer;
+    TestRun run;
 
     CreationResult Create(const CreationSettings& settings, const std::string& target) {
-        FlsCreation creation(state, host, observer);
+        FlsCreation creation(state, host, observer, run.Context());
         return creation.RunTo(settings, target);
     }
 };
@@ -142,13 +143,14 @@ TEST(WalkFolder, StopEndsTheWalkAtTheNextEntry) {
     for (int i = 0; i < 5; ++i)
         dir.Write("root/f" + std::to_string(i), "x");
     dir.Write("root/sub/g", "x");
+    TestRun run;
     struct StopAtFirst : WalkObserver {
-        void OnFileFound(const std::string&, int) override { StopFlag = -1; }
-    } observer;
-    StopFlag = 0;
+        explicit StopAtFirst(StopToken& stop) : stop(stop) {}
+        void OnFileFound(const std::string&, int) override { stop.Request(); }
+        StopToken& stop;
+    } observer(run.Stop());
     WalkResult walk;
-    WalkFolder(dir.File("root/"), std::string(), walk, &observer);
-    StopFlag = 0;
+    WalkFolder(dir.File("root/"), std::string(), walk, &observer, run.Context());
     EXPECT_EQ(walk.files.size(), 1u);
 }
 
@@ -392,15 +394,16 @@ TEST(FlsCreation, StopDuringWalkOrWritingLeavesNoFile) {
         CreationRun run;
         for (int i = 0; i < 4; ++i)
             run.dir.Write("d/f" + std::to_string(i), "abc");
+        StopToken& stop = run.run.Stop();
         if (duringWalk)
-            run.observer.onFileFound = [](int count) {
+            run.observer.onFileFound = [&stop](int count) {
                 if (count == 2)
-                    FlsCreation::Stop();
+                    stop.Request();
             };
         else
-            run.observer.onRow = [stopRow](int row) {
+            run.observer.onRow = [&stop, stopRow](int row) {
                 if (row == stopRow)
-                    FlsCreation::Stop();
+                    stop.Request();
             };
         const CreationResult r =
             run.Create(Local(run.dir.File("d/"), PrefixOption::Absolute), run.dir.File("d.fls"));
@@ -410,7 +413,6 @@ TEST(FlsCreation, StopDuringWalkOrWritingLeavesNoFile) {
         EXPECT_EQ(EntriesIn(run.dir.Path()), std::vector<std::string>{"d"}) << stopRow;
         // No row labels after the one running when Stop came.
         EXPECT_EQ(run.observer.rowLabels.size(), static_cast<std::size_t>(stopRow));
-        StopFlag = 0;
     }
 }
 

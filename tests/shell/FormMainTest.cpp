@@ -12,7 +12,6 @@
 #include "base/AskQuestion.h"
 #include "base/AtomicFile.h"
 #include "base/HelpTexts.h"
-#include "base/StopFlag.h"
 #include "fls/MainPanel.h"
 #include "kit/DragArmed.h"
 #include "kit/ctrl_PullDownMenu.h"
@@ -24,19 +23,21 @@
 #include "shell/HelpPanel.h"
 #include "shell/OptionsPanel.h"
 #include "shell/WindowHost.h"
+#include "support/CleanSettings.h"
+#include "support/ScopedUnnamedFiles.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 #include "web/WebScanPanel.h"
 
 namespace {
 QSettings RawSettings() {
-    return QSettings(QSettings::UserScope, "Dovrex", "Dovrex");
+    return CleanSettings::Store();
 }
 
 class FormMainTest : public ::testing::Test {
 protected:
-    void SetUp() override { RawSettings().clear(); }
     void TearDown() override { EXPECT_TRUE(host.Drained()); }
+    CleanSettings settings;
     ScriptedHost host;
 };
 
@@ -206,7 +207,7 @@ TEST_F(FormMainTest, ExitEndsAtOnceOnlyWhileAnOperationRunsAndDropsHalfWrittenFi
     TempDir dir;
     const std::string fls = dir.Write("list.fls", "keep");
     // Unnamed files vanish with the process by themselves; the named ones are what exit must drop.
-    AtomicFileWriter::AllowUnnamedFiles(false);
+    const ScopedUnnamedFiles namedOnly(false);
     for (const bool busy : {false, true}) {
         FormMain form(&host);
         int terminations = 0;
@@ -224,9 +225,7 @@ TEST_F(FormMainTest, ExitEndsAtOnceOnlyWhileAnOperationRunsAndDropsHalfWrittenFi
         const auto entries = std::distance(std::filesystem::directory_iterator(dir.Path()),
                                            std::filesystem::directory_iterator());
         EXPECT_EQ(entries, busy ? 1 : 2);
-        StopFlag = 0;
     }
-    AtomicFileWriter::AllowUnnamedFiles(true);
 }
 
 TEST_F(FormMainTest, MinimiseAndExitPicturesClickOnlyWhenReleasedOnThemAndNeverArmTheDrag) {

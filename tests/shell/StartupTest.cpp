@@ -6,11 +6,12 @@
 #include <chrono>
 #include <filesystem>
 
-#include "base/EventPump.h"
 #include "base/HelpTexts.h"
 #include "base/Settings.h"
 #include "base/WorkFolder.h"
+#include "kit/EventPump.h"
 #include "shell/SingleInstance.h"
+#include "support/CleanSettings.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ TEST(WorkFolder, EnsureCreatesMissingParentsAndKeepsExistingContent) {
 }
 
 TEST(Settings, DefaultsThenStoredValuesAsZeroOrOne) {
-    QSettings(QSettings::UserScope, "Dovrex", "Dovrex").clear();
+    const CleanSettings clean;
     EXPECT_TRUE(ReadSetting(kSettingHtml, true));
     EXPECT_FALSE(ReadSetting(kSettingWsz, false));
 
@@ -49,7 +50,6 @@ TEST(Settings, DefaultsThenStoredValuesAsZeroOrOne) {
     raw.setValue("Settings/chkHTM", "garbage");  // unreadable value: the default applies
     raw.sync();
     EXPECT_TRUE(ReadSetting(kSettingHtml, true));
-    raw.clear();
 }
 
 TEST(HelpTexts, PiecesJoinedWithLineBreaks) {
@@ -81,14 +81,32 @@ TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstEnds) {
     EXPECT_TRUE(second.Acquire());
 }
 
-TEST(PumpEvents, RunsWaitingEventsAndReturnsWhenIdle) {
-    SetPumpThrottleMs(0);
+TEST(EventPump, RunsWaitingEventsAndReturnsWhenIdle) {
+    EventPump pump;
+    pump.SetThrottleMs(0);
     bool ran = false;
     QTimer::singleShot(0, [&] { ran = true; });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!ran && std::chrono::steady_clock::now() < deadline)
-        PumpEvents();
+        pump.Yield();
     EXPECT_TRUE(ran);
-    PumpEvents();  // nothing waits: must return rather than block
-    SetPumpThrottleMs(10);
+    EXPECT_TRUE(pump.Yield());  // nothing waits: must return rather than block
+}
+
+TEST(EventPump, SkipsTurnsThatComeSoonerThanTheThrottle) {
+    EventPump pump;
+    pump.SetThrottleMs(5000);  // long enough that no turn comes due again while the test runs
+    int ran = 0;
+    QTimer::singleShot(0, [&] { ++ran; });
+    EXPECT_TRUE(pump.Yield());
+    EXPECT_EQ(ran, 1);
+    QTimer::singleShot(0, [&] { ++ran; });
+    EXPECT_FALSE(pump.Yield()) << "a turn right after a pump is skipped";
+    pump.YieldThrice();
+    EXPECT_EQ(ran, 1);
+    // A pump of its own: two windows' throttles do not share a clock.
+    EventPump other;
+    other.SetThrottleMs(5000);
+    EXPECT_TRUE(other.Yield());
+    EXPECT_EQ(ran, 2);
 }

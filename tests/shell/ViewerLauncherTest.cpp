@@ -11,6 +11,7 @@
 #include "shell/ProcessRunner.h"
 #include "shell/SystemProcessRunner.h"
 #include "shell/ViewerLauncher.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -139,22 +140,9 @@ TEST(ViewerLauncher, OnlyExistingFilesAreOpenedAlwaysByTheirAbsolutePath) {
 class RealProgramsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_path = qgetenv("PATH");
-        qputenv("PATH", QByteArray::fromStdString(dir.Path() + "bin"));
-        m_visual = qgetenv("VISUAL");
-        m_editor = qgetenv("EDITOR");
-        qunsetenv("VISUAL");
-    }
-    void TearDown() override {
-        qputenv("PATH", m_path);
-        Restore("VISUAL", m_visual);
-        Restore("EDITOR", m_editor);
-    }
-    static void Restore(const char* name, const QByteArray& value) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
+        environment.Set("PATH", dir.Path() + "bin");
+        environment.Unset("VISUAL");
+        environment.Unset("EDITOR");
     }
 
     // A program that records its arguments into `record` and exits with `exitCode`.
@@ -179,9 +167,7 @@ protected:
 
     TempDir dir;
     SystemProcessRunner runner;
-
-private:
-    QByteArray m_path, m_visual, m_editor;
+    ScopedEnvironment environment;
 };
 
 TEST_F(RealProgramsTest, DesktopGetsTheOddPathAsOneArgument) {
@@ -196,7 +182,7 @@ TEST_F(RealProgramsTest, FailingDesktopFallsBackToTheEditorInATerminal) {
     const std::string file = dir.Write("log; rm -rf x.txt", "x");
     Program("xdg-open", dir.File("desktop.txt"), 3);  // xdg-open's "no method available"
     Program("xterm", dir.File("terminal.txt"), 0);
-    qputenv("EDITOR", "nano -v");
+    environment.Set("EDITOR", "nano -v");
     EXPECT_TRUE(ViewerLauncher(runner).Open(file));
     EXPECT_EQ(WaitForRecord(dir.File("terminal.txt")), "-e\nnano\n-v\n" + file + "\n");
 }
@@ -204,7 +190,7 @@ TEST_F(RealProgramsTest, FailingDesktopFallsBackToTheEditorInATerminal) {
 TEST_F(RealProgramsTest, NothingToRunIsAFailure) {
     const std::string file = dir.Write("a.txt", "x");
     Program("xdg-open", dir.File("desktop.txt"), 4);
-    qputenv("EDITOR", "nano");  // but no terminal on PATH
+    environment.Set("EDITOR", "nano");  // but no terminal on PATH
     EXPECT_FALSE(ViewerLauncher(runner).Open(file));
     EXPECT_EQ(TempDir::Read(dir.File("desktop.txt")), file + "\n");
 }

@@ -17,6 +17,7 @@
 #include "kit/frmXPbox.h"
 #include "shell/FormMain.h"
 #include "shell/WindowHost.h"
+#include "support/CleanSettings.h"
 #include "support/FlsText.h"
 #include "support/TempDir.h"
 
@@ -105,7 +106,8 @@ TEST(WindowHostViewer, EditAndReportsOfTheWindowSayWhenNothingOpensTheirFile) {
 
 class WindowHostDialogs : public ::testing::Test {
 protected:
-    void SetUp() override { QSettings(QSettings::UserScope, "Dovrex", "Dovrex").remove("Dialogs"); }
+    // The dialogs remember their folders in the settings: each test starts without any.
+    CleanSettings settings;
 
     // Runs the dialog, notes the folder it opened in, then picks `pick` (empty: cancel).
     std::string Pick(const std::function<std::string()>& run, const std::string& pick) {

@@ -7,6 +7,7 @@
 #include "SocketTestSupport.h"
 #include "socket/HandleRegistry.h"
 #include "socket/modEventSockets.h"
+#include "support/ScopedErrorDisplay.h"
 
 using namespace modEventSockets;
 
@@ -137,7 +138,7 @@ TEST(ModEventSockets, ErrorTextsAndPlatformErrors) {
 
 TEST(ModEventSockets, ErrorMessageIsShownOnlyWhenTheHandlerAsksForIt) {
     std::vector<std::pair<std::string, std::string>> shown;
-    SetErrorDisplay(
+    const ScopedErrorDisplay display(
         [&](const std::string& text, const std::string& title) { shown.emplace_back(text, title); });
     CEventSocket s;
     EventLog log(s);
@@ -152,7 +153,6 @@ TEST(ModEventSockets, ErrorMessageIsShownOnlyWhenTheHandlerAsksForIt) {
         *cancelDisplay = false;
     };
     PostNotification(kMsgSocketNotify, s.SocketHandle(), Pack(kFdClose, 10054));
-    SetErrorDisplay(nullptr);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, "Connection reset by peer. (seen)");
     EXPECT_EQ(shown[0].second, "CEventSocket.PostSocket");

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "WebScanFixture.h"
-#include "base/EventPump.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "shell/FormMain.h"
 #include "support/ScriptedHttpServer.h"
@@ -76,16 +75,12 @@ class ClipboardPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearProxyEnvironment();
-        throttle = PumpThrottleMs();
-        SetPumpThrottleMs(0);
+        form.Pump().SetThrottleMs(0);
         form.State().WorkFolder = dir.File("work/");
         form.show();
         form.ShowActionPanel(2);
     }
-    void TearDown() override {
-        SetPumpThrottleMs(throttle);
-        EXPECT_TRUE(host.Drained());
-    }
+    void TearDown() override { EXPECT_TRUE(host.Drained()); }
     ClipboardPanel& Panel() { return *form.findChild<ClipboardPanel*>("fraWMP"); }
     std::string ClipboardFile() const { return dir.File("work/Dovrex_clipboard.txt"); }
 
@@ -93,7 +88,6 @@ protected:
     ScriptedHost host;
     FormMain form{&host};
     ScriptedHttpServer server;
-    int throttle = 0;
 };
 
 TEST_F(ClipboardPanelTest, PasteReplacesTheTextAndLeavesItReadOnly) {

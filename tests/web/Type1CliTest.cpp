@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "WebScanFixture.h"
-#include "base/EventPump.h"
 #include "support/CliProcess.h"
 #include "support/ScriptedHttpServer.h"
 
@@ -68,10 +67,9 @@ TEST_F(Type1CliTest, ScanGivesTheFilesOfTheScanInProcess) {
         ScriptedHost host;
         WebScanRecorder observer;
         WebScan scan(state, host, observer);
-        const int throttle = PumpThrottleMs();
-        SetPumpThrottleMs(0);
+        PumpingSink sink;
+        scan.SetProgressSink(&sink);
         const WebScanResult result = scan.StartWebScan({engineFls});
-        SetPumpThrottleMs(throttle);
         ASSERT_EQ(result.outcome, ScanOutcome::Done);
 
         EXPECT_EQ(TempDir::Read(cliFls), TempDir::Read(engineFls));

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "WebScanFixture.h"
-#include "base/EventPump.h"
 #include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
 #include "web/Type1Classification.h"

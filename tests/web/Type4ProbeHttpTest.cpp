@@ -3,7 +3,9 @@
 #include <QTimer>
 #include <chrono>
 
+#include "support/ScopedEnvironment.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/TestRun.h"
 #include "web/Type4Probe.h"
 
 // The probe against the scripted server on 127.0.0.1: what it sends, and what it makes of
@@ -250,8 +252,8 @@ TEST_F(Type4ProbeHttpTest, EndlessBodyIsAbandonedOnStop) {
               0);
 }
 
-TEST_F(Type4ProbeHttpTest, WindowEventsRunWhileTheProbeWaits) {
-    // The answer waits for a timer of the window: the probe ends only if events run meanwhile.
+TEST_F(Type4ProbeHttpTest, TheSinkGetsItsTurnsWhileTheProbeWaits) {
+    // The answer waits for a timer of the window: the probe ends only if the sink runs events.
     HttpReply late = HttpReply::Ok("application/zip", "abc");
     late.gate = "timer";
     server.Script("/late.zip", late);
@@ -260,7 +262,17 @@ TEST_F(Type4ProbeHttpTest, WindowEventsRunWhileTheProbeWaits) {
         fired = true;
         server.OpenGate("timer");
     });
+    PumpingSink sink;
+    ResetProbe(state);
+    EXPECT_EQ(ProbeType4Item(state, server.Url("/late.zip"), Quick(), {}, &sink), "3");
+    EXPECT_TRUE(fired);
+
+    // Without a sink the probe runs none of its caller's events.
+    fired = false;
+    QTimer::singleShot(0, [&] { fired = true; });
     EXPECT_EQ(Probe(server.Url("/late.zip")), "3");
+    EXPECT_FALSE(fired);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(fired);
 }
 
@@ -269,15 +281,15 @@ TEST_F(Type4ProbeHttpTest, ProxyFromTheEnvironment) {
     // reaches it as an absolute request target.
     server.Script("http://dovrex-proxy-test.invalid/file.zip",
                   HttpReply::Ok("application/zip", std::string(42, 'p')));
-    ::setenv("http_proxy", server.Url("").c_str(), 1);
-    ::setenv("no_proxy", "localhost", 1);
+    ScopedEnvironment environment;
+    environment.Set("http_proxy", server.Url(""));
+    environment.Set("no_proxy", "localhost");
     EXPECT_EQ(Probe("http://dovrex-proxy-test.invalid/file.zip"), "42");
     EXPECT_EQ(server.RequestLines().back(), "HEAD http://dovrex-proxy-test.invalid/file.zip HTTP/1.1");
 
     // Listed in no_proxy: straight to the server.
     server.Script("/direct.zip", HttpReply::Ok("application/zip", "d"));
-    ::setenv("no_proxy", "127.0.0.1", 1);
+    environment.Set("no_proxy", "127.0.0.1");
     EXPECT_EQ(Probe(server.Url("/direct.zip")), "1");
     EXPECT_EQ(server.RequestLines().back(), "HEAD /direct.zip HTTP/1.1");
-    ClearProxyEnvironment();
 }

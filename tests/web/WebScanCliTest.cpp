@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "WebScanFixture.h"
-#include "base/EventPump.h"
 #include "support/CliProcess.h"
 #include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"

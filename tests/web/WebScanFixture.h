@@ -13,11 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "base/AppState.h"
-#include "base/EventPump.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TempDir.h"
+#include "support/TestRun.h"
 #include "web/WebScan.h"
 
 // Web scan tests: what the engine reports, kept with hooks to act at one moment, and the texts
@@ -65,16 +65,14 @@ struct WebScanEngineTest : ::testing::Test {
     WebScanRecorder observer;
     ScriptedHttpServer server;
     WebScan scan{state, host, observer};
-    int throttle = 0;
+    PumpingSink sink;
 
     void SetUp() override {
         ClearProxyEnvironment();
-        throttle = PumpThrottleMs();
-        SetPumpThrottleMs(0);
+        scan.SetProgressSink(&sink);
         state.WorkFolder = dir.File("work/");
     }
     void TearDown() override {
-        SetPumpThrottleMs(throttle);
         EXPECT_TRUE(host.Drained());
         EXPECT_EQ(state.running, RunningOperation::None);
     }

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include "WebScanFixture.h"
-#include "base/EventPump.h"
 #include "fls/MainCommands.h"
 #include "fls/MainPanel.h"
 #include "kit/ctrl_SkinableButton.h"
@@ -34,13 +33,11 @@ class WebScanPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearProxyEnvironment();
-        m_throttle = PumpThrottleMs();
-        SetPumpThrottleMs(0);
+        form.Pump().SetThrottleMs(0);
         form.State().WorkFolder = dir.File("work/");
         form.show();
     }
     void TearDown() override {
-        SetPumpThrottleMs(m_throttle);
         EXPECT_TRUE(host.Drained());
         EXPECT_EQ(form.State().running, RunningOperation::None);
     }
@@ -85,9 +82,6 @@ protected:
     FormMain form{&host};
     WebScanPanel& p = *form.fraWMS;
     ScriptedHttpServer server;
-
-private:
-    int m_throttle = 0;
 };
 }  // namespace
 

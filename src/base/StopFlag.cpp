@@ -1,3 +1,0 @@
-#include "base/StopFlag.h"
-
-std::int16_t StopFlag = 0;
