@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "support/ScriptedHttpServer.h"
+#include "support/Type4ProbeRun.h"
 #include "web/Type4Probe.h"
 
 namespace {
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     ProbeState state;
     ResetProbe(state);
-    const std::string result = ProbeType4Item(state, url, Type4Options{});
+    const std::string result = RunType4Probe(state, url, Type4Options{});
     const double probeSeconds = Seconds(Clock::now() - start);
     const long peak = StatusKb("VmHWM:");
 

@@ -1,3 +1,4 @@
+#include <QEventLoop>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -97,8 +98,17 @@ int ScanWebFile(AppState& state, const WebProbeSettings& settings, bool answerYe
     scan.SetProbeSettings(settings);
     WebScanResult result;
     {
+        // The scan goes on in this loop's events; it ends the loop with its result.
+        QEventLoop loop;
+        bool ended = false;
         StopOnSignal stop([&scan] { scan.Stop(); });
-        result = scan.StartWebScan(state.FlsPath);
+        scan.StartWebScan(state.FlsPath, [&](const WebScanResult& end) {
+            result = end;
+            ended = true;
+            loop.quit();
+        });
+        if (!ended)
+            loop.exec();
     }
     if (result.outcome != ScanOutcome::Done)
         return CommandFailure(name, FailureText(result, state.FlsPath, state));

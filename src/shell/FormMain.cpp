@@ -75,7 +75,6 @@ FormMain::FormMain(Host* host)
     m_clipboard = Stack(new ClipboardPanel(this, *this, [this](const std::string& path) {
         fraWMP->hide();
         fraWMS->show();
-        PumpEventsThrice();
         fraWMS->StartWebScan(path);
     }));
     fraWMP = m_clipboard;

@@ -33,7 +33,6 @@ std::string ClipboardFlsText(const std::string& links, bool type1) {
             line = WithoutType1Prefix(std::move(line));
         if (!line.empty())
             fls += FormatFields({line, "0", "0"}) + "\r\n";
-        PumpEventsThrice();
     }
     return fls;
 }

@@ -15,7 +15,7 @@ class ctrl_SkinableButton;
 class ClipboardPanel : public QGroupBox {
     Q_OBJECT
 public:
-    // scanFile shows the web scan panel in place of this one and runs the web scan of a file
+    // scanFile shows the web scan panel in place of this one and starts the web scan of a file
     // there; the scan counts as a clipboard scan while the window's ShownPanel stays 2.
     ClipboardPanel(QWidget* parent, WindowServices& window, std::function<void(const std::string&)> scanFile);
 

@@ -5,12 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "base/EventPump.h"
-
 namespace {
-
-// How long one wait for the transfer lasts before the window's events get their turn.
-constexpr int kWaitSliceMs = 20;
 
 std::string Lower(std::string text) {
     for (auto& c : text)
@@ -172,29 +167,4 @@ Type4SizeStep DecideType4Size(const std::string& headers, const Type4Options& op
     if (!options.hideTextSizes && options.downloadText && text)
         return {Type4SizeStep::Kind::Download, 0};
     return {Type4SizeStep::Kind::Size, 0};
-}
-
-std::string ProbeType4Item(ProbeState& state, const std::string& item, const Type4Options& options,
-                           const std::function<bool()>& stop) {
-    ProbeState labels = state;
-    PrepareType4Probe(labels, item);
-    Type4ProbePool pool(1);
-    PumpEvents();
-    pool.Submit(0, item, options);
-    for (;;) {
-        std::vector<Type4Outcome> done = pool.Poll(kWaitSliceMs);
-        if (!done.empty()) {
-            state = std::move(done.front().state);
-            break;
-        }
-        PumpEvents();
-        if (stop && stop()) {
-            pool.AbandonAll();
-            state = std::move(labels);
-            state.ProbeResult = "ERROR";
-            break;
-        }
-    }
-    PumpEvents();
-    return state.ProbeResult;
 }

@@ -16,9 +16,6 @@ constexpr const char* kCrLf = "\r\n";
 constexpr const char* kUndefined = "undefined";
 constexpr int kClipboardPanel = 2;
 constexpr int kWebScanPanel = 0;
-// How long one Poll may wait for the probe before the window gets its events again.
-constexpr int kPollMs = 10;
-
 bool IsErrorMarker(const std::string& cell) {
     return cell == kErrorMarker || cell == kForcedErrorMarker;
 }
@@ -51,11 +48,23 @@ std::string ManyLinkErrorsQuestion(int percent) {
 WebScan::WebScan(AppState& state, Host& host, WebScanObserver& observer, WebProbeFactory probes)
     : m_state(state), m_host(host), m_observer(observer), m_probes(std::move(probes)) {}
 
+WebScan::~WebScan() {
+    if (m_probe)
+        m_probe->AbandonAll();
+    if (m_running)
+        m_state.running = RunningOperation::None;
+}
+
 void WebScan::Stop() {
     m_stopRequested = true;
+    if (!m_running || m_ended)
+        return;
     // Type 1 closes its sockets now: no event of a request in flight is handled any more.
     if (m_probe && m_probe->StopAbandonsAll())
         m_probe->AbandonAll();
+    // A step running now (Stop pressed from one of its reports) sees the stop itself.
+    if (!m_stepping)
+        Guarded([this] { Step(); });
 }
 
 bool WebScan::StopSeen() const {
@@ -66,73 +75,97 @@ bool WebScan::ClipboardScan() const {
     return m_state.ShownPanel == kClipboardPanel;
 }
 
-void WebScan::ErrorEnd(WebScanResult& result, const std::string& message) {
-    result.outcome = ScanOutcome::Error;
-    result.errorMessage = message;
-    result.refreshMain = false;
+void WebScan::ErrorEnd(const std::string& message) {
+    m_result.outcome = ScanOutcome::Error;
+    m_result.errorMessage = message;
+    m_result.refreshMain = false;
     m_observer.OnMessage(message);
     m_observer.OnStatus("Error!");
     m_observer.OnRunning(false);
+    Finish();
 }
 
-void WebScan::StoppedEnd(WebScanResult& result) {
-    result.outcome = ScanOutcome::Stopped;
+void WebScan::StoppedEnd() {
+    m_result.outcome = ScanOutcome::Stopped;
     m_observer.OnStatus("Stopped.");
     m_observer.OnMessage("Stopped.");
     m_observer.OnRunning(false);
+    Finish();
 }
 
-WebScanResult WebScan::StartWebScan(const std::string& path) {
-    if (OtherOperationRuns(m_state, RunningOperation::WebScan)) {
+void WebScan::Guarded(const std::function<void()>& part) {
+    try {
+        part();
+    } catch (const std::exception&) {
+        if (m_running)
+            ErrorEnd("Error!");
+    }
+}
+
+void WebScan::StartWebScan(const std::string& path, FinishedCallback finished) {
+    if (m_running || OtherOperationRuns(m_state, RunningOperation::WebScan)) {
         WebScanResult busy;
         busy.outcome = ScanOutcome::Busy;
-        return busy;
+        if (finished)
+            finished(busy);
+        return;
     }
-    RunningMark mark(m_state, RunningOperation::WebScan);
+    m_state.running = RunningOperation::WebScan;
+    m_running = true;
+    m_ended = false;
     m_stopRequested = false;
-    WebScanResult result;
-    try {
-        Scan(path, result);
-    } catch (const std::exception&) {
-        ErrorEnd(result, "Error!");
-    }
+    m_finished = std::move(finished);
+    m_result = WebScanResult();
     if (m_probe)
         m_probe->AbandonAll();
     m_probe.reset();
-    result.counters = m_counters;
-    m_observer.OnFinished(result);
-    return result;
+    Guarded([this, &path] { Begin(path); });
 }
 
-bool WebScan::Load(const std::string& path, WebScanResult& result) {
+void WebScan::Finish() {
+    m_ended = true;
+    if (m_probe)
+        m_probe->AbandonAll();
+    m_result.counters = m_counters;
+    const WebScanResult result = m_result;
+    FinishedCallback finished = std::move(m_finished);
+    m_finished = nullptr;
+    m_observer.OnFinished(result);
+    m_running = false;
+    m_state.running = RunningOperation::None;
+    if (finished)
+        finished(result);
+}
+
+bool WebScan::Load(const std::string& path) {
     if (path.empty()) {
-        ErrorEnd(result, "Error!");
+        ErrorEnd("Error!");
         return false;
     }
     FlsTable& table = m_state.table;
     const int rows = ReadFls(table, path, 0, kAnyType);
     if (rows == -2 || rows == -1 || rows == 0) {
-        ErrorEnd(result, rows == -2 ? "Wrong type!" : rows == -1 ? "Error!" : "No data in file!");
+        ErrorEnd(rows == -2 ? "Wrong type!" : rows == -1 ? "Error!" : "No data in file!");
         return false;
     }
-    result.rows = rows;
-    result.flsType = table.FlsType;
+    m_result.rows = rows;
+    m_result.flsType = table.FlsType;
     // Local rows are no links, and a web type without a probe kind cannot be measured.
     m_probe = IsWebType(table.FlsType) && m_probes ? m_probes(table.FlsType, m_settings) : nullptr;
     if (!m_probe) {
-        ErrorEnd(result, "Wrong type!");
+        ErrorEnd("Wrong type!");
         return false;
     }
     return true;
 }
 
-void WebScan::Scan(const std::string& path, WebScanResult& result) {
+void WebScan::Begin(const std::string& path) {
     m_observer.OnReset();
     m_observer.OnLabels(IdleWebLabels());
-    if (!Load(path, result))
+    if (!Load(path))
         return;
     if (StopSeen())
-        return StoppedEnd(result);
+        return StoppedEnd();
     // The last hint and the loaded line are each followed by an empty line.
     m_observer.OnMessage(kLinkErrorHints[0]);
     m_observer.OnMessage(kLinkErrorHints[1]);
@@ -140,7 +173,7 @@ void WebScan::Scan(const std::string& path, WebScanResult& result) {
     m_observer.OnMessage("File " + path + " has been loaded." + kCrLf);
 
     FlsTable& table = m_state.table;
-    m_lastRow = result.rows - 1;
+    m_lastRow = m_result.rows - 1;
     m_observer.OnRunning(true);
     for (int row = 0; row <= m_lastRow; ++row)
         if (!IsCommentItem(table.Item[static_cast<std::size_t>(row)]))
@@ -153,33 +186,59 @@ void WebScan::Scan(const std::string& path, WebScanResult& result) {
     m_arrived.clear();
     m_observer.OnStatus("Scanning...");
 
-    if (!RunRows())
-        return StoppedEnd(result);
-    EndScan(result);
+    const std::weak_ptr<int> alive = m_alive;
+    WebProbeEvents events;
+    events.rowFinished = [this, alive](WebRowOutcome outcome) {
+        if (!alive.expired())
+            Guarded([this, &outcome] { RowArrived(std::move(outcome)); });
+    };
+    events.requestRepeated = [this, alive] {
+        if (!alive.expired())
+            ++m_counters.RetryCount;
+    };
+    m_probe->SetEvents(std::move(events));
+    Step();
 }
 
-bool WebScan::RunRows() {
+void WebScan::RowArrived(WebRowOutcome outcome) {
+    if (!m_running || m_ended)
+        return;
+    const int row = outcome.row;
+    Ready ready{std::move(outcome), false};
+    if (m_probe->RecordsInRowOrder())
+        m_ready.emplace(row, std::move(ready));
+    else
+        m_arrived.push_back(std::move(ready));
+    if (!m_stepping)
+        Step();
+}
+
+void WebScan::Step() {
+    m_stepping = true;
     const int rows = m_lastRow + 1;
-    PumpEventsThrice();
-    HandOutRows();
-    PumpEventsThrice();
     for (;;) {
         RecordReadyRows();
-        if (m_finishedRows == rows)
-            return true;
+        if (m_finishedRows == rows) {
+            m_stepping = false;
+            return EndScan();
+        }
         // A stop takes effect where the next row would be handed out. Once every row is out,
         // the rows in flight finish and the scan saves, as when one row ran at a time.
         if (StopSeen()) {
+            m_stepping = false;
             if (m_nextRow <= m_lastRow || m_probe->StopAbandonsAll()) {
                 m_probe->AbandonAll();
-                return false;
+                StoppedEnd();
             }
-        } else {
-            HandOutRows();
+            return;
         }
-        Collect(m_probe->Poll(kPollMs));
-        PumpEvents();
+        // Comment rows are ready as soon as they are handed out: record them in this step.
+        const int handedOut = m_nextRow;
+        HandOutRows();
+        if (m_nextRow == handedOut && m_arrived.empty() && m_ready.find(m_recordNext) == m_ready.end())
+            break;
     }
+    m_stepping = false;
 }
 
 void WebScan::HandOutRows() {
@@ -210,17 +269,6 @@ void WebScan::StartRowProbe(int row) {
     request.options = m_state.WebOptions;  // read afresh for every row
     request.clipboardScan = ClipboardScan();
     m_probe->Start(request);
-}
-
-void WebScan::Collect(const WebProbeProgress& progress) {
-    m_counters.RetryCount += progress.retries;
-    for (const WebRowOutcome& outcome : progress.finished) {
-        Ready ready{outcome, false};
-        if (m_probe->RecordsInRowOrder())
-            m_ready.emplace(outcome.row, std::move(ready));
-        else
-            m_arrived.push_back(std::move(ready));
-    }
 }
 
 void WebScan::RecordReadyRows() {
@@ -288,37 +336,50 @@ void WebScan::RowFinished(const std::optional<UrlLabels>& labels) {
                                           m_state.WebOptions.ForcedErrors, ClipboardScan()));
 }
 
-void WebScan::EndScan(WebScanResult& result) {
+void WebScan::EndScan() {
+    m_ended = true;
     m_probe->AbandonAll();
     const int rows = m_lastRow + 1;
     const int errorPercent = FloorPercent(m_counters.ErrorCount, rows);
-    if (errorPercent > 50 && m_state.ShownPanel == kWebScanPanel &&
-        !m_host.AskYesNo(ManyLinkErrorsQuestion(errorPercent))) {
-        result.outcome = ScanOutcome::Canceled;
+    if (errorPercent <= 50 || m_state.ShownPanel != kWebScanPanel)
+        return SaveAfterQuestion(false);
+    // Asked over no other box: a box the user has open is answered first.
+    const std::weak_ptr<int> alive = m_alive;
+    m_host.WhenNoDialogOpen([this, alive] {
+        if (!alive.expired())
+            Guarded([this] { SaveAfterQuestion(true); });
+    });
+}
+
+void WebScan::SaveAfterQuestion(bool ask) {
+    const int rows = m_lastRow + 1;
+    if (ask && !m_host.AskYesNo(ManyLinkErrorsQuestion(FloorPercent(m_counters.ErrorCount, rows)))) {
+        m_result.outcome = ScanOutcome::Canceled;
         m_observer.OnStatus("Canceled.");
         m_observer.OnMessage(kSaveCanceledMessage);
         m_observer.OnRunning(false);
-        return;
+        return Finish();
     }
     if (ClipboardScan())
         m_state.ShownPanel = kWebScanPanel;
     if (m_state.WorkFolder.empty())
-        return ErrorEnd(result, "Error!");
+        return ErrorEnd("Error!");
     EnsureWorkFolder(m_state.WorkFolder);
     if (!WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, rows, m_counters))
-        return ErrorEnd(result, "Error!");
-    result.logWritten = true;
+        return ErrorEnd("Error!");
+    m_result.logWritten = true;
     m_observer.OnMessage("Created log file: " + m_state.LastScanLogPath() + " with " +
                          std::to_string(m_counters.LogList.size()) + " records." + kCrLf);
-    if (!SaveDecision(result))
-        return ErrorEnd(result, "Error!");
-    result.outcome = ScanOutcome::Done;
-    result.refreshMain = m_state.ScanFromMain;
+    if (!SaveDecision())
+        return ErrorEnd("Error!");
+    m_result.outcome = ScanOutcome::Done;
+    m_result.refreshMain = m_state.ScanFromMain;
     m_observer.OnStatus("Done.");
     m_observer.OnRunning(false);
+    Finish();
 }
 
-bool WebScan::SaveDecision(WebScanResult& result) {
+bool WebScan::SaveDecision() {
     const int rows = m_lastRow + 1;
     const std::string logPath = m_state.LastScanLogPath();
     // The file to rewrite is the log just written: the table written over it would destroy it.
@@ -332,7 +393,7 @@ bool WebScan::SaveDecision(WebScanResult& result) {
     }
     if (WriteFls(m_state.table, rows, m_state.FlsPath, true) != 0)
         return false;
-    result.flsRewritten = true;
+    m_result.flsRewritten = true;
     m_observer.OnMessage("Output file " + m_state.FlsPath + " has been changed!");
     return true;
 }

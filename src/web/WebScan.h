@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,17 +22,28 @@ std::string ManyLinkErrorsQuestion(int percent);
 
 // Re-measures every row of the web FLS at a path, records each outcome beside the previous
 // value, counts link errors, different and unknown sizes, writes the last-scan log and rewrites
-// the FLS, swapped, when anything changed. Runs to its end inside StartWebScan, handing rows to
-// the probe and letting the window handle its events while requests are in flight. Keeps
-// state.running while it runs and refuses to start (Busy) while another operation runs.
+// the FLS, swapped, when anything changed. Runs as steps in the event loop: StartWebScan hands
+// out the first rows and returns, each finished row is recorded and the next ones handed out as
+// the probe reports it, and the last row ends the scan. A modal box's own loop keeps it going.
+// Keeps state.running from the start to the end and refuses to start (Busy) while another
+// operation runs.
 class WebScan {
 public:
+    // Called once at the end of every scan, after the observer's OnFinished.
+    using FinishedCallback = std::function<void(const WebScanResult&)>;
+
     WebScan(AppState& state, Host& host, WebScanObserver& observer, WebProbeFactory probes = MakeWebRowProbe);
+    ~WebScan();
+    WebScan(const WebScan&) = delete;
+    WebScan& operator=(const WebScan&) = delete;
 
     void SetProbeSettings(const WebProbeSettings& settings) { m_settings = settings; }
     const WebProbeSettings& ProbeSettings() const { return m_settings; }
 
-    WebScanResult StartWebScan(const std::string& path);
+    // Starts the scan and returns. A scan that cannot start (busy, a file it cannot scan) has
+    // ended, and reported its result, before the call returns.
+    void StartWebScan(const std::string& path, FinishedCallback finished = {});
+    bool Running() const { return m_running; }
     // No further row is handed out. When every row has been handed out already, the rows in
     // flight finish and the scan saves; otherwise it ends at once and writes nothing. Type 1
     // ends at once in either case: its sockets are closed before any further event is handled.
@@ -46,22 +58,28 @@ private:
         bool comment = false;
     };
 
-    void Scan(const std::string& path, WebScanResult& result);
-    bool Load(const std::string& path, WebScanResult& result);
-    // false when the scan was stopped before every row was handed out.
-    bool RunRows();
+    // Runs one part of the scan; an exception ends the scan with "Error!" rather than leaving
+    // the event handler.
+    void Guarded(const std::function<void()>& part);
+    void Begin(const std::string& path);
+    bool Load(const std::string& path);
+    // Records what is ready, hands out further rows and ends the scan when its time has come.
+    void Step();
     void HandOutRows();
     void StartRowProbe(int row);
-    void Collect(const WebProbeProgress& progress);
+    void RowArrived(WebRowOutcome outcome);
     void RecordReadyRows();
     void RecordOutcome(const Ready& ready);
     void RecordRowResult(int row);
     void RowFinished(const std::optional<UrlLabels>& labels);
-    void EndScan(WebScanResult& result);
+    void EndScan();
+    void SaveAfterQuestion(bool ask);
     // false when the FLS could not be rewritten.
-    bool SaveDecision(WebScanResult& result);
-    void ErrorEnd(WebScanResult& result, const std::string& message);
-    void StoppedEnd(WebScanResult& result);
+    bool SaveDecision();
+    void ErrorEnd(const std::string& message);
+    void StoppedEnd();
+    // Reports the result and clears the busy mark.
+    void Finish();
     bool StopSeen() const;
     bool ClipboardScan() const;
 
@@ -70,7 +88,15 @@ private:
     WebScanObserver& m_observer;
     WebProbeFactory m_probes;
     WebProbeSettings m_settings;
+    // Kept after a scan until the next one: the probe's own event may be what ended the scan.
     std::unique_ptr<WebRowProbe> m_probe;
+    FinishedCallback m_finished;
+    WebScanResult m_result;
+    bool m_running = false;
+    bool m_ended = false;     // the rows are over; the ending (maybe waiting for a box) has begun
+    bool m_stepping = false;  // inside Step: a Stop from an observer is seen by the running step
+    // Gone with the scan: work queued with the host for a scan that no longer exists does nothing.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 
     WebScanCounters m_counters;
     int m_lastRow = -1;

@@ -31,7 +31,6 @@ bool WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
     for (int row : counters.LogList) {
         if (!writer.Write(FormatFlsRow(table, row, table.FlsType, true) + kCrLf))
             return false;
-        PumpEventsThrice();
     }
     return writer.Commit();
 }

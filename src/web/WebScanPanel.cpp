@@ -66,21 +66,16 @@ WebScanPanel::WebScanPanel(QWidget* parent, WindowServices& window)
     ResetWebLabels();
 }
 
-WebScanResult WebScanPanel::WebScanFromMain() {
-    if (m_window.BusyGuard() == -1) {
-        WebScanResult busy;
-        busy.outcome = ScanOutcome::Busy;
-        return busy;
-    }
+void WebScanPanel::WebScanFromMain() {
+    if (m_window.BusyGuard() == -1)
+        return;
     txtDisplayWMS->clear();
     m_window.DisableScanViewButtons();
-    return StartWebScan(m_window.State().FlsPath);
+    StartWebScan(m_window.State().FlsPath);
 }
 
-WebScanResult WebScanPanel::StartWebScan(const std::string& path) {
-    const WebScanResult result = m_scan.StartWebScan(path);
-    HandBackMain(result);
-    return result;
+void WebScanPanel::StartWebScan(const std::string& path) {
+    m_scan.StartWebScan(path, [this](const WebScanResult& result) { HandBackMain(result); });
 }
 
 void WebScanPanel::HandBackMain(const WebScanResult& result) {

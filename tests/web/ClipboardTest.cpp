@@ -11,6 +11,7 @@
 #include "base/EventPump.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "shell/FormMain.h"
+#include "support/EventLoopRun.h"
 #include "support/ScriptedHttpServer.h"
 #include "web/ClipboardFls.h"
 #include "web/ClipboardPanel.h"
@@ -149,6 +150,7 @@ TEST_F(ClipboardPanelTest, ScanTheLinksOfType1OnTheWebScanPanel) {
     QTest::mouseClick(p.chkFLStype1, Qt::LeftButton);
 
     Click(p.cmdScanWMP);
+    ASSERT_TRUE(RunEventsUntil([&] { return form.State().running == RunningOperation::None; }));
 
     EXPECT_FALSE(form.fraWMP->isVisible());
     EXPECT_TRUE(form.fraWMS->isVisible());

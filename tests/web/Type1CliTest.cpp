@@ -11,6 +11,7 @@
 #include "base/EventPump.h"
 #include "support/CliProcess.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/WebScanRun.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST_F(Type1CliTest, ScanGivesTheFilesOfTheScanInProcess) {
         WebScan scan(state, host, observer);
         const int throttle = PumpThrottleMs();
         SetPumpThrottleMs(0);
-        const WebScanResult result = scan.StartWebScan(engineFls);
+        const WebScanResult result = RunWebScan(scan, engineFls);
         SetPumpThrottleMs(throttle);
         ASSERT_EQ(result.outcome, ScanOutcome::Done);
 

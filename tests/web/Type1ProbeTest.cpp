@@ -13,6 +13,7 @@
 #include "base/EventPump.h"
 #include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/WebScanRun.h"
 #include "web/Type1Classification.h"
 #include "web/Type1Probe.h"
 #include "web/Type1Request.h"
@@ -153,7 +154,7 @@ struct Type1ScanTest : WebScanEngineTest {
         settings.type1TimerMs = timerMs;
         settings.type1AbandonMs = abandonMs;
         scan.SetProbeSettings(settings);
-        return scan.StartWebScan(fls);
+        return RunWebScan(scan, fls);
     }
     std::string Log() const { return TempDir::Read(state.LastScanLogPath()); }
     std::string Item(const std::string& path) const { return server.HostPath(path); }
@@ -334,13 +335,15 @@ TEST_F(Type1ScanTest, ThreeRowsTakeTheFirstThreeSocketsAndFinishInAnyOrder) {
 
     std::vector<int> order;
     std::vector<std::string> sizes(3);
-    for (int polls = 0; order.size() < 3 && polls < 500; ++polls)
-        for (const WebRowOutcome& outcome : probe.Poll(20).finished) {
-            order.push_back(outcome.row);
-            sizes[static_cast<std::size_t>(outcome.row)] = outcome.size;
-            EXPECT_TRUE(outcome.copyInClipboardScan);
-            EXPECT_TRUE(outcome.application);
-        }
+    WebProbeEvents events;
+    events.rowFinished = [&](WebRowOutcome outcome) {
+        order.push_back(outcome.row);
+        sizes[static_cast<std::size_t>(outcome.row)] = outcome.size;
+        EXPECT_TRUE(outcome.copyInClipboardScan);
+        EXPECT_TRUE(outcome.application);
+    };
+    probe.SetEvents(std::move(events));
+    RunEventsUntil([&] { return order.size() == 3; }, std::chrono::seconds(10));
     EXPECT_EQ(order, (std::vector<int>{1, 2, 0}));
     EXPECT_EQ(sizes, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(probe.InFlight(), 0);

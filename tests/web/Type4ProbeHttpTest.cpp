@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "support/ScriptedHttpServer.h"
+#include "support/Type4ProbeRun.h"
 #include "web/Type4Probe.h"
 
 // The probe against the scripted server on 127.0.0.1: what it sends, and what it makes of
@@ -28,7 +29,7 @@ protected:
 
     std::string Probe(const std::string& item, const Type4Options& options = Quick()) {
         ResetProbe(state);
-        return ProbeType4Item(state, item, options);
+        return RunType4Probe(state, item, options);
     }
 
     ScriptedHttpServer server;
@@ -230,7 +231,7 @@ TEST_F(Type4ProbeHttpTest, EndlessBodyIsAbandonedOnStop) {
     server.Script("/endless.txt", endless);
     const auto start = Clock::now();
     int asked = 0;
-    const std::string result = ProbeType4Item(state, server.Url("/endless.txt"), Quick(), [&] {
+    const std::string result = RunType4Probe(state, server.Url("/endless.txt"), Quick(), [&] {
         ++asked;
         return Clock::now() - start > 300ms;
     });

@@ -12,6 +12,7 @@
 #include "support/CliProcess.h"
 #include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/WebScanRun.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(WebScanCliTest, CommandLineScanEqualsTheEngineByteForByte) {
     ScriptedHost host;
     WebScanRecorder observer;
     WebScan scan(state, host, observer);
-    ASSERT_EQ(scan.StartWebScan(state.FlsPath).outcome, ScanOutcome::Done);
+    ASSERT_EQ(RunWebScan(scan, state.FlsPath).outcome, ScanOutcome::Done);
 
     EXPECT_EQ(TempDir::Read(cliFls), TempDir::Read(state.FlsPath));
     EXPECT_EQ(TempDir::Read(CliLog()), TempDir::Read(state.LastScanLogPath()));
