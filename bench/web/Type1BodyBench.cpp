@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     WebScanResult result;
     QEventLoop loop;
     bool ended = false;
-    scan.StartWebScan(state.FlsPath, [&](const WebScanResult& end) {
+    scan.StartWebScan({state.FlsPath}, [&](const WebScanResult& end) {
         result = end;
         ended = true;
         loop.quit();

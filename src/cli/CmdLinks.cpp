@@ -14,7 +14,6 @@
 
 namespace {
 constexpr const char* kName = "dovrex-cli links: ";
-constexpr int kClipboardPanel = 2;
 
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(out,
@@ -83,8 +82,12 @@ int RunLinks(int argc, char** argv) {
         return CommandFailure(
             kName, "the Documents folder cannot be found, so there is no working folder for the files");
 
-    state.ShownPanel = kClipboardPanel;  // the clipboard scan's rules
     if (!PrepareClipboardScan(state, links, args.Has("--type1")))
         return CommandFailure(kName, "cannot write " + state.WorkFolder + kClipboardFileName);
-    return ScanWebFile(state, WebProbeSettings(), false, kName);
+    // The clipboard scan's rules, and its results saved however many links fail.
+    WebScanRequest request;
+    request.path = state.FlsPath;
+    request.fromClipboard = true;
+    request.askBeforeSaving = false;
+    return ScanWebFile(state, request, WebProbeSettings(), false, kName);
 }

@@ -106,8 +106,7 @@ bool HasWebScanOptions(const CommandArgs& args) {
 }
 
 // The one line on standard error for a scan that ended without its result.
-std::string FailureText(const LocalScanResult& result, const BatchHost& host, const std::string& base,
-                        const std::string& fls, const AppState& state) {
+std::string FailureText(const LocalScanResult& result, const std::string& fls, const AppState& state) {
     switch (result.outcome) {
         case ScanOutcome::Canceled:
             return std::to_string(FloorPercent(result.errorCount, result.rows)) +
@@ -117,19 +116,28 @@ std::string FailureText(const LocalScanResult& result, const BatchHost& host, co
         default:
             break;
     }
-    if (result.errorMessage == "Wrong type!")
-        return fls + ": wrong type: only local FLS files with a type header (types 2 and 3) can be scanned";
-    if (result.errorMessage == "No data in file!")
-        return fls + ": no data in file";
     // The cause, where a file could not be read or written: missing, a folder, not an FLS (which
     // line), permission denied, the disk full.
     const std::string cause = result.problem.empty() ? std::string() : ": " + result.problem;
-    if (result.rows == 0)
-        return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
-    if (host.FolderAsked() && base.empty())
-        return fls + ": a type 3 file needs --base FOLDER";
-    if (!result.logWritten)
-        return "cannot write the log " + state.LastScanLogPath() + cause;
+    switch (result.error) {
+        case ScanError::WrongType:
+            return fls +
+                   ": wrong type: only local FLS files with a type header (types 2 and 3) can be scanned";
+        case ScanError::NoData:
+            return fls + ": no data in file";
+        case ScanError::NoBaseFolder:
+            return fls + ": a type 3 file needs --base FOLDER";
+        case ScanError::LogNotWritten:
+            return "cannot write the log " + state.LastScanLogPath() + cause;
+        case ScanError::FlsNotRewritten:
+            break;
+        default:
+            if (result.rows == 0 || result.error != ScanError::Unexpected)
+                return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
+            if (!result.logWritten)
+                return "cannot write the log " + state.LastScanLogPath() + cause;
+            break;
+    }
     return "cannot rewrite " + fls + cause;
 }
 }  // namespace
@@ -189,7 +197,7 @@ int RunScan(int argc, char** argv) {
     ReleaseDigestProvider();
 
     if (result.outcome != ScanOutcome::Done)
-        return CommandFailure(kName, FailureText(result, host, base, fls, state));
+        return CommandFailure(kName, FailureText(result, fls, state));
     const int newFiles = args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder) : 0;
     if (newFiles < 0)
         return 2;

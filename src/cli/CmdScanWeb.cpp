@@ -54,15 +54,21 @@ std::string FailureText(const WebScanResult& result, const std::string& fls, con
         default:
             break;
     }
-    if (result.errorMessage == "Wrong type!")
-        return fls + ": wrong type: only web FLS files of type 1 or 4 can be scanned here";
-    if (result.errorMessage == "No data in file!")
-        return fls + ": no data in file";
-    if (result.rows == 0)
-        return fls + ": cannot read it as an FLS file";
-    if (!result.logWritten)
-        return "cannot write the log " + state.LastScanLogPath();
-    return "cannot rewrite " + fls;
+    // The cause, where a file could not be read or written: missing, not an FLS (which line),
+    // permission denied, the disk full.
+    const std::string cause = result.problem.empty() ? std::string() : ": " + result.problem;
+    switch (result.error) {
+        case ScanError::WrongType:
+            return fls + ": wrong type: only web FLS files of type 1 or 4 can be scanned here";
+        case ScanError::NoData:
+            return fls + ": no data in file";
+        case ScanError::LogNotWritten:
+            return "cannot write the log " + state.LastScanLogPath() + cause;
+        case ScanError::FlsNotRewritten:
+            return "cannot rewrite " + fls + cause;
+        default:
+            return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
+    }
 }
 }  // namespace
 
@@ -86,11 +92,14 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     state.WebOptions.HideTextSizes = args.Has("--text-sizes-off");
     state.WebOptions.DownloadText = !args.Has("--no-download");
     state.WebOptions.ForcedErrors = args.Has("--forced-errors");
-    state.ShownPanel = 0;  // a scan of an FLS, not of pasted links: the error-rate question applies
-    return ScanWebFile(state, settings, args.Has("--yes"), kName);
+    // A scan of an FLS, not of pasted links: the error-rate question applies.
+    WebScanRequest request;
+    request.path = state.FlsPath;
+    return ScanWebFile(state, request, settings, args.Has("--yes"), kName);
 }
 
-int ScanWebFile(AppState& state, const WebProbeSettings& settings, bool answerYes, const std::string& name) {
+int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSettings& settings,
+                bool answerYes, const std::string& name) {
     BatchHost host(std::string(), answerYes);
     host.SetMessagePrefix(name);
     WebScanPrinter printer;
@@ -102,7 +111,7 @@ int ScanWebFile(AppState& state, const WebProbeSettings& settings, bool answerYe
         QEventLoop loop;
         bool ended = false;
         StopOnSignal stop([&scan] { scan.Stop(); });
-        scan.StartWebScan(state.FlsPath, [&](const WebScanResult& end) {
+        scan.StartWebScan(request, [&](const WebScanResult& end) {
             result = end;
             ended = true;
             loop.quit();

@@ -3,13 +3,15 @@
 #include "base/AppState.h"
 #include "cli/CommandArgs.h"
 #include "web/WebRowProbe.h"
+#include "web/WebScanRequest.h"
 
 // The web branch of `dovrex-cli scan`: a type 1 or 4 FLS scanned by the web scan engine, with
 // the options as flags (--jobs N, --text-sizes-off, --no-download, --forced-errors, --yes). state
 // holds the working folder and FlsPath, CheckedFlsPath set to the file. Returns the exit status.
 int RunWebScan(const CommandArgs& args, AppState& state);
 
-// The web scan of state.FlsPath with its messages on standard output and a progress line;
+// The web scan the request asks for, with its messages on standard output and a progress line;
 // SIGINT and SIGTERM stop it. A failure's reason goes to standard error after `name`. Returns
 // the exit status: 0, 1 for link errors or different sizes, 2 when the scan failed.
-int ScanWebFile(AppState& state, const WebProbeSettings& settings, bool answerYes, const std::string& name);
+int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSettings& settings,
+                bool answerYes, const std::string& name);

@@ -1,7 +1,6 @@
 #include "local/LocalScan.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 
 #include "base/AtomicFile.h"
@@ -19,59 +18,15 @@
 
 namespace {
 constexpr const char* kCrLf = "\r\n";
-
-// Both names lead to the same place, compared as the file system resolves them.
-bool SamePath(const std::string& a, const std::string& b) {
-    if (a == b)
-        return true;
-    char* ra = realpath(a.c_str(), nullptr);
-    char* rb = realpath(b.c_str(), nullptr);
-    const bool same = ra != nullptr && rb != nullptr && std::string(ra) == rb;
-    free(ra);
-    free(rb);
-    return same;
-}
-
 }  // namespace
 
-std::string ManyErrorsQuestion(int percent) {
-    return std::to_string(percent) +
-           "% of scanned files had the file errors. Are you sure you want to save the resulting FLS file and "
-           "log?";
-}
-
 LocalScan::LocalScan(AppState& state, Host& host, LocalScanObserver& observer)
-    : m_state(state), m_host(host), m_observer(observer) {}
+    : m_state(state), m_host(host), m_observer(observer), m_ending(observer, host, ScannedItems::Files) {}
 
 void LocalScan::Stop() {
     StopFlag = -1;
     if (m_rowsRunning)
-        ReportStopped();
-}
-
-void LocalScan::ReportStopped() {
-    if (m_stopReported)
-        return;
-    m_stopReported = true;
-    m_observer.OnStatus("Stopped.");
-    m_observer.OnMessage("Stopped.");
-    m_observer.OnRunning(false);
-}
-
-void LocalScan::ErrorEnd(LocalScanResult& result, const std::string& message, const std::string& detail) {
-    result.outcome = ScanOutcome::Error;
-    result.errorMessage = message;
-    result.refreshMain = false;
-    if (!detail.empty())
-        m_observer.OnMessage(detail);
-    m_observer.OnMessage(message);
-    m_observer.OnStatus("Error!");
-    m_observer.OnRunning(false);
-}
-
-void LocalScan::StoppedEnd(LocalScanResult& result) {
-    result.outcome = ScanOutcome::Stopped;
-    ReportStopped();
+        m_ending.ReportStopped();
 }
 
 LocalScanResult LocalScan::Run(bool quick) {
@@ -82,12 +37,12 @@ LocalScanResult LocalScan::Run(bool quick) {
     }
     RunningMark mark(m_state, RunningOperation::LocalScan);
     m_rowsRunning = false;
-    m_stopReported = false;
+    m_ending.Reset();
     LocalScanResult result;
     try {
         Scan(quick, result);
     } catch (const std::exception&) {
-        ErrorEnd(result, "Error!");
+        m_ending.Fail(result, ScanError::Unexpected);
     }
     m_rowsRunning = false;
     m_observer.OnFinished(result);
@@ -100,78 +55,66 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     // ends the scan before it writes anything.
     StopFlag = m_state.Closing ? -1 : 0;
     if (StopRequested())
-        return StoppedEnd(result);
+        return m_ending.Stopped(result);
     if (m_state.FlsPath.empty())
-        return ErrorEnd(result, "Error!");
+        return m_ending.Fail(result, ScanError::NoFile);
 
     FlsTable& table = m_state.table;
     const int rows = ReadFls(table, m_state.FlsPath, 0, kTypedFile, &result.problem);
     const std::string cause = "File " + m_state.FlsPath + ": " + result.problem;
     if (rows == -2)
-        return ErrorEnd(result, "Wrong type!", cause);
+        return m_ending.Fail(result, ScanError::WrongType, cause);
     if (rows < 0)
-        return ErrorEnd(result, "Error!", cause);
+        return m_ending.Fail(result, ScanError::Unreadable, cause);
     if (rows == 0)
-        return ErrorEnd(result, "No data in file!");
+        return m_ending.Fail(result, ScanError::NoData);
     const int flsType = table.FlsType;
     // A typed web file would be read as local rows it does not hold.
     if (!IsLocalType(flsType))
-        return ErrorEnd(result, "Wrong type!");
+        return m_ending.Fail(result, ScanError::WrongType);
     result.rows = rows;
     if (StopRequested())
-        return StoppedEnd(result);
+        return m_ending.Stopped(result);
     m_observer.OnMessage("File " + m_state.FlsPath + " has been loaded." + kCrLf);
 
     std::string baseFolder;
     if (flsType == 3) {
         baseFolder = PickFolder(m_host, kBaseFolderTitle, std::string());
         if (baseFolder.empty())
-            return ErrorEnd(result, "Error!");
+            return m_ending.Fail(result, ScanError::NoBaseFolder);
         result.baseFolder = baseFolder;
         if (StopRequested())
-            return StoppedEnd(result);
+            return m_ending.Stopped(result);
     }
 
     m_logList.clear();
     m_rowsRunning = true;
     m_observer.OnRunning(true);
     m_observer.OnStatus("Scanning...");
-    if (!MeasureRows(quick, rows, flsType, baseFolder, result))
-        return StoppedEnd(result);
-    if (StopRequested())
-        return StoppedEnd(result);
+    if (!MeasureRows(quick, rows, flsType, baseFolder, result) || StopRequested())
+        return m_ending.Stopped(result);
 
-    const int errorPercent = static_cast<int>(static_cast<std::int64_t>(result.errorCount) * 100 / rows);
-    if (errorPercent > 50 && !m_host.AskYesNo(ManyErrorsQuestion(errorPercent))) {
-        result.outcome = ScanOutcome::Canceled;
-        m_observer.OnStatus("Canceled.");
-        m_observer.OnMessage(kSaveCanceledMessage);
-        m_observer.OnRunning(false);
-        return;
-    }
-    // The question pumps no events here, but a front end's may have let Stop through.
-    if (StopRequested())
-        return StoppedEnd(result);
-
-    if (!WriteLog(flsType, rows, result))
-        return StopRequested()
-                   ? StoppedEnd(result)
-                   : ErrorEnd(result, "Error!",
-                              "Cannot write the log " + m_state.LastScanLogPath() + ": " + result.problem);
-    // From here the save is one step: a later Stop is no longer promised to write nothing.
-    m_rowsRunning = false;
-    result.logWritten = true;
-    result.loggedRows = static_cast<int>(m_logList.size());
-    m_observer.OnMessage("Created log file: " + m_state.LastScanLogPath() + " with " +
-                         std::to_string(result.loggedRows) + " records." + kCrLf);
+    ScanFinish finish;
+    finish.rows = rows;
+    finish.errorCount = result.errorCount;
+    finish.save = {quick, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath()};
+    finish.table = &table;
+    finish.changed = [&] { return result.diffCount > 0 || ChangedSinceLoad(table, rows) == -1; };
+    finish.stopSeen = [] { return StopRequested(); };
+    finish.writeLog = [&](std::string& why, int& logged) {
+        if (!WriteLog(flsType, rows, result, why))
+            return false;
+        // From here the save is one step: a later Stop is no longer promised to write nothing.
+        m_rowsRunning = false;
+        logged = static_cast<int>(m_logList.size());
+        return true;
+    };
     table.FlsType = flsType;
-
-    if (!SaveDecision(quick, rows, result))
-        return ErrorEnd(result, "Error!", "Cannot rewrite " + m_state.FlsPath + ": " + result.problem);
-    result.outcome = ScanOutcome::Done;
-    result.refreshMain = m_state.ScanFromMain && !quick;
-    m_observer.OnStatus("Done.");
-    m_observer.OnRunning(false);
+    m_ending.Finish(result, finish);
+    if (result.logWritten)
+        result.loggedRows = static_cast<int>(m_logList.size());
+    if (result.outcome == ScanOutcome::Done)
+        result.refreshMain = m_state.ScanFromMain && !quick;
 }
 
 bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,
@@ -229,15 +172,15 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
     return true;
 }
 
-bool LocalScan::WriteLog(int flsType, int rows, LocalScanResult& result) {
+bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result, std::string& why) {
     if (m_state.WorkFolder.empty()) {
-        result.problem = "there is no working folder";
+        why = "there is no working folder";
         return false;
     }
     EnsureWorkFolder(m_state.WorkFolder);
     AtomicFileWriter writer(m_state.LastScanLogPath());
     const auto fail = [&] {
-        result.problem = writer.Problem();
+        why = writer.Problem();
         return false;
     };
     if (!writer.Open())
@@ -260,23 +203,4 @@ bool LocalScan::WriteLog(int flsType, int rows, LocalScanResult& result) {
             return false;  // the writer drops its temporary file: the previous log stays
     }
     return writer.Commit() || fail();
-}
-
-bool LocalScan::SaveDecision(bool quick, int rows, LocalScanResult& result) {
-    const std::string logPath = m_state.LastScanLogPath();
-    if (quick) {
-        m_observer.OnMessage(kQuickModeMessage);
-    } else if (m_state.CheckedFlsPath == logPath || SamePath(m_state.FlsPath, logPath)) {
-        // The scanned file was the log, replaced a moment ago: writing the table over it would
-        // destroy the new log.
-        m_observer.OnMessage(kScannedLogMessage);
-    } else if (result.diffCount > 0 || ChangedSinceLoad(m_state.table, rows) == -1) {
-        if (WriteFls(m_state.table, rows, m_state.FlsPath, true, &result.problem) != 0)
-            return false;
-        result.flsRewritten = true;
-        m_observer.OnMessage("Output file " + m_state.FlsPath + " has been changed!");
-    } else {
-        m_observer.OnMessage(kNoChangesMessage);
-    }
-    return true;
 }

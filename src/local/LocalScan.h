@@ -5,23 +5,15 @@
 
 #include "base/AppState.h"
 #include "base/Host.h"
+#include "fls/ScanEnding.h"
 #include "local/Digest.h"
 
-enum class ScanOutcome { Done, Stopped, Canceled, Error, Busy };
-
-struct LocalScanResult {
-    ScanOutcome outcome = ScanOutcome::Error;
-    std::string errorMessage;  // the message of an error end
-    std::string problem;       // its cause, when a file could not be read or written ("the disk is full")
-    int rows = 0;              // n, comment rows included
-    std::string baseFolder;    // the folder a type 3 file's rows are below; empty for type 2
+struct LocalScanResult : ScanEndResult {
+    int rows = 0;            // n, comment rows included
+    std::string baseFolder;  // the folder a type 3 file's rows are below; empty for type 2
     int diffCount = 0;
     int errorCount = 0;
     int loggedRows = 0;
-    bool logWritten = false;
-    bool flsRewritten = false;
-    // A scan started from the Main panel has changed what Main shows: run its Refresh action.
-    bool refreshMain = false;
 };
 
 struct ScanRowProgress {
@@ -33,16 +25,12 @@ struct ScanRowProgress {
 };
 
 // What a local scan reports while it runs; every call has an empty default.
-class LocalScanObserver : public DigestObserver {
+// Its messages, status word and running state (true when the rows start: Stop on, quick-mode box
+// off) come through ScanEndSink.
+class LocalScanObserver : public DigestObserver, public ScanEndSink {
 public:
     // The scan starts: display emptied, labels back to their start texts, View buttons off.
     virtual void OnReset() {}
-    // One display message. Texts are exactly the scan's own; some end with CR LF.
-    virtual void OnMessage(const std::string& /*text*/) {}
-    // The status word: "Scanning...", "Done.", "Stopped.", "Canceled.", "Error!".
-    virtual void OnStatus(const std::string& /*status*/) {}
-    // true when the rows start (Stop on, quick-mode box off), false when the scan ends.
-    virtual void OnRunning(bool /*running*/) {}
     // Row row (0-based) of rows begins, with the folder part (ending in "/") and the name of its path.
     virtual void OnRowStarted(int /*row*/, int /*rows*/, const std::string& /*folder*/,
                               const std::string& /*name*/) {}
@@ -55,15 +43,6 @@ public:
 };
 
 inline constexpr const char* kBaseFolderTitle = "Select drive or folder to compare to";
-inline constexpr const char* kSaveCanceledMessage =
-    "Saving the resulting FLS file and log was canceled on your request.";
-inline constexpr const char* kQuickModeMessage = "No output file!";
-inline constexpr const char* kScannedLogMessage = "You have scanned a log file!";
-inline constexpr const char* kNoChangesMessage =
-    "There haven't been the changes. No need for output file to be overwritten!";
-
-// The question asked when more than half of the rows are file errors (percent rounded down).
-std::string ManyErrorsQuestion(int percent);
 
 // Re-measures every file of the type 2 or 3 FLS at state.FlsPath (size and DVXN, or the size
 // alone in quick mode), counts different files and file errors, writes the last-scan log in
@@ -83,18 +62,12 @@ private:
     void Scan(bool quick, LocalScanResult& result);
     bool MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,
                      LocalScanResult& result);
-    bool WriteLog(int flsType, int rows, LocalScanResult& result);
-    // false when the FLS could not be rewritten.
-    bool SaveDecision(bool quick, int rows, LocalScanResult& result);
-    // detail, when given, is shown on the line before the message: the cause of the failure.
-    void ErrorEnd(LocalScanResult& result, const std::string& message, const std::string& detail = {});
-    void StoppedEnd(LocalScanResult& result);
-    void ReportStopped();
+    bool WriteLog(int flsType, int rows, const LocalScanResult& result, std::string& why);
 
     AppState& m_state;
     Host& m_host;
     LocalScanObserver& m_observer;
+    ScanEnding m_ending;
     std::vector<int> m_logList;
     bool m_rowsRunning = false;
-    bool m_stopReported = false;
 };

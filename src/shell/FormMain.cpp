@@ -71,12 +71,13 @@ FormMain::FormMain(Host* host)
     connect(m_title, &TitleStrip::ExitClicked, this, &FormMain::Exit);
 
     // Stacking order, bottom to top: a visible panel covers every visible panel below it.
-    // Scan the links shows the web scan panel in place of the clipboard panel; ShownPanel stays 2.
-    m_clipboard = Stack(new ClipboardPanel(this, *this, [this](const std::string& path) {
-        fraWMP->hide();
-        fraWMS->show();
-        fraWMS->StartWebScan(path);
-    }));
+    // Scan the links shows the web scan panel in place of the clipboard panel.
+    m_clipboard = Stack(
+        new ClipboardPanel(this, *this, [this](const WebScanRequest& request, WebScanFinished finished) {
+            fraWMP->hide();
+            fraWMS->show();
+            fraWMS->StartWebScan(request, std::move(finished));
+        }));
     fraWMP = m_clipboard;
     fraWMC = Stack(new WebCreationPanel(this, *this));
     fraLMC = Stack(new LocalCreationPanel(this, *this));

@@ -8,8 +8,7 @@
 #include "local/EngineSupport.h"
 #include "web/ClipboardFls.h"
 
-ClipboardPanel::ClipboardPanel(QWidget* parent, WindowServices& window,
-                               std::function<void(const std::string&)> scanFile)
+ClipboardPanel::ClipboardPanel(QWidget* parent, WindowServices& window, ScanRunner scanFile)
     : QGroupBox("Scan the web links from clipboard - web mode, FLS types 1 and 4", parent),
       m_window(window),
       m_scanFile(std::move(scanFile)) {
@@ -77,5 +76,13 @@ void ClipboardPanel::ScanLinks() {
         lblStatusWMP->setText("Error!");
         return;
     }
-    m_scanFile(m_window.State().FlsPath);
+    WebScanRequest request;
+    request.path = m_window.State().FlsPath;
+    request.fromClipboard = true;
+    // Pasted links are saved however many of them fail.
+    request.askBeforeSaving = false;
+    m_scanFile(request, [this](const WebScanResult& result) {
+        if (result.SaveBegan())
+            m_window.State().ShownPanel = 0;
+    });
 }

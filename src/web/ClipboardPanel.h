@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "web/WebScanObserver.h"
+#include "web/WebScanRequest.h"
+
 class WindowServices;
 class ctrl_SkinableButton;
 
@@ -15,14 +18,18 @@ class ctrl_SkinableButton;
 class ClipboardPanel : public QGroupBox {
     Q_OBJECT
 public:
-    // scanFile shows the web scan panel in place of this one and starts the web scan of a file
-    // there; the scan counts as a clipboard scan while the window's ShownPanel stays 2.
-    ClipboardPanel(QWidget* parent, WindowServices& window, std::function<void(const std::string&)> scanFile);
+    // Shows the web scan panel in place of this one and starts the requested web scan there;
+    // the callback comes at its end.
+    using ScanRunner = std::function<void(const WebScanRequest&, WebScanFinished)>;
+
+    ClipboardPanel(QWidget* parent, WindowServices& window, ScanRunner scanFile);
 
     // Replaces the text with the clipboard's text and makes it read-only; nothing when the
     // clipboard holds no text.
     void PasteLinks();
-    // The busy guard, a beep for an empty box, the clipboard FLS, then the web scan.
+    // The busy guard, a beep for an empty box, the clipboard FLS, then the web scan. Once the scan
+    // has saved its results the window no longer counts as showing this panel (ShownPanel 0): a
+    // further clipboard scan is opened through the menu again.
     void ScanLinks();
     // The main window routes Ctrl+V here while the box is not editable.
     bool CanEdit() const { return chkEditWMP->isChecked(); }
@@ -37,5 +44,5 @@ public:
 
 private:
     WindowServices& m_window;
-    std::function<void(const std::string&)> m_scanFile;
+    ScanRunner m_scanFile;
 };

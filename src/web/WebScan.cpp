@@ -1,8 +1,6 @@
 #include "web/WebScan.h"
 
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 #include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
@@ -14,8 +12,6 @@
 namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kUndefined = "undefined";
-constexpr int kClipboardPanel = 2;
-constexpr int kWebScanPanel = 0;
 bool IsErrorMarker(const std::string& cell) {
     return cell == kErrorMarker || cell == kForcedErrorMarker;
 }
@@ -31,22 +27,14 @@ std::string NumericValue(const std::string& cell) {
         ++begin;
     return cell.substr(begin, end - begin);
 }
-
-// Both names lead to the same file (hard and symbolic links included).
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return a == b || std::filesystem::equivalent(a, b, error);
-}
 }  // namespace
 
-std::string ManyLinkErrorsQuestion(int percent) {
-    return std::to_string(percent) +
-           "% of scanned links had the link errors. Are you sure you want to save the resulting FLS file and "
-           "log?";
-}
-
 WebScan::WebScan(AppState& state, Host& host, WebScanObserver& observer, WebProbeFactory probes)
-    : m_state(state), m_host(host), m_observer(observer), m_probes(std::move(probes)) {}
+    : m_state(state),
+      m_host(host),
+      m_observer(observer),
+      m_probes(std::move(probes)),
+      m_ending(observer, host, ScannedItems::Links) {}
 
 WebScan::~WebScan() {
     if (m_probe)
@@ -72,37 +60,21 @@ bool WebScan::StopSeen() const {
 }
 
 bool WebScan::ClipboardScan() const {
-    return m_state.ShownPanel == kClipboardPanel;
-}
-
-void WebScan::ErrorEnd(const std::string& message) {
-    m_result.outcome = ScanOutcome::Error;
-    m_result.errorMessage = message;
-    m_result.refreshMain = false;
-    m_observer.OnMessage(message);
-    m_observer.OnStatus("Error!");
-    m_observer.OnRunning(false);
-    Finish();
-}
-
-void WebScan::StoppedEnd() {
-    m_result.outcome = ScanOutcome::Stopped;
-    m_observer.OnStatus("Stopped.");
-    m_observer.OnMessage("Stopped.");
-    m_observer.OnRunning(false);
-    Finish();
+    return m_request.fromClipboard;
 }
 
 void WebScan::Guarded(const std::function<void()>& part) {
     try {
         part();
     } catch (const std::exception&) {
-        if (m_running)
-            ErrorEnd("Error!");
+        if (m_running) {
+            m_ending.Fail(m_result, ScanError::Unexpected);
+            Finish();
+        }
     }
 }
 
-void WebScan::StartWebScan(const std::string& path, FinishedCallback finished) {
+void WebScan::StartWebScan(const WebScanRequest& request, WebScanFinished finished) {
     if (m_running || OtherOperationRuns(m_state, RunningOperation::WebScan)) {
         WebScanResult busy;
         busy.outcome = ScanOutcome::Busy;
@@ -114,12 +86,14 @@ void WebScan::StartWebScan(const std::string& path, FinishedCallback finished) {
     m_running = true;
     m_ended = false;
     m_stopRequested = false;
+    m_request = request;
     m_finished = std::move(finished);
     m_result = WebScanResult();
+    m_ending.Reset();
     if (m_probe)
         m_probe->AbandonAll();
     m_probe.reset();
-    Guarded([this, &path] { Begin(path); });
+    Guarded([this] { Begin(); });
 }
 
 void WebScan::Finish() {
@@ -128,7 +102,7 @@ void WebScan::Finish() {
         m_probe->AbandonAll();
     m_result.counters = m_counters;
     const WebScanResult result = m_result;
-    FinishedCallback finished = std::move(m_finished);
+    WebScanFinished finished = std::move(m_finished);
     m_finished = nullptr;
     m_observer.OnFinished(result);
     m_running = false;
@@ -137,15 +111,20 @@ void WebScan::Finish() {
         finished(result);
 }
 
-bool WebScan::Load(const std::string& path) {
+bool WebScan::Load() {
+    const std::string& path = m_request.path;
     if (path.empty()) {
-        ErrorEnd("Error!");
+        m_ending.Fail(m_result, ScanError::NoFile);
         return false;
     }
     FlsTable& table = m_state.table;
-    const int rows = ReadFls(table, path, 0, kAnyType);
-    if (rows == -2 || rows == -1 || rows == 0) {
-        ErrorEnd(rows == -2 ? "Wrong type!" : rows == -1 ? "Error!" : "No data in file!");
+    const int rows = ReadFls(table, path, 0, kAnyType, &m_result.problem);
+    if (rows < 0 || rows == 0) {
+        if (rows == 0)
+            m_ending.Fail(m_result, ScanError::NoData);
+        else
+            m_ending.Fail(m_result, rows == -2 ? ScanError::WrongType : ScanError::Unreadable,
+                          "File " + path + ": " + m_result.problem);
         return false;
     }
     m_result.rows = rows;
@@ -153,19 +132,22 @@ bool WebScan::Load(const std::string& path) {
     // Local rows are no links, and a web type without a probe kind cannot be measured.
     m_probe = IsWebType(table.FlsType) && m_probes ? m_probes(table.FlsType, m_settings) : nullptr;
     if (!m_probe) {
-        ErrorEnd("Wrong type!");
+        m_ending.Fail(m_result, ScanError::WrongType);
         return false;
     }
     return true;
 }
 
-void WebScan::Begin(const std::string& path) {
+void WebScan::Begin() {
+    const std::string& path = m_request.path;
     m_observer.OnReset();
     m_observer.OnLabels(IdleWebLabels());
-    if (!Load(path))
-        return;
-    if (StopSeen())
-        return StoppedEnd();
+    if (!Load())
+        return Finish();
+    if (StopSeen()) {
+        m_ending.Stopped(m_result);
+        return Finish();
+    }
     // The last hint and the loaded line are each followed by an empty line.
     m_observer.OnMessage(kLinkErrorHints[0]);
     m_observer.OnMessage(kLinkErrorHints[1]);
@@ -228,14 +210,15 @@ void WebScan::Step() {
             m_stepping = false;
             if (m_nextRow <= m_lastRow || m_probe->StopAbandonsAll()) {
                 m_probe->AbandonAll();
-                StoppedEnd();
+                m_ending.Stopped(m_result);
+                Finish();
             }
             return;
         }
-        // Comment rows are ready as soon as they are handed out: record them in this step.
+        // Comment rows are ready as soon as they are handed out: they are recorded in this step.
         const int handedOut = m_nextRow;
         HandOutRows();
-        if (m_nextRow == handedOut && m_arrived.empty() && m_ready.find(m_recordNext) == m_ready.end())
+        if (m_nextRow == handedOut)
             break;
     }
     m_stepping = false;
@@ -339,61 +322,44 @@ void WebScan::RowFinished(const std::optional<UrlLabels>& labels) {
 void WebScan::EndScan() {
     m_ended = true;
     m_probe->AbandonAll();
-    const int rows = m_lastRow + 1;
-    const int errorPercent = FloorPercent(m_counters.ErrorCount, rows);
-    if (errorPercent <= 50 || m_state.ShownPanel != kWebScanPanel)
-        return SaveAfterQuestion(false);
-    // Asked over no other box: a box the user has open is answered first.
+    const bool asks = FloorPercent(m_counters.ErrorCount, m_lastRow + 1) > 50 && m_request.askBeforeSaving;
+    if (!asks)
+        return FinishRows();
+    // The question is asked over no other box: a box the user has open is answered first.
     const std::weak_ptr<int> alive = m_alive;
     m_host.WhenNoDialogOpen([this, alive] {
         if (!alive.expired())
-            Guarded([this] { SaveAfterQuestion(true); });
+            Guarded([this] { FinishRows(); });
     });
 }
 
-void WebScan::SaveAfterQuestion(bool ask) {
+void WebScan::FinishRows() {
     const int rows = m_lastRow + 1;
-    if (ask && !m_host.AskYesNo(ManyLinkErrorsQuestion(FloorPercent(m_counters.ErrorCount, rows)))) {
-        m_result.outcome = ScanOutcome::Canceled;
-        m_observer.OnStatus("Canceled.");
-        m_observer.OnMessage(kSaveCanceledMessage);
-        m_observer.OnRunning(false);
-        return Finish();
-    }
-    if (ClipboardScan())
-        m_state.ShownPanel = kWebScanPanel;
-    if (m_state.WorkFolder.empty())
-        return ErrorEnd("Error!");
-    EnsureWorkFolder(m_state.WorkFolder);
-    if (!WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, rows, m_counters))
-        return ErrorEnd("Error!");
-    m_result.logWritten = true;
-    m_observer.OnMessage("Created log file: " + m_state.LastScanLogPath() + " with " +
-                         std::to_string(m_counters.LogList.size()) + " records." + kCrLf);
-    if (!SaveDecision())
-        return ErrorEnd("Error!");
-    m_result.outcome = ScanOutcome::Done;
-    m_result.refreshMain = m_state.ScanFromMain;
-    m_observer.OnStatus("Done.");
-    m_observer.OnRunning(false);
+    ScanFinish finish;
+    finish.rows = rows;
+    finish.errorCount = m_counters.ErrorCount;
+    finish.askBeforeSaving = m_request.askBeforeSaving;
+    finish.save = {false, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath()};
+    finish.table = &m_state.table;
+    finish.changed = [this, rows] {
+        return m_counters.DiffCount > 0 || ChangedSinceLoad(m_state.table, rows) == -1;
+    };
+    // Once every row is out a stop no longer holds the save back.
+    finish.writeLog = [this](std::string& why, int& logged) {
+        logged = static_cast<int>(m_counters.LogList.size());
+        return WriteLog(why);
+    };
+    m_ending.Finish(m_result, finish);
+    if (m_result.outcome == ScanOutcome::Done)
+        m_result.refreshMain = m_state.ScanFromMain;
     Finish();
 }
 
-bool WebScan::SaveDecision() {
-    const int rows = m_lastRow + 1;
-    const std::string logPath = m_state.LastScanLogPath();
-    // The file to rewrite is the log just written: the table written over it would destroy it.
-    if (m_state.CheckedFlsPath == logPath || SameFile(m_state.FlsPath, logPath)) {
-        m_observer.OnMessage(kScannedLogMessage);
-        return true;
-    }
-    if (m_counters.DiffCount == 0 && ChangedSinceLoad(m_state.table, rows) != -1) {
-        m_observer.OnMessage(kNoChangesMessage);
-        return true;
-    }
-    if (WriteFls(m_state.table, rows, m_state.FlsPath, true) != 0)
+bool WebScan::WriteLog(std::string& why) {
+    if (m_state.WorkFolder.empty()) {
+        why = "there is no working folder";
         return false;
-    m_result.flsRewritten = true;
-    m_observer.OnMessage("Output file " + m_state.FlsPath + " has been changed!");
-    return true;
+    }
+    EnsureWorkFolder(m_state.WorkFolder);
+    return WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, m_lastRow + 1, m_counters, &why);
 }

@@ -10,6 +10,7 @@
 #include "base/Host.h"
 #include "web/WebRowProbe.h"
 #include "web/WebScanObserver.h"
+#include "web/WebScanRequest.h"
 
 inline constexpr const char* kLinkErrorHints[] = {
     "The link errors or forced errors can mean the broken links or redirection.",
@@ -17,21 +18,15 @@ inline constexpr const char* kLinkErrorHints[] = {
     "Web server may not provide information on filesizes (unknown, zero length).",
 };
 
-// The question asked when more than half of the rows are link errors (percent rounded down).
-std::string ManyLinkErrorsQuestion(int percent);
-
-// Re-measures every row of the web FLS at a path, records each outcome beside the previous
-// value, counts link errors, different and unknown sizes, writes the last-scan log and rewrites
-// the FLS, swapped, when anything changed. Runs as steps in the event loop: StartWebScan hands
-// out the first rows and returns, each finished row is recorded and the next ones handed out as
-// the probe reports it, and the last row ends the scan. A modal box's own loop keeps it going.
-// Keeps state.running from the start to the end and refuses to start (Busy) while another
+// Re-measures every row of the web FLS at the request's path, records each outcome beside the
+// previous value, counts link errors, different and unknown sizes, writes the last-scan log and
+// rewrites the FLS, swapped, when anything changed. Runs as steps in the event loop: StartWebScan
+// hands out the first rows and returns, each finished row is recorded and the next ones handed
+// out as the probe reports it, and the last row ends the scan. A modal box's own loop keeps it
+// going. Keeps state.running from the start to the end and refuses to start (Busy) while another
 // operation runs.
 class WebScan {
 public:
-    // Called once at the end of every scan, after the observer's OnFinished.
-    using FinishedCallback = std::function<void(const WebScanResult&)>;
-
     WebScan(AppState& state, Host& host, WebScanObserver& observer, WebProbeFactory probes = MakeWebRowProbe);
     ~WebScan();
     WebScan(const WebScan&) = delete;
@@ -40,9 +35,10 @@ public:
     void SetProbeSettings(const WebProbeSettings& settings) { m_settings = settings; }
     const WebProbeSettings& ProbeSettings() const { return m_settings; }
 
-    // Starts the scan and returns. A scan that cannot start (busy, a file it cannot scan) has
-    // ended, and reported its result, before the call returns.
-    void StartWebScan(const std::string& path, FinishedCallback finished = {});
+    // Starts the scan and returns. `finished` is called once at its end, after the observer's
+    // OnFinished; a scan that cannot start (busy, a file it cannot scan) has ended before the
+    // call returns.
+    void StartWebScan(const WebScanRequest& request, WebScanFinished finished = {});
     bool Running() const { return m_running; }
     // No further row is handed out. When every row has been handed out already, the rows in
     // flight finish and the scan saves; otherwise it ends at once and writes nothing. Type 1
@@ -58,11 +54,11 @@ private:
         bool comment = false;
     };
 
-    // Runs one part of the scan; an exception ends the scan with "Error!" rather than leaving
+    // Runs one part of the scan; an exception ends the scan with an error rather than leaving
     // the event handler.
     void Guarded(const std::function<void()>& part);
-    void Begin(const std::string& path);
-    bool Load(const std::string& path);
+    void Begin();
+    bool Load();
     // Records what is ready, hands out further rows and ends the scan when its time has come.
     void Step();
     void HandOutRows();
@@ -73,11 +69,8 @@ private:
     void RecordRowResult(int row);
     void RowFinished(const std::optional<UrlLabels>& labels);
     void EndScan();
-    void SaveAfterQuestion(bool ask);
-    // false when the FLS could not be rewritten.
-    bool SaveDecision();
-    void ErrorEnd(const std::string& message);
-    void StoppedEnd();
+    void FinishRows();
+    bool WriteLog(std::string& why);
     // Reports the result and clears the busy mark.
     void Finish();
     bool StopSeen() const;
@@ -88,9 +81,11 @@ private:
     WebScanObserver& m_observer;
     WebProbeFactory m_probes;
     WebProbeSettings m_settings;
+    ScanEnding m_ending;
+    WebScanRequest m_request;
     // Kept after a scan until the next one: the probe's own event may be what ended the scan.
     std::unique_ptr<WebRowProbe> m_probe;
-    FinishedCallback m_finished;
+    WebScanFinished m_finished;
     WebScanResult m_result;
     bool m_running = false;
     bool m_ended = false;     // the rows are over; the ending (maybe waiting for a box) has begun

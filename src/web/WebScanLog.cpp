@@ -13,10 +13,15 @@ std::string CountRecord(const std::string& text) {
 }  // namespace
 
 bool WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
-                     const WebScanCounters& counters) {
+                     const WebScanCounters& counters, std::string* why) {
     AtomicFileWriter writer(path);
-    if (!writer.Open())
+    const auto fail = [&] {
+        if (why != nullptr)
+            *why = writer.Problem();
         return false;
+    };
+    if (!writer.Open())
+        return fail();
     const std::string from = " from " + std::to_string(rows);
     std::string head = table.FlsType == 4 ? std::string("\"Type\",4") + kCrLf : std::string();
     head += CountRecord("#Link errors:" + std::to_string(counters.ErrorCount) + from);
@@ -26,11 +31,11 @@ bool WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
     head += CountRecord("#Forced errors:" + std::to_string(counters.ForcedCount) + from);
     head += CountRecord("#Repeated tries:" + std::to_string(counters.RetryCount));
     if (!writer.Write(head))
-        return false;
+        return fail();
     // The new value first, as the rewritten FLS will hold it.
     for (int row : counters.LogList) {
         if (!writer.Write(FormatFlsRow(table, row, table.FlsType, true) + kCrLf))
-            return false;
+            return fail();
     }
-    return writer.Commit();
+    return writer.Commit() || fail();
 }

@@ -19,6 +19,6 @@ struct WebScanCounters {
 // Writes the last-scan log of a web scan at path through the atomic writer: "Type",4 for type 4,
 // the six count records, then Item, new value and previous value of every row in LogList.
 // rows is T, every row of the table. false when the file could not be written (the previous
-// log then stays as it was).
+// log then stays as it was), with the system's reason in why.
 bool WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
-                     const WebScanCounters& counters);
+                     const WebScanCounters& counters, std::string* why = nullptr);

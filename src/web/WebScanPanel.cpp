@@ -71,11 +71,18 @@ void WebScanPanel::WebScanFromMain() {
         return;
     txtDisplayWMS->clear();
     m_window.DisableScanViewButtons();
-    StartWebScan(m_window.State().FlsPath);
+    // The Scan command shows this panel: a scan of an FLS, where the error-rate question applies.
+    WebScanRequest request;
+    request.path = m_window.State().FlsPath;
+    StartWebScan(request);
 }
 
-void WebScanPanel::StartWebScan(const std::string& path) {
-    m_scan.StartWebScan(path, [this](const WebScanResult& result) { HandBackMain(result); });
+void WebScanPanel::StartWebScan(const WebScanRequest& request, WebScanFinished then) {
+    m_scan.StartWebScan(request, [this, then = std::move(then)](const WebScanResult& result) {
+        HandBackMain(result);
+        if (then)
+            then(result);
+    });
 }
 
 void WebScanPanel::HandBackMain(const WebScanResult& result) {

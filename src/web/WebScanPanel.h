@@ -22,8 +22,9 @@ public:
     // busy guard, an empty display and the View buttons off, then the scan of FlsPath is started.
     // When it ends, Main is refreshed if the scan asks for it and gets its controls back.
     void WebScanFromMain();
-    // Starts the scan of a file on this panel; it runs on in the event loop.
-    void StartWebScan(const std::string& path);
+    // Starts the scan the request asks for on this panel; it runs on in the event loop. `then`
+    // follows the panel's own handling of the end.
+    void StartWebScan(const WebScanRequest& request, WebScanFinished then = {});
 
     // Counters, URL labels and the bar back to their idle texts.
     void ResetWebLabels();

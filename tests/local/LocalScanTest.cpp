@@ -169,50 +169,32 @@ TEST(LocalScan, QuickModeChecksSizesOnlyAndLeavesTheFls) {
     EXPECT_FALSE(r.refreshMain);
 }
 
-TEST(LocalScan, MoreThanHalfErrorsAsksBeforeSaving) {
-    struct Case {
-        int errors;
-        bool asked;
-        bool yes;
-        ScanOutcome outcome;
-    };
-    const Case cases[] = {
-        {51, true, false, ScanOutcome::Canceled},
-        {51, true, true, ScanOutcome::Done},
-        {50, false, false, ScanOutcome::Done},
-    };
-    for (const auto& c : cases) {
+// The question itself is the scan ending's; here: the file errors counted and the answer heeded.
+TEST(LocalScan, ManyFileErrorsAskBeforeSaving) {
+    for (const bool yes : {false, true}) {
         ScanFixture f;
         std::string text = Header(2);
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 4; ++i) {
             const std::string path = f.dir.File("f" + std::to_string(i));
-            if (i >= c.errors)
-                f.dir.Write("f" + std::to_string(i), "abc");
+            if (i == 3)
+                f.dir.Write("f3", "abc");
             text += Q({path, "3", "3", kAbc, kAbc});
         }
         const std::string fls = f.dir.Write("list.fls", text);
         f.dir.Write("work/Dovrex_lastscan.log", "previous log");
-        if (c.asked)
-            f.host.QueueAnswer(c.yes);
+        f.host.QueueAnswer(yes);
 
         const LocalScanResult r = f.Run(fls);
-        EXPECT_EQ(r.outcome, c.outcome) << c.errors;
-        EXPECT_EQ(f.host.Texts("question"),
-                  c.asked ? std::vector<std::string>{ManyErrorsQuestion(51)} : std::vector<std::string>{});
-        if (c.outcome == ScanOutcome::Canceled) {
+        EXPECT_EQ(r.outcome, yes ? ScanOutcome::Done : ScanOutcome::Canceled);
+        EXPECT_EQ(f.host.Texts("question"), std::vector<std::string>{ManyErrorsQuestion(75)});
+        if (yes) {
+            EXPECT_EQ(f.Log().substr(0, LogHead(2, 3, 3, 4).size()), LogHead(2, 3, 3, 4));
+            EXPECT_TRUE(r.flsRewritten);
+        } else {
             EXPECT_EQ(f.Log(), "previous log");
             EXPECT_EQ(TempDir::Read(fls), text);
-            EXPECT_EQ(f.observer.statuses.back(), "Canceled.");
-            EXPECT_EQ(f.observer.messages.back(), kSaveCanceledMessage);
-        } else {
-            EXPECT_EQ(f.Log().substr(0, LogHead(2, c.errors, c.errors, 100).size()),
-                      LogHead(2, c.errors, c.errors, 100));
-            EXPECT_TRUE(r.flsRewritten);
         }
     }
-    EXPECT_EQ(ManyErrorsQuestion(73),
-              "73% of scanned files had the file errors. Are you sure you want to save the resulting FLS "
-              "file and log?");
 }
 
 TEST(LocalScan, SaveDecisionMessages) {

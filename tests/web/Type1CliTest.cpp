@@ -71,7 +71,7 @@ TEST_F(Type1CliTest, ScanGivesTheFilesOfTheScanInProcess) {
         WebScan scan(state, host, observer);
         const int throttle = PumpThrottleMs();
         SetPumpThrottleMs(0);
-        const WebScanResult result = RunWebScan(scan, engineFls);
+        const WebScanResult result = RunWebScan(scan, {engineFls});
         SetPumpThrottleMs(throttle);
         ASSERT_EQ(result.outcome, ScanOutcome::Done);
 

@@ -154,8 +154,9 @@ struct Type1ScanTest : WebScanEngineTest {
         settings.type1TimerMs = timerMs;
         settings.type1AbandonMs = abandonMs;
         scan.SetProbeSettings(settings);
-        return RunWebScan(scan, fls);
+        return RunWebScan(scan, {fls, clipboard, !clipboard});
     }
+    bool clipboard = false;  // the scan of pasted links
     std::string Log() const { return TempDir::Read(state.LastScanLogPath()); }
     std::string Item(const std::string& path) const { return server.HostPath(path); }
     std::string Script(const std::string& path, HttpReply reply) {
@@ -404,7 +405,7 @@ TEST_F(Type1ScanTest, StopClosesTheSocketsAndWritesNothing) {
 }
 
 TEST_F(Type1ScanTest, ClipboardScanForcesErrorsAndCopiesAnnouncedSizes) {
-    state.ShownPanel = 2;
+    clipboard = true;
     const std::string zip = Script("/a.zip", HttpReply::Ok("application/zip", std::string(1234567, 'z')));
     const std::string html = Script("/p.html", HttpReply::Ok("text/html", "<p/>"));
     const std::string page =
@@ -420,19 +421,16 @@ TEST_F(Type1ScanTest, ClipboardScanForcesErrorsAndCopiesAnnouncedSizes) {
     // Only the size a server announced goes into the "new" column as well.
     EXPECT_EQ(TempDir::Read(fls), WebRow(zip, "1234567", "1234567") + WebRow(html, "FORCED-ERROR", "0") +
                                       WebRow(page, "5", "0") + WebRow(missing, "ERROR", "0"));
-    EXPECT_EQ(state.ShownPanel, 0);
     const WebScanLabels& last = observer.labels.back();
     EXPECT_EQ(last.diffs, " n/a");
     EXPECT_EQ(last.forced, " 1/4");
     EXPECT_EQ(last.errors, " 1/4");
 
-    state.ShownPanel = 2;
     const std::string many =
         dir.Write("work/Dovrex_clipboard.txt",
                   WebRow(missing, "0", "0") + WebRow(missing, "0", "0") + WebRow(zip, "0", "0"));
     ASSERT_EQ(Run(many).outcome, ScanOutcome::Done);
     EXPECT_EQ(host.Count("question"), 0);
-    EXPECT_EQ(state.ShownPanel, 0);
 }
 
 TEST_F(Type1ScanTest, MoreThanHalfLinkErrorsAskOutsideAClipboardScan) {

@@ -63,7 +63,7 @@ TEST_F(WebScanCliTest, CommandLineScanEqualsTheEngineByteForByte) {
     ScriptedHost host;
     WebScanRecorder observer;
     WebScan scan(state, host, observer);
-    ASSERT_EQ(RunWebScan(scan, state.FlsPath).outcome, ScanOutcome::Done);
+    ASSERT_EQ(RunWebScan(scan, {state.FlsPath}).outcome, ScanOutcome::Done);
 
     EXPECT_EQ(TempDir::Read(cliFls), TempDir::Read(state.FlsPath));
     EXPECT_EQ(TempDir::Read(CliLog()), TempDir::Read(state.LastScanLogPath()));
@@ -121,6 +121,26 @@ TEST_F(WebScanCliTest, ExitStatusesAndOptions) {
             EXPECT_FALSE(std::filesystem::exists(CliLog()));
         }
     }
+}
+
+// A refusal names its cause on standard error, as the local scan's does.
+TEST_F(WebScanCliTest, ARefusalNamesItsCause) {
+    const std::string malformed =
+        dir.Write("bad.fls", Header(4) + WebRow(nginx.Url("/site/a.zip"), "1", "1") + Q({"http://h/b", "1"}));
+    const Outcome bad = Cli({"scan", malformed});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "dovrex-cli scan: " + malformed +
+                           ": not an FLS file: line 3 has 2 fields, type 4 rows have 3\n");
+
+    // The log's place is taken by a folder.
+    std::filesystem::create_directories(CliLog() + "/inside");
+    const std::string fls = dir.Write("ok.fls", Header(4) + WebRow(nginx.Url("/site/a.zip"), "1234", "1234"));
+    const Outcome noLog = Cli({"scan", fls});
+    EXPECT_EQ(noLog.status, 2);
+    EXPECT_TRUE(noLog.err.starts_with("dovrex-cli scan: cannot write the log " + CliLog() + ": "))
+        << noLog.err;
+    EXPECT_GT(noLog.err.size(), ("dovrex-cli scan: cannot write the log " + CliLog() + ": \n").size());
+    EXPECT_NE(noLog.out.find("Cannot write the log " + CliLog() + ": "), std::string::npos) << noLog.out;
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(WebScanModalTest, TheServerKeepsGettingRequestsWhileAMessageBoxIsOpen) {
     });
     observer.open = [&] { host.ShowMessage("You have to stop the previous action before that."); };
 
-    const WebScanResult result = RunWebScan(scan, fls, 30s);
+    const WebScanResult result = RunWebScan(scan, {fls}, 30s);
 
     ASSERT_TRUE(boxShown);
     EXPECT_GE(requestsWhileOpen, kWanted);
@@ -164,7 +164,7 @@ TEST_F(WebScanModalTest, TheManyErrorsQuestionWaitsForTheOpenBoxToClose) {
     });
     observer.open = [&] { host.ShowMessage("You have to stop the previous action before that."); };
 
-    const WebScanResult result = RunWebScan(scan, fls, 20s);
+    const WebScanResult result = RunWebScan(scan, {fls}, 20s);
 
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].prompt, "You have to stop the previous action before that.");

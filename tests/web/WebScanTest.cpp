@@ -11,7 +11,7 @@
 #include "WebScanFixture.h"
 #include "base/EventPump.h"
 #include "fls/FlsFile.h"
-#include "local/LocalScan.h"
+#include "fls/ScanEnding.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/WebScanRun.h"
 #include "web/WebLabels.h"
@@ -27,7 +27,7 @@ struct WebScanTest : WebScanEngineTest {
         settings.jobs = jobs;
         settings.timeoutMs = 2000;
         scan.SetProbeSettings(settings);
-        return RunWebScan(scan, fls);
+        return RunWebScan(scan, {fls});
     }
     std::string Log() const { return TempDir::Read(state.LastScanLogPath()); }
     std::string Dead(const std::string& path) const {
@@ -206,49 +206,29 @@ TEST_F(WebScanTest, ScanningTheLogItselfRewritesOnlyTheLog) {
     EXPECT_EQ(Log(), WebLogHead(0, 1, 0, 1) + WebRow(url, "120", "100"));
 }
 
-TEST_F(WebScanTest, MoreThanHalfLinkErrorsAsksBeforeSaving) {
+// The question itself is the scan ending's; here: the link errors counted, and the request
+// deciding whether it is asked.
+TEST_F(WebScanTest, ManyLinkErrorsAskBeforeSavingWhenTheRequestSaysSo) {
     const std::string live = Sized("live.zip", 5);
-    struct Case {
-        int errors;
-        int shownPanel;
-        int answer;  // -1 no question expected, 0 No, 1 Yes
-        ScanOutcome outcome;
-    };
-    const Case cases[] = {
-        {51, 0, 0, ScanOutcome::Canceled},
-        {51, 0, 1, ScanOutcome::Done},
-        {50, 0, -1, ScanOutcome::Done},
-        {51, 2, -1, ScanOutcome::Done},  // a clipboard scan never asks
-    };
-    for (const Case& c : cases) {
-        std::string text = Header(4);
-        for (int i = 0; i < 100; ++i)
-            text += WebRow(i < c.errors ? Dead("/d" + std::to_string(i)) : live, "5", "5");
-        const std::string fls = dir.Write("errors.fls", text);
-        const std::string previousLog = dir.Write("work/Dovrex_lastscan.log", "previous log");
-        state.ShownPanel = c.shownPanel;
-        if (c.answer >= 0)
-            host.QueueAnswer(c.answer == 1);
-        const int questions = host.Count("question");
+    std::string text = Header(4);
+    for (int i = 0; i < 4; ++i)
+        text += WebRow(i < 3 ? Dead("/d" + std::to_string(i)) : live, "5", "5");
+    const std::string fls = dir.Write("errors.fls", text);
+    const std::string previousLog = dir.Write("work/Dovrex_lastscan.log", "previous log");
+    state.FlsPath = state.CheckedFlsPath = fls;
 
-        EXPECT_EQ(Run(fls).outcome, c.outcome);
-        EXPECT_EQ(host.Count("question") - questions, c.answer >= 0 ? 1 : 0);
-        if (c.answer >= 0) {
-            EXPECT_EQ(host.Texts("question").back(),
-                      "51% of scanned links had the link errors. Are you sure you want to save the resulting "
-                      "FLS file and log?");
-        }
-        if (c.outcome == ScanOutcome::Canceled) {
-            EXPECT_EQ(TempDir::Read(fls), text);
-            EXPECT_EQ(TempDir::Read(previousLog), "previous log");
-            EXPECT_EQ(observer.statuses.back(), "Canceled.");
-            EXPECT_EQ(observer.messages.back(), kSaveCanceledMessage);
-        } else {
-            EXPECT_TRUE(Log().starts_with(
-                Header(4) + Q({"#Link errors:" + std::to_string(c.errors) + " from 100", "#", "#"})));
-            EXPECT_EQ(state.ShownPanel, 0);
-        }
-    }
+    host.QueueAnswer(false);
+    EXPECT_EQ(RunWebScan(scan, {fls}).outcome, ScanOutcome::Canceled);
+    EXPECT_EQ(host.Texts("question"), std::vector<std::string>{ManyLinkErrorsQuestion(75)});
+    EXPECT_EQ(TempDir::Read(fls), text);
+    EXPECT_EQ(TempDir::Read(previousLog), "previous log");
+
+    // Pasted links are saved however many fail, and keep their own rules (no different sizes).
+    observer = WebScanRecorder();
+    EXPECT_EQ(RunWebScan(scan, {fls, true, false}).outcome, ScanOutcome::Done);
+    EXPECT_EQ(host.Count("question"), 1);
+    EXPECT_TRUE(Log().starts_with(Header(4) + Q({"#Link errors:3 from 4", "#", "#"})));
+    EXPECT_EQ(observer.labels.back().diffs, " n/a");
 }
 
 TEST_F(WebScanTest, StopHandsOutNoFurtherRow) {
@@ -350,7 +330,7 @@ TEST_F(WebScanTest, EightInFlightGiveTheOutputsOfOneAtATime) {
         WebProbeSettings settings;
         settings.jobs = jobs;
         recorded.SetProbeSettings(settings);
-        EXPECT_EQ(RunWebScan(recorded, fls).outcome, ScanOutcome::Done);
+        EXPECT_EQ(RunWebScan(recorded, {fls}).outcome, ScanOutcome::Done);
         Run r{TempDir::Read(fls), Log(), observer.messages, observer.Scanned(), {}, g_finishOrder};
         for (const WebScanLabels& l : observer.labels)
             r.urls.push_back(l.url.folder + l.url.file + l.errors + l.diffs + l.unknown);
@@ -382,15 +362,19 @@ TEST_F(WebScanTest, TextSizeOptionIsReadAfreshForEveryRow) {
     EXPECT_EQ(TempDir::Read(fls), Header(4) + WebRow(first, "10", "1") + WebRow(second, "0", "1"));
 }
 
-TEST_F(WebScanTest, FilesItCannotScanEndWithAMessageAndWriteNothing) {
+TEST_F(WebScanTest, FilesItCannotScanEndWithAMessageAndTheirCause) {
     struct Case {
         std::string name, text, message;
+        ScanError error;
+        std::string cause;  // shown on the line before the message
     };
     const Case cases[] = {
-        {"", "", "Error!"},
-        {"missing.fls", "", "Error!"},
-        {"empty.fls", Header(4), "No data in file!"},
-        {"local.fls", Header(2) + Q({"/a", "1", "1", "X", "X"}), "Wrong type!"},
+        {"", "", "Error!", ScanError::NoFile, ""},
+        {"missing.fls", "", "Error!", ScanError::Unreadable, "no such file or folder"},
+        {"empty.fls", Header(4), "No data in file!", ScanError::NoData, ""},
+        {"local.fls", Header(2) + Q({"/a", "1", "1", "X", "X"}), "Wrong type!", ScanError::WrongType, ""},
+        {"malformed.fls", Header(4) + WebRow("http://h/a", "1", "1") + Q({"http://h/b", "1"}), "Error!",
+         ScanError::Unreadable, "not an FLS file: line 3 has 2 fields, type 4 rows have 3"},
     };
     for (const Case& c : cases) {
         const std::string path =
@@ -399,7 +383,11 @@ TEST_F(WebScanTest, FilesItCannotScanEndWithAMessageAndWriteNothing) {
         state.ScanFromMain = true;
         const WebScanResult result = Run(path);
         EXPECT_EQ(result.outcome, ScanOutcome::Error) << c.name;
-        EXPECT_EQ(observer.messages.back(), c.message) << c.name;
+        EXPECT_EQ(result.error, c.error) << c.name;
+        std::vector<std::string> messages{c.message};
+        if (!c.cause.empty())
+            messages.insert(messages.begin(), "File " + path + ": " + c.cause);
+        EXPECT_EQ(observer.messages, messages) << c.name;
         EXPECT_EQ(observer.statuses, std::vector<std::string>{"Error!"}) << c.name;
         EXPECT_FALSE(result.refreshMain);
         EXPECT_FALSE(std::filesystem::exists(state.LastScanLogPath()));
@@ -407,6 +395,21 @@ TEST_F(WebScanTest, FilesItCannotScanEndWithAMessageAndWriteNothing) {
             EXPECT_EQ(TempDir::Read(path), c.text);
         }
     }
+}
+
+TEST_F(WebScanTest, ALogThatCannotBeWrittenNamesTheSystemsReason) {
+    const std::string text = Header(4) + WebRow(Sized("a.zip", 7), "1", "1");
+    const std::string fls = dir.Write("list.fls", text);
+    // A folder where the log would go.
+    std::filesystem::create_directories(state.LastScanLogPath() + "/inside");
+    const WebScanResult result = Run(fls);
+    EXPECT_EQ(result.error, ScanError::LogNotWritten);
+    ASSERT_GE(observer.messages.size(), 2u);
+    EXPECT_FALSE(result.problem.empty());
+    EXPECT_EQ(observer.messages[observer.messages.size() - 2],
+              "Cannot write the log " + state.LastScanLogPath() + ": " + result.problem);
+    EXPECT_EQ(observer.messages.back(), "Error!");
+    EXPECT_EQ(TempDir::Read(fls), text);
 }
 
 TEST_F(WebScanTest, AnotherOperationRunningRefusesTheScan) {

@@ -1,0 +1,137 @@
+#include "fls/ScanEnding.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "fls/FlsFile.h"
+
+namespace {
+constexpr const char* kCrLf = "\r\n";
+
+int FloorPercent(int count, int rows) {
+    return rows > 0 ? static_cast<int>(static_cast<std::int64_t>(count) * 100 / rows) : 0;
+}
+}  // namespace
+
+std::string ScanErrorText(ScanError error) {
+    switch (error) {
+        case ScanError::WrongType:
+            return "Wrong type!";
+        case ScanError::NoData:
+            return "No data in file!";
+        default:
+            return "Error!";
+    }
+}
+
+std::string ManyErrorsQuestion(int percent) {
+    return std::to_string(percent) +
+           "% of scanned files had the file errors. Are you sure you want to save the resulting FLS file and "
+           "log?";
+}
+
+std::string ManyLinkErrorsQuestion(int percent) {
+    return std::to_string(percent) +
+           "% of scanned links had the link errors. Are you sure you want to save the resulting FLS file and "
+           "log?";
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return a == b || std::filesystem::equivalent(a, b, error);
+}
+
+SaveChoice DecideSave(const SaveFacts& facts, const std::function<bool()>& changed) {
+    if (facts.quick)
+        return SaveChoice::QuickCheck;
+    if (facts.checkedFlsPath == facts.logPath || SameFile(facts.flsPath, facts.logPath))
+        return SaveChoice::ScannedLog;
+    return changed() ? SaveChoice::Rewrite : SaveChoice::NoChanges;
+}
+
+ScanEnding::ScanEnding(ScanEndSink& sink, Host& host, ScannedItems items)
+    : m_sink(sink), m_host(host), m_items(items) {}
+
+void ScanEnding::Fail(ScanEndResult& result, ScanError error, const std::string& cause) {
+    result.outcome = ScanOutcome::Error;
+    result.error = error;
+    result.errorMessage = ScanErrorText(error);
+    result.refreshMain = false;
+    if (!cause.empty())
+        m_sink.OnMessage(cause);
+    m_sink.OnMessage(result.errorMessage);
+    m_sink.OnStatus("Error!");
+    m_sink.OnRunning(false);
+}
+
+void ScanEnding::Stopped(ScanEndResult& result) {
+    result.outcome = ScanOutcome::Stopped;
+    ReportStopped();
+}
+
+void ScanEnding::ReportStopped() {
+    if (m_stopReported)
+        return;
+    m_stopReported = true;
+    m_sink.OnStatus("Stopped.");
+    m_sink.OnMessage("Stopped.");
+    m_sink.OnRunning(false);
+}
+
+void ScanEnding::Finish(ScanEndResult& result, const ScanFinish& finish) {
+    const auto stopped = [&finish] { return finish.stopSeen && finish.stopSeen(); };
+    const int percent = FloorPercent(finish.errorCount, finish.rows);
+    if (percent > 50 && finish.askBeforeSaving) {
+        const std::string question =
+            m_items == ScannedItems::Files ? ManyErrorsQuestion(percent) : ManyLinkErrorsQuestion(percent);
+        if (!m_host.AskYesNo(question)) {
+            result.outcome = ScanOutcome::Canceled;
+            m_sink.OnStatus("Canceled.");
+            m_sink.OnMessage(kSaveCanceledMessage);
+            m_sink.OnRunning(false);
+            return;
+        }
+    }
+    // The question pumps no events here, but a front end's may have let a stop through.
+    if (stopped())
+        return Stopped(result);
+
+    int logged = 0;
+    if (!finish.writeLog(result.problem, logged)) {
+        if (stopped())
+            return Stopped(result);
+        return Fail(result, ScanError::LogNotWritten,
+                    "Cannot write the log " + finish.save.logPath + ": " + result.problem);
+    }
+    result.logWritten = true;
+    m_sink.OnMessage("Created log file: " + finish.save.logPath + " with " + std::to_string(logged) +
+                     " records." + kCrLf);
+    if (!Save(result, finish))
+        return Fail(result, ScanError::FlsNotRewritten,
+                    "Cannot rewrite " + finish.save.flsPath + ": " + result.problem);
+    result.outcome = ScanOutcome::Done;
+    m_sink.OnStatus("Done.");
+    m_sink.OnRunning(false);
+}
+
+bool ScanEnding::Save(ScanEndResult& result, const ScanFinish& finish) {
+    switch (DecideSave(finish.save, finish.changed)) {
+        case SaveChoice::QuickCheck:
+            m_sink.OnMessage(kQuickModeMessage);
+            return true;
+        case SaveChoice::ScannedLog:
+            m_sink.OnMessage(kScannedLogMessage);
+            return true;
+        case SaveChoice::NoChanges:
+            m_sink.OnMessage(kNoChangesMessage);
+            return true;
+        case SaveChoice::Rewrite:
+            break;
+    }
+    if (WriteFls(*finish.table, finish.rows, finish.save.flsPath, true, &result.problem) != 0)
+        return false;
+    result.flsRewritten = true;
+    m_sink.OnMessage("Output file " + finish.save.flsPath + " has been changed!");
+    return true;
+}
