@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <chrono>
+#include <vector>
 
 #include "support/ScriptedHttpServer.h"
 #include "support/Type4ProbeRun.h"
@@ -249,14 +250,21 @@ TEST_F(Type4ProbeHttpTest, EndlessBodyIsAbandonedOnStop) {
               0);
 }
 
-TEST_F(Type4ProbeHttpTest, WindowEventsRunWhileTheProbeWaits) {
+TEST_F(Type4ProbeHttpTest, TheProbeAdvancesInTheEventLoopAndNeverBlocks) {
     HttpReply late = HttpReply::Ok("application/zip", "abc");
     late.delay = 250ms;
     server.Script("/late.zip", late);
-    bool fired = false;
-    QTimer::singleShot(20, [&] { fired = true; });
-    EXPECT_EQ(Probe(server.Url("/late.zip")), "3");
-    EXPECT_TRUE(fired);
+    std::vector<std::string> order;
+    Type4ProbePool pool(1, [&order](Type4Outcome done) { order.push_back(done.state.ProbeResult); });
+    pool.Submit(0, server.Url("/late.zip"), Quick());
+    // Submit only starts the request; the answer comes through the event loop, which handles
+    // other events (the window's) meanwhile.
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(pool.InFlight(), 1);
+    QTimer::singleShot(20, [&order] { order.push_back("timer"); });
+    EXPECT_TRUE(RunEventsUntil([&order] { return order.size() == 2; }, 10s));
+    EXPECT_EQ(order, (std::vector<std::string>{"timer", "3"}));
+    EXPECT_EQ(pool.InFlight(), 0);
 }
 
 TEST_F(Type4ProbeHttpTest, ProxyFromTheEnvironment) {
