@@ -41,7 +41,7 @@ void BM_WriteFls(benchmark::State& state) {
     const FlsTable table = MakeTable();
     const std::string path = g_folder + "/write.fls";
     for (auto _ : state) {
-        if (WriteFls(table, kRows, path, true) != 0)
+        if (!WriteFls(table, kRows, path, true))
             state.SkipWithError("WriteFls failed");
     }
     state.SetItemsProcessed(state.iterations() * kRows);
@@ -50,11 +50,11 @@ void BM_WriteFls(benchmark::State& state) {
 void BM_ReadFls(benchmark::State& state) {
     SetPumpThrottleMs(static_cast<int>(state.range(0)));
     const std::string path = g_folder + "/read.fls";
-    if (WriteFls(MakeTable(), kRows, path, false) != 0)
+    if (!WriteFls(MakeTable(), kRows, path, false))
         state.SkipWithError("fixture not written");
     FlsTable table;
     for (auto _ : state) {
-        if (ReadFls(table, path, 0, kTypedFile) != kRows)
+        if (const FlsResult read = ReadFls(table, path, 0, kTypedFile); !read || *read != kRows)
             state.SkipWithError("ReadFls failed");
     }
     state.SetItemsProcessed(state.iterations() * kRows);

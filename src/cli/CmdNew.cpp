@@ -45,11 +45,13 @@ void PrintHelp(std::FILE* out) {
 }
 
 // The reader's refusal as one line; empty when the rows were read.
-std::string ReadProblem(int rows, const FlsTable& table, const std::string& fls, const std::string& why) {
-    if (rows == -2 || (rows >= 0 && !IsLocalType(table.FlsType)))
+std::string ReadProblem(const FlsResult& read, const FlsTable& table, const std::string& fls) {
+    if (read ? !IsLocalType(table.FlsType) : read.Error().code == FlsErrorCode::WrongType)
         return fls + ": wrong type: only local FLS files with a type header (types 2 and 3) are compared";
-    if (rows < 0)
-        return fls + ": " + (why.empty() ? std::string("cannot read it as an FLS file") : why);
+    if (!read)
+        return fls + ": " +
+               (read.Error().cause.empty() ? std::string("cannot read it as an FLS file")
+                                           : read.Error().cause);
     return {};
 }
 
@@ -81,13 +83,13 @@ int RunNew(int argc, char** argv) {
     const std::string fls = AbsolutePath(args.operands[1]);
 
     FlsTable table;
-    std::string why;
     // Only the items are compared: the other columns would cost time and memory for nothing.
-    const int rows = ReadFls(table, fls, 0, kTypedFile, &why, TableColumns::ItemsOnly);
-    if (const std::string unread = ReadProblem(rows, table, fls, why); !unread.empty())
+    const FlsResult read = ReadFls(table, fls, 0, kTypedFile, TableColumns::ItemsOnly);
+    if (const std::string unread = ReadProblem(read, table, fls); !unread.empty())
         return CommandFailure(kName, unread);
     if (table.FlsType == 3 && base.empty())
         return CommandFailure(kName, fls + ": a type 3 file needs --base FOLDER");
+    const int rows = *read;
 
     const bool add = args.Has("--add");
     std::optional<std::string> prefix;

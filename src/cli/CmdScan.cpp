@@ -180,7 +180,7 @@ int RunScan(int argc, char** argv) {
     const std::string fls = AbsolutePath(args.operands[0]);
     state.FlsPath = fls;
     state.CheckedFlsPath = fls;
-    if (IsWebType(DetectFlsType(fls, kAnyType)))
+    if (const FlsResult detected = DetectFlsType(fls, kAnyType); detected && IsWebType(*detected))
         return RunWebScanBranch(argc, argv, args, state);
     if (HasWebScanOptions(args))
         return UsageError(

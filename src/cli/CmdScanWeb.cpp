@@ -76,7 +76,8 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     if (args.Has("--base") || args.Has("--quick") || args.Has("--new-files"))
         return CommandFailure(kName,
                               "--base, --quick and --new-files are for local FLS files (types 2 and 3)");
-    const bool type1 = DetectFlsType(state.FlsPath, kAnyType) == 1;
+    const FlsResult detected = DetectFlsType(state.FlsPath, kAnyType);
+    const bool type1 = detected && *detected == 1;
     if (type1 && (args.Has("--jobs") || args.Has("--text-sizes-off")))
         return CommandFailure(
             kName, "--jobs and --text-sizes-off are for type 4 files; type 1 always asks ten links at once");

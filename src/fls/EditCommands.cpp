@@ -13,8 +13,6 @@
 namespace {
 // Above this many rows removing duplicates used to take very long; the question stays.
 constexpr int kAskAboveRows = 999;
-// ReadFls: the second file is not of the expected type.
-constexpr int kReadWrongType = -2;
 
 std::string Note(int n, const char* what) {
     return " (" + std::to_string(n) + " " + what + ")";
@@ -32,12 +30,12 @@ std::optional<int> EditCommands::Begin(const char* question) {
         return std::nullopt;
     }
     m_core.BeginCommand();
-    const int rows = m_core.OpenFls({}, 0, kReloadChecked);
-    if (rows < 0) {
+    const FlsResult read = m_core.OpenFls(FlsSource::ReloadChecked(), 0);
+    if (!read) {
         m_core.FailCommand();
         return std::nullopt;
     }
-    return rows;
+    return *read;
 }
 
 void EditCommands::Swap() {
@@ -45,10 +43,9 @@ void EditCommands::Swap() {
     if (!rows)
         return;
     AppState& state = m_core.State();
-    std::string why;
-    if (WriteFls(state.table, *rows, state.FlsPath, true, &why) != 0)
-        return FailWithCause("write", state.FlsPath, why);
-    m_core.AnalyseFls(kReloadChecked);
+    if (const FlsWriteResult written = WriteFls(state.table, *rows, state.FlsPath, true); !written)
+        return FailWithCause("write", state.FlsPath, written.Error().cause);
+    m_core.AnalyseFls(FlsSource::ReloadChecked());
     m_core.Model().SetStatus("Swapping done.");
     m_core.SetMainControls(true);
 }
@@ -69,23 +66,24 @@ void EditCommands::AddFls() {
         return;
     AppState& state = m_core.State();
     const std::string first = state.FlsPath;
-    std::string why;
-    const int total = m_core.OpenFls(kPickSecondFlsTitle, *rows, state.table.FlsType, &why);
-    if (total == kReadWrongType) {
+    const FlsResult read = m_core.OpenFls(FlsSource::Picked(kPickSecondFlsTitle), *rows,
+                                          ExpectedFlsType::Exactly(state.table.FlsType));
+    if (!read && read.Error().code == FlsErrorCode::WrongType) {
         m_core.StatusWithBeep("FLSs aren't of the same type!");
         m_core.SetMainControls(true);
         return;
     }
     // A cancelled dialog leaves no path and needs no word.
-    if (total < 0 && (state.FlsPath.empty() || why.empty())) {
+    if (!read && (state.FlsPath.empty() || read.Error().cause.empty())) {
         m_core.FailCommand();
         return;
     }
-    if (total < 0)
-        return FailWithCause("read", state.FlsPath, why);
-    if (WriteFls(state.table, total, first, false, &why) != 0)
-        return FailWithCause("write", first, why);
-    if (m_core.AnalyseFls(kReloadChecked))
+    if (!read)
+        return FailWithCause("read", state.FlsPath, read.Error().cause);
+    const int total = *read;
+    if (const FlsWriteResult written = WriteFls(state.table, total, first, false); !written)
+        return FailWithCause("write", first, written.Error().cause);
+    if (m_core.AnalyseFls(FlsSource::ReloadChecked()))
         m_core.Model().AppendToFact(MainFact::Rows, Note(total - *rows, "added"));
     m_core.Model().SetStatus("FLS has been added.");
     m_core.SetMainControls(true);
@@ -111,15 +109,14 @@ void EditCommands::RemoveErrorRows() {
 void EditCommands::FinishRemoval(int rows, int removed, const RemovalTexts& texts) {
     AppState& state = m_core.State();
     if (removed > 0) {
-        std::string why;
-        if (WriteFls(state.table, rows, state.FlsPath, false, &why) != 0)
-            return FailWithCause("write", state.FlsPath, why);
+        if (const FlsWriteResult written = WriteFls(state.table, rows, state.FlsPath, false); !written)
+            return FailWithCause("write", state.FlsPath, written.Error().cause);
         m_core.Model().SetStatus(texts.done);
     } else {
         // Nothing to remove: the file is not rewritten.
         m_core.StatusWithBeep(texts.nothing);
     }
-    if (m_core.AnalyseFls(kReloadChecked))
+    if (m_core.AnalyseFls(FlsSource::ReloadChecked()))
         m_core.Model().AppendToFact(texts.noted, Note(removed, "removed"));
     m_core.SetMainControls(true);
 }

@@ -129,15 +129,8 @@ void StoreRow(FlsTable& table, std::size_t r, std::vector<std::string>& pieces, 
     }
 }
 
-void Tell(std::string* why, const std::string& text) {
-    if (why != nullptr)
-        *why = text;
-}
-
-std::string Expectation(int expected) {
-    if (expected == kTypedFile)
-        return "a typed FLS (type 2, 3 or 4) is needed";
-    return "type " + std::to_string(expected) + " is needed";
+Unexpected<FlsError> Fail(FlsErrorCode code, std::string cause) {
+    return MakeUnexpected(FlsError{code, std::move(cause)});
 }
 
 std::string FieldsProblem(int line, std::size_t pieces, int type, std::size_t wanted) {
@@ -149,57 +142,48 @@ std::string FieldsProblem(int line, std::size_t pieces, int type, std::size_t wa
 
 }  // namespace
 
-int DetectFlsType(const std::string& path, int expected, std::string* why) {
+FlsResult DetectFlsType(const std::string& path, ExpectedFlsType expected) {
     std::string first;
     {
         FlsLineReader reader(path);
-        if (!reader.IsOpen()) {
-            Tell(why, reader.Problem());
-            return -1;
-        }
+        if (!reader.IsOpen())
+            return Fail(FlsErrorCode::CannotRead, reader.Problem());
         const auto result = reader.Next(first);
-        if (result != FlsLineReader::Result::Line) {
-            Tell(why, result == FlsLineReader::Result::End ? "the file is empty" : reader.Problem());
-            return -1;
-        }
+        if (result == FlsLineReader::Result::End)
+            return Fail(FlsErrorCode::NotAnFls, "the file is empty");
+        if (result != FlsLineReader::Result::Line)
+            return Fail(FlsErrorCode::CannotRead, reader.Problem());
     }
     const auto header = HeaderType(first);
     if (!header) {
-        Tell(why, first.empty() ? "not an FLS file: line 1 is blank"
-                                : "not an FLS file: line 1 has no second field");
-        return -1;
+        return Fail(FlsErrorCode::NotAnFls, first.empty() ? "not an FLS file: line 1 is blank"
+                                                          : "not an FLS file: line 1 has no second field");
     }
     const int type = *header;
-    if (type == 1) {
-        if (expected == kAnyType || expected == 1)
-            return 1;
-        Tell(why, "wrong type: the file has no type header (type 1); " + Expectation(expected));
-        return -2;
-    }
-    if (expected == kAnyType || expected == kTypedFile || expected == type)
+    if (expected.Accepts(type))
         return type;
-    Tell(why, "wrong type: the file is of type " + std::to_string(type) + "; " + Expectation(expected));
-    return -2;
+    if (type == 1)
+        return Fail(FlsErrorCode::WrongType,
+                    "wrong type: the file has no type header (type 1); " + expected.Need());
+    return Fail(FlsErrorCode::WrongType,
+                "wrong type: the file is of type " + std::to_string(type) + "; " + expected.Need());
 }
 
-int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected, std::string* why,
-            TableColumns columns) {
+FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, ExpectedFlsType expected,
+                  TableColumns columns) {
     if (startRow < 0)
-        return -1;
-    const int type = DetectFlsType(path, expected, why);
-    if (type < 0)
-        return type;
+        return Fail(FlsErrorCode::CannotRead, "no row to start at");
+    const FlsResult detected = DetectFlsType(path, expected);
+    if (!detected)
+        return detected;
+    const int type = *detected;
 
     FlsLineReader reader(path);
-    if (!reader.IsOpen()) {
-        Tell(why, reader.Problem());
-        return -1;
-    }
+    if (!reader.IsOpen())
+        return Fail(FlsErrorCode::CannotRead, reader.Problem());
     std::string line;
-    if (type != 1 && reader.Next(line) != FlsLineReader::Result::Line) {
-        Tell(why, reader.Problem());
-        return -1;
-    }
+    if (type != 1 && reader.Next(line) != FlsLineReader::Result::Line)
+        return Fail(FlsErrorCode::CannotRead, reader.Problem());
     const std::size_t expectedRows = reader.CountLineFeeds() + 1;
     if (expectedRows + static_cast<std::size_t>(startRow) <
         static_cast<std::size_t>(std::numeric_limits<int>::max()))
@@ -212,23 +196,17 @@ int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected
         const auto result = reader.Next(line);
         if (result == FlsLineReader::Result::End)
             break;
-        if (result == FlsLineReader::Result::Error) {
-            Tell(why, reader.Problem());
-            return -1;
-        }
-        if (line.empty()) {
-            Tell(why, "not an FLS file: line " + std::to_string(reader.LineNumber()) + " is blank");
-            return -1;
-        }
+        if (result == FlsLineReader::Result::Error)
+            return Fail(FlsErrorCode::CannotRead, reader.Problem());
+        if (line.empty())
+            return Fail(FlsErrorCode::NotAnFls,
+                        "not an FLS file: line " + std::to_string(reader.LineNumber()) + " is blank");
         SplitRow(line, pieces);
-        if (pieces.size() != fieldCount) {
-            Tell(why, FieldsProblem(reader.LineNumber(), pieces.size(), type, fieldCount));
-            return -1;
-        }
-        if (row == std::numeric_limits<int>::max()) {
-            Tell(why, "the file holds more rows than can be counted");
-            return -1;
-        }
+        if (pieces.size() != fieldCount)
+            return Fail(FlsErrorCode::NotAnFls,
+                        FieldsProblem(reader.LineNumber(), pieces.size(), type, fieldCount));
+        if (row == std::numeric_limits<int>::max())
+            return Fail(FlsErrorCode::NotAnFls, "the file holds more rows than can be counted");
 
         table.EnsureRows(row + 1, columns);
         // A log annotation row is not kept: the next line goes into the same slot.
@@ -242,18 +220,13 @@ int ReadFls(FlsTable& table, const std::string& path, int startRow, int expected
     return row;
 }
 
-int WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped, std::string* why) {
+FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped) {
     const int type = table.FlsType;
     // A table without a valid type has no row format: writing it would destroy the file.
-    if (type < 1 || type > 4) {
-        Tell(why, "the table holds no valid FLS");
-        return -1;
-    }
+    if (type < 1 || type > 4)
+        return Fail(FlsErrorCode::InvalidTable, "the table holds no valid FLS");
     AtomicFileWriter file(path);
-    const auto fail = [&] {
-        Tell(why, file.Problem());
-        return -1;
-    };
+    const auto fail = [&file] { return Fail(FlsErrorCode::CannotWrite, file.Problem()); };
     if (!file.Open())
         return fail();
     if (type > 1 && !file.Write("\"Type\"," + std::to_string(type) + std::string(kLineEnd)))
@@ -268,7 +241,9 @@ int WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool 
         }
         PumpEventsThrice();
     }
-    return file.Commit() ? 0 : fail();
+    if (!file.Commit())
+        return fail();
+    return {};
 }
 
 std::string FormatFlsRow(const FlsTable& table, int row, int flsType, bool swapped) {

@@ -86,9 +86,10 @@ void MainCommands::ShowReport(ReportKind kind) {
     if (!m_core.MainPanelReady())
         return;
     m_core.BeginCommand();
-    const int rows = m_core.OpenFls({}, 0, kReloadChecked);
-    if (rows < 0)
+    const FlsResult read = m_core.OpenFls(FlsSource::ReloadChecked(), 0);
+    if (!read)
         return m_core.FailCommand();
+    const int rows = *read;
 
     AppState& state = m_core.State();
     if (const std::optional<std::string> nothing = NothingToShowStatus(kind, model, state.table.FlsType)) {

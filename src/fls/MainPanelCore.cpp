@@ -51,24 +51,25 @@ bool MainPanelCore::GatePasses() const {
     return m_state.ScanFromMain;
 }
 
-int MainPanelCore::OpenFls(const std::string& title, int startRow, int expectedType, std::string* why) {
-    if (expectedType == kReloadChecked) {
+FlsResult MainPanelCore::OpenFls(const FlsSource& source, int startRow, ExpectedFlsType expected) {
+    const auto notChosen = [] { return MakeUnexpected(FlsError{FlsErrorCode::NotChosen, {}}); };
+    if (source.reloadChecked) {
         if (!GatePasses()) {
             StatusWithBeep(kIntegrityNotOk);
-            return -1;
+            return notChosen();
         }
         m_state.FlsPath = m_state.CheckedFlsPath;
-        expectedType = kAnyType;
+        expected = kAnyType;
     } else {
-        m_state.FlsPath = PickFile(m_host, FileDialogMode::Open, title);
+        m_state.FlsPath = PickFile(m_host, FileDialogMode::Open, source.title);
     }
     if (m_state.FlsPath.empty())
-        return -1;
+        return notChosen();
     // Picking the file to append must not replace the facts of the file it goes into.
-    if (title != kPickSecondFlsTitle)
+    if (source.title != kPickSecondFlsTitle)
         FillFileFacts(m_state.FlsPath);
     // The Main panel never compares with the values at load: only the scans do, on their own read.
-    return ReadFls(m_state.table, m_state.FlsPath, startRow, expectedType, why, TableColumns::WithoutCopies);
+    return ReadFls(m_state.table, m_state.FlsPath, startRow, expected, TableColumns::WithoutCopies);
 }
 
 void MainPanelCore::FillFileFacts(const std::string& path) {
@@ -80,16 +81,16 @@ void MainPanelCore::FillFileFacts(const std::string& path) {
     m_model.SetFact(MainFact::LastModified, LastModifiedText(path));
 }
 
-bool MainPanelCore::AnalyseFls(int expectedType) {
+bool MainPanelCore::AnalyseFls(const FlsSource& source) {
     m_model.ZeroSizeCount = 0;
     m_model.ForcedErrorCount = 0;
-    std::string why;
-    const int rows = OpenFls(kPickFlsTitle, 0, expectedType, &why);
+    const FlsResult read = OpenFls(source, 0);
     if (m_state.FlsPath.empty())
         return false;
+    std::string why = read ? std::string() : read.Error().cause;
     try {
         m_model.SetIntegrity(Integrity::Processing);
-        if (rows >= 0 && AnalyseRows(rows))
+        if (read && AnalyseRows(*read))
             return true;
     } catch (const std::exception& e) {
         // Out of memory or the like: the analysis fails like an unreadable file.
@@ -160,14 +161,14 @@ void MainPanelCore::SetMainControls(bool enabled) {
 void MainPanelCore::Browse() {
     SetMainControls(false);
     m_model.SetStatus({});
-    AnalyseFls(kAnyType);
+    AnalyseFls(FlsSource::Picked(kPickFlsTitle));
     SetMainControls(true);
 }
 
 void MainPanelCore::Refresh() {
     SetMainControls(false);
     m_model.SetStatus({});
-    AnalyseFls(kReloadChecked);
+    AnalyseFls(FlsSource::ReloadChecked());
     SetMainControls(true);
 }
 

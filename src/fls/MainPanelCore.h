@@ -2,14 +2,22 @@
 
 #include <string>
 
+#include "fls/FlsFile.h"
 #include "fls/MainPanelModel.h"
 
 class Host;
 class MainWindowLink;
 struct AppState;
 
-// OpenFls's expected type that means: reload CheckedFlsPath through the integrity gate.
-inline constexpr int kReloadChecked = -1000;
+// The file OpenFls reads: one picked in the open dialog with the title, or CheckedFlsPath again,
+// once the integrity gate lets it through.
+struct FlsSource {
+    std::string title;
+    bool reloadChecked = false;
+
+    static FlsSource Picked(std::string title) { return {std::move(title), false}; }
+    static FlsSource ReloadChecked() { return {{}, true}; }
+};
 
 inline constexpr const char* kIntegrityNotOk = "Integrity is not OK.";
 inline constexpr const char* kMainNotVisible = "Frame 'Main' is not visible!";
@@ -25,13 +33,12 @@ class MainPanelCore {
 public:
     MainPanelCore(AppState& state, Host& host, MainPanelModel& model, MainWindowLink& window);
 
-    // The reader's result for the file picked with the title (or, with kReloadChecked, for
-    // CheckedFlsPath once the gate lets it through): a row count, -1 or -2. why, when given,
-    // gets the reader's cause of a failure.
-    int OpenFls(const std::string& title, int startRow, int expectedType, std::string* why = nullptr);
+    // The reader's result for the file: the row count, or why not (NotChosen when nothing was
+    // picked or the gate refused). A reloaded file is read as any type.
+    FlsResult OpenFls(const FlsSource& source, int startRow, ExpectedFlsType expected = kAnyType);
     // True when the file passed the analysis; false when it failed or nothing was chosen.
     // A file that cannot be read is refused with a message that says why.
-    bool AnalyseFls(int expectedType);
+    bool AnalyseFls(const FlsSource& source);
     // True when the Main panel is shown and its analysis passed; otherwise the user is told why.
     bool MainPanelReady();
     void SetMainControls(bool enabled);

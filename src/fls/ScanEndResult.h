@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "fls/FlsError.h"
+
 // How a scan (local or web) ended.
 enum class ScanOutcome { Done, Stopped, Canceled, Error, Busy };
 
@@ -39,3 +41,8 @@ struct ScanEndResult {
 
 // "Error!", "Wrong type!" or "No data in file!": the window's message for an error end.
 std::string ScanErrorText(ScanError error);
+
+// The scan's error for an FLS it could not load.
+inline ScanError LoadError(const FlsError& error) {
+    return error.code == FlsErrorCode::WrongType ? ScanError::WrongType : ScanError::Unreadable;
+}

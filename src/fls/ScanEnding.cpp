@@ -129,8 +129,11 @@ bool ScanEnding::Save(ScanEndResult& result, const ScanFinish& finish) {
         case SaveChoice::Rewrite:
             break;
     }
-    if (WriteFls(*finish.table, finish.rows, finish.save.flsPath, true, &result.problem) != 0)
+    if (const FlsWriteResult written = WriteFls(*finish.table, finish.rows, finish.save.flsPath, true);
+        !written) {
+        result.problem = written.Error().cause;
         return false;
+    }
     result.flsRewritten = true;
     m_sink.OnMessage("Output file " + finish.save.flsPath + " has been changed!");
     return true;

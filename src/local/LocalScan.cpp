@@ -60,12 +60,13 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
         return m_ending.Fail(result, ScanError::NoFile);
 
     FlsTable& table = m_state.table;
-    const int rows = ReadFls(table, m_state.FlsPath, 0, kTypedFile, &result.problem);
-    const std::string cause = "File " + m_state.FlsPath + ": " + result.problem;
-    if (rows == -2)
-        return m_ending.Fail(result, ScanError::WrongType, cause);
-    if (rows < 0)
-        return m_ending.Fail(result, ScanError::Unreadable, cause);
+    const FlsResult read = ReadFls(table, m_state.FlsPath, 0, kTypedFile);
+    if (!read) {
+        result.problem = read.Error().cause;
+        return m_ending.Fail(result, LoadError(read.Error()),
+                             "File " + m_state.FlsPath + ": " + result.problem);
+    }
+    const int rows = *read;
     if (rows == 0)
         return m_ending.Fail(result, ScanError::NoData);
     const int flsType = table.FlsType;

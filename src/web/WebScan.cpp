@@ -118,13 +118,15 @@ bool WebScan::Load() {
         return false;
     }
     FlsTable& table = m_state.table;
-    const int rows = ReadFls(table, path, 0, kAnyType, &m_result.problem);
-    if (rows < 0 || rows == 0) {
-        if (rows == 0)
-            m_ending.Fail(m_result, ScanError::NoData);
-        else
-            m_ending.Fail(m_result, rows == -2 ? ScanError::WrongType : ScanError::Unreadable,
-                          "File " + path + ": " + m_result.problem);
+    const FlsResult read = ReadFls(table, path, 0, kAnyType);
+    if (!read) {
+        m_result.problem = read.Error().cause;
+        m_ending.Fail(m_result, LoadError(read.Error()), "File " + path + ": " + m_result.problem);
+        return false;
+    }
+    const int rows = *read;
+    if (rows == 0) {
+        m_ending.Fail(m_result, ScanError::NoData);
         return false;
     }
     m_result.rows = rows;
@@ -361,5 +363,9 @@ bool WebScan::WriteLog(std::string& why) {
         return false;
     }
     EnsureWorkFolder(m_state.WorkFolder);
-    return WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, m_lastRow + 1, m_counters, &why);
+    const FlsWriteResult written =
+        WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, m_lastRow + 1, m_counters);
+    if (!written)
+        why = written.Error().cause;
+    return written.HasValue();
 }

@@ -12,13 +12,11 @@ std::string CountRecord(const std::string& text) {
 }
 }  // namespace
 
-bool WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
-                     const WebScanCounters& counters, std::string* why) {
+FlsWriteResult WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
+                               const WebScanCounters& counters) {
     AtomicFileWriter writer(path);
-    const auto fail = [&] {
-        if (why != nullptr)
-            *why = writer.Problem();
-        return false;
+    const auto fail = [&writer] {
+        return MakeUnexpected(FlsError{FlsErrorCode::CannotWrite, writer.Problem()});
     };
     if (!writer.Open())
         return fail();
@@ -37,5 +35,7 @@ bool WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
         if (!writer.Write(FormatFlsRow(table, row, table.FlsType, true) + kCrLf))
             return fail();
     }
-    return writer.Commit() || fail();
+    if (!writer.Commit())
+        return fail();
+    return {};
 }

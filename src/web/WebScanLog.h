@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/FlsTable.h"
+#include "fls/FlsFile.h"
 
 // The counters of a web scan, as its log and its labels show them.
 struct WebScanCounters {
@@ -18,7 +19,7 @@ struct WebScanCounters {
 
 // Writes the last-scan log of a web scan at path through the atomic writer: "Type",4 for type 4,
 // the six count records, then Item, new value and previous value of every row in LogList.
-// rows is T, every row of the table. false when the file could not be written (the previous
-// log then stays as it was), with the system's reason in why.
-bool WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
-                     const WebScanCounters& counters, std::string* why = nullptr);
+// rows is T, every row of the table. When the file cannot be written the previous log stays as
+// it was.
+FlsWriteResult WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
+                               const WebScanCounters& counters);

@@ -112,7 +112,7 @@ TEST(ScanEnding, OutcomeQuestionAndSaveDecision) {
             std::filesystem::create_directories(fls + "/inside");
         }
         FlsTable table;
-        ASSERT_EQ(ReadFls(table, dir.File("list.fls"), 0, kAnyType), 1);
+        ASSERT_TRUE(ReadFls(table, dir.File("list.fls"), 0, kAnyType));
         table.OldSize[0] = "9";
 
         ScriptedHost host;

@@ -80,14 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!WriteInput(data, size))
         return 0;
     const std::string& path = InputPath();
-    for (const int expected : {kAnyType, kTypedFile, 1, 2, 3, 4}) {
+    for (const ExpectedFlsType expected :
+         {kAnyType, kTypedFile, ExpectedFlsType::Exactly(1), ExpectedFlsType::Exactly(2),
+          ExpectedFlsType::Exactly(3), ExpectedFlsType::Exactly(4)}) {
         FlsTable table;
-        std::string why;
-        const int rows = ReadFls(table, path, 0, expected, &why);
+        const FlsResult read = ReadFls(table, path, 0, expected);
         // A failure always says why; a success fills exactly the rows it counts.
-        if (rows < 0 && why.empty())
+        if (!read && read.Error().cause.empty())
             std::abort();
-        if (rows > 0 && table.Item.size() < static_cast<std::size_t>(rows))
+        if (read && table.Item.size() < static_cast<std::size_t>(*read))
             std::abort();
     }
 
@@ -103,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ReportRows(kind, state.table, model.RowCount);
         // The writer and the reader again on what the analysis read.
         const std::string copy = path + ".copy";
-        if (WriteFls(state.table, model.RowCount, copy, true) == 0) {
+        if (WriteFls(state.table, model.RowCount, copy, true)) {
             FlsTable back;
-            ReadFls(back, copy, 0, kAnyType);
+            (void)ReadFls(back, copy, 0, kAnyType);
         }
     }
     return 0;

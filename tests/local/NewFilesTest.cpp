@@ -52,8 +52,9 @@ protected:
         return fls;
     }
     void Load(const std::string& fls) {
-        rows = ReadFls(table, fls, 0, kTypedFile);
-        ASSERT_GE(rows, 0);
+        const FlsResult read = ReadFls(table, fls, 0, kTypedFile);
+        ASSERT_TRUE(read) << read.Error().cause;
+        rows = *read;
     }
     std::vector<std::string> NewFiles(const std::string& base, const std::string& folder,
                                       const std::string& exclude = {}) {

@@ -344,7 +344,8 @@ TEST(FlsCreation, ItemsNeverBeginWithTheCommentMark) {
         ASSERT_EQ(run.Create(Local(run.dir.File("d/"), c.option, c.prefix), out).outcome,
                   CreationOutcome::Done);
         FlsTable table;
-        ASSERT_EQ(ReadFls(table, out, 0, 3), 2) << c.prefix;
+        const FlsResult read = ReadFls(table, out, 0, ExpectedFlsType::Exactly(3));
+        ASSERT_TRUE(read && *read == 2) << c.prefix;
         EXPECT_EQ(std::vector<std::string>(table.Item.begin(), table.Item.begin() + 2), c.items) << c.prefix;
     }
 }
