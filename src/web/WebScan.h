@@ -37,7 +37,7 @@ public:
 
     // Starts the scan and returns. `finished` is called once at its end, after the observer's
     // OnFinished; a scan that cannot start (busy, a file it cannot scan) has ended before the
-    // call returns.
+    // call returns. `finished` may run inside the probe's own event: it starts no new scan.
     void StartWebScan(const WebScanRequest& request, WebScanFinished finished = {});
     bool Running() const { return m_running; }
     // No further row is handed out. When every row has been handed out already, the rows in
