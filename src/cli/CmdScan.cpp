@@ -127,17 +127,22 @@ std::string FailureText(const LocalScanResult& result, const std::string& fls, c
             return fls + ": no data in file";
         case ScanError::NoBaseFolder:
             return fls + ": a type 3 file needs --base FOLDER";
+        case ScanError::NoFile:
+        case ScanError::Unreadable:
+            return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
         case ScanError::LogNotWritten:
             return "cannot write the log " + state.LastScanLogPath() + cause;
         case ScanError::FlsNotRewritten:
-            break;
-        default:
-            if (result.rows == 0 || result.error != ScanError::Unexpected)
-                return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
-            if (!result.logWritten)
-                return "cannot write the log " + state.LastScanLogPath() + cause;
+            return "cannot rewrite " + fls + cause;
+        case ScanError::None:
+        case ScanError::Unexpected:
             break;
     }
+    // Something unforeseen: named by how far the scan came.
+    if (result.rows == 0)
+        return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
+    if (!result.logWritten)
+        return "cannot write the log " + state.LastScanLogPath() + cause;
     return "cannot rewrite " + fls + cause;
 }
 }  // namespace

@@ -21,11 +21,10 @@ constexpr int kMaxJobs = 64;
 class WebScanPrinter : public WebScanObserver {
 public:
     void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
-    void OnLabels(const WebScanLabels& labels) override {
-        if (labels.scanned == kNotAvailableText)
-            return;
-        m_line.Show(labels.scanned.substr(1) + " " + labels.percent + labels.url.folder + labels.url.file,
-                    labels.percentValue == 100);
+    void OnRowFinished(const WebRowProgress& progress) override {
+        m_line.Show(CreationCounterText(progress.counts.finishedRows, progress.counts.rows) + " " +
+                        PercentText(progress.percent) + progress.url.folder + progress.url.file,
+                    progress.percent == 100);
     }
     void OnRunning(bool running) override {
         if (!running)
@@ -62,13 +61,24 @@ std::string FailureText(const WebScanResult& result, const std::string& fls, con
             return fls + ": wrong type: only web FLS files of type 1 or 4 can be scanned here";
         case ScanError::NoData:
             return fls + ": no data in file";
+        case ScanError::NoFile:
+        case ScanError::Unreadable:
+        case ScanError::NoBaseFolder:
+            return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
         case ScanError::LogNotWritten:
             return "cannot write the log " + state.LastScanLogPath() + cause;
         case ScanError::FlsNotRewritten:
             return "cannot rewrite " + fls + cause;
-        default:
-            return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
+        case ScanError::None:
+        case ScanError::Unexpected:
+            break;
     }
+    // Something unforeseen: named by how far the scan came.
+    if (result.rows == 0)
+        return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
+    if (!result.logWritten)
+        return "cannot write the log " + state.LastScanLogPath() + cause;
+    return "cannot rewrite " + fls + cause;
 }
 }  // namespace
 

@@ -34,22 +34,23 @@ WebScanLabels IdleWebLabels() {
     return labels;
 }
 
-WebScanLabels FinishedRowLabels(const WebLabelCounts& counts, const UrlLabels& url, int flsType,
-                                bool forcedErrors, bool clipboardScan) {
+WebScanLabels FinishedRowLabels(const WebRowProgress& progress) {
+    const WebLabelCounts& counts = progress.counts;
+    const bool clipboardScan = progress.clipboardScan;
     WebScanLabels labels = IdleWebLabels();
     const int done = counts.finishedRows;
-    labels.url = url;
+    labels.url = progress.url;
     labels.scanned = ScanCounterText(done, counts.rows);
-    labels.percentValue = RoundedPercent(done, counts.rows);
+    labels.percentValue = progress.percent;
     labels.barTwips = ScanBarWidth(labels.percentValue);
     labels.percent = PercentText(labels.percentValue);
     labels.errors = ScanCounterText(counts.errorCount, done);
     if (!clipboardScan)
         labels.diffs = ScanCounterText(counts.diffCount, done);
     labels.unknown = ScanCounterText(counts.unknownCount, done);
-    if (flsType == 1) {
+    if (progress.flsType == 1) {
         labels.apps = ScanCounterText(counts.appCount, done);
-        if (forcedErrors || clipboardScan)
+        if (progress.forcedErrors || clipboardScan)
             labels.forced = ScanCounterText(counts.forcedCount, done);
     }
     labels.repeated = " " + std::to_string(counts.retryCount);

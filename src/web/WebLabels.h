@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
-// The label texts of the web scan panel. The engine computes them; the panel, the tests and the
-// command line show exactly these.
+// The label texts of the web scan panel, made from the facts the web scan hands out. The panel
+// shows exactly these.
 
 inline constexpr const char* kUrlFolderPlaceholder = "<URL - Folder>";
 inline constexpr const char* kUrlFilePlaceholder = "<URL - File>";
 
-// The folder and file parts of the URL of the row just finished.
+// The folder and file parts of the URL of the row just finished, as the probes split it.
 struct UrlLabels {
     std::string folder;  // lblURLWMS
     std::string file;    // lblFnameWMS
@@ -53,7 +53,16 @@ struct WebLabelCounts {
     int retryCount = 0;
 };
 
+// What the web scan hands out when a row has finished: numbers and the URL's parts.
+struct WebRowProgress {
+    WebLabelCounts counts;
+    int percent = 0;  // finishedRows * 100 / rows, a half rounded to even
+    UrlLabels url;    // of the row; a comment row repeats the URL of the row before it
+    int flsType = 0;
+    bool forcedErrors = false;  // type 1 in force-error mode
+    bool clipboardScan = false;
+};
+
 // The labels after a row has finished. flsType 1 shows Applications; Forced errors are shown for
 // type 1 in force-error mode or in a clipboard scan; a clipboard scan shows no different sizes.
-WebScanLabels FinishedRowLabels(const WebLabelCounts& counts, const UrlLabels& url, int flsType,
-                                bool forcedErrors, bool clipboardScan);
+WebScanLabels FinishedRowLabels(const WebRowProgress& progress);

@@ -143,7 +143,6 @@ bool WebScan::Load() {
 void WebScan::Begin() {
     const std::string& path = m_request.path;
     m_observer.OnReset();
-    m_observer.OnLabels(IdleWebLabels());
     if (!Load())
         return Finish();
     if (StopSeen()) {
@@ -308,7 +307,8 @@ void WebScan::RowFinished(const std::optional<UrlLabels>& labels) {
     if (labels)
         m_lastUrl = *labels;
     ++m_finishedRows;
-    WebLabelCounts counts;
+    WebRowProgress progress;
+    WebLabelCounts& counts = progress.counts;
     counts.finishedRows = m_finishedRows;
     counts.rows = m_lastRow + 1;
     counts.errorCount = m_counters.ErrorCount;
@@ -317,8 +317,12 @@ void WebScan::RowFinished(const std::optional<UrlLabels>& labels) {
     counts.appCount = m_counters.AppCount;
     counts.forcedCount = m_counters.ForcedCount;
     counts.retryCount = m_counters.RetryCount;
-    m_observer.OnLabels(FinishedRowLabels(counts, m_lastUrl, m_state.table.FlsType,
-                                          m_state.WebOptions.ForcedErrors, ClipboardScan()));
+    progress.percent = RoundedPercent(m_finishedRows, counts.rows);
+    progress.url = m_lastUrl;
+    progress.flsType = m_state.table.FlsType;
+    progress.forcedErrors = m_state.WebOptions.ForcedErrors;
+    progress.clipboardScan = ClipboardScan();
+    m_observer.OnRowFinished(progress);
 }
 
 void WebScan::EndScan() {

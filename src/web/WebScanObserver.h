@@ -22,10 +22,10 @@ using WebScanFinished = std::function<void(const WebScanResult&)>;
 // ScanEndSink.
 class WebScanObserver : public ScanEndSink {
 public:
-    // The scan starts: display emptied.
+    // The scan starts: display emptied, labels back to their idle texts.
     virtual void OnReset() {}
-    // Every label of the panel, with the exact texts to show.
-    virtual void OnLabels(const WebScanLabels& /*labels*/) {}
+    // A row has finished: the counters, the percent and the row's URL.
+    virtual void OnRowFinished(const WebRowProgress& /*progress*/) {}
     // The scan is over; View log and View output come on when the outcome is Done.
     virtual void OnFinished(const WebScanResult& /*result*/) {}
 };

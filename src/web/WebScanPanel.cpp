@@ -96,7 +96,7 @@ void WebScanPanel::HandBackMain(const WebScanResult& result) {
 }
 
 void WebScanPanel::ResetWebLabels() {
-    OnLabels(IdleWebLabels());
+    ShowLabels(IdleWebLabels());
 }
 
 void WebScanPanel::ShowWebMessage(const std::string& text) {
@@ -131,9 +131,14 @@ void WebScanPanel::ViewOutputClicked() {
 
 void WebScanPanel::OnReset() {
     txtDisplayWMS->clear();
+    ResetWebLabels();
 }
 
-void WebScanPanel::OnLabels(const WebScanLabels& labels) {
+void WebScanPanel::OnRowFinished(const WebRowProgress& progress) {
+    ShowLabels(FinishedRowLabels(progress));
+}
+
+void WebScanPanel::ShowLabels(const WebScanLabels& labels) {
     lblURLWMS->setText(FromBytes(labels.url.folder));
     lblFnameWMS->setText(FromBytes(labels.url.file));
     lblScannedWMS->setText(FromBytes(labels.scanned));

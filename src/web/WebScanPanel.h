@@ -63,9 +63,10 @@ private:
     void ViewLogClicked();
     void ViewOutputClicked();
     void HandBackMain(const WebScanResult& result);
+    void ShowLabels(const WebScanLabels& labels);
 
     void OnReset() override;
-    void OnLabels(const WebScanLabels& labels) override;
+    void OnRowFinished(const WebRowProgress& progress) override;
     void OnMessage(const std::string& text) override;
     void OnStatus(const std::string& status) override;
     void OnRunning(bool running) override;

@@ -26,16 +26,22 @@
 struct WebScanRecorder : WebScanObserver {
     std::vector<std::string> messages;
     std::vector<std::string> statuses;
-    std::vector<WebScanLabels> labels;  // every OnLabels, the idle ones included
+    std::vector<WebRowProgress> progress;  // every finished row
+    // The panel's labels: idle at every reset, then made from each row's progress.
+    std::vector<WebScanLabels> labels;
     std::vector<bool> running;
     int resets = 0;
     std::function<void(const WebScanLabels&)> onLabels;
 
-    void OnReset() override { ++resets; }
-    void OnLabels(const WebScanLabels& l) override {
-        labels.push_back(l);
+    void OnReset() override {
+        ++resets;
+        labels.push_back(IdleWebLabels());
+    }
+    void OnRowFinished(const WebRowProgress& p) override {
+        progress.push_back(p);
+        labels.push_back(FinishedRowLabels(p));
         if (onLabels)
-            onLabels(l);
+            onLabels(labels.back());
     }
     void OnMessage(const std::string& text) override { messages.push_back(text); }
     void OnStatus(const std::string& status) override { statuses.push_back(status); }

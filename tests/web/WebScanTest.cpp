@@ -76,10 +76,14 @@ TEST(WebLabelsTest, CountersPercentAndBar) {
     EXPECT_EQ(idle.percent, "0%");
     EXPECT_EQ(idle.barTwips, 0);
 
-    WebLabelCounts counts{1, 8, 1, 2, 3, 4, 5, 6};
-    const UrlLabels url{" a/", " b"};
-    // Type 4: no Applications, no Forced errors, whatever the options; 12.5 % goes to the even 12.
-    WebScanLabels type4 = FinishedRowLabels(counts, url, 4, true, false);
+    WebRowProgress progress;
+    progress.counts = {1, 8, 1, 2, 3, 4, 5, 6};
+    progress.percent = 12;
+    progress.url = {" a/", " b"};
+    // Type 4: no Applications, no Forced errors, whatever the options.
+    progress.flsType = 4;
+    progress.forcedErrors = true;
+    WebScanLabels type4 = FinishedRowLabels(progress);
     EXPECT_EQ(type4.scanned, " 1/8");
     EXPECT_EQ(type4.errors, " 1/1");
     EXPECT_EQ(type4.diffs, " 2/1");
@@ -91,14 +95,21 @@ TEST(WebLabelsTest, CountersPercentAndBar) {
     EXPECT_EQ(type4.barTwips, 15 * 12 + 15);
     EXPECT_EQ(type4.url.folder, " a/");
 
-    counts.finishedRows = 3;  // 37.5 % goes to the even 38
-    WebScanLabels type1 = FinishedRowLabels(counts, url, 1, false, false);
+    progress.counts.finishedRows = 3;
+    progress.percent = 38;
+    progress.flsType = 1;
+    progress.forcedErrors = false;
+    WebScanLabels type1 = FinishedRowLabels(progress);
     EXPECT_EQ(type1.percent, "38%");
+    EXPECT_EQ(type1.barTwips, 15 * 38 + 15);
     EXPECT_EQ(type1.apps, " 4/3");
     EXPECT_EQ(type1.forced, " n/a");
-    EXPECT_EQ(FinishedRowLabels(counts, url, 1, true, false).forced, " 5/3");
+    progress.forcedErrors = true;
+    EXPECT_EQ(FinishedRowLabels(progress).forced, " 5/3");
     // A clipboard scan shows forced errors and no different sizes.
-    WebScanLabels clipboard = FinishedRowLabels(counts, url, 1, false, true);
+    progress.forcedErrors = false;
+    progress.clipboardScan = true;
+    WebScanLabels clipboard = FinishedRowLabels(progress);
     EXPECT_EQ(clipboard.forced, " 5/3");
     EXPECT_EQ(clipboard.diffs, " n/a");
 }
@@ -147,6 +158,13 @@ TEST_F(WebScanTest, Type4ScanRecordsLogsAndRewritesWithCommentRowsInPlace) {
     EXPECT_EQ(last.percent, "100%");
     EXPECT_EQ(last.barTwips, 1515);
     EXPECT_EQ(observer.labels[2].percent, "33%");
+    // The engine hands out numbers; the labels above are made from them.
+    std::vector<int> percents;
+    for (const WebRowProgress& p : observer.progress)
+        percents.push_back(p.percent);
+    EXPECT_EQ(percents, (std::vector<int>{17, 33, 50, 67, 83, 100}));
+    EXPECT_EQ(observer.progress.back().counts.errorCount, 1);
+    EXPECT_EQ(observer.progress.back().counts.rows, 6);
 }
 
 TEST_F(WebScanTest, SizesCompareAsTextForCountingAndAsNumbersForTheLog) {
