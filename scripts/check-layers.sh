@@ -3,6 +3,9 @@
 # include each other (directly or round a longer loop). The layers, each using only those before
 # it: base <- the core files of fls, local, web, socket, kit <- their widget files (those built
 # into dovrex_ui) <- shell <- app. cli uses base, the core files and itself only.
+# Beside the layers, the network library: no file of dovrex_core (base and the core files of the
+# folders that build into it) and no file of dovrex-cli includes a file of a folder that builds
+# into dovrex_net; only the sources of dovrex-cli-web may.
 # Usage: check-layers.sh [SRC-DIR]
 set -euo pipefail
 src=${1:-"$(dirname "$0")/../src"}
@@ -23,6 +26,39 @@ done < <(for list in */CMakeLists.txt; do
         inside { for (i = 1; i <= NF; i++) if ($i ~ /\.cpp\)?$/) { f = $i; sub(/\)$/, "", f); print dir "/" f } }
         inside && /\)/ { inside = 0 }' "$list"
 done)
+
+# The folders whose core files build into dovrex_net.
+declare -A netFolder=()
+for list in */CMakeLists.txt; do
+    grep -q 'target_sources(dovrex_net' "$list" && netFolder[${list%/CMakeLists.txt}]=1
+done
+# The command line's files built into dovrex-cli-web alone (not into dovrex-cli too), with their
+# headers.
+programSources() {
+    awk -v program="$1" '
+        $0 ~ "add_executable\\(" program "[ )]" || $0 ~ "add_executable\\(" program "$" { inside = 1 }
+        inside { for (i = 1; i <= NF; i++) if ($i ~ /\.cpp\)?$/) { f = $i; sub(/\)$/, "", f); print "cli/" f } }
+        inside && /\)/ { inside = 0 }' cli/CMakeLists.txt
+}
+declare -A cliWeb=()
+while read -r path; do
+    cliWeb[$path]=1
+    cliWeb[${path%.cpp}.h]=1
+done < <(programSources dovrex-cli-web)
+while read -r path; do
+    unset "cliWeb[$path]" "cliWeb[${path%.cpp}.h]"
+done < <(programSources dovrex-cli)
+
+# Whether a file may include the network library's files.
+usesNet() {
+    local dir=${1%%/*}
+    case "$dir" in
+    base) return 1 ;;
+    cli) [[ -n ${cliWeb[$1]:-} ]] ;;
+    shell | app) return 0 ;;
+    *) [[ -n ${netFolder[$dir]:-} || -n ${widget[$1]:-} ]] ;;
+    esac
+}
 
 # Layer of a file path below src/; cli has a rule of its own and sorts above everything.
 layer() {
@@ -62,6 +98,9 @@ while IFS= read -r -d '' file; do
         elif ((toLayer > fromLayer)); then
             bad="upwards, from ${names[fromLayer]} to ${names[toLayer]}"
         fi
+        if [[ -z $bad && -n ${netFolder[$toDir]:-} ]] && ! usesNet "$from"; then
+            bad="into the network library, from a file of dovrex_core or dovrex-cli"
+        fi
         if [[ -n $bad ]]; then
             echo "$from: #include \"$target\": $bad" >&2
             failed=1
@@ -89,4 +128,4 @@ done
 if ((failed)); then
     exit 1
 fi
-echo "layers: no include points upwards and no folders include each other"
+echo "layers: no include points upwards, none into the network library from the core or dovrex-cli, and no folders include each other"

@@ -9,6 +9,8 @@ packages=(
     nginx openssl
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
+    # the layout check of CI (scripts/check-format.sh), pinned so that its verdict does not drift
+    clang-format-14
     xvfb xauth
     # the installed files and the package: icon sizes, manual pages and HTML manuals, their checks
     librsvg2-bin mandoc cmark-gfm dpkg-dev desktop-file-utils appstream

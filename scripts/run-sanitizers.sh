@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs
 # every test there, so that a memory fault or undefined behaviour fails; then builds the libFuzzer
-# target for the FLS reader and the analysis with clang into build-fuzz/ and runs it for
-# FUZZ_SECONDS (default 60) from the seed corpus in tests/fuzz/corpus/; last, the digest and local
-# engine tests under ThreadSanitizer (scripts/run-tsan.sh).
+# targets with clang into build-fuzz/ and runs each from its seed corpus: the FLS reader and the
+# analysis for FUZZ_SECONDS (default 60, corpus tests/fuzz/corpus/), and the parsers that servers
+# feed (the type 1 response reader, the header value lookup, the type 4 size decision) for
+# WEB_FUZZ_SECONDS each (default 25, corpora tests/fuzz/corpus-<target>/); last, the digest and
+# local engine tests under ThreadSanitizer (scripts/run-tsan.sh).
 # ccache is used when it is installed, never required.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+WEB_FUZZ_SECONDS=${WEB_FUZZ_SECONDS:-25}
+web_fuzz_targets=(type1_response_fuzz header_value_fuzz type4_size_fuzz)
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -36,7 +40,7 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
         -DDOVREX_FUZZ=ON -DDOVREX_TESTS=OFF -DDOVREX_BENCH=OFF "${launcher[@]}"
 fi
 find build-fuzz -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build build-fuzz -j"$(nproc)" --target fls_fuzz
+cmake --build build-fuzz -j"$(nproc)" --target fls_fuzz "${web_fuzz_targets[@]}"
 
 # New inputs go to a scratch folder, so the corpus in the repository stays as it is; an input
 # that makes the target fail is kept in build-fuzz/crashes/ and fails this script.
@@ -46,6 +50,11 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p build-fuzz/crashes "$work/corpus" "$work/tmp"
 TMPDIR="$work/tmp" build-fuzz/tests/fuzz/fls_fuzz -max_total_time="$FUZZ_SECONDS" -max_len=4096 \
     -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/ "$work/corpus" tests/fuzz/corpus
+for target in "${web_fuzz_targets[@]}"; do
+    mkdir -p "$work/corpus-$target"
+    build-fuzz/tests/fuzz/"$target" -max_total_time="$WEB_FUZZ_SECONDS" -max_len=4096 -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/crashes/"$target"- "$work/corpus-$target" tests/fuzz/corpus-"$target"
+done
 # The digest's worker threads under ThreadSanitizer (its own build folder, build-tsan/).
 tsan_status=0
 bash scripts/run-tsan.sh || tsan_status=$?

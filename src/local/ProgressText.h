@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "base/Gcc12Restrict.h"
+
 // Label texts of the local scan and creation panels. The engines report numbers; the panels
 // and the command line turn them into text with these, so every front end shows the same.
 
@@ -31,7 +33,10 @@ inline int FloorPercent(std::int64_t done, std::int64_t total) {
 
 // " 37/120": the scan panel's counters.
 inline std::string ScanCounterText(std::int64_t count, std::int64_t total) {
+    // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+    DOVREX_GCC12_RESTRICT_OFF
     return " " + std::to_string(count) + "/" + std::to_string(total);
+    DOVREX_GCC12_RESTRICT_ON
 }
 
 // "7/120": the creation panels' row counters.

@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "base/Gcc12Restrict.h"
+
 namespace {
 
 std::string Lower(std::string text) {
@@ -84,18 +86,24 @@ bool SplitType4Item(ProbeState& state, const std::string& item) {
 
 bool PrepareType4Probe(ProbeState& state, const std::string& item) {
     const bool splitOk = SplitType4Item(state, item);
+    // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+    DOVREX_GCC12_RESTRICT_OFF
     state.ProbeResult = "0";
+    DOVREX_GCC12_RESTRICT_ON
     // An "https://" item is spoken over TLS on any port, 443 when it names none; the ports
     // 443 and 8443 mean TLS also without the scheme.
     state.Secure = (state.Scheme == "https://" || state.Port == 443 || state.Port == 8443) ? 1 : 0;
     const auto slash = state.HostPath.find('/');
     const auto backslash = state.HostPath.find('\\');
+    // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+    DOVREX_GCC12_RESTRICT_OFF
     if (slash != std::string::npos)
         state.Path = "/" + state.HostPath.substr(slash + 1);
     else if (backslash != std::string::npos)
         state.Path = "/" + state.HostPath.substr(backslash + 1);
     else
         state.Path = "/";
+    DOVREX_GCC12_RESTRICT_ON
     state.Host = CleanHost(state.HostPath);
     return splitOk;
 }
@@ -103,8 +111,11 @@ bool PrepareType4Probe(ProbeState& state, const std::string& item) {
 std::string Type4RequestUrl(const ProbeState& state) {
     std::string url = state.Secure == 1 ? "https://" : "http://";
     url += state.Host;
+    // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+    DOVREX_GCC12_RESTRICT_OFF
     if (state.Port != 0)
         url += ":" + std::to_string(state.Port);
+    DOVREX_GCC12_RESTRICT_ON
     static const char* const kHex = "0123456789ABCDEF";
     for (const char c : state.Path) {
         const auto byte = static_cast<unsigned char>(c);

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "base/Gcc12Restrict.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -65,8 +66,11 @@ TEST(CliDvxnTest, AgreesWithMd5sumArithmetic) {
     QStringList files;
     unsigned seed = 1;
     for (const std::size_t size : {0, 3, 999999, 1000000, 1000001, 2500000, 10000001}) {
+        // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+        DOVREX_GCC12_RESTRICT_OFF
         files << QString::fromStdString(
             dir.Write("f" + std::to_string(size) + ".bin", Pattern(size, seed++)));
+        DOVREX_GCC12_RESTRICT_ON
     }
     files << QString::fromStdString(dir.File("missing.bin")) << QString::fromStdString(dir.Path() + "sub");
     dir.Write("sub/inner.txt", "x");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/EventPump.h"
+#include "base/Gcc12Restrict.h"
 #include "fls/FlsFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
@@ -39,8 +40,11 @@ FlsTable MakeTable(int type, int rows) {
         table.Item[r] = "/data/file" + std::to_string(i) + ".bin";
         table.NewSize[r] = std::to_string(1000 + i);
         table.OldSize[r] = std::to_string(2000 + i);
+        // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+        DOVREX_GCC12_RESTRICT_OFF
         table.NewDvxn[r] = "N" + std::to_string(i);
         table.OldDvxn[r] = "O" + std::to_string(i);
+        DOVREX_GCC12_RESTRICT_ON
     }
     return table;
 }

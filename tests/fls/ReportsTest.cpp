@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/Gcc12Restrict.h"
 #include "base/ViewFile.h"
 #include "base/WorkFolder.h"
 #include "fls/MainPanelFixture.h"
@@ -258,10 +259,16 @@ TEST_F(ReportsTest, ScanStartsTheScanOfTheFilesMode) {
         {3, {"a", "1", "1", kD1, kD1}, 1, "local"},
     };
     for (const Case& c : cases) {
+        // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+        DOVREX_GCC12_RESTRICT_OFF
         const std::string path = Write("s" + std::to_string(c.type) + ".fls", c.type, {c.row});
+        DOVREX_GCC12_RESTRICT_ON
         ASSERT_TRUE(Load(path));
         // The file changes on disk after the analysis: Scan analyses it again first.
+        // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+        DOVREX_GCC12_RESTRICT_OFF
         Write("s" + std::to_string(c.type) + ".fls", c.type, {c.row, c.row});
+        DOVREX_GCC12_RESTRICT_ON
         scans.started.clear();
         window.shownPanels.clear();
         commands.Run(static_cast<int>(MainCommand::Scan));

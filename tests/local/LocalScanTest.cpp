@@ -11,6 +11,7 @@
 
 #include "RecordingObservers.h"
 #include "base/EventPump.h"
+#include "base/Gcc12Restrict.h"
 #include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "local/ChangedSinceLoad.h"
@@ -175,7 +176,10 @@ TEST(LocalScan, ManyFileErrorsAskBeforeSaving) {
         ScanFixture f;
         std::string text = Header(2);
         for (int i = 0; i < 4; ++i) {
+            // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+            DOVREX_GCC12_RESTRICT_OFF
             const std::string path = f.dir.File("f" + std::to_string(i));
+            DOVREX_GCC12_RESTRICT_ON
             if (i == 3)
                 f.dir.Write("f3", "abc");
             text += Q({path, "3", "3", kAbc, kAbc});

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingObservers.h"
+#include "base/Gcc12Restrict.h"
 #include "base/StopFlag.h"
 #include "fls/FlsFile.h"
 #include "local/FlsCreation.h"
@@ -246,7 +247,10 @@ TEST(FlsCreation, EmptyFolderGivesHeaderOnlyFileAndZeroByteFileGetsErrorDigest) 
     };
     int n = 0;
     for (const auto& c : cases) {
+        // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+        DOVREX_GCC12_RESTRICT_OFF
         const std::string out = run.dir.File("e" + std::to_string(n++) + ".fls");
+        DOVREX_GCC12_RESTRICT_ON
         const CreationResult r = run.Create(c.settings, out);
         EXPECT_EQ(r.outcome, CreationOutcome::Done);
         EXPECT_EQ(r.status, c.status);
@@ -371,7 +375,10 @@ TEST(FlsCreation, RefusesExistingFilesAndReportsCancel) {
     EXPECT_EQ(r.outcome, CreationOutcome::Canceled);
     EXPECT_EQ(run.observer.statuses.back(), "Canceled.");
     EXPECT_EQ(run.state.FlsPath, "");
+    // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+    DOVREX_GCC12_RESTRICT_OFF
     run.host.QueueFile(" " + run.dir.File("new") + " ", 1);
+    DOVREX_GCC12_RESTRICT_ON
     r = creation.Run(Local(run.dir.File("d/"), PrefixOption::Absolute));
     EXPECT_EQ(r.outcome, CreationOutcome::Done);
     EXPECT_TRUE(std::filesystem::exists(run.dir.File("new.fls")));

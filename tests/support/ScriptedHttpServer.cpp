@@ -117,6 +117,14 @@ void ScriptedHttpServer::Script(const std::string& target, HttpReply reply) {
     m_script[target] = std::move(reply);
 }
 
+void ScriptedHttpServer::OpenGate(const std::string& gate) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_openGates.insert(gate);
+    }
+    m_gateOpened.notify_all();
+}
+
 std::vector<std::string> ScriptedHttpServer::Requests() const {
     std::lock_guard lock(m_mutex);
     return m_requests;
@@ -161,6 +169,16 @@ bool ScriptedHttpServer::WaitStopped(std::chrono::milliseconds duration) {
          now = std::chrono::steady_clock::now())
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
             end - now, std::chrono::milliseconds(kPollSliceMs)));
+    return m_stop;
+}
+
+bool ScriptedHttpServer::WaitAtGate(const std::string& gate) {
+    if (gate.empty())
+        return m_stop;
+    std::unique_lock lock(m_mutex);
+    // In slices: the stop flag is set without the lock.
+    while (!m_stop && m_openGates.count(gate) == 0)
+        m_gateOpened.wait_for(lock, std::chrono::milliseconds(kPollSliceMs));
     return m_stop;
 }
 
@@ -249,7 +267,7 @@ void ScriptedHttpServer::Serve(int fd) {
                                    ? std::string()
                                    : request.substr(firstBlank + 1, secondBlank - firstBlank - 1);
     const HttpReply reply = ReplyFor(target);
-    if (WaitStopped(reply.delay))
+    if (WaitAtGate(reply.gate) || WaitStopped(reply.delay))
         return;
     switch (reply.mode) {
         case HttpReply::Mode::NeverAnswer:
@@ -262,7 +280,8 @@ void ScriptedHttpServer::Serve(int fd) {
             break;
     }
     if (!SendAll(fd, reply.head.data(), reply.head.size(), reply.pieceGap) ||
-        (method != "HEAD" && (WaitStopped(reply.bodyDelay) || !SendBody(fd, reply)))) {
+        (method != "HEAD" &&
+         (WaitAtGate(reply.bodyGate) || WaitStopped(reply.bodyDelay) || !SendBody(fd, reply)))) {
         ++m_clientsGone;
         return;
     }

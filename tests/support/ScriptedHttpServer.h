@@ -2,9 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +28,11 @@ struct HttpReply {
     std::chrono::milliseconds delay{0};      // wait before the first byte of the answer
     std::chrono::milliseconds bodyDelay{0};  // wait between the head and the body
     std::chrono::milliseconds pieceGap{-1};  // >= 0: send the answer one byte at a time
+    // When named, the answer (or only the body) waits at this gate until the test opens it, so
+    // that answers come in the order and at the moment the test chooses, whatever the machine's
+    // load. A gate never opened holds its answer until the server stops.
+    std::string gate;
+    std::string bodyGate;
 
     // "HTTP/1.1 <status> <reason>", the given header lines, "Connection: close" and the body;
     // no Content-Length unless a header line gives one.
@@ -52,6 +59,8 @@ public:
 
     // Unscripted targets get a 404 with an empty body.
     void Script(const std::string& target, HttpReply reply);
+    // Lets the answers waiting at this gate go on, and every later one that names it.
+    void OpenGate(const std::string& gate);
 
     // Raw request bytes (request line and headers up to the empty line) in arrival order.
     std::vector<std::string> Requests() const;
@@ -72,6 +81,8 @@ private:
     bool SendAll(int fd, const char* data, std::size_t size, std::chrono::milliseconds pieceGap);
     bool SendBody(int fd, const HttpReply& reply);
     bool WaitStopped(std::chrono::milliseconds duration);
+    // Waits until the gate is open (at once for no gate); true when the server stopped first.
+    bool WaitAtGate(const std::string& gate);
     void HoldUntilClientLeaves(int fd);
     HttpReply ReplyFor(const std::string& target) const;
 
@@ -82,6 +93,8 @@ private:
     std::atomic<int> m_connections{0};
     mutable std::mutex m_mutex;
     std::map<std::string, HttpReply> m_script;
+    std::set<std::string> m_openGates;
+    std::condition_variable m_gateOpened;
     std::vector<std::string> m_requests;
     std::vector<std::thread> m_workers;
     std::thread m_acceptThread;

@@ -308,7 +308,9 @@ TEST_F(Type1ScanTest, ServersThatNeverAnswerAreTriedTenTimesByTheTimer) {
     clock.start();
     const WebScanResult result = Run(fls, 40, 25);
 
-    EXPECT_LT(clock.elapsed(), 1500);  // ten ticks of 40 ms, not ten of 7 s
+    // Ten ticks of 40 ms: the scan ends before a single tick of the window's 7 s would have come,
+    // however loaded the machine.
+    EXPECT_LT(clock.elapsed(), 7000);
     ASSERT_EQ(result.outcome, ScanOutcome::Done);
     EXPECT_EQ(TempDir::Read(fls),
               WebRow(never, "ERROR", "1") + WebRow(closes, "ERROR", "2") + WebRow(badPort, "ERROR", "3"));
@@ -320,11 +322,12 @@ TEST_F(Type1ScanTest, ServersThatNeverAnswerAreTriedTenTimesByTheTimer) {
 
 TEST_F(Type1ScanTest, ThreeRowsTakeTheFirstThreeSocketsAndFinishInAnyOrder) {
     Type1Probe probe(nullptr, std::chrono::milliseconds(3000), std::chrono::milliseconds(2500));
-    const int delays[] = {300, 30, 150};
+    // Each answer waits until the row before it in this order has finished.
+    const std::vector<int> answerOrder = {1, 2, 0};
     for (int row = 0; row < 3; ++row) {
         HttpReply reply =
             HttpReply::Ok("application/zip", std::string(static_cast<std::size_t>(row + 1), 'x'));
-        reply.delay = std::chrono::milliseconds(delays[row]);
+        reply.gate = std::to_string(row);
         WebRowRequest request;
         request.row = row;
         request.item = Script("/r" + std::to_string(row), reply);
@@ -339,26 +342,36 @@ TEST_F(Type1ScanTest, ThreeRowsTakeTheFirstThreeSocketsAndFinishInAnyOrder) {
     WebProbeEvents events;
     events.rowFinished = [&](WebRowOutcome outcome) {
         order.push_back(outcome.row);
+        if (order.size() < 3)
+            server.OpenGate(std::to_string(answerOrder[order.size()]));
         sizes[static_cast<std::size_t>(outcome.row)] = outcome.size;
         EXPECT_TRUE(outcome.copyInClipboardScan);
         EXPECT_TRUE(outcome.application);
     };
     probe.SetEvents(std::move(events));
+    server.OpenGate(std::to_string(answerOrder[0]));
     RunEventsUntil([&] { return order.size() == 3; }, std::chrono::seconds(10));
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(order, answerOrder);
     EXPECT_EQ(sizes, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(probe.InFlight(), 0);
 }
 
 TEST_F(Type1ScanTest, LogRowsFollowTheOrderRowsFinish) {
     std::string text;
-    const int delays[] = {400, 0, 200};
     for (int row = 0; row < 3; ++row) {
         HttpReply reply = HttpReply::Ok("application/zip", std::string(10, 'x'));
-        reply.delay = std::chrono::milliseconds(delays[row]);
+        reply.gate = std::to_string(row);
         text += WebRow(Script("/r" + std::to_string(row), reply), "9", "9");
     }
     const std::string fls = dir.Write("list.fls", text);
+    // Row 1 is answered first, row 2 once row 1 has finished, row 0 last.
+    server.OpenGate("1");
+    observer.onLabels = [&](const WebScanLabels& l) {
+        if (l.scanned == " 1/3")
+            server.OpenGate("2");
+        else if (l.scanned == " 2/3")
+            server.OpenGate("0");
+    };
     ASSERT_EQ(Run(fls).outcome, ScanOutcome::Done);
     auto row = [&](int r) { return WebRow(Item("/r" + std::to_string(r)), "10", "9"); };
     EXPECT_EQ(Log(), Type1LogHead(0, 3, 0, 3, 0, 3, 0) + row(1) + row(2) + row(0));

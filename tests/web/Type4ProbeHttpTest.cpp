@@ -101,7 +101,8 @@ TEST_F(Type4ProbeHttpTest, SilentServerEndsAfterTheReceiveTimeOut) {
     EXPECT_EQ(Probe(server.Url("/silent"), options), "ERROR");
     const auto took = Clock::now() - start;
     EXPECT_GE(took, 250ms);  // the time-out, not an at once refusal (clocks differ by a little)
-    EXPECT_LT(took, 3s);     // far below the 10 s and 30 s of the other time-outs
+    // Not the 10 s of the other time-outs: a bound no machine load comes near.
+    EXPECT_LT(took, options.sendTimeout);
 }
 
 TEST_F(Type4ProbeHttpTest, StalledTlsHandshakeEndsAfterTheConnectTimeOut) {
@@ -113,7 +114,8 @@ TEST_F(Type4ProbeHttpTest, StalledTlsHandshakeEndsAfterTheConnectTimeOut) {
     EXPECT_EQ(Probe("https://" + server.HostPath("/x"), options), "ERROR");
     const auto took = Clock::now() - start;
     EXPECT_GE(took, 250ms);  // the time-out, not an at once refusal (clocks differ by a little)
-    EXPECT_LT(took, 3s);     // far below the 10 s and 30 s of the other time-outs
+    // Not the 10 s of the other time-outs: a bound no machine load comes near.
+    EXPECT_LT(took, options.sendTimeout);
 }
 
 TEST_F(Type4ProbeHttpTest, HeaderLinesEndedByLineFeedOnlyAreReadAsCrLf) {
@@ -220,7 +222,7 @@ TEST_F(Type4ProbeHttpTest, TextWithoutSizeIsDownloadedAndCounted) {
 TEST_F(Type4ProbeHttpTest, FailedDownloadCountsNothing) {
     // The HEAD says "text, no size"; the GET's body never comes within the receive time-out.
     HttpReply stalls = HttpReply::Make(200, {"Content-Type: text/plain"}, "late body");
-    stalls.bodyDelay = 1000ms;
+    stalls.bodyGate = "never opened";
     server.Script("/stalls.txt", stalls);
     EXPECT_EQ(Probe(server.Url("/stalls.txt")), "0");
     EXPECT_EQ(server.RequestLines().back(), "GET /stalls.txt HTTP/1.1");
@@ -252,7 +254,7 @@ TEST_F(Type4ProbeHttpTest, EndlessBodyIsAbandonedOnStop) {
 
 TEST_F(Type4ProbeHttpTest, TheProbeAdvancesInTheEventLoopAndNeverBlocks) {
     HttpReply late = HttpReply::Ok("application/zip", "abc");
-    late.delay = 250ms;
+    late.gate = "timer";
     server.Script("/late.zip", late);
     std::vector<std::string> order;
     Type4ProbePool pool(1, [&order](Type4Outcome done) { order.push_back(done.state.ProbeResult); });
@@ -261,7 +263,11 @@ TEST_F(Type4ProbeHttpTest, TheProbeAdvancesInTheEventLoopAndNeverBlocks) {
     // other events (the window's) meanwhile.
     EXPECT_TRUE(order.empty());
     EXPECT_EQ(pool.InFlight(), 1);
-    QTimer::singleShot(20, [&order] { order.push_back("timer"); });
+    // The answer waits for a timer of the window: it comes only if events run meanwhile.
+    QTimer::singleShot(20, [&] {
+        order.push_back("timer");
+        server.OpenGate("timer");
+    });
     EXPECT_TRUE(RunEventsUntil([&order] { return order.size() == 2; }, 10s));
     EXPECT_EQ(order, (std::vector<std::string>{"timer", "3"}));
     EXPECT_EQ(pool.InFlight(), 0);

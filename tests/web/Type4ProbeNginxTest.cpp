@@ -163,8 +163,10 @@ TEST_F(Type4ProbeNginxTest, AbandonAllDropsEveryProbeInFlight) {
     pool.Submit(3, "http://127.0.0.1:99999/x", Quick());  // finished at once, not yet reported
     EXPECT_FALSE(pool.CanSubmit());
     EXPECT_TRUE(done.empty());  // never from inside Submit
-    // Three HEADs, then the GETs of the two endless bodies.
+    // Abandoned once the server holds the silent HEAD and both endless GETs (after their HEADs):
+    // a connection dropped before its request was read would count as no client gone.
     RunEventsUntil([&] { return scripted.Requests().size() >= 5; }, std::chrono::seconds(5));
+    ASSERT_EQ(scripted.Requests().size(), 5u);
     EXPECT_LE(done.size(), 1u);
     pool.AbandonAll();
     EXPECT_EQ(pool.InFlight(), 0);

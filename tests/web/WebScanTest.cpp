@@ -10,6 +10,7 @@
 
 #include "WebScanFixture.h"
 #include "base/EventPump.h"
+#include "base/Gcc12Restrict.h"
 #include "fls/FlsFile.h"
 #include "fls/ScanEnding.h"
 #include "support/ScriptedHttpServer.h"
@@ -267,8 +268,11 @@ TEST_F(WebScanTest, StopHandsOutNoFurtherRow) {
         std::string saved = Header(4);
         for (int i = 0; i < 3; ++i) {
             const bool slow = std::find(c.slowRows.begin(), c.slowRows.end(), i) != c.slowRows.end();
+            // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+            DOVREX_GCC12_RESTRICT_OFF
             const std::string url =
                 Sized("r" + std::to_string(i) + ".zip", 10 + i, "application/zip", slow ? 400 : 0);
+            DOVREX_GCC12_RESTRICT_ON
             text += WebRow(url, "1", "1");
             saved += WebRow(url, std::to_string(10 + i), "1");
         }
@@ -329,8 +333,11 @@ TEST_F(WebScanTest, EightInFlightGiveTheOutputsOfOneAtATime) {
     for (int i = 0; i < 16; ++i) {
         // Slow rows early in the list, so that later rows finish first.
         const int delay = i % 5 == 0 ? 250 : 0;
+        // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+        DOVREX_GCC12_RESTRICT_OFF
         const std::string url = i % 7 == 3 ? Dead("/x" + std::to_string(i))
                                            : Sized("f" + std::to_string(i), i * 11, "text/plain", delay);
+        DOVREX_GCC12_RESTRICT_ON
         text += i == 9 ? WebRow("#note", "n", "o") : WebRow(url, std::to_string(i * 10), "7");
     }
     const std::string fls = dir.Write("order.fls", text);
