@@ -17,6 +17,7 @@
 
 #include "cli/EventLoopTurns.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/Type4ProbeRun.h"
 #include "web/Type4Probe.h"
 
 namespace {
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     ProbeState state;
     ResetProbe(state);
-    const std::string result = ProbeType4Item(state, url, Type4Options{}, {}, &turns);
+    const std::string result = RunType4Probe(state, url, Type4Options{});
     const double probeSeconds = Seconds(Clock::now() - start);
     const long peak = StatusKb("VmHWM:");
 

@@ -5,6 +5,7 @@
 //
 //   bench_type1_body FILE.fls WORK-FOLDER EXPECTED
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +58,16 @@ int main(int argc, char** argv) {
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = StatusKb("VmRSS:");
     const auto start = Clock::now();
-    const WebScanResult result = scan.StartWebScan({state.FlsPath});
+    WebScanResult result;
+    QEventLoop loop;
+    bool ended = false;
+    scan.StartWebScan({state.FlsPath}, [&](const WebScanResult& end) {
+        result = end;
+        ended = true;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const long grown = StatusKb("VmHWM:") - before;
 

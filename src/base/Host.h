@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Every modal or outside-world interaction goes through this seam: the window implements it
@@ -31,4 +32,8 @@ public:
     virtual void OpenWebPage(const std::string& url) = 0;
     virtual void Beep() = 0;
     virtual std::string ClipboardText() = 0;
+    // Runs the work once no box or dialog of this host is open, at once when none is. Work that
+    // finishes in the event loop (a web scan's end) asks its own question only after the box
+    // the user is looking at has closed, never on top of it.
+    virtual void WhenNoDialogOpen(std::function<void()> work) = 0;
 };

@@ -32,6 +32,8 @@ public:
     void OpenWebPage(const std::string&) override {}
     void Beep() override {}
     std::string ClipboardText() override { return {}; }
+    // No dialog is ever open here.
+    void WhenNoDialogOpen(std::function<void()> work) override { work(); }
 
     bool FolderAsked() const { return m_folderAsked; }
     bool QuestionAsked() const { return m_questionAsked; }

@@ -1,4 +1,6 @@
+#include <QEventLoop>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "cli/CommandArgs.h"
@@ -48,20 +50,32 @@ int RunProbe(int argc, char** argv) {
     Type4Options options;
     options.hideTextSizes = args.Has("--text-sizes-off");
     options.downloadText = !args.Has("--no-download");
+    // One URL at a time, in this loop's events; a signal ends the loop as the probe's end does.
+    QEventLoop loop;
+    bool stopped = false;
     StopToken stop;
-    StopOnSignal onSignal(stop);
+    StopOnSignal onSignal(stop, [&] {
+        stopped = true;
+        loop.quit();
+    });
+    std::optional<std::string> result;
+    Type4ProbePool pool(1, [&](Type4Outcome done) {
+        result = std::move(done.state.ProbeResult);
+        loop.quit();
+    });
     int errors = 0;
     for (const auto& url : args.operands) {
-        ProbeState state;
-        ResetProbe(state);
-        const std::string result = ProbeType4Item(state, url, options, [&stop] { return stop.Requested(); });
-        if (stop.Requested()) {
+        result.reset();
+        pool.Submit(0, url, options);
+        while (!result && !stopped)
+            loop.exec();
+        if (stopped) {
             std::fprintf(stderr, "%sstopped\n", kName);
             return 2;
         }
-        if (result == "ERROR")
+        if (*result == "ERROR")
             ++errors;
-        std::printf("%s %s\n", result.c_str(), url.c_str());
+        std::printf("%s %s\n", result->c_str(), url.c_str());
         std::fflush(stdout);
     }
     return errors > 0 ? 1 : 0;

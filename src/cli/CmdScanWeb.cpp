@@ -1,3 +1,4 @@
+#include <QEventLoop>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -121,9 +122,18 @@ int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSe
     scan.SetProgressSink(&turns);
     WebScanResult result;
     {
+        // The scan goes on in this loop's events; it ends the loop with its result.
+        QEventLoop loop;
+        bool ended = false;
         StopToken stop;
         StopOnSignal onSignal(stop, [&scan] { scan.Stop(); });
-        result = scan.StartWebScan(request);
+        scan.StartWebScan(request, [&](const WebScanResult& end) {
+            result = end;
+            ended = true;
+            loop.quit();
+        });
+        if (!ended)
+            loop.exec();
     }
     if (result.outcome != ScanOutcome::Done)
         return CommandFailure(name, FailureText(result, state.FlsPath, state));

@@ -5,9 +5,9 @@
 class ScanLauncher {
 public:
     virtual ~ScanLauncher() = default;
-    // Types 1 and 4: the scan runs to its end inside the call while the window handles its
-    // events (type 1 advances in socket and timer events meanwhile). The scan itself re-enables
-    // the Main controls and clears ScanFromMain when it ends.
+    // Types 1 and 4: the call starts the scan, which goes on in socket and timer events after
+    // it returns. The scan itself re-enables the Main controls and clears ScanFromMain when it
+    // ends.
     virtual void StartWebScan() = 0;
     // Types 2 and 3; runs to its end inside the call. The Scan command then re-enables the
     // Main controls and clears ScanFromMain.

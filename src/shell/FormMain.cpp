@@ -74,12 +74,12 @@ FormMain::FormMain(Host* host)
 
     // Stacking order, bottom to top: a visible panel covers every visible panel below it.
     // Scan the links shows the web scan panel in place of the clipboard panel.
-    m_clipboard = Stack(new ClipboardPanel(this, *this, [this](const WebScanRequest& request) {
-        fraWMP->hide();
-        fraWMS->show();
-        m_pump.YieldThrice();
-        return fraWMS->StartWebScan(request);
-    }));
+    m_clipboard = Stack(
+        new ClipboardPanel(this, *this, [this](const WebScanRequest& request, WebScanFinished finished) {
+            fraWMP->hide();
+            fraWMS->show();
+            fraWMS->StartWebScan(request, std::move(finished));
+        }));
     fraWMP = m_clipboard;
     fraWMC = Stack(new WebCreationPanel(this, *this));
     fraLMC = Stack(new LocalCreationPanel(this, *this));

@@ -10,7 +10,7 @@ class PanelScanLauncher : public ScanLauncher {
 public:
     PanelScanLauncher(WebScanPanel& webScan, LocalScanPanel& localScan);
 
-    // Runs the web scan to its end; it refreshes Main and hands its controls back itself.
+    // Starts the web scan; when it ends, it refreshes Main and hands its controls back itself.
     void StartWebScan() override;
     // Runs the local scan to its end; Main is refreshed afterwards when the scan changed what it shows.
     void StartLocalScan() override;

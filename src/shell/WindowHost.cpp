@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include "base/Settings.h"
@@ -48,17 +49,44 @@ WindowHost::WindowHost(QWidget* owner)
       m_launcher(m_processes),
       m_viewer([this](const std::string& path) { return m_launcher.Open(path); }) {}
 
+WindowHost::OpenDialog::OpenDialog(WindowHost& host) : m_host(host) {
+    ++m_host.m_openDialogs;
+}
+
+WindowHost::OpenDialog::~OpenDialog() {
+    if (--m_host.m_openDialogs == 0 && !m_host.m_waitingWork.empty())
+        QTimer::singleShot(0, &m_host.m_context, [host = &m_host] { host->RunWaitingWork(); });
+}
+
+void WindowHost::WhenNoDialogOpen(std::function<void()> work) {
+    if (m_openDialogs == 0)
+        return work();
+    m_waitingWork.push_back(std::move(work));
+}
+
+void WindowHost::RunWaitingWork() {
+    // One at a time: work that opens a box of its own makes the rest wait for it again.
+    while (m_openDialogs == 0 && !m_waitingWork.empty()) {
+        std::function<void()> work = std::move(m_waitingWork.front());
+        m_waitingWork.erase(m_waitingWork.begin());
+        work();
+    }
+}
+
 void WindowHost::ShowMessage(const std::string& text) {
+    const OpenDialog open(*this);
     frmXPbox box(m_owner);
     box.XPBox(Local(text), "Dovrex", 0, 0);
 }
 
 bool WindowHost::AskYesNo(const std::string& text) {
+    const OpenDialog open(*this);
     frmXPbox box(m_owner);
     return box.XPBox(Local(text), "Dovrex", 1, 0) == frmXPbox::kAnswerYes;
 }
 
 FileDialogResult WindowHost::PickFileDialog(FileDialogMode mode, const std::string& title) {
+    const OpenDialog open(*this);
     QFileDialog dialog(m_owner, Local(title), StartFolder(title));
     dialog.setNameFilters(kFileFilters);
     dialog.selectNameFilter(kFileFilters[0]);
@@ -74,6 +102,7 @@ FileDialogResult WindowHost::PickFileDialog(FileDialogMode mode, const std::stri
 }
 
 std::string WindowHost::PickFolderDialog(const std::string& title) {
+    const OpenDialog open(*this);
     const QString folder = QFileDialog::getExistingDirectory(m_owner, Local(title), StartFolder(title));
     if (!folder.isEmpty())
         RememberFolder(title, folder);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QObject>
 #include <functional>
+#include <vector>
 
 #include "base/Host.h"
 #include "shell/SystemProcessRunner.h"
@@ -29,9 +31,31 @@ public:
     void OpenWebPage(const std::string& url) override;
     void Beep() override;
     std::string ClipboardText() override;
+    // Waits for every box and dialog this host has open; the work then runs from the event loop,
+    // after the handler that opened the last box has returned.
+    void WhenNoDialogOpen(std::function<void()> work) override;
+
+    int OpenDialogs() const { return m_openDialogs; }
 
 private:
+    // Counts a box or dialog of this host as open while it lives.
+    class OpenDialog {
+    public:
+        explicit OpenDialog(WindowHost& host);
+        ~OpenDialog();
+        OpenDialog(const OpenDialog&) = delete;
+        OpenDialog& operator=(const OpenDialog&) = delete;
+
+    private:
+        WindowHost& m_host;
+    };
+
+    void RunWaitingWork();
+
     QWidget* m_owner;
+    int m_openDialogs = 0;
+    std::vector<std::function<void()>> m_waitingWork;
+    QObject m_context;  // ends the queued runs together with the host
     SystemProcessRunner m_processes;
     ViewerLauncher m_launcher;
     Viewer m_viewer;

@@ -82,6 +82,8 @@ void ClipboardPanel::ScanLinks() {
     request.fromClipboard = true;
     // Pasted links are saved however many of them fail.
     request.askBeforeSaving = false;
-    if (m_scanFile(request).SaveBegan())
-        m_window.State().ShownPanel = 0;
+    m_scanFile(request, [this](const WebScanResult& result) {
+        if (result.SaveBegan())
+            m_window.State().ShownPanel = 0;
+    });
 }

@@ -18,10 +18,10 @@ class ctrl_SkinableButton;
 class ClipboardPanel : public QGroupBox {
     Q_OBJECT
 public:
-    using ScanRunner = std::function<WebScanResult(const WebScanRequest&)>;
+    // Shows the web scan panel in place of this one and starts the requested web scan there;
+    // the callback comes at its end.
+    using ScanRunner = std::function<void(const WebScanRequest&, WebScanFinished)>;
 
-    // scanFile shows the web scan panel in place of this one and runs the requested web scan
-    // there.
     ClipboardPanel(QWidget* parent, WindowServices& window, ScanRunner scanFile);
 
     // Replaces the text with the clipboard's text and makes it read-only; nothing when the

@@ -1,6 +1,5 @@
 #include "web/Type1Probe.h"
 
-#include <QEventLoop>
 #include <utility>
 
 #include "fls/FlsRowRules.h"
@@ -44,7 +43,7 @@ int Type1Probe::InFlight() const {
     int busy = 0;
     for (const Slot& s : m_slots)
         busy += s.busy ? 1 : 0;
-    return busy + static_cast<int>(m_progress.finished.size());
+    return busy;
 }
 
 int Type1Probe::SocketRow(int i) const {
@@ -81,6 +80,8 @@ void Type1Probe::StartType1Request(int i) {
     s.buffer.Reset(Type1Request(Type1UsesGet(target.path, s.getMode, s.options.DownloadText), target));
     CloseQuietly(i);
     s.startTick = Clock::now();
+    if (m_sockets.isNull())
+        return;
     try {
         m_sockets->At(i).Connect(SocketValue(target.host),
                                  SocketValue(static_cast<std::int32_t>(target.port)));
@@ -165,10 +166,10 @@ void Type1Probe::OnTimer() {
 
 void Type1Probe::Retry(int i) {
     Slot& s = m_slots.at(static_cast<std::size_t>(i));
-    ++m_progress.retries;
     ++m_rowRetries[s.row];
     s.getMode = false;
     StartType1Request(i);
+    ReportRepeated();
 }
 
 void Type1Probe::Finish(int i, std::string size, bool fromLength, bool application) {
@@ -185,25 +186,7 @@ void Type1Probe::Finish(int i, std::string size, bool fromLength, bool applicati
     s.row = -1;
     s.startTick.reset();
     s.buffer.Reset(std::string());
-    m_progress.finished.push_back(std::move(outcome));
-    WakePoll();
-}
-
-WebProbeProgress Type1Probe::Poll(int waitMs) {
-    if (m_progress.finished.empty() && waitMs > 0 && InFlight() > 0) {
-        // The sockets and the timer advance in events: let them come until a row finishes.
-        QEventLoop loop;
-        m_waiting = &loop;
-        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
-        loop.exec();
-        m_waiting = nullptr;
-    }
-    return std::exchange(m_progress, WebProbeProgress());
-}
-
-void Type1Probe::WakePoll() {
-    if (m_waiting != nullptr)
-        m_waiting->quit();
+    ReportFinished(std::move(outcome));
 }
 
 void Type1Probe::CloseAllSockets() {
@@ -221,11 +204,11 @@ void Type1Probe::AbandonAll() {
         s.row = -1;
     }
     m_rowRetries.clear();
-    m_progress = WebProbeProgress();
-    WakePoll();
 }
 
 void Type1Probe::CloseQuietly(int i) {
+    if (m_sockets.isNull())
+        return;
     try {
         m_sockets->At(i).CloseSocket();
     } catch (const SocketError&) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -13,7 +14,6 @@
 #include "web/Type1Response.h"
 #include "web/WebRowProbe.h"
 
-class QEventLoop;
 class WinsockWMS;
 
 // Type 1 rows for the web scan: the probe's own HTTP/1.0 requests over the ten event sockets of
@@ -21,8 +21,8 @@ class WinsockWMS;
 // the server closes, then classified into a size, "0", "FORCED-ERROR" or "ERROR". A failed
 // request, and one older than the abandon time at a tick of erTimer, is tried again, up to ten
 // tries per row; an ".htm" row without an announced size is asked again with GET for its body.
-// Everything runs in socket and timer events on the window's thread; the scan records the rows in
-// the order they finish.
+// Everything runs in socket and timer events on the window's thread; each finished row and each
+// repeated request is reported as it happens, and the scan records the rows in the order they finish.
 class Type1Probe : public QObject, public WebRowProbe {
     Q_OBJECT
 public:
@@ -36,7 +36,6 @@ public:
 
     bool CanStart() const override;
     void Start(const WebRowRequest& request) override;
-    WebProbeProgress Poll(int waitMs) override;
     int InFlight() const override;
     void AbandonAll() override;
     bool RecordsInRowOrder() const override { return false; }
@@ -76,14 +75,12 @@ private:
     void Retry(int i);
     void Finish(int i, std::string size, bool fromLength, bool application);
     void CloseQuietly(int i);
-    void WakePoll();
 
     std::unique_ptr<WinsockWMS> m_ownSockets;
-    WinsockWMS* m_sockets;
+    // The window's sockets may go before a probe kept after its scan: then nothing is left to close.
+    QPointer<WinsockWMS> m_sockets;
     std::array<Slot, 10> m_slots;
     std::unordered_map<int, int> m_rowRetries;  // RowRetries
     QTimer erTimer;
     std::chrono::milliseconds m_abandonAfter;
-    WebProbeProgress m_progress;  // finished rows and retries since the last Poll
-    QEventLoop* m_waiting = nullptr;
 };

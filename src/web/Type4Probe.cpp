@@ -9,9 +9,6 @@
 
 namespace {
 
-// How long one wait for the transfer lasts before the window's events get their turn.
-constexpr int kWaitSliceMs = 20;
-
 std::string Lower(std::string text) {
     for (auto& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -181,33 +178,4 @@ Type4SizeStep DecideType4Size(const std::string& headers, const Type4Options& op
     if (!options.hideTextSizes && options.downloadText && text)
         return {Type4SizeStep::Kind::Download, 0};
     return {Type4SizeStep::Kind::Size, 0};
-}
-
-std::string ProbeType4Item(ProbeState& state, const std::string& item, const Type4Options& options,
-                           const std::function<bool()>& stop, ProgressSink* sink) {
-    const auto yield = [sink] {
-        if (sink != nullptr)
-            sink->Yield();
-    };
-    ProbeState labels = state;
-    PrepareType4Probe(labels, item);
-    Type4ProbePool pool(1);
-    yield();
-    pool.Submit(0, item, options);
-    for (;;) {
-        std::vector<Type4Outcome> done = pool.Poll(kWaitSliceMs);
-        if (!done.empty()) {
-            state = std::move(done.front().state);
-            break;
-        }
-        yield();
-        if (stop && stop()) {
-            pool.AbandonAll();
-            state = std::move(labels);
-            state.ProbeResult = "ERROR";
-            break;
-        }
-    }
-    yield();
-    return state.ProbeResult;
 }

@@ -10,8 +10,7 @@
 #include "base/ProgressSink.h"
 
 // The type 4 link probe: one HEAD request per FLS item over libcurl, reduced to one result
-// text (a decimal size, "0" or "ERROR"). Several probes may be in flight at once through
-// Type4ProbePool; ProbeType4Item is the one-at-a-time form.
+// text (a decimal size, "0" or "ERROR"). Probes run through Type4ProbePool, one or several at once.
 
 inline constexpr const char* kProbeUserAgent =
     "Mozilla/5.0 (Windows; U; Windows NT 5.2; en-US; rv:1.8.1.11) Gecko/20071127 Firefox/2.0.0.11";
@@ -83,30 +82,28 @@ struct Type4Outcome {
     ProbeState state;
 };
 
-// Up to maxInFlight probes at once on one libcurl multi handle. Nothing blocks: Poll waits at
-// most waitMs for progress, so the caller can process window events between polls.
+// Up to maxInFlight probes at once on one libcurl multi handle, driven by the event loop of the
+// calling thread: a socket notifier per connection and timers for libcurl's time-outs and the
+// transfers' silence limits. Nothing blocks and nothing waits, so a modal box's own loop keeps the
+// probes going. Each finished probe is handed to the callback from the event loop, never from
+// inside Submit; the callback may submit more or abandon the rest.
 class Type4ProbePool {
 public:
-    explicit Type4ProbePool(int maxInFlight);
+    using FinishedCallback = std::function<void(Type4Outcome)>;
+
+    Type4ProbePool(int maxInFlight, FinishedCallback finished);
     ~Type4ProbePool();
     Type4ProbePool(const Type4ProbePool&) = delete;
     Type4ProbePool& operator=(const Type4ProbePool&) = delete;
 
     bool CanSubmit() const;
+    // Probes submitted and not yet handed to the callback.
     int InFlight() const;
     void Submit(int row, const std::string& item, const Type4Options& options);
-    // Drives the transfers for at most waitMs and returns the probes that finished, in any order.
-    std::vector<Type4Outcome> Poll(int waitMs);
-    // Drops every probe in flight without a result.
+    // Drops every probe in flight; none of them reaches the callback.
     void AbandonAll();
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
-
-// One probe to its end, offering the sink (when given) its turns while it waits. Fills state for
-// the labels. `stop` (when given) is asked between waits: true abandons the request and the
-// result is "ERROR" (no response came back).
-std::string ProbeType4Item(ProbeState& state, const std::string& item, const Type4Options& options,
-                           const std::function<bool()>& stop = {}, ProgressSink* sink = nullptr);

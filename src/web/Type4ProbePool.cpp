@@ -1,13 +1,18 @@
 #include <curl/curl.h>
 
+#include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <list>
+#include <map>
 
 #include "web/CurlGlobal.h"
 #include "web/Type4Probe.h"
 #include "web/Type4Transfer.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // One probe on its way: the HEAD request, then, when the size table asks for it, the GET that
 // counts the body.
@@ -18,13 +23,37 @@ struct Probe {
     std::unique_ptr<Type4Transfer> transfer;
 };
 
+// The notifiers of one connection libcurl asked us to watch.
+struct SocketWatch {
+    QSocketNotifier* read = nullptr;
+    QSocketNotifier* write = nullptr;
+};
+
+// A notifier may be the one whose signal is being handled: it goes quiet now and is deleted
+// once the event loop is back.
+void Retire(QSocketNotifier*& notifier) {
+    if (notifier == nullptr)
+        return;
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    notifier = nullptr;
+}
+
 }  // namespace
 
 struct Type4ProbePool::Impl {
     CURLM* multi = nullptr;
     int maxInFlight = 1;
+    FinishedCallback onFinished;
     std::list<Probe> active;
-    std::vector<Type4Outcome> finished;
+    std::vector<Type4Outcome> finished;  // not yet handed to the callback
+    std::map<curl_socket_t, SocketWatch> sockets;
+    QTimer curlTimer;     // libcurl's own time-outs
+    QTimer stallTimer;    // the earliest silence limit of the transfers
+    QTimer deliverTimer;  // probes that finished without a transfer, reported from the event loop
+    bool delivering = false;
+    // Gone when the pool is: a callback that destroys the pool ends the delivery loop.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
 
     void Start(Probe& probe, Type4Transfer::Kind kind, const char* userAgent) {
         probe.transfer =
@@ -97,25 +126,139 @@ struct Type4ProbePool::Impl {
         MoveFinished();
     }
 
-    std::chrono::steady_clock::time_point EarliestDeadline() const {
-        auto earliest = std::chrono::steady_clock::time_point::max();
-        for (const auto& probe : active) {
+    // Transfers silent past their limit end as libcurl ends them when its progress call says so;
+    // libcurl looks only at the transfers whose sockets or timers woke it.
+    void EndStalled() {
+        const auto now = Clock::now();
+        for (Probe& probe : active) {
+            if (!probe.transfer || !probe.transfer->Stalled(now))
+                continue;
+            curl_multi_remove_handle(multi, probe.transfer->Handle());
+            probe.transfer->Finish(CURLE_ABORTED_BY_CALLBACK);
+            Advance(probe);
+        }
+        MoveFinished();
+    }
+
+    void ArmStallTimer() {
+        auto earliest = Clock::time_point::max();
+        for (const Probe& probe : active)
             if (probe.transfer)
                 earliest = std::min(earliest, probe.transfer->StallDeadline());
+        if (earliest == Clock::time_point::max()) {
+            stallTimer.stop();
+            return;
         }
-        return earliest;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(earliest - Clock::now()).count();
+        stallTimer.start(static_cast<int>(std::clamp<long long>(left + 1, 0, 24LL * 3600 * 1000)));
+    }
+
+    // Everything that follows libcurl's work or a stall: results out, the silence timer anew.
+    void AfterAction() {
+        Collect();
+        EndStalled();
+        ArmStallTimer();
+        Deliver();
+    }
+
+    void Act(curl_socket_t socket, int events) {
+        int running = 0;
+        curl_multi_socket_action(multi, socket, events, &running);
+        AfterAction();
+    }
+
+    void Deliver() {
+        if (delivering)
+            return;  // the loop below picks up what finished meanwhile
+        delivering = true;
+        const std::weak_ptr<int> living = alive;
+        while (!finished.empty()) {
+            Type4Outcome outcome = std::move(finished.front());
+            finished.erase(finished.begin());
+            if (onFinished)
+                onFinished(std::move(outcome));
+            if (living.expired())
+                return;
+        }
+        delivering = false;
+    }
+
+    void Watch(curl_socket_t socket, int what) {
+        SocketWatch& watch = sockets[socket];
+        const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+        const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+        if (wantRead && watch.read == nullptr) {
+            watch.read = new QSocketNotifier(socket, QSocketNotifier::Read);
+            QObject::connect(watch.read, &QSocketNotifier::activated, watch.read,
+                             [this, socket] { Act(socket, CURL_CSELECT_IN); });
+        }
+        if (wantWrite && watch.write == nullptr) {
+            watch.write = new QSocketNotifier(socket, QSocketNotifier::Write);
+            QObject::connect(watch.write, &QSocketNotifier::activated, watch.write,
+                             [this, socket] { Act(socket, CURL_CSELECT_OUT); });
+        }
+        if (watch.read != nullptr)
+            watch.read->setEnabled(wantRead);
+        if (watch.write != nullptr)
+            watch.write->setEnabled(wantWrite);
+    }
+
+    void Unwatch(curl_socket_t socket) {
+        const auto it = sockets.find(socket);
+        if (it == sockets.end())
+            return;
+        Retire(it->second.read);
+        Retire(it->second.write);
+        sockets.erase(it);
+    }
+
+    static int OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
+        auto* impl = static_cast<Impl*>(self);
+        if (what == CURL_POLL_REMOVE)
+            impl->Unwatch(socket);
+        else
+            impl->Watch(socket, what);
+        return 0;
+    }
+
+    // libcurl must not be called back from here: the timer runs it from the event loop.
+    static int OnTimer(CURLM*, long timeoutMs, void* self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (timeoutMs < 0)
+            impl->curlTimer.stop();
+        else
+            impl->curlTimer.start(static_cast<int>(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
+        return 0;
     }
 };
 
-Type4ProbePool::Type4ProbePool(int maxInFlight) : m_impl(std::make_unique<Impl>()) {
+Type4ProbePool::Type4ProbePool(int maxInFlight, FinishedCallback finished)
+    : m_impl(std::make_unique<Impl>()) {
     EnsureCurlGlobalInit();
-    m_impl->multi = curl_multi_init();
-    m_impl->maxInFlight = std::max(1, maxInFlight);
+    Impl& impl = *m_impl;
+    impl.multi = curl_multi_init();
+    impl.maxInFlight = std::max(1, maxInFlight);
+    impl.onFinished = std::move(finished);
+    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETFUNCTION, &Impl::OnSocket);
+    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
+    curl_multi_setopt(impl.multi, CURLMOPT_TIMERFUNCTION, &Impl::OnTimer);
+    curl_multi_setopt(impl.multi, CURLMOPT_TIMERDATA, &impl);
+    for (QTimer* timer : {&impl.curlTimer, &impl.stallTimer, &impl.deliverTimer})
+        timer->setSingleShot(true);
+    QObject::connect(&impl.curlTimer, &QTimer::timeout, &impl.curlTimer,
+                     [&impl] { impl.Act(CURL_SOCKET_TIMEOUT, 0); });
+    QObject::connect(&impl.stallTimer, &QTimer::timeout, &impl.stallTimer, [&impl] { impl.AfterAction(); });
+    QObject::connect(&impl.deliverTimer, &QTimer::timeout, &impl.deliverTimer, [&impl] { impl.Deliver(); });
 }
 
 Type4ProbePool::~Type4ProbePool() {
     AbandonAll();
     curl_multi_cleanup(m_impl->multi);
+    for (auto& [socket, watch] : m_impl->sockets) {
+        delete watch.read;
+        delete watch.write;
+    }
 }
 
 bool Type4ProbePool::CanSubmit() const {
@@ -134,28 +277,14 @@ void Type4ProbePool::Submit(int row, const std::string& item, const Type4Options
     probe.state.ConnectTimeout = options.connectTimeout;
     probe.state.SendTimeout = options.sendTimeout;
     probe.state.ReceiveTimeout = options.receiveTimeout;
-    if (!PrepareType4Probe(probe.state, item)) {
+    if (!PrepareType4Probe(probe.state, item))
         probe.state.ProbeResult = "ERROR";
-        m_impl->MoveFinished();
-        return;
-    }
-    m_impl->Start(probe, Type4Transfer::Kind::Head, probe.state.UserAgent.c_str());
+    else
+        m_impl->Start(probe, Type4Transfer::Kind::Head, probe.state.UserAgent.c_str());
     m_impl->MoveFinished();
-}
-
-std::vector<Type4Outcome> Type4ProbePool::Poll(int waitMs) {
-    int running = 0;
-    curl_multi_perform(m_impl->multi, &running);
-    m_impl->Collect();
-    if (m_impl->finished.empty() && !m_impl->active.empty()) {
-        const int wait = TransferWaitMs(m_impl->multi, waitMs, m_impl->EarliestDeadline());
-        curl_multi_poll(m_impl->multi, nullptr, 0, wait, nullptr);
-        curl_multi_perform(m_impl->multi, &running);
-        m_impl->Collect();
-    }
-    std::vector<Type4Outcome> done;
-    done.swap(m_impl->finished);
-    return done;
+    // Reported from the event loop: the caller may be handing out rows in a loop right now.
+    if (!m_impl->finished.empty() && !m_impl->delivering)
+        m_impl->deliverTimer.start(0);
 }
 
 void Type4ProbePool::AbandonAll() {
@@ -163,4 +292,6 @@ void Type4ProbePool::AbandonAll() {
         m_impl->Stop(probe);
     m_impl->active.clear();
     m_impl->finished.clear();
+    m_impl->stallTimer.stop();
+    m_impl->deliverTimer.stop();
 }

@@ -146,18 +146,20 @@ int Type4Transfer::OnPrereq(void* self, char*, char*, int, int) {
 }
 
 int Type4Transfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto* transfer = static_cast<Type4Transfer*>(self);
-    const auto now = Clock::now();
-    if (transfer->m_phase == Phase::Sending) {
+    return static_cast<Type4Transfer*>(self)->Stalled(Clock::now()) ? 1 : 0;
+}
+
+bool Type4Transfer::Stalled(Clock::time_point now) {
+    if (m_phase == Phase::Sending) {
         long sent = 0;
-        curl_easy_getinfo(transfer->m_curl, CURLINFO_REQUEST_SIZE, &sent);
-        if (sent > transfer->m_requestSizeAtPrereq) {
+        curl_easy_getinfo(m_curl, CURLINFO_REQUEST_SIZE, &sent);
+        if (sent > m_requestSizeAtPrereq) {
             // The request is out; from now on the silence is the server's.
-            transfer->m_phase = Phase::Receiving;
-            transfer->m_lastActivity = now;
+            m_phase = Phase::Receiving;
+            m_lastActivity = now;
         }
     }
-    return now > transfer->StallDeadline() ? 1 : 0;
+    return now > StallDeadline();
 }
 
 int TransferWaitMs(CURLM* multi, int waitMs, Clock::time_point deadline) {

@@ -33,6 +33,9 @@ public:
     // When the current silence would end the transfer; time_point::max() while connecting (the
     // connect time-out is libcurl's own then).
     std::chrono::steady_clock::time_point StallDeadline() const;
+    // Whether the silence has lasted past its limit at `now`. Asked by libcurl's progress calls
+    // and by the pool's timer alike, so a transfer that libcurl has no reason to look at ends too.
+    bool Stalled(std::chrono::steady_clock::time_point now);
 
 private:
     enum class Phase { Connecting, Sending, Receiving };

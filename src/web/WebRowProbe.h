@@ -35,22 +35,25 @@ struct WebRowOutcome {
     std::optional<UrlLabels> labels;
 };
 
-// What one Poll brought.
-struct WebProbeProgress {
-    std::vector<WebRowOutcome> finished;  // in the order they finished
-    int retries = 0;                      // requests repeated meanwhile ("Repeated tries")
+// What a probe tells the scan, from the event loop, as it happens.
+struct WebProbeEvents {
+    std::function<void(WebRowOutcome)> rowFinished;
+    std::function<void()> requestRepeated;  // one more try of a row ("Repeated tries")
 };
 
+// Probes advance in the event loop of the window's thread (socket notifiers and timers), so a
+// modal box's own loop keeps them going. They report through the events; none reports from
+// inside Start, and none after AbandonAll.
 class WebRowProbe {
 public:
     virtual ~WebRowProbe() = default;
 
+    virtual void SetEvents(WebProbeEvents events) { m_events = std::move(events); }
+
     // Whether one more row may be started now.
     virtual bool CanStart() const = 0;
     virtual void Start(const WebRowRequest& request) = 0;
-    // Drives the requests for at most waitMs and returns what finished. The scan calls it in a
-    // loop and lets the window handle its events between calls.
-    virtual WebProbeProgress Poll(int waitMs) = 0;
+    // Rows started and not yet reported finished.
     virtual int InFlight() const = 0;
     // Drops every request in flight; none of them reports afterwards.
     virtual void AbandonAll() = 0;
@@ -64,6 +67,19 @@ public:
     virtual std::optional<UrlLabels> CommentRowLabels(const std::string& /*item*/) const {
         return std::nullopt;
     }
+
+protected:
+    void ReportFinished(WebRowOutcome outcome) const {
+        if (m_events.rowFinished)
+            m_events.rowFinished(std::move(outcome));
+    }
+    void ReportRepeated() const {
+        if (m_events.requestRepeated)
+            m_events.requestRepeated();
+    }
+
+private:
+    WebProbeEvents m_events;
 };
 
 class WinsockWMS;

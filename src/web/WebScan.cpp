@@ -12,9 +12,6 @@
 namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kUndefined = "undefined";
-// How long one Poll may wait for the probe before the window gets its events again.
-constexpr int kPollMs = 10;
-
 bool IsErrorMarker(const std::string& cell) {
     return cell == kErrorMarker || cell == kForcedErrorMarker;
 }
@@ -39,11 +36,23 @@ WebScan::WebScan(AppState& state, Host& host, WebScanObserver& observer, WebProb
       m_probes(std::move(probes)),
       m_ending(observer, host, ScannedItems::Links) {}
 
+WebScan::~WebScan() {
+    if (m_probe)
+        m_probe->AbandonAll();
+    if (m_running)
+        m_state.running = RunningOperation::None;
+}
+
 void WebScan::Stop() {
     m_stopRequested = true;
+    if (!m_running || m_ended)
+        return;
     // Type 1 closes its sockets now: no event of a request in flight is handled any more.
     if (m_probe && m_probe->StopAbandonsAll())
         m_probe->AbandonAll();
+    // A step running now (Stop pressed from one of its reports) sees the stop itself.
+    if (!m_stepping)
+        Guarded([this] { Step(); });
 }
 
 bool WebScan::StopSeen() const {
@@ -54,66 +63,92 @@ bool WebScan::ClipboardScan() const {
     return m_request.fromClipboard;
 }
 
-WebScanResult WebScan::StartWebScan(const WebScanRequest& request) {
-    if (OtherOperationRuns(m_state, RunningOperation::WebScan)) {
+void WebScan::Guarded(const std::function<void()>& part) {
+    try {
+        part();
+    } catch (const std::exception&) {
+        if (m_running) {
+            m_ending.Fail(m_result, ScanError::Unexpected);
+            Finish();
+        }
+    }
+}
+
+void WebScan::StartWebScan(const WebScanRequest& request, WebScanFinished finished) {
+    if (m_running || OtherOperationRuns(m_state, RunningOperation::WebScan)) {
         WebScanResult busy;
         busy.outcome = ScanOutcome::Busy;
-        return busy;
+        if (finished)
+            finished(busy);
+        return;
     }
-    RunningMark mark(m_state, RunningOperation::WebScan);
+    m_state.running = RunningOperation::WebScan;
+    m_running = true;
+    m_ended = false;
     m_stopRequested = false;
     m_request = request;
+    m_finished = std::move(finished);
+    m_result = WebScanResult();
     m_ending.Reset();
-    WebScanResult result;
-    try {
-        Scan(result);
-    } catch (const std::exception&) {
-        m_ending.Fail(result, ScanError::Unexpected);
-    }
     if (m_probe)
         m_probe->AbandonAll();
     m_probe.reset();
-    result.counters = m_counters;
-    m_observer.OnFinished(result);
-    return result;
+    Guarded([this] { Begin(); });
 }
 
-bool WebScan::Load(WebScanResult& result) {
+void WebScan::Finish() {
+    m_ended = true;
+    if (m_probe)
+        m_probe->AbandonAll();
+    m_result.counters = m_counters;
+    const WebScanResult result = m_result;
+    WebScanFinished finished = std::move(m_finished);
+    m_finished = nullptr;
+    m_observer.OnFinished(result);
+    m_running = false;
+    m_state.running = RunningOperation::None;
+    if (finished)
+        finished(result);
+}
+
+bool WebScan::Load() {
     const std::string& path = m_request.path;
     if (path.empty()) {
-        m_ending.Fail(result, ScanError::NoFile);
+        m_ending.Fail(m_result, ScanError::NoFile);
         return false;
     }
     FlsTable& table = m_state.table;
     const FlsResult read = ReadFls(table, path, 0, kAnyType, TableColumns::All, m_context);
     if (!read) {
-        result.problem = read.Error().cause;
-        m_ending.Fail(result, LoadError(read.Error()), "File " + path + ": " + result.problem);
+        m_result.problem = read.Error().cause;
+        m_ending.Fail(m_result, LoadError(read.Error()), "File " + path + ": " + m_result.problem);
         return false;
     }
     const int rows = *read;
     if (rows == 0) {
-        m_ending.Fail(result, ScanError::NoData);
+        m_ending.Fail(m_result, ScanError::NoData);
         return false;
     }
-    result.rows = rows;
-    result.flsType = table.FlsType;
+    m_result.rows = rows;
+    m_result.flsType = table.FlsType;
     // Local rows are no links, and a web type without a probe kind cannot be measured.
     m_probe = IsWebType(table.FlsType) && m_probes ? m_probes(table.FlsType, m_settings) : nullptr;
     if (!m_probe) {
-        m_ending.Fail(result, ScanError::WrongType);
+        m_ending.Fail(m_result, ScanError::WrongType);
         return false;
     }
     return true;
 }
 
-void WebScan::Scan(WebScanResult& result) {
+void WebScan::Begin() {
     const std::string& path = m_request.path;
     m_observer.OnReset();
-    if (!Load(result))
-        return;
-    if (StopSeen())
-        return m_ending.Stopped(result);
+    if (!Load())
+        return Finish();
+    if (StopSeen()) {
+        m_ending.Stopped(m_result);
+        return Finish();
+    }
     // The last hint and the loaded line are each followed by an empty line.
     m_observer.OnMessage(kLinkErrorHints[0]);
     m_observer.OnMessage(kLinkErrorHints[1]);
@@ -121,7 +156,7 @@ void WebScan::Scan(WebScanResult& result) {
     m_observer.OnMessage("File " + path + " has been loaded." + kCrLf);
 
     FlsTable& table = m_state.table;
-    m_lastRow = result.rows - 1;
+    m_lastRow = m_result.rows - 1;
     m_observer.OnRunning(true);
     for (int row = 0; row <= m_lastRow; ++row)
         if (!IsCommentItem(table.Item[static_cast<std::size_t>(row)]))
@@ -134,33 +169,60 @@ void WebScan::Scan(WebScanResult& result) {
     m_arrived.clear();
     m_observer.OnStatus("Scanning...");
 
-    if (!RunRows())
-        return m_ending.Stopped(result);
-    EndScan(result);
+    const std::weak_ptr<int> alive = m_alive;
+    WebProbeEvents events;
+    events.rowFinished = [this, alive](WebRowOutcome outcome) {
+        if (!alive.expired())
+            Guarded([this, &outcome] { RowArrived(std::move(outcome)); });
+    };
+    events.requestRepeated = [this, alive] {
+        if (!alive.expired())
+            ++m_counters.RetryCount;
+    };
+    m_probe->SetEvents(std::move(events));
+    Step();
 }
 
-bool WebScan::RunRows() {
+void WebScan::RowArrived(WebRowOutcome outcome) {
+    if (!m_running || m_ended)
+        return;
+    const int row = outcome.row;
+    Ready ready{std::move(outcome), false};
+    if (m_probe->RecordsInRowOrder())
+        m_ready.emplace(row, std::move(ready));
+    else
+        m_arrived.push_back(std::move(ready));
+    if (!m_stepping)
+        Step();
+}
+
+void WebScan::Step() {
+    m_stepping = true;
     const int rows = m_lastRow + 1;
-    m_context.YieldThrice();
-    HandOutRows();
-    m_context.YieldThrice();
     for (;;) {
         RecordReadyRows();
-        if (m_finishedRows == rows)
-            return true;
+        if (m_finishedRows == rows) {
+            m_stepping = false;
+            return EndScan();
+        }
         // A stop takes effect where the next row would be handed out. Once every row is out,
         // the rows in flight finish and the scan saves, as when one row ran at a time.
         if (StopSeen()) {
+            m_stepping = false;
             if (m_nextRow <= m_lastRow || m_probe->StopAbandonsAll()) {
                 m_probe->AbandonAll();
-                return false;
+                m_ending.Stopped(m_result);
+                Finish();
             }
-        } else {
-            HandOutRows();
+            return;
         }
-        Collect(m_probe->Poll(kPollMs));
-        m_context.Yield();
+        // Comment rows are ready as soon as they are handed out: they are recorded in this step.
+        const int handedOut = m_nextRow;
+        HandOutRows();
+        if (m_nextRow == handedOut)
+            break;
     }
+    m_stepping = false;
 }
 
 void WebScan::HandOutRows() {
@@ -191,17 +253,6 @@ void WebScan::StartRowProbe(int row) {
     request.options = m_state.WebOptions;  // read afresh for every row
     request.clipboardScan = ClipboardScan();
     m_probe->Start(request);
-}
-
-void WebScan::Collect(const WebProbeProgress& progress) {
-    m_counters.RetryCount += progress.retries;
-    for (const WebRowOutcome& outcome : progress.finished) {
-        Ready ready{outcome, false};
-        if (m_probe->RecordsInRowOrder())
-            m_ready.emplace(outcome.row, std::move(ready));
-        else
-            m_arrived.push_back(std::move(ready));
-    }
 }
 
 void WebScan::RecordReadyRows() {
@@ -274,8 +325,21 @@ void WebScan::RowFinished(const std::optional<UrlLabels>& labels) {
     m_observer.OnRowFinished(progress);
 }
 
-void WebScan::EndScan(WebScanResult& result) {
+void WebScan::EndScan() {
+    m_ended = true;
     m_probe->AbandonAll();
+    const bool asks = FloorPercent(m_counters.ErrorCount, m_lastRow + 1) > 50 && m_request.askBeforeSaving;
+    if (!asks)
+        return FinishRows();
+    // The question is asked over no other box: a box the user has open is answered first.
+    const std::weak_ptr<int> alive = m_alive;
+    m_host.WhenNoDialogOpen([this, alive] {
+        if (!alive.expired())
+            Guarded([this] { FinishRows(); });
+    });
+}
+
+void WebScan::FinishRows() {
     const int rows = m_lastRow + 1;
     ScanFinish finish;
     finish.rows = rows;
@@ -292,9 +356,10 @@ void WebScan::EndScan(WebScanResult& result) {
         logged = static_cast<int>(m_counters.LogList.size());
         return WriteLog(why);
     };
-    m_ending.Finish(result, finish);
-    if (result.outcome == ScanOutcome::Done)
-        result.refreshMain = m_state.ScanFromMain;
+    m_ending.Finish(m_result, finish);
+    if (m_result.outcome == ScanOutcome::Done)
+        m_result.refreshMain = m_state.ScanFromMain;
+    Finish();
 }
 
 bool WebScan::WriteLog(std::string& why) {

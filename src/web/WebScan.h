@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,14 +19,19 @@ inline constexpr const char* kLinkErrorHints[] = {
     "Web server may not provide information on filesizes (unknown, zero length).",
 };
 
-// Re-measures every row of the web FLS at the request's path, records each outcome beside the previous
-// value, counts link errors, different and unknown sizes, writes the last-scan log and rewrites
-// the FLS, swapped, when anything changed. Runs to its end inside StartWebScan, handing rows to
-// the probe and letting the window handle its events while requests are in flight. Keeps
-// state.running while it runs and refuses to start (Busy) while another operation runs.
+// Re-measures every row of the web FLS at the request's path, records each outcome beside the
+// previous value, counts link errors, different and unknown sizes, writes the last-scan log and
+// rewrites the FLS, swapped, when anything changed. Runs as steps in the event loop: StartWebScan
+// hands out the first rows and returns, each finished row is recorded and the next ones handed
+// out as the probe reports it, and the last row ends the scan. A modal box's own loop keeps it
+// going. Keeps state.running from the start to the end and refuses to start (Busy) while another
+// operation runs.
 class WebScan {
 public:
     WebScan(AppState& state, Host& host, WebScanObserver& observer, WebProbeFactory probes = MakeWebRowProbe);
+    ~WebScan();
+    WebScan(const WebScan&) = delete;
+    WebScan& operator=(const WebScan&) = delete;
 
     void SetProbeSettings(const WebProbeSettings& settings) { m_settings = settings; }
     const WebProbeSettings& ProbeSettings() const { return m_settings; }
@@ -33,7 +39,11 @@ public:
     // (the window repaints and sees Stop there); none by default.
     void SetProgressSink(ProgressSink* sink) { m_context.sink = sink; }
 
-    WebScanResult StartWebScan(const WebScanRequest& request);
+    // Starts the scan and returns. `finished` is called once at its end, after the observer's
+    // OnFinished; a scan that cannot start (busy, a file it cannot scan) has ended before the
+    // call returns. `finished` may run inside the probe's own event: it starts no new scan.
+    void StartWebScan(const WebScanRequest& request, WebScanFinished finished = {});
+    bool Running() const { return m_running; }
     // No further row is handed out. When every row has been handed out already, the rows in
     // flight finish and the scan saves; otherwise it ends at once and writes nothing. Type 1
     // ends at once in either case: its sockets are closed before any further event is handled.
@@ -48,19 +58,25 @@ private:
         bool comment = false;
     };
 
-    void Scan(WebScanResult& result);
-    bool Load(WebScanResult& result);
-    // false when the scan was stopped before every row was handed out.
-    bool RunRows();
+    // Runs one part of the scan; an exception ends the scan with an error rather than leaving
+    // the event handler.
+    void Guarded(const std::function<void()>& part);
+    void Begin();
+    bool Load();
+    // Records what is ready, hands out further rows and ends the scan when its time has come.
+    void Step();
     void HandOutRows();
     void StartRowProbe(int row);
-    void Collect(const WebProbeProgress& progress);
+    void RowArrived(WebRowOutcome outcome);
     void RecordReadyRows();
     void RecordOutcome(const Ready& ready);
     void RecordRowResult(int row);
     void RowFinished(const std::optional<UrlLabels>& labels);
-    void EndScan(WebScanResult& result);
+    void EndScan();
+    void FinishRows();
     bool WriteLog(std::string& why);
+    // Reports the result and clears the busy mark.
+    void Finish();
     bool StopSeen() const;
     bool ClipboardScan() const;
 
@@ -71,8 +87,16 @@ private:
     WebProbeSettings m_settings;
     ScanEnding m_ending;
     WebScanRequest m_request;
+    // Kept after a scan until the next one: the probe's own event may be what ended the scan.
     std::unique_ptr<WebRowProbe> m_probe;
     RunContext m_context;
+    WebScanFinished m_finished;
+    WebScanResult m_result;
+    bool m_running = false;
+    bool m_ended = false;     // the rows are over; the ending (maybe waiting for a box) has begun
+    bool m_stepping = false;  // inside Step: a Stop from an observer is seen by the running step
+    // Gone with the scan: work queued with the host for a scan that no longer exists does nothing.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 
     WebScanCounters m_counters;
     int m_lastRow = -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "fls/ScanEnding.h"
@@ -11,6 +12,9 @@ struct WebScanResult : ScanEndResult {
     int flsType = 0;
     WebScanCounters counters;
 };
+
+// Called once at the end of a web scan with its result.
+using WebScanFinished = std::function<void(const WebScanResult&)>;
 
 // What a web scan reports while it runs; every call has an empty default. Its messages, status
 // word ("Scanning...", "Done.", "Stopped.", "Canceled.", "Error!") and running state (true when the

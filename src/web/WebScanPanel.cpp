@@ -67,24 +67,23 @@ WebScanPanel::WebScanPanel(QWidget* parent, WindowServices& window)
     ResetWebLabels();
 }
 
-WebScanResult WebScanPanel::WebScanFromMain() {
-    if (m_window.BusyGuard() == -1) {
-        WebScanResult busy;
-        busy.outcome = ScanOutcome::Busy;
-        return busy;
-    }
+void WebScanPanel::WebScanFromMain() {
+    if (m_window.BusyGuard() == -1)
+        return;
     txtDisplayWMS->clear();
     m_window.DisableScanViewButtons();
     // The Scan command shows this panel: a scan of an FLS, where the error-rate question applies.
     WebScanRequest request;
     request.path = m_window.State().FlsPath;
-    return StartWebScan(request);
+    StartWebScan(request);
 }
 
-WebScanResult WebScanPanel::StartWebScan(const WebScanRequest& request) {
-    const WebScanResult result = m_scan.StartWebScan(request);
-    HandBackMain(result);
-    return result;
+void WebScanPanel::StartWebScan(const WebScanRequest& request, WebScanFinished then) {
+    m_scan.StartWebScan(request, [this, then = std::move(then)](const WebScanResult& result) {
+        HandBackMain(result);
+        if (then)
+            then(result);
+    });
 }
 
 void WebScanPanel::HandBackMain(const WebScanResult& result) {

@@ -19,11 +19,12 @@ public:
     WebScanPanel(QWidget* parent, WindowServices& window);
 
     // The Main panel's Scan command (the panel is shown, FlsPath and ScanFromMain are set): the
-    // busy guard, an empty display and the View buttons off, then the scan of FlsPath to its end.
-    // Afterwards Main is refreshed when the scan asks for it and gets its controls back.
-    WebScanResult WebScanFromMain();
-    // The scan the request asks for, run to its end on this panel.
-    WebScanResult StartWebScan(const WebScanRequest& request);
+    // busy guard, an empty display and the View buttons off, then the scan of FlsPath is started.
+    // When it ends, Main is refreshed if the scan asks for it and gets its controls back.
+    void WebScanFromMain();
+    // Starts the scan the request asks for on this panel; it runs on in the event loop. `then`
+    // follows the panel's own handling of the end.
+    void StartWebScan(const WebScanRequest& request, WebScanFinished then = {});
 
     // Counters, URL labels and the bar back to their idle texts.
     void ResetWebLabels();

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 WebScanType4Probe::WebScanType4Probe(const WebProbeSettings& settings)
-    : m_pool(std::max(1, settings.jobs)), m_timeout(settings.timeoutMs) {}
+    : m_pool(std::max(1, settings.jobs), [this](Type4Outcome done) { Finished(std::move(done)); }),
+      m_timeout(settings.timeoutMs) {}
 
 void WebScanType4Probe::Start(const WebRowRequest& request) {
     Type4Options options;
@@ -15,15 +16,11 @@ void WebScanType4Probe::Start(const WebRowRequest& request) {
     m_pool.Submit(request.row, request.item, options);
 }
 
-WebProbeProgress WebScanType4Probe::Poll(int waitMs) {
-    WebProbeProgress progress;
-    for (Type4Outcome& done : m_pool.Poll(waitMs)) {
-        WebRowOutcome outcome;
-        outcome.row = done.row;
-        outcome.size = done.state.ProbeResult;
-        const ProbeState& s = done.state;
-        outcome.labels = Type4UrlLabels(s.Scheme, s.Host, s.Port, s.Path);
-        progress.finished.push_back(std::move(outcome));
-    }
-    return progress;
+void WebScanType4Probe::Finished(Type4Outcome done) {
+    WebRowOutcome outcome;
+    outcome.row = done.row;
+    outcome.size = done.state.ProbeResult;
+    const ProbeState& s = done.state;
+    outcome.labels = Type4UrlLabels(s.Scheme, s.Host, s.Port, s.Path);
+    ReportFinished(std::move(outcome));
 }

@@ -11,12 +11,13 @@ public:
 
     bool CanStart() const override { return m_pool.CanSubmit(); }
     void Start(const WebRowRequest& request) override;
-    WebProbeProgress Poll(int waitMs) override;
     int InFlight() const override { return m_pool.InFlight(); }
     void AbandonAll() override { m_pool.AbandonAll(); }
     bool RecordsInRowOrder() const override { return true; }
 
 private:
+    void Finished(Type4Outcome done);
+
     Type4ProbePool m_pool;
     std::chrono::milliseconds m_timeout;
 };

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QThread>
 
 #include "support/CliProcess.h"
 #include "support/ScriptedHttpServer.h"
@@ -80,6 +82,28 @@ TEST_F(ProbeCliTest, ExitStatuses) {
     EXPECT_EQ(server.RequestLines().size(), 2u);  // refused arguments send nothing
 }
 
+// SIGTERM is the Stop button: the probe in flight is abandoned and the command ends at once,
+// after the lines of the URLs already probed.
+TEST_F(ProbeCliTest, SignalStopsTheProbeInFlight) {
+    HttpReply silent;
+    silent.mode = HttpReply::Mode::NeverAnswer;
+    server.Script("/silent", silent);
+    QProcess process;
+    process.start(DOVREX_CLI_PATH, QStringList{"probe", Url("/a.zip"), Url("/silent"), Url("/page.html")});
+    QElapsedTimer waited;
+    waited.start();
+    while (server.RequestLines().size() < 2 && waited.elapsed() < 30000)
+        QThread::msleep(5);
+    ASSERT_EQ(server.RequestLines().size(), 2u);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "1234 " + server.Url("/a.zip") + "\n");
+    EXPECT_EQ(process.readAllStandardError().toStdString(), "dovrex-cli probe: stopped\n");
+    EXPECT_EQ(server.RequestLines().size(), 2u);
+}
+
 // The web commands run in dovrex-cli-web, found beside dovrex-cli (or in the installed helper
 // folder). Without it each web command fails with the cause; the local commands still run.
 TEST(WebProgramHandOver, WebCommandsWithoutTheirProgramFailWithTheCause) {
@@ -95,9 +119,10 @@ TEST(WebProgramHandOver, WebCommandsWithoutTheirProgramFailWithTheCause) {
         const CliOutcome run = RunCliProgram(cli.c_str(), args, dir.File("home"));
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("the program of the web commands, dovrex-cli-web, is not installed (looked for " +
-                               dir.File("dovrex-cli-web")),
-                  std::string::npos)
+        EXPECT_NE(
+            run.err.find("the program of the web commands, dovrex-cli-web, is not installed (looked for " +
+                         dir.File("dovrex-cli-web")),
+            std::string::npos)
             << run.err;
     }
     const CliOutcome local = RunCliProgram(cli.c_str(), {"dvxn", sample}, dir.File("home"));

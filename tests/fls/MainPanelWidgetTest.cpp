@@ -21,6 +21,7 @@
 #include "local/LocalScanPanel.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
+#include "support/EventLoopRun.h"
 #include "web/WebScanPanel.h"
 
 namespace {
@@ -231,6 +232,7 @@ TEST_P(ScanFromMainTest, ShowsTheScanPanelOfTheTypeAndHandsMainBack) {
     ASSERT_EQ(Text(panel->lblFintegritySMS), "seems OK");
     host.QueueAnswer(false);
     RunCommand(MainCommand::Scan);
+    ASSERT_TRUE(RunEventsUntil([&] { return form->State().running == RunningOperation::None; }));
 
     QWidget* scanPanels[] = {form->fraWMS, form->fraLMS};
     EXPECT_TRUE(panel->isHidden());

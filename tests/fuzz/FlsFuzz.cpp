@@ -34,6 +34,7 @@ public:
     void OpenWebPage(const std::string&) override {}
     void Beep() override {}
     std::string ClipboardText() override { return {}; }
+    void WhenNoDialogOpen(std::function<void()> work) override { work(); }
 
 private:
     std::string m_path;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,8 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/ViewFile.h"
 #include "fls/MainPanel.h"
@@ -162,4 +165,34 @@ TEST_F(WindowHostDialogs, EachDialogOpensWhereItWasLastUsedAndAtHomeTheFirstTime
     std::filesystem::remove_all(dir.File("tracked/sub"));
     Pick(folder, "");
     EXPECT_EQ(opened.back(), dir.File("tracked"));
+}
+
+// Work handed over while one of the host's boxes is open waits until the box has closed and the
+// code that opened it has gone on; with no box open it runs at once.
+TEST(WindowHostDeferredWork, RunsOnlyOnceNoBoxOfTheHostIsOpen) {
+    QWidget owner;
+    WindowHost host(&owner);
+    std::vector<std::string> events;
+    host.WhenNoDialogOpen([&events] { events.push_back("at once"); });
+    EXPECT_EQ(events, std::vector<std::string>{"at once"});
+
+    bool handedOver = false;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        if (!handedOver) {
+            handedOver = true;
+            EXPECT_EQ(host.OpenDialogs(), 1);
+            host.WhenNoDialogOpen([&events, &host] {
+                events.push_back("deferred, open boxes " + std::to_string(host.OpenDialogs()));
+            });
+        }
+        QTest::keyClick(modal->focusWidget() != nullptr ? modal->focusWidget() : modal, Qt::Key_Return);
+    });
+    host.ShowMessage("A box the user reads.");
+    events.push_back("box returned");
+    QElapsedTimer waited;
+    waited.start();
+    while (events.size() < 3 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(events, (std::vector<std::string>{"at once", "box returned", "deferred, open boxes 0"}));
 }

@@ -31,6 +31,8 @@ public:
     void OpenWebPage(const std::string& url) override;
     void Beep() override;
     std::string ClipboardText() override;
+    // No dialog of a scripted host stays open: the work runs at once.
+    void WhenNoDialogOpen(std::function<void()> work) override { work(); }
 
     const std::vector<Call>& Calls() const { return m_calls; }
     std::vector<std::string> Texts(const std::string& kind) const;

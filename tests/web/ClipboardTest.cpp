@@ -10,6 +10,7 @@
 #include "WebScanFixture.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "shell/FormMain.h"
+#include "support/EventLoopRun.h"
 #include "support/ScriptedHttpServer.h"
 #include "web/ClipboardFls.h"
 #include "web/ClipboardPanel.h"
@@ -143,6 +144,7 @@ TEST_F(ClipboardPanelTest, ScanTheLinksOfType1OnTheWebScanPanel) {
     QTest::mouseClick(p.chkFLStype1, Qt::LeftButton);
 
     Click(p.cmdScanWMP);
+    ASSERT_TRUE(RunEventsUntil([&] { return form.State().running == RunningOperation::None; }));
 
     EXPECT_FALSE(form.fraWMP->isVisible());
     EXPECT_TRUE(form.fraWMS->isVisible());

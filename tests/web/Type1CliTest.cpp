@@ -10,6 +10,7 @@
 #include "WebScanFixture.h"
 #include "support/CliProcess.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/WebScanRun.h"
 
 namespace {
 
@@ -67,9 +68,7 @@ TEST_F(Type1CliTest, ScanGivesTheFilesOfTheScanInProcess) {
         ScriptedHost host;
         WebScanRecorder observer;
         WebScan scan(state, host, observer);
-        PumpingSink sink;
-        scan.SetProgressSink(&sink);
-        const WebScanResult result = scan.StartWebScan({engineFls});
+        const WebScanResult result = RunWebScan(scan, {engineFls});
         ASSERT_EQ(result.outcome, ScanOutcome::Done);
 
         EXPECT_EQ(TempDir::Read(cliFls), TempDir::Read(engineFls));

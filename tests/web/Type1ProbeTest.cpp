@@ -12,6 +12,7 @@
 #include "WebScanFixture.h"
 #include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/WebScanRun.h"
 #include "web/Type1Classification.h"
 #include "web/Type1Probe.h"
 #include "web/Type1Request.h"
@@ -152,7 +153,7 @@ struct Type1ScanTest : WebScanEngineTest {
         settings.type1TimerMs = timerMs;
         settings.type1AbandonMs = abandonMs;
         scan.SetProbeSettings(settings);
-        return scan.StartWebScan({fls, clipboard, !clipboard});
+        return RunWebScan(scan, {fls, clipboard, !clipboard});
     }
     bool clipboard = false;  // the scan of pasted links
     std::string Log() const { return TempDir::Read(state.LastScanLogPath()); }
@@ -337,16 +338,18 @@ TEST_F(Type1ScanTest, ThreeRowsTakeTheFirstThreeSocketsAndFinishInAnyOrder) {
 
     std::vector<int> order;
     std::vector<std::string> sizes(3);
+    WebProbeEvents events;
+    events.rowFinished = [&](WebRowOutcome outcome) {
+        order.push_back(outcome.row);
+        if (order.size() < 3)
+            server.OpenGate(std::to_string(answerOrder[order.size()]));
+        sizes[static_cast<std::size_t>(outcome.row)] = outcome.size;
+        EXPECT_TRUE(outcome.copyInClipboardScan);
+        EXPECT_TRUE(outcome.application);
+    };
+    probe.SetEvents(std::move(events));
     server.OpenGate(std::to_string(answerOrder[0]));
-    for (int polls = 0; order.size() < 3 && polls < 500; ++polls)
-        for (const WebRowOutcome& outcome : probe.Poll(20).finished) {
-            order.push_back(outcome.row);
-            if (order.size() < 3)
-                server.OpenGate(std::to_string(answerOrder[order.size()]));
-            sizes[static_cast<std::size_t>(outcome.row)] = outcome.size;
-            EXPECT_TRUE(outcome.copyInClipboardScan);
-            EXPECT_TRUE(outcome.application);
-        }
+    RunEventsUntil([&] { return order.size() == 3; }, std::chrono::seconds(10));
     EXPECT_EQ(order, answerOrder);
     EXPECT_EQ(sizes, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(probe.InFlight(), 0);

@@ -2,10 +2,12 @@
 
 #include <QTimer>
 #include <chrono>
+#include <vector>
 
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TestRun.h"
+#include "support/Type4ProbeRun.h"
 #include "web/Type4Probe.h"
 
 // The probe against the scripted server on 127.0.0.1: what it sends, and what it makes of
@@ -30,7 +32,7 @@ protected:
 
     std::string Probe(const std::string& item, const Type4Options& options = Quick()) {
         ResetProbe(state);
-        return ProbeType4Item(state, item, options);
+        return RunType4Probe(state, item, options);
     }
 
     ScriptedHttpServer server;
@@ -234,7 +236,7 @@ TEST_F(Type4ProbeHttpTest, EndlessBodyIsAbandonedOnStop) {
     server.Script("/endless.txt", endless);
     const auto start = Clock::now();
     int asked = 0;
-    const std::string result = ProbeType4Item(state, server.Url("/endless.txt"), Quick(), [&] {
+    const std::string result = RunType4Probe(state, server.Url("/endless.txt"), Quick(), [&] {
         ++asked;
         return Clock::now() - start > 300ms;
     });
@@ -252,28 +254,25 @@ TEST_F(Type4ProbeHttpTest, EndlessBodyIsAbandonedOnStop) {
               0);
 }
 
-TEST_F(Type4ProbeHttpTest, TheSinkGetsItsTurnsWhileTheProbeWaits) {
-    // The answer waits for a timer of the window: the probe ends only if the sink runs events.
+TEST_F(Type4ProbeHttpTest, TheProbeAdvancesInTheEventLoopAndNeverBlocks) {
     HttpReply late = HttpReply::Ok("application/zip", "abc");
     late.gate = "timer";
     server.Script("/late.zip", late);
-    bool fired = false;
+    std::vector<std::string> order;
+    Type4ProbePool pool(1, [&order](Type4Outcome done) { order.push_back(done.state.ProbeResult); });
+    pool.Submit(0, server.Url("/late.zip"), Quick());
+    // Submit only starts the request; the answer comes through the event loop, which handles
+    // other events (the window's) meanwhile.
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(pool.InFlight(), 1);
+    // The answer waits for a timer of the window: it comes only if events run meanwhile.
     QTimer::singleShot(20, [&] {
-        fired = true;
+        order.push_back("timer");
         server.OpenGate("timer");
     });
-    PumpingSink sink;
-    ResetProbe(state);
-    EXPECT_EQ(ProbeType4Item(state, server.Url("/late.zip"), Quick(), {}, &sink), "3");
-    EXPECT_TRUE(fired);
-
-    // Without a sink the probe runs none of its caller's events.
-    fired = false;
-    QTimer::singleShot(0, [&] { fired = true; });
-    EXPECT_EQ(Probe(server.Url("/late.zip")), "3");
-    EXPECT_FALSE(fired);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(fired);
+    EXPECT_TRUE(RunEventsUntil([&order] { return order.size() == 2; }, 10s));
+    EXPECT_EQ(order, (std::vector<std::string>{"timer", "3"}));
+    EXPECT_EQ(pool.InFlight(), 0);
 }
 
 TEST_F(Type4ProbeHttpTest, ProxyFromTheEnvironment) {

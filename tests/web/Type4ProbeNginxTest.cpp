@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/Type4ProbeRun.h"
 #include "web/Type4Probe.h"
 
 // The probe against a real web server (nginx on 127.0.0.1, plain and TLS), one at a time and
@@ -41,7 +43,7 @@ protected:
 
     static std::string Probe(const std::string& item, ProbeState& state) {
         ResetProbe(state);
-        return ProbeType4Item(state, item, Quick());
+        return RunType4Probe(state, item, Quick());
     }
 
     static inline NginxServer* nginx = nullptr;
@@ -86,7 +88,7 @@ TEST_F(Type4ProbeNginxTest, PageWithoutSizeIsDownloadedOverTheSameTransport) {
     Type4Options hide = Quick();
     hide.hideTextSizes = true;
     ResetProbe(state);
-    EXPECT_EQ(ProbeType4Item(state, nginx->TlsUrl("/ssi/page.html"), hide), "0");
+    EXPECT_EQ(RunType4Probe(state, nginx->TlsUrl("/ssi/page.html"), hide), "0");
 }
 
 TEST_F(Type4ProbeNginxTest, ManyInFlightGiveTheSameResultsAsOneAtATime) {
@@ -116,21 +118,24 @@ TEST_F(Type4ProbeNginxTest, ManyInFlightGiveTheSameResultsAsOneAtATime) {
         oneAtATime.push_back(Probe(item, state));
     }
 
-    Type4ProbePool pool(8);
     std::map<int, std::string> results;
     std::size_t next = 0;
     int maxInFlight = 0;
-    for (int polls = 0; results.size() < items.size() && polls < 2000; ++polls) {
+    std::function<void()> submitMore;
+    Type4ProbePool pool(8, [&](Type4Outcome outcome) {
+        EXPECT_EQ(outcome.state.Path, items[outcome.row].substr(items[outcome.row].find('/', 8)));
+        results[outcome.row] = outcome.state.ProbeResult;
+        submitMore();
+    });
+    submitMore = [&] {
         while (next < items.size() && pool.CanSubmit()) {
             pool.Submit(static_cast<int>(next), items[next], Quick());
             ++next;
         }
         maxInFlight = std::max(maxInFlight, pool.InFlight());
-        for (auto& outcome : pool.Poll(20)) {
-            EXPECT_EQ(outcome.state.Path, items[outcome.row].substr(items[outcome.row].find('/', 8)));
-            results[outcome.row] = outcome.state.ProbeResult;
-        }
-    }
+    };
+    submitMore();
+    EXPECT_TRUE(RunEventsUntil([&] { return results.size() == items.size(); }, std::chrono::seconds(30)));
     EXPECT_EQ(maxInFlight, 8);
     EXPECT_EQ(pool.InFlight(), 0);
     ASSERT_EQ(results.size(), items.size());
@@ -150,30 +155,30 @@ TEST_F(Type4ProbeNginxTest, AbandonAllDropsEveryProbeInFlight) {
     silent.mode = HttpReply::Mode::NeverAnswer;
     scripted.Script("/silent", silent);
 
-    Type4ProbePool pool(4);
+    std::vector<Type4Outcome> done;
+    Type4ProbePool pool(4, [&done](Type4Outcome outcome) { done.push_back(std::move(outcome)); });
     pool.Submit(0, scripted.Url("/endless.txt"), Quick());
     pool.Submit(1, scripted.Url("/silent"), Quick());
     pool.Submit(2, scripted.Url("/endless.txt"), Quick());
-    pool.Submit(3, "http://127.0.0.1:99999/x", Quick());  // finished at once, not yet returned
+    pool.Submit(3, "http://127.0.0.1:99999/x", Quick());  // finished at once, not yet reported
     EXPECT_FALSE(pool.CanSubmit());
+    EXPECT_TRUE(done.empty());  // never from inside Submit
     // Abandoned once the server holds the silent HEAD and both endless GETs (after their HEADs):
     // a connection dropped before its request was read would count as no client gone.
-    for (int i = 0; i < 500 && scripted.Requests().size() < 5; ++i)
-        EXPECT_TRUE(pool.Poll(10).size() <= 1u);
+    RunEventsUntil([&] { return scripted.Requests().size() >= 5; }, std::chrono::seconds(5));
     ASSERT_EQ(scripted.Requests().size(), 5u);
+    EXPECT_LE(done.size(), 1u);
     pool.AbandonAll();
     EXPECT_EQ(pool.InFlight(), 0);
     EXPECT_TRUE(pool.CanSubmit());
-    EXPECT_TRUE(pool.Poll(0).empty());
-    for (int i = 0; i < 500 && scripted.ClientsGone() < 3; ++i)
-        std::this_thread::sleep_for(10ms);
+    done.clear();
+    RunEventsUntil([&] { return scripted.ClientsGone() >= 3; }, std::chrono::seconds(2));
     EXPECT_EQ(scripted.ClientsGone(), 3);
+    EXPECT_TRUE(done.empty());  // nothing abandoned reports afterwards
 
     // The pool goes on with new work after abandoning.
     pool.Submit(7, nginx->Url("/site/index.html"), Quick());
-    std::vector<Type4Outcome> done;
-    for (int i = 0; i < 100 && done.empty(); ++i)
-        done = pool.Poll(20);
+    RunEventsUntil([&] { return !done.empty(); }, std::chrono::seconds(5));
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].row, 7);
     EXPECT_EQ(done[0].state.ProbeResult, "2345");

@@ -1,3 +1,7 @@
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +15,7 @@
 #include "support/CliProcess.h"
 #include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/WebScanRun.h"
 
 namespace {
 
@@ -61,7 +66,7 @@ TEST_F(WebScanCliTest, CommandLineScanEqualsTheEngineByteForByte) {
     ScriptedHost host;
     WebScanRecorder observer;
     WebScan scan(state, host, observer);
-    ASSERT_EQ(scan.StartWebScan({state.FlsPath}).outcome, ScanOutcome::Done);
+    ASSERT_EQ(RunWebScan(scan, {state.FlsPath}).outcome, ScanOutcome::Done);
 
     EXPECT_EQ(TempDir::Read(cliFls), TempDir::Read(state.FlsPath));
     EXPECT_EQ(TempDir::Read(CliLog()), TempDir::Read(state.LastScanLogPath()));
@@ -139,6 +144,42 @@ TEST_F(WebScanCliTest, ARefusalNamesItsCause) {
         << noLog.err;
     EXPECT_GT(noLog.err.size(), ("dovrex-cli scan: cannot write the log " + CliLog() + ": \n").size());
     EXPECT_NE(noLog.out.find("Cannot write the log " + CliLog() + ": "), std::string::npos) << noLog.out;
+}
+
+// SIGTERM is the Stop button: rows are still waiting to be handed out, so the scan ends at once
+// and writes nothing.
+TEST_F(WebScanCliTest, SignalStopsTheScanAndWritesNothing) {
+    ScriptedHttpServer server;
+    HttpReply silent;
+    silent.mode = HttpReply::Mode::NeverAnswer;
+    std::string text = Header(4);
+    for (int i = 0; i < 12; ++i) {
+        server.Script("/s" + std::to_string(i), silent);
+        text += WebRow(server.Url("/s" + std::to_string(i)), "1", "1");
+    }
+    const std::string fls = dir.Write("silent.fls", text);
+    home.Write("Documents/Calvenor/Dovrex_lastscan.log", "previous log");
+
+    QProcess scan;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", QString::fromStdString(home.Path()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File(".config")));
+    env.remove("XDG_DOCUMENTS_DIR");
+    scan.setProcessEnvironment(env);
+    scan.start(DOVREX_CLI_PATH, {"scan", QString::fromStdString(fls)});
+    QElapsedTimer waited;
+    waited.start();
+    while (server.RequestLines().size() < 8 && waited.elapsed() < 30000)
+        QThread::msleep(5);
+    ASSERT_EQ(server.RequestLines().size(), 8u);  // eight in flight, four not handed out
+    scan.terminate();
+    ASSERT_TRUE(scan.waitForFinished(30000));
+    EXPECT_EQ(scan.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(scan.exitCode(), 2);
+    EXPECT_NE(scan.readAllStandardOutput().toStdString().find("\nStopped.\n"), std::string::npos);
+    EXPECT_EQ(scan.readAllStandardError().toStdString(), "dovrex-cli scan: stopped; nothing was written\n");
+    EXPECT_EQ(TempDir::Read(fls), text);
+    EXPECT_EQ(TempDir::Read(CliLog()), "previous log");
 }
 
 }  // namespace

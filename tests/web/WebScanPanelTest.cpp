@@ -14,6 +14,7 @@
 #include "kit/ctrl_SkinableButton.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
+#include "support/EventLoopRun.h"
 #include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
 #include "web/WebScanPanel.h"
@@ -43,7 +44,7 @@ protected:
     }
 
     // Browse to the file on Main, then Run with "Scan"; while the scan runs, during() is called
-    // once from the first event pump after the Stop button came on.
+    // once from the event loop after the Stop button came on. Returns when the scan has ended.
     void ScanFromMain(const std::string& fls, const std::function<void()>& during = {}) {
         host.QueueFile(fls);
         Click(form.fraSMS->cmdBrowseSMS);
@@ -59,6 +60,7 @@ protected:
         probe.start(5);
         form.fraSMS->ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::Scan));
         Click(form.fraSMS->cmdRunSMS);
+        EXPECT_TRUE(RunEventsUntil([&] { return form.State().running == RunningOperation::None; }));
         EXPECT_TRUE(ran);
     }
     bool MainControlsEnabled() const {

@@ -13,6 +13,7 @@
 #include "fls/FlsFile.h"
 #include "fls/ScanEnding.h"
 #include "support/ScriptedHttpServer.h"
+#include "support/WebScanRun.h"
 #include "web/WebLabels.h"
 
 namespace {
@@ -26,7 +27,7 @@ struct WebScanTest : WebScanEngineTest {
         settings.jobs = jobs;
         settings.timeoutMs = 2000;
         scan.SetProbeSettings(settings);
-        return scan.StartWebScan({fls});
+        return RunWebScan(scan, {fls});
     }
     std::string Log() const { return TempDir::Read(state.LastScanLogPath()); }
     std::string Dead(const std::string& path) const {
@@ -235,14 +236,14 @@ TEST_F(WebScanTest, ManyLinkErrorsAskBeforeSavingWhenTheRequestSaysSo) {
     state.FlsPath = state.CheckedFlsPath = fls;
 
     host.QueueAnswer(false);
-    EXPECT_EQ(scan.StartWebScan({fls}).outcome, ScanOutcome::Canceled);
+    EXPECT_EQ(RunWebScan(scan, {fls}).outcome, ScanOutcome::Canceled);
     EXPECT_EQ(host.Texts("question"), std::vector<std::string>{ManyLinkErrorsQuestion(75)});
     EXPECT_EQ(TempDir::Read(fls), text);
     EXPECT_EQ(TempDir::Read(previousLog), "previous log");
 
     // Pasted links are saved however many fail, and keep their own rules (no different sizes).
     observer = WebScanRecorder();
-    EXPECT_EQ(scan.StartWebScan({fls, true, false}).outcome, ScanOutcome::Done);
+    EXPECT_EQ(RunWebScan(scan, {fls, true, false}).outcome, ScanOutcome::Done);
     EXPECT_EQ(host.Count("question"), 1);
     EXPECT_TRUE(Log().starts_with(Header(4) + Q({"#Link errors:3 from 4", "#", "#"})));
     EXPECT_EQ(observer.labels.back().diffs, " n/a");
@@ -305,14 +306,16 @@ std::vector<int> g_finishOrder;
 class OrderRecordingProbe : public WebRowProbe {
 public:
     explicit OrderRecordingProbe(std::unique_ptr<WebRowProbe> inner) : m_inner(std::move(inner)) {}
+    void SetEvents(WebProbeEvents events) override {
+        auto rowFinished = std::move(events.rowFinished);
+        events.rowFinished = [rowFinished](WebRowOutcome outcome) {
+            g_finishOrder.push_back(outcome.row);
+            rowFinished(std::move(outcome));
+        };
+        m_inner->SetEvents(std::move(events));
+    }
     bool CanStart() const override { return m_inner->CanStart(); }
     void Start(const WebRowRequest& request) override { m_inner->Start(request); }
-    WebProbeProgress Poll(int waitMs) override {
-        WebProbeProgress progress = m_inner->Poll(waitMs);
-        for (const WebRowOutcome& outcome : progress.finished)
-            g_finishOrder.push_back(outcome.row);
-        return progress;
-    }
     int InFlight() const override { return m_inner->InFlight(); }
     void AbandonAll() override { m_inner->AbandonAll(); }
     bool RecordsInRowOrder() const override { return m_inner->RecordsInRowOrder(); }
@@ -352,7 +355,7 @@ TEST_F(WebScanTest, EightInFlightGiveTheOutputsOfOneAtATime) {
         WebProbeSettings settings;
         settings.jobs = jobs;
         recorded.SetProbeSettings(settings);
-        EXPECT_EQ(recorded.StartWebScan({fls}).outcome, ScanOutcome::Done);
+        EXPECT_EQ(RunWebScan(recorded, {fls}).outcome, ScanOutcome::Done);
         Run r{TempDir::Read(fls), Log(), observer.messages, observer.Scanned(), {}, g_finishOrder};
         for (const WebScanLabels& l : observer.labels)
             r.urls.push_back(l.url.folder + l.url.file + l.errors + l.diffs + l.unknown);
