@@ -71,11 +71,6 @@ struct Type4SizeStep {
 };
 Type4SizeStep DecideType4Size(const std::string& headers, const Type4Options& options);
 
-// Downloads the body at url and returns how many bytes it had (kept nowhere), 0 when the
-// transfer failed. Blocks; `stop` (when given) is asked between waits and abandons it (0).
-std::int64_t DownloadBody(const std::string& url, const Type4Options& options,
-                          const std::function<bool()>& stop = {});
-
 // A finished probe: the row it was submitted for and its state (ProbeResult is the result text).
 struct Type4Outcome {
     int row = -1;

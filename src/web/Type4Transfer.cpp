@@ -161,17 +161,3 @@ bool Type4Transfer::Stalled(Clock::time_point now) {
     }
     return now > StallDeadline();
 }
-
-int TransferWaitMs(CURLM* multi, int waitMs, Clock::time_point deadline) {
-    long wait = waitMs;
-    long curlWants = -1;
-    curl_multi_timeout(multi, &curlWants);
-    if (curlWants >= 0)
-        wait = std::min(wait, curlWants);
-    if (deadline != Clock::time_point::max()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        wait = std::min<long>(wait, std::max<long>(left + 1, 0));
-    }
-    return static_cast<int>(std::max<long>(wait, 0));
-}

@@ -60,7 +60,3 @@ private:
     std::chrono::steady_clock::time_point m_lastActivity;
     long m_requestSizeAtPrereq = 0;
 };
-
-// How long a poll of `multi` may wait: at most waitMs, less when libcurl's own timers or the
-// earliest silence deadline of its transfers come sooner.
-int TransferWaitMs(CURLM* multi, int waitMs, std::chrono::steady_clock::time_point deadline);

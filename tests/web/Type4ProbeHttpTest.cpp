@@ -247,11 +247,6 @@ TEST_F(Type4ProbeHttpTest, EndlessBodyIsAbandonedOnStop) {
     for (int i = 0; i < 100 && server.ClientsGone() == 0; ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(server.ClientsGone(), 1);
-
-    const auto downloadStart = Clock::now();
-    EXPECT_EQ(DownloadBody(server.Url("/endless.txt"), Quick(),
-                           [&] { return Clock::now() - downloadStart > 200ms; }),
-              0);
 }
 
 TEST_F(Type4ProbeHttpTest, TheProbeAdvancesInTheEventLoopAndNeverBlocks) {
