@@ -56,7 +56,8 @@ void BM_ReadFls(benchmark::State& state) {
         state.SkipWithError("fixture not written");
     FlsTable table;
     for (auto _ : state) {
-        if (const FlsResult read = ReadFls(table, path, 0, kTypedFile, TableColumns::All, context); !read || *read != kRows)
+        if (const FlsResult read = ReadFls(table, path, 0, kTypedFile, TableColumns::All, context);
+            !read || *read != kRows)
             state.SkipWithError("ReadFls failed");
     }
     state.SetItemsProcessed(state.iterations() * kRows);

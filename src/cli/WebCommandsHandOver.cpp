@@ -46,14 +46,15 @@ int HandOver(int argc, char** argv) {
         std::fflush(stdout);
         std::fflush(stderr);
         ::execv(program.c_str(), args.data());
-        std::fprintf(stderr, "dovrex-cli: cannot start %s: %s\n", program.c_str(), SystemErrorText(errno).c_str());
+        std::fprintf(stderr, "dovrex-cli: cannot start %s: %s\n", program.c_str(),
+                     SystemErrorText(errno).c_str());
         return 2;
     }
     std::string looked;
     for (const std::string& program : candidates)
         looked += (looked.empty() ? " (looked for " : " and ") + program;
-    std::fprintf(stderr, "dovrex-cli: the program of the web commands, %s, is not installed%s%s\n", kWebProgram,
-                 looked.c_str(), looked.empty() ? "" : ")");
+    std::fprintf(stderr, "dovrex-cli: the program of the web commands, %s, is not installed%s%s\n",
+                 kWebProgram, looked.c_str(), looked.empty() ? "" : ")");
     return 2;
 }
 }  // namespace

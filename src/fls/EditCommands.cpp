@@ -44,7 +44,8 @@ void EditCommands::Swap() {
     if (!rows)
         return;
     AppState& state = m_core.State();
-    if (const FlsWriteResult written = WriteFls(state.table, *rows, state.FlsPath, true, m_core.Window().Context());
+    if (const FlsWriteResult written =
+            WriteFls(state.table, *rows, state.FlsPath, true, m_core.Window().Context());
         !written)
         return FailWithCause("write", state.FlsPath, written.Error().cause);
     m_core.AnalyseFls(FlsSource::ReloadChecked());

@@ -129,7 +129,8 @@ bool ScanEnding::Save(ScanEndResult& result, const ScanFinish& finish) {
         case SaveChoice::Rewrite:
             break;
     }
-    if (const FlsWriteResult written = WriteFls(*finish.table, finish.rows, finish.save.flsPath, true, finish.context);
+    if (const FlsWriteResult written =
+            WriteFls(*finish.table, finish.rows, finish.save.flsPath, true, finish.context);
         !written) {
         result.problem = written.Error().cause;
         return false;

@@ -29,8 +29,8 @@ inline QRect TwipsRectToPixels(double left, double top, double width, double hei
 // The designed faces (Verdana, Tahoma) are rarely installed here; DejaVu Sans Condensed has close widths.
 inline QFont KitFont(const QString& family, double pointSize, bool bold = false) {
     QFont font;
-    font.setFamilies(QStringList{family, QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"),
-                                 QStringLiteral("Sans Serif")});
+    font.setFamilies(QStringList{family, QStringLiteral("DejaVu Sans Condensed"),
+                                 QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;

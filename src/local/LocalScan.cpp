@@ -19,7 +19,10 @@ constexpr const char* kCrLf = "\r\n";
 }  // namespace
 
 LocalScan::LocalScan(AppState& state, Host& host, LocalScanObserver& observer, const RunContext& context)
-    : m_state(state), m_host(host), m_observer(observer), m_ending(observer, host, ScannedItems::Files),
+    : m_state(state),
+      m_host(host),
+      m_observer(observer),
+      m_ending(observer, host, ScannedItems::Files),
       m_context(context) {
     if (m_context.stop == nullptr)
         m_context.stop = &m_ownStop;

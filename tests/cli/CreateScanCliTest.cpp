@@ -450,7 +450,8 @@ TEST_F(CreateScanCliTest, HelpForTheProgramAndEachCommand) {
     };
     const Case cases[] = {
         {{"--help"}, "usage: dovrex-cli COMMAND"},
-        {{"create", "--help"}, "usage: dovrex-cli create [--relative | --prefix TEXT] [--threads N] FOLDER OUTPUT.fls"},
+        {{"create", "--help"},
+         "usage: dovrex-cli create [--relative | --prefix TEXT] [--threads N] FOLDER OUTPUT.fls"},
         {{"scan", "-h"}, "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls"},
     };
     for (const Case& c : cases) {

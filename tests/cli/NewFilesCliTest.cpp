@@ -62,7 +62,8 @@ TEST_F(NewFilesCliTest, NewPrintsTheNewFilesAndTellsByItsStatus) {
     const Refused refused[] = {
         {{"new", tree, rel}, "a type 3 file needs --base FOLDER"},
         {{"new", tree, web}, "wrong type"},
-        {{"new", tree, dir.Write("bad.fls", Header(2) + "\"x\",\"1\"\r\n")}, "not an FLS file: line 2 has 2 fields"},
+        {{"new", tree, dir.Write("bad.fls", Header(2) + "\"x\",\"1\"\r\n")},
+         "not an FLS file: line 2 has 2 fields"},
         {{"new", tree + "a.txt", abs}, "not a folder"},
         {{"new", tree}, "give FOLDER and FILE.fls"},
         {{"new", "--recursive", tree, abs}, "unknown option"},

@@ -20,8 +20,9 @@ TEST(StringViewSet, FindsWhatWasInsertedAndNothingElse) {
             set.Insert(key);
         for (const std::string& key : keys)
             EXPECT_TRUE(set.Contains(key)) << key;
-        for (const std::string& absent : {std::string("/data/a/"), std::string("/data/"), std::string("/data/A"),
-                                          std::string("/data/d0/file0.da"), std::string("/data/d0/file5000.dat")})
+        for (const std::string& absent :
+             {std::string("/data/a/"), std::string("/data/"), std::string("/data/A"),
+              std::string("/data/d0/file0.da"), std::string("/data/d0/file5000.dat")})
             EXPECT_FALSE(set.Contains(absent)) << absent;
     }
     StringViewSet empty;
