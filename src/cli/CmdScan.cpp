@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/NewFilesReport.h"
 #include "cli/ProgressLine.h"
+#include "cli/ScanFailureText.h"
 #include "cli/ScanMessage.h"
 #include "cli/StopOnSignal.h"
 #include "cli/WebCommands.h"
@@ -106,46 +107,6 @@ bool HasWebScanOptions(const CommandArgs& args) {
            args.Has("--forced-errors");
 }
 
-// The one line on standard error for a scan that ended without its result.
-std::string FailureText(const LocalScanResult& result, const std::string& fls, const AppState& state) {
-    switch (result.outcome) {
-        case ScanOutcome::Canceled:
-            return std::to_string(FloorPercent(result.errorCount, result.rows)) +
-                   "% of scanned files had file errors; nothing was written (give --yes to save anyway)";
-        case ScanOutcome::Stopped:
-            return "stopped; nothing was written";
-        default:
-            break;
-    }
-    // The cause, where a file could not be read or written: missing, a folder, not an FLS (which
-    // line), permission denied, the disk full.
-    const std::string cause = result.problem.empty() ? std::string() : ": " + result.problem;
-    switch (result.error) {
-        case ScanError::WrongType:
-            return fls +
-                   ": wrong type: only local FLS files with a type header (types 2 and 3) can be scanned";
-        case ScanError::NoData:
-            return fls + ": no data in file";
-        case ScanError::NoBaseFolder:
-            return fls + ": a type 3 file needs --base FOLDER";
-        case ScanError::NoFile:
-        case ScanError::Unreadable:
-            return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
-        case ScanError::LogNotWritten:
-            return "cannot write the log " + state.LastScanLogPath() + cause;
-        case ScanError::FlsNotRewritten:
-            return "cannot rewrite " + fls + cause;
-        case ScanError::None:
-        case ScanError::Unexpected:
-            break;
-    }
-    // Something unforeseen: named by how far the scan came.
-    if (result.rows == 0)
-        return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
-    if (!result.logWritten)
-        return "cannot write the log " + state.LastScanLogPath() + cause;
-    return "cannot rewrite " + fls + cause;
-}
 }  // namespace
 
 int RunScan(int argc, char** argv) {
@@ -207,7 +168,12 @@ int RunScan(int argc, char** argv) {
     ReleaseDigestProvider();
 
     if (result.outcome != ScanOutcome::Done)
-        return CommandFailure(kName, FailureText(result, fls, state));
+        return CommandFailure(
+            kName, ScanFailureText(result, result.rows, result.errorCount, fls, state.LastScanLogPath(),
+                                   {"files had file errors",
+                                    "only local FLS files with a type header (types 2 and 3) "
+                                    "can be scanned",
+                                    true}));
     const int newFiles = args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder) : 0;
     if (newFiles < 0)
         return 2;

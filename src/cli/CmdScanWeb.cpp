@@ -7,6 +7,7 @@
 #include "cli/CmdScanWeb.h"
 #include "cli/EventLoopTurns.h"
 #include "cli/ProgressLine.h"
+#include "cli/ScanFailureText.h"
 #include "cli/ScanMessage.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
@@ -44,43 +45,6 @@ int ParseJobs(const std::string& text) {
     return jobs <= kMaxJobs ? jobs : 0;
 }
 
-std::string FailureText(const WebScanResult& result, const std::string& fls, const AppState& state) {
-    switch (result.outcome) {
-        case ScanOutcome::Canceled:
-            return std::to_string(FloorPercent(result.counters.ErrorCount, result.rows)) +
-                   "% of scanned links had link errors; nothing was written (give --yes to save anyway)";
-        case ScanOutcome::Stopped:
-            return "stopped; nothing was written";
-        default:
-            break;
-    }
-    // The cause, where a file could not be read or written: missing, not an FLS (which line),
-    // permission denied, the disk full.
-    const std::string cause = result.problem.empty() ? std::string() : ": " + result.problem;
-    switch (result.error) {
-        case ScanError::WrongType:
-            return fls + ": wrong type: only web FLS files of type 1 or 4 can be scanned here";
-        case ScanError::NoData:
-            return fls + ": no data in file";
-        case ScanError::NoFile:
-        case ScanError::Unreadable:
-        case ScanError::NoBaseFolder:
-            return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
-        case ScanError::LogNotWritten:
-            return "cannot write the log " + state.LastScanLogPath() + cause;
-        case ScanError::FlsNotRewritten:
-            return "cannot rewrite " + fls + cause;
-        case ScanError::None:
-        case ScanError::Unexpected:
-            break;
-    }
-    // Something unforeseen: named by how far the scan came.
-    if (result.rows == 0)
-        return fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
-    if (!result.logWritten)
-        return "cannot write the log " + state.LastScanLogPath() + cause;
-    return "cannot rewrite " + fls + cause;
-}
 }  // namespace
 
 int RunWebScan(const CommandArgs& args, AppState& state) {
@@ -136,6 +100,10 @@ int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSe
             loop.exec();
     }
     if (result.outcome != ScanOutcome::Done)
-        return CommandFailure(name, FailureText(result, state.FlsPath, state));
+        return CommandFailure(
+            name,
+            ScanFailureText(
+                result, result.rows, result.counters.ErrorCount, state.FlsPath, state.LastScanLogPath(),
+                {"links had link errors", "only web FLS files of type 1 or 4 can be scanned here", false}));
     return result.counters.ErrorCount > 0 || result.counters.DiffCount > 0 ? 1 : 0;
 }
