@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Gcc12Restrict.h"
 #include "local/BlockHashes.h"
 #include "local/DigestPool.h"
 #include "local/Md5Method.h"
@@ -118,8 +119,12 @@ TEST(DigestPool, BlockWaiterWakesWhenThePoolDropsItsBlocks) {
 TEST(DigestPool, OrderedDigestsEndsWhenThePoolDroppedItsRows) {
     TempDir dir;
     std::vector<std::string> files;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+        DOVREX_GCC12_RESTRICT_OFF
         files.push_back(dir.Write("f" + std::to_string(i), std::string(100 + i, 'x')));
+        DOVREX_GCC12_RESTRICT_ON
+    }
     BusyPool busy;
     auto measured = std::make_unique<OrderedDigests>(
         RunContext{nullptr, nullptr, &busy.Pool()}, static_cast<int>(files.size()),
