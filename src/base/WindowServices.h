@@ -15,8 +15,8 @@ public:
     // What the engines the panels start take from the window: its turn during long work (the
     // repaints and a click on Stop), its stop token and its digest pool.
     virtual RunContext Context() = 0;
-    // -1 when a long operation runs (after telling the user), else 0.
-    virtual int BusyGuard() = 0;
+    // True when a long operation runs (after telling the user).
+    virtual bool BusyGuard() = 0;
     virtual void SetMainControls(bool enabled) = 0;
     virtual void ShowActionPanel(int index) = 0;
     // The Main panel's Refresh action, run after a scan started from Main.

@@ -3,8 +3,8 @@
 #include "base/FlsTable.h"
 #include "base/RunContext.h"
 
-// -1 when any of the first n rows that is no comment row holds a fresh OldSize different from
+// True when any of the first n rows that is no comment row holds a fresh OldSize different from
 // the one loaded (and, for local types, a fresh OldDvxn different from the one loaded), so a
-// swapped write would change the file; also -1 when the rows cannot be examined. 0 otherwise.
+// swapped write would change the file; also when the rows cannot be examined.
 // The context's sink gets its turns between the rows.
-int ChangedSinceLoad(const FlsTable& table, int n, const RunContext& context = {});
+bool ChangedSinceLoad(const FlsTable& table, int n, const RunContext& context = {});

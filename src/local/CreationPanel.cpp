@@ -115,7 +115,7 @@ void CreationPanel::Browse() {
 }
 
 void CreationPanel::Create() {
-    if (m_window.BusyGuard() == -1)
+    if (m_window.BusyGuard())
         return;
     if (m_folder.empty()) {
         m_window.GetHost().ShowMessage(kNoFolderMessage);

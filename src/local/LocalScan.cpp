@@ -106,7 +106,7 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     finish.save = {quick, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath()};
     finish.table = &table;
     finish.context = m_context;
-    finish.changed = [&] { return result.diffCount > 0 || ChangedSinceLoad(table, rows, m_context) == -1; };
+    finish.changed = [&] { return result.diffCount > 0 || ChangedSinceLoad(table, rows, m_context); };
     finish.stopSeen = [this] { return m_context.StopRequested(); };
     finish.writeLog = [&](std::string& why, int& logged) {
         if (!WriteLog(flsType, rows, result, why))

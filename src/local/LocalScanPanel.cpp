@@ -63,7 +63,7 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
 }
 
 LocalScanResult LocalScanPanel::RunScan() {
-    if (m_window.BusyGuard() == -1) {
+    if (m_window.BusyGuard()) {
         LocalScanResult busy;
         busy.outcome = ScanOutcome::Busy;
         return busy;

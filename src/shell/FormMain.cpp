@@ -214,8 +214,8 @@ void FormMain::MenuBarItemClicked(int index) {
     }
 }
 
-int FormMain::BusyGuard() {
-    return ::BusyGuard(m_state, *m_host) ? -1 : 0;
+bool FormMain::BusyGuard() {
+    return ::BusyGuard(m_state, *m_host);
 }
 
 void FormMain::SetMainControls(bool enabled) {
@@ -259,7 +259,7 @@ bool FormMain::MainPanelVisible() const {
 }
 
 void FormMain::ShowMainPanel() {
-    if (BusyGuard() == -1)
+    if (BusyGuard())
         return;
     fraOptions->hide();
     fraHelp->hide();
@@ -269,7 +269,7 @@ void FormMain::ShowMainPanel() {
 }
 
 void FormMain::ShowActionPanel(int index) {
-    if (index > 1 && BusyGuard() == -1)
+    if (index > 1 && BusyGuard())
         return;
     DisableScanViewButtons();
     m_state.ShownPanel = index;

@@ -42,7 +42,7 @@ public:
     EventPump& Pump() { return m_pump; }
     // Shows work panel 0..4 (web scan, local scan, clipboard, web creation, local creation).
     void ShowActionPanel(int index) override;
-    int BusyGuard() override;
+    bool BusyGuard() override;
     void SetMainControls(bool enabled) override;
     void RefreshMainPanel() override;
     void DisableScanViewButtons() override;

@@ -59,7 +59,7 @@ void ClipboardPanel::PasteLinks() {
 }
 
 void ClipboardPanel::ScanLinks() {
-    if (m_window.BusyGuard() == -1)
+    if (m_window.BusyGuard())
         return;
     if (txtDisplayNEditWMP->toPlainText().isEmpty()) {
         m_window.GetHost().Beep();

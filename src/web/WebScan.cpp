@@ -349,7 +349,7 @@ void WebScan::FinishRows() {
     finish.table = &m_state.table;
     finish.context = m_context;
     finish.changed = [this, rows] {
-        return m_counters.DiffCount > 0 || ChangedSinceLoad(m_state.table, rows, m_context) == -1;
+        return m_counters.DiffCount > 0 || ChangedSinceLoad(m_state.table, rows, m_context);
     };
     // Once every row is out a stop no longer holds the save back.
     finish.writeLog = [this](std::string& why, int& logged) {

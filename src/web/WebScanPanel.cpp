@@ -68,7 +68,7 @@ WebScanPanel::WebScanPanel(QWidget* parent, WindowServices& window)
 }
 
 void WebScanPanel::WebScanFromMain() {
-    if (m_window.BusyGuard() == -1)
+    if (m_window.BusyGuard())
         return;
     txtDisplayWMS->clear();
     m_window.DisableScanViewButtons();

@@ -432,10 +432,10 @@ TEST(ChangedSinceLoad, ComparesFreshWithLoadedValues) {
     t.OldDvxn = {"changed", "D2"};
     t.OldDvxnAtLoad = {"x", "D1"};
     t.FlsType = 2;
-    EXPECT_EQ(ChangedSinceLoad(t, 2), -1);  // the digest differs
+    EXPECT_TRUE(ChangedSinceLoad(t, 2));  // the digest differs
     t.FlsType = 4;
-    EXPECT_EQ(ChangedSinceLoad(t, 2), 0);  // web rows compare sizes only; comments never
+    EXPECT_FALSE(ChangedSinceLoad(t, 2));  // web rows compare sizes only; comments never
     t.OldSize[1] = "2";
-    EXPECT_EQ(ChangedSinceLoad(t, 2), -1);
-    EXPECT_EQ(ChangedSinceLoad(t, 3), -1);  // rows that are not there
+    EXPECT_TRUE(ChangedSinceLoad(t, 2));
+    EXPECT_TRUE(ChangedSinceLoad(t, 3));  // rows that are not there
 }
