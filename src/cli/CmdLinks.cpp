@@ -10,6 +10,7 @@
 #include "cli/CmdScanWeb.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/MaxTimeOption.h"
 #include "web/ClipboardFls.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr const char* kName = "dovrex-cli links: ";
 
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(out,
-                 "usage: dovrex-cli links [--type1] [FILE]\n"
+                 "usage: dovrex-cli links [--type1 | --max-time SECONDS] [FILE]\n"
                  "\n"
                  "Scans a list of web links as the window's clipboard panel does. The links, one per line,\n"
                  "are read from FILE, or from standard input when FILE is missing or \"-\". Blanks around a\n"
@@ -34,11 +35,15 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
                  "  --type1       ask with HTTP/1.0 over ten sockets, each link up to ten times, in\n"
                  "                force-error mode: a link that is no application (a .zip, .exe... served\n"
                  "                as \"application/...\") ends as FORCED-ERROR\n"
+                 "  --max-time SECONDS\n"
+                 "                the most one type 4 link may take, its HEAD and its body together\n"
+                 "                (default 120); past it the link is ERROR; 0 means no cap\n"
                  "  -h, --help    show this text\n"
                  "  --            take the next argument as FILE\n"
                  "\n"
                  "The scan's messages go to standard output; a progress line goes to standard error when\n"
-                 "it is a terminal. SIGINT or SIGTERM stops the scan; the log is not written then.\n"
+                 "it is a terminal. SIGINT, SIGTERM or SIGHUP stops the scan at once; the log is not\n"
+                 "written and the sizes are not saved then.\n"
                  "Exit status: 0 no link error and no different size; 1 link errors or different sizes\n"
                  "(forced errors included), listed in the log; 2 failed: no links given, FILE unreadable,\n"
                  "or the files could not be written.\n",
@@ -53,7 +58,8 @@ bool ReadAll(std::istream& in, std::string& text) {
 
 int RunLinks(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv, {{"--type1", false}}, args);
+    const std::string problem =
+        ParseCommandArgs(argc, argv, {{"--type1", false}, {"--max-time", true}}, args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())
@@ -64,6 +70,11 @@ int RunLinks(int argc, char** argv) {
     }
     if (args.operands.size() > 1)
         return UsageError(kName, "give at most one FILE of links");
+    if (args.Has("--type1") && args.Has("--max-time"))
+        return UsageError(kName, "--max-time is for type 4 links; type 1 asks each link up to ten times");
+    WebProbeSettings settings;
+    if (const std::string maxTime = MaxTimeOption(args, settings.type4MaxTime); !maxTime.empty())
+        return UsageError(kName, maxTime);
 
     std::string links;
     const std::string file = args.operands.empty() ? "-" : args.operands[0];
@@ -89,5 +100,5 @@ int RunLinks(int argc, char** argv) {
     request.path = state.FlsPath;
     request.fromClipboard = true;
     request.askBeforeSaving = false;
-    return ScanWebFile(state, request, WebProbeSettings(), false, kName);
+    return ScanWebFile(state, request, settings, false, kName);
 }

@@ -5,6 +5,7 @@
 
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/MaxTimeOption.h"
 #include "cli/StopOnSignal.h"
 #include "web/Type4Probe.h"
 
@@ -13,22 +14,28 @@ constexpr const char* kName = "dovrex-cli probe: ";
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
-                 "usage: dovrex-cli probe [--text-sizes-off] [--no-download] URL...\n"
+                 "usage: dovrex-cli probe [--max-time SECONDS] [--text-sizes-off] [--no-download] URL...\n"
                  "\n"
                  "Probes each URL as a web scan probes the rows of a type 4 FLS file (one HEAD request,\n"
                  "redirects followed) and prints one line per URL: the result and the URL, separated by\n"
                  "a blank. The result is the size in bytes the server reports, \"0\" when the size is\n"
-                 "unknown, or \"ERROR\" when no response came back. A URL without \"http://\" or\n"
-                 "\"https://\" is taken as http, over TLS when it names the port 443 or 8443.\n"
+                 "unknown, or \"ERROR\" when no response came back, the final status was 400 or\n"
+                 "above (a broken link), or the URL took longer than --max-time. A HEAD refused with\n"
+                 "403, 405 or 501 is asked once more with a GET that stops after the headers.\n"
+                 "A URL without \"http://\" or \"https://\" is taken as http, over TLS when it names\n"
+                 "the port 443 or 8443.\n"
                  "\n"
                  "options:\n"
+                 "  --max-time SECONDS  the most one URL may take, its HEAD and its body together\n"
+                 "                    (default 120); 0 means no cap\n"
                  "  --text-sizes-off  report 0 for text files, only errors count\n"
                  "  --no-download     do not download a text file whose size the server does not\n"
                  "                    report (its result is then 0)\n"
                  "  -h, --help        show this text\n"
                  "  --                take every further argument as a URL\n"
                  "\n"
-                 "The proxy comes from http_proxy, https_proxy and no_proxy. SIGINT or SIGTERM stops.\n"
+                 "The proxy comes from http_proxy, https_proxy and no_proxy. SIGINT, SIGTERM or SIGHUP\n"
+                 "stops.\n"
                  "Exit status: 0 no URL gave \"ERROR\"; 1 some did; 2 bad arguments or stopped.\n");
 }
 
@@ -36,8 +43,8 @@ void PrintHelp(std::FILE* out) {
 
 int RunProbe(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem =
-        ParseCommandArgs(argc, argv, {{"--text-sizes-off", false}, {"--no-download", false}}, args);
+    const std::string problem = ParseCommandArgs(
+        argc, argv, {{"--max-time", true}, {"--text-sizes-off", false}, {"--no-download", false}}, args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -50,6 +57,8 @@ int RunProbe(int argc, char** argv) {
     Type4Options options;
     options.hideTextSizes = args.Has("--text-sizes-off");
     options.downloadText = !args.Has("--no-download");
+    if (const std::string maxTime = MaxTimeOption(args, options.maxTime); !maxTime.empty())
+        return UsageError(kName, maxTime);
     // One URL at a time, in this loop's events; a signal ends the loop as the probe's end does.
     QEventLoop loop;
     bool stopped = false;

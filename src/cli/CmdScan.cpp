@@ -26,7 +26,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         out,
         "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls\n"
         "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER FILE.fls\n"
-        "       dovrex-cli scan [--jobs N] [--text-sizes-off] [--no-download] [--yes] FILE.fls\n"
+        "       dovrex-cli scan [--jobs N] [--max-time SECONDS] [--text-sizes-off] [--no-download] [--yes]\n"
+        "                       FILE.fls\n"
         "       dovrex-cli scan [--forced-errors] [--no-download] [--yes] FILE.fls\n"
         "\n"
         "Scans the FLS file FILE.fls as the window's Scan command does. A local file (type 2 or 3):\n"
@@ -54,6 +55,9 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "                 writes\n"
         "  --jobs N       web: requests in flight at once, 1 to 64 (default 8); the log and\n"
         "                 FILE.fls are the same for every N, 1 asks one link after the other\n"
+        "  --max-time SECONDS\n"
+        "                 web: the most one link may take, its HEAD and its body together\n"
+        "                 (default 120); past it the link is ERROR; 0 means no cap\n"
         "  --text-sizes-off  web: report 0 for text files (HTML, XML...), only their errors count\n"
         "  --no-download  web: never download a text file whose server gives no size (size 0)\n"
         "  --forced-errors  type 1: force-error mode, every link that is no application (a\n"
@@ -63,8 +67,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --             take every further argument as FILE.fls\n"
         "\n"
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
-        "it is a terminal. SIGINT, SIGTERM or SIGHUP stops the scan; nothing is written then (a type 4\n"
-        "scan that has already asked for every link lets those requests finish and saves).\n"
+        "it is a terminal. SIGINT, SIGTERM or SIGHUP stops the scan at once, the requests in flight\n"
+        "included; nothing is written then.\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
         "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
         "was refused: one line on standard error, FILE.fls left as it was, and no log written\n"
@@ -103,8 +107,8 @@ private:
 };
 
 bool HasWebScanOptions(const CommandArgs& args) {
-    return args.Has("--jobs") || args.Has("--text-sizes-off") || args.Has("--no-download") ||
-           args.Has("--forced-errors");
+    return args.Has("--jobs") || args.Has("--max-time") || args.Has("--text-sizes-off") ||
+           args.Has("--no-download") || args.Has("--forced-errors");
 }
 
 }  // namespace
@@ -117,6 +121,7 @@ int RunScan(int argc, char** argv) {
                                                   {"--yes", false},
                                                   {"--new-files", true},
                                                   {"--jobs", true},
+                                                  {"--max-time", true},
                                                   {"--text-sizes-off", false},
                                                   {"--no-download", false},
                                                   {"--forced-errors", false},
@@ -152,7 +157,8 @@ int RunScan(int argc, char** argv) {
         return RunWebScanBranch(argc, argv, args, state);
     if (HasWebScanOptions(args))
         return UsageError(
-            kName, "--jobs, --text-sizes-off, --no-download and --forced-errors are for web FLS files");
+            kName,
+            "--jobs, --max-time, --text-sizes-off, --no-download and --forced-errors are for web FLS files");
     BatchHost host(std::string(), args.Has("--yes"), base);
     host.SetMessagePrefix(kName);
     ScanPrinter printer;

@@ -6,6 +6,7 @@
 #include "cli/BatchHost.h"
 #include "cli/CmdScanWeb.h"
 #include "cli/EventLoopTurns.h"
+#include "cli/MaxTimeOption.h"
 #include "cli/ProgressLine.h"
 #include "cli/ScanFailureText.h"
 #include "cli/ScanMessage.h"
@@ -53,9 +54,10 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
                               "--base, --quick and --new-files are for local FLS files (types 2 and 3)");
     const FlsResult detected = DetectFlsType(state.FlsPath, kAnyType);
     const bool type1 = detected && *detected == 1;
-    if (type1 && (args.Has("--jobs") || args.Has("--text-sizes-off")))
-        return CommandFailure(
-            kName, "--jobs and --text-sizes-off are for type 4 files; type 1 always asks ten links at once");
+    if (type1 && (args.Has("--jobs") || args.Has("--max-time") || args.Has("--text-sizes-off")))
+        return CommandFailure(kName,
+                              "--jobs, --max-time and --text-sizes-off are for type 4 files; type 1 always "
+                              "asks ten links at once");
     if (!type1 && args.Has("--forced-errors"))
         return CommandFailure(kName,
                               "--forced-errors is for type 1 files (links without http:// or https://)");
@@ -65,6 +67,8 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
         if (settings.jobs == 0)
             return CommandFailure(kName, "--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs));
     }
+    if (const std::string problem = MaxTimeOption(args, settings.type4MaxTime); !problem.empty())
+        return CommandFailure(kName, problem);
     state.WebOptions.HideTextSizes = args.Has("--text-sizes-off");
     state.WebOptions.DownloadText = !args.Has("--no-download");
     state.WebOptions.ForcedErrors = args.Has("--forced-errors");

@@ -79,6 +79,16 @@ int WebCreationType(const std::string& baseUrl) {
     return StartsWith(url, "http://") || StartsWith(url, "https://") ? 4 : 1;
 }
 
+std::string WebRowItem(const std::string& baseUrl, const std::string& rel) {
+    std::string base = baseUrl;
+    // The slashes of "scheme://" belong to the scheme, never to the join.
+    const auto scheme = base.find("://");
+    const std::size_t keep = scheme == std::string::npos ? 0 : scheme + 3;
+    while (base.size() > keep && base.back() == '/')
+        base.pop_back();
+    return base + "/" + rel;
+}
+
 FlsCreation::FlsCreation(AppState& state, Host& host, CreationObserver& observer, const RunContext& context)
     : m_state(state), m_host(host), m_observer(observer), m_context(context) {
     if (m_context.stop == nullptr)
@@ -205,7 +215,7 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
         m_observer.OnFileSize(size);
         if (web) {
             // The path below the folder already uses "/"; a backslash here is part of a name.
-            line = FormatFields({baseUrl + "/" + rel, size, size});
+            line = FormatFields({WebRowItem(baseUrl, rel), size, size});
         } else {
             std::string digest = measured.Dvxn(&m_observer);
             if (digest.empty())

@@ -53,6 +53,9 @@ int LocalCreationType(PrefixOption option, const std::string& prefixText);
 std::string LocalRowItem(PrefixOption option, const std::string& prefix, const std::string& rel);
 // 4 when the trimmed base URL begins with exactly "http://" or "https://", else 1.
 int WebCreationType(const std::string& baseUrl);
+// The first field of a web row: the base URL and the path below the folder joined by exactly one
+// "/", whether or not the base ends in one ("http://host/" gives no "//" in the rows).
+std::string WebRowItem(const std::string& baseUrl, const std::string& rel);
 
 // Creates an FLS for a folder: asks for the file in the save dialog, refuses an existing
 // file, walks the folder and writes one row per file with equal new and old values. The file

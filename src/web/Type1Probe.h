@@ -39,7 +39,6 @@ public:
     int InFlight() const override;
     void AbandonAll() override;
     bool RecordsInRowOrder() const override { return false; }
-    bool StopAbandonsAll() const override { return true; }
     std::optional<UrlLabels> CommentRowLabels(const std::string& item) const override;
 
     // Builds the row's request on socket i and connects; a connection refused at once leaves

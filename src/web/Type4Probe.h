@@ -10,12 +10,18 @@
 #include "base/ProgressSink.h"
 
 // The type 4 link probe: one HEAD request per FLS item over libcurl, reduced to one result
-// text (a decimal size, "0" or "ERROR"). Probes run through Type4ProbePool, one or several at once.
+// text (a decimal size, "0" or "ERROR"). Redirects are followed and the final status decides: 400
+// or above is a link error. A 403, 405 or 501 to the HEAD is asked once more with a GET that stops
+// after the headers (servers and object stores that refuse HEAD). Probes run through
+// Type4ProbePool, one or several at once.
 
 inline constexpr const char* kProbeUserAgent =
     "Mozilla/5.0 (Windows; U; Windows NT 5.2; en-US; rv:1.8.1.11) Gecko/20071127 Firefox/2.0.0.11";
 // The body download's own agent text.
 inline constexpr const char* kDownloadUserAgent = "Dovrex download";
+// The most one row may take, its HEAD and its body together, unless told otherwise: a server
+// that keeps sending must not hold a scan forever.
+inline constexpr std::chrono::milliseconds kType4MaxTimeDefault{120000};
 
 // What one probe learnt of its URL; the web scan shows Scheme, Host, Port and Path in its labels.
 struct ProbeState {
@@ -32,6 +38,10 @@ struct ProbeState {
     std::string UserAgent = kProbeUserAgent;
     std::string RawHeaders;
     int Secure = 0;
+    // Why a result is "ERROR" beyond "no response": the final HTTP status of the answer that
+    // decided (0 when none came), and whether the row ran past its time cap.
+    long Status = 0;
+    bool OverTime = false;
 };
 
 // The two web options as they stand when a row is handed out (chkWSZ is read afresh per row).
@@ -42,6 +52,8 @@ struct Type4Options {
     std::chrono::milliseconds connectTimeout{30000};
     std::chrono::milliseconds sendTimeout{30000};
     std::chrono::milliseconds receiveTimeout{30000};
+    // The cap on the whole row from its submission, every request included; 0: no cap.
+    std::chrono::milliseconds maxTime = kType4MaxTimeDefault;
 };
 
 // Resets every field but ProbeResult to its default.

@@ -14,14 +14,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One probe on its way: the HEAD request, then, when the size table asks for it, the GET that
-// counts the body.
+// One probe on its way: the HEAD request, a GET for the headers when the server refuses HEAD,
+// then, when the size table asks for it, the GET that counts the body; all of them before the
+// row's time cap.
 struct Probe {
     int row = -1;
     ProbeState state;
     Type4Options options;
+    Clock::time_point deadline = Clock::time_point::max();
     std::unique_ptr<Type4Transfer> transfer;
 };
+
+// Statuses with which servers, CDNs and signed object-store URLs refuse a HEAD they would
+// answer as a GET.
+bool RefusesHead(long status) {
+    return status == 403 || status == 405 || status == 501;
+}
+
+// A final status of 400 or above: the link is broken, whatever the error page's size.
+bool IsLinkError(long status) {
+    return status >= 400;
+}
 
 // The notifiers of one connection libcurl asked us to watch.
 struct SocketWatch {
@@ -56,13 +69,13 @@ struct Type4ProbePool::Impl {
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 
     void Start(Probe& probe, Type4Transfer::Kind kind, const char* userAgent) {
-        probe.transfer =
-            std::make_unique<Type4Transfer>(kind, Type4RequestUrl(probe.state), userAgent, probe.options);
+        probe.transfer = std::make_unique<Type4Transfer>(kind, Type4RequestUrl(probe.state), userAgent,
+                                                         probe.options, probe.deadline);
         CURL* handle = probe.transfer->Handle();
         if (handle == nullptr || curl_easy_setopt(handle, CURLOPT_PRIVATE, &probe) != CURLE_OK ||
             curl_multi_add_handle(multi, handle) != CURLM_OK) {
             probe.transfer.reset();
-            probe.state.ProbeResult = kind == Type4Transfer::Kind::Head ? "ERROR" : "0";
+            probe.state.ProbeResult = kind == Type4Transfer::Kind::Get ? "0" : "ERROR";
         }
     }
 
@@ -72,18 +85,33 @@ struct Type4ProbePool::Impl {
         probe.transfer.reset();
     }
 
-    // A transfer ended: decide the result, or go on with the body download.
+    // A transfer ended: decide the result, or go on with the next request.
     void Advance(Probe& probe) {
         const Type4Transfer& transfer = *probe.transfer;
-        if (transfer.GetKind() == Type4Transfer::Kind::Get) {
-            probe.state.ProbeResult = std::to_string(transfer.Succeeded() ? transfer.BodyBytes() : 0);
+        const Type4Transfer::Kind kind = transfer.GetKind();
+        if (transfer.OverTime()) {
+            probe.state.OverTime = true;
+            probe.state.ProbeResult = "ERROR";
             Stop(probe);
             return;
         }
-        // Any HTTP status with its headers is a response; no response at all is "ERROR".
-        probe.state.RawHeaders = transfer.Succeeded() ? transfer.Headers() : std::string();
+        if (kind == Type4Transfer::Kind::Get) {
+            const bool broken = transfer.Succeeded() && IsLinkError(transfer.Status());
+            if (broken)
+                probe.state.Status = transfer.Status();
+            probe.state.ProbeResult =
+                broken ? "ERROR" : std::to_string(transfer.Succeeded() ? transfer.BodyBytes() : 0);
+            Stop(probe);
+            return;
+        }
+        // No response at all is "ERROR"; else the final status decides, then the size table.
+        const bool answered = transfer.Succeeded() && !transfer.Headers().empty();
+        probe.state.RawHeaders = answered ? transfer.Headers() : std::string();
+        probe.state.Status = answered ? transfer.Status() : 0;
         Stop(probe);
-        if (probe.state.RawHeaders.empty()) {
+        if (!answered || IsLinkError(probe.state.Status)) {
+            if (answered && kind == Type4Transfer::Kind::Head && RefusesHead(probe.state.Status))
+                return Start(probe, Type4Transfer::Kind::GetHeaders, probe.state.UserAgent.c_str());
             probe.state.ProbeResult = "ERROR";
             return;
         }
@@ -144,7 +172,7 @@ struct Type4ProbePool::Impl {
         auto earliest = Clock::time_point::max();
         for (const Probe& probe : active)
             if (probe.transfer)
-                earliest = std::min(earliest, probe.transfer->StallDeadline());
+                earliest = std::min(earliest, probe.transfer->Deadline());
         if (earliest == Clock::time_point::max()) {
             stallTimer.stop();
             return;
@@ -277,6 +305,8 @@ void Type4ProbePool::Submit(int row, const std::string& item, const Type4Options
     probe.state.ConnectTimeout = options.connectTimeout;
     probe.state.SendTimeout = options.sendTimeout;
     probe.state.ReceiveTimeout = options.receiveTimeout;
+    if (options.maxTime.count() > 0)
+        probe.deadline = Clock::now() + options.maxTime;
     if (!PrepareType4Probe(probe.state, item))
         probe.state.ProbeResult = "ERROR";
     else

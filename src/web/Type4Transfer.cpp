@@ -32,8 +32,8 @@ bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
 }  // namespace
 
 Type4Transfer::Type4Transfer(Kind kind, const std::string& url, const std::string& userAgent,
-                             const Type4Options& options)
-    : m_kind(kind), m_options(options), m_lastActivity(Clock::now()) {
+                             const Type4Options& options, Clock::time_point deadline)
+    : m_kind(kind), m_options(options), m_lastActivity(Clock::now()), m_deadline(deadline) {
     EnsureCurlGlobalInit();
     m_curl = curl_easy_init();
     if (m_curl == nullptr)
@@ -95,12 +95,16 @@ Clock::time_point Type4Transfer::StallDeadline() const {
     return Clock::time_point::max();
 }
 
+Clock::time_point Type4Transfer::Deadline() const {
+    return std::min(StallDeadline(), m_deadline);
+}
+
 void Type4Transfer::Heard() {
     m_lastActivity = Clock::now();
     m_phase = Phase::Receiving;
 }
 
-void Type4Transfer::HeaderLine(std::string line) {
+bool Type4Transfer::HeaderLine(std::string line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
     // Each response (a redirect, an interim 1xx, a proxy's CONNECT answer) begins a new block:
@@ -115,16 +119,26 @@ void Type4Transfer::HeaderLine(std::string line) {
     }
     m_headers += line;
     m_headers += "\r\n";
+    if (!line.empty())
+        return true;
     // A redirect's end means a new connection next, which the connect time-out governs.
-    if (line.empty() && m_blockStatus >= 300 && m_blockStatus < 400 && m_blockHasLocation)
+    if (m_blockStatus >= 300 && m_blockStatus < 400 && m_blockHasLocation) {
         m_phase = Phase::Connecting;
+        return true;
+    }
+    // The final headers are all a GetHeaders transfer wants: its body is never read.
+    if (m_kind == Kind::GetHeaders && m_blockStatus >= 200) {
+        m_stoppedAfterHeaders = true;
+        return false;
+    }
+    return true;
 }
 
 std::size_t Type4Transfer::OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
     auto* transfer = static_cast<Type4Transfer*>(self);
     transfer->Heard();
-    transfer->HeaderLine(std::string(data, size * count));
-    return size * count;
+    // Any other count than the one given ends the transfer.
+    return transfer->HeaderLine(std::string(data, size * count)) ? size * count : 0;
 }
 
 std::size_t Type4Transfer::OnBody(char*, std::size_t size, std::size_t count, void* self) {
@@ -150,6 +164,10 @@ int Type4Transfer::OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, cu
 }
 
 bool Type4Transfer::Stalled(Clock::time_point now) {
+    if (now > m_deadline) {
+        m_overTime = true;
+        return true;
+    }
     if (m_phase == Phase::Sending) {
         long sent = 0;
         curl_easy_getinfo(m_curl, CURLINFO_REQUEST_SIZE, &sent);

@@ -8,15 +8,19 @@
 
 #include "web/Type4Probe.h"
 
-// One libcurl transfer of the type 4 probe: the HEAD request, or the GET that counts a body.
-// It keeps the header block of the final response (after redirects) as CR LF lines, counts the
-// body bytes without keeping them, and ends itself when the peer stays silent too long.
+// One libcurl transfer of the type 4 probe: the HEAD request, the GET that asks once more when a
+// server refuses HEAD (it ends after the headers), or the GET that counts a body. It keeps the
+// header block of the final response (after redirects) as CR LF lines, counts the body bytes
+// without keeping them, and ends itself when the peer stays silent too long or the row's time
+// cap has passed.
 class Type4Transfer {
 public:
-    enum class Kind { Head, Get };
+    enum class Kind { Head, GetHeaders, Get };
 
-    Type4Transfer(Kind kind, const std::string& url, const std::string& userAgent,
-                  const Type4Options& options);
+    // deadline: the row's time cap (time_point::max() for none).
+    Type4Transfer(
+        Kind kind, const std::string& url, const std::string& userAgent, const Type4Options& options,
+        std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
     ~Type4Transfer();
     Type4Transfer(const Type4Transfer&) = delete;
     Type4Transfer& operator=(const Type4Transfer&) = delete;
@@ -26,15 +30,23 @@ public:
 
     // The transfer's end as libcurl reports it.
     void Finish(CURLcode code) { m_result = code; }
-    bool Succeeded() const { return m_result == CURLE_OK; }
+    // A GetHeaders transfer that ended itself after the final headers succeeded too.
+    bool Succeeded() const { return m_result == CURLE_OK || m_stoppedAfterHeaders; }
     const std::string& Headers() const { return m_headers; }
+    // The status of the final response (0 before any).
+    long Status() const { return m_blockStatus; }
+    // Ended by the row's time cap.
+    bool OverTime() const { return m_overTime; }
     std::int64_t BodyBytes() const { return m_bodyBytes; }
 
     // When the current silence would end the transfer; time_point::max() while connecting (the
     // connect time-out is libcurl's own then).
     std::chrono::steady_clock::time_point StallDeadline() const;
-    // Whether the silence has lasted past its limit at `now`. Asked by libcurl's progress calls
-    // and by the pool's timer alike, so a transfer that libcurl has no reason to look at ends too.
+    // The earlier of the silence limit and the time cap.
+    std::chrono::steady_clock::time_point Deadline() const;
+    // Whether the silence has lasted past its limit, or the time cap has passed, at `now`. Asked
+    // by libcurl's progress calls and by the pool's timer alike, so a transfer that libcurl has no
+    // reason to look at ends too.
     bool Stalled(std::chrono::steady_clock::time_point now);
 
 private:
@@ -44,7 +56,8 @@ private:
     static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
     static int OnPrereq(void* self, char*, char*, int, int);
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
-    void HeaderLine(std::string line);
+    // false when the transfer should end here (the final headers of a GetHeaders transfer).
+    bool HeaderLine(std::string line);
     void Heard();
 
     Kind m_kind;
@@ -59,4 +72,7 @@ private:
     Phase m_phase = Phase::Connecting;
     std::chrono::steady_clock::time_point m_lastActivity;
     long m_requestSizeAtPrereq = 0;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_overTime = false;
+    bool m_stoppedAfterHeaders = false;
 };

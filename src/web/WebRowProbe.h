@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/AppState.h"
+#include "web/Type4Probe.h"
 #include "web/WebLabels.h"
 
 // The seam between the web scan and the probes that measure its rows. The scan hands rows out,
@@ -60,9 +61,6 @@ public:
     // true: rows are recorded in row order, whatever order they finish in (type 4, so that the
     // outputs do not depend on how many requests run at once); false: in the order they finish.
     virtual bool RecordsInRowOrder() const = 0;
-    // true: Stop drops every request in flight at once, no further event is handled and the scan
-    // writes nothing, also when every row had been handed out (type 1, which advances in events).
-    virtual bool StopAbandonsAll() const { return false; }
     // The URL labels shown for a comment row; none keeps the labels of the row before.
     virtual std::optional<UrlLabels> CommentRowLabels(const std::string& /*item*/) const {
         return std::nullopt;
@@ -86,8 +84,10 @@ class WinsockWMS;
 
 // How the scan measures its rows; changed by tests and the command line.
 struct WebProbeSettings {
-    int jobs = 8;                   // type 4 requests in flight at once
-    int timeoutMs = 30000;          // connect, send and receive time-outs of type 4
+    int jobs = 8;           // type 4 requests in flight at once
+    int timeoutMs = 30000;  // connect, send and receive time-outs of type 4
+    // The most a type 4 row may take, its HEAD and its body together; 0: no cap.
+    std::chrono::milliseconds type4MaxTime{kType4MaxTimeDefault};
     int type1TimerMs = 7000;        // interval of erTimer, which tries slow type 1 requests again
     int type1AbandonMs = 5000;      // age above which a type 1 request is tried again at a tick
     WinsockWMS* sockets = nullptr;  // the window's ten sockets for type 1; none: the probe's own

@@ -47,8 +47,9 @@ void WebScan::Stop() {
     m_stopRequested = true;
     if (!m_running || m_ended)
         return;
-    // Type 1 closes its sockets now: no event of a request in flight is handled any more.
-    if (m_probe && m_probe->StopAbandonsAll())
+    // The requests in flight close now: no event of theirs is handled any more, and no row
+    // waits for a server that may never end.
+    if (m_probe)
         m_probe->AbandonAll();
     // A step running now (Stop pressed from one of its reports) sees the stop itself.
     if (!m_stepping)
@@ -205,16 +206,12 @@ void WebScan::Step() {
             m_stepping = false;
             return EndScan();
         }
-        // A stop takes effect where the next row would be handed out. Once every row is out,
-        // the rows in flight finish and the scan saves, as when one row ran at a time.
+        // A stop ends the scan at once, the rows in flight included, and nothing is written.
         if (StopSeen()) {
             m_stepping = false;
-            if (m_nextRow <= m_lastRow || m_probe->StopAbandonsAll()) {
-                m_probe->AbandonAll();
-                m_ending.Stopped(m_result);
-                Finish();
-            }
-            return;
+            m_probe->AbandonAll();
+            m_ending.Stopped(m_result);
+            return Finish();
         }
         // Comment rows are ready as soon as they are handed out: they are recorded in this step.
         const int handedOut = m_nextRow;
@@ -351,7 +348,6 @@ void WebScan::FinishRows() {
     finish.changed = [this, rows] {
         return m_counters.DiffCount > 0 || ChangedSinceLoad(m_state.table, rows, m_context);
     };
-    // Once every row is out a stop no longer holds the save back.
     finish.writeLog = [this](std::string& why, int& logged) {
         logged = static_cast<int>(m_counters.LogList.size());
         return WriteLog(why);

@@ -44,9 +44,8 @@ public:
     // call returns. `finished` may run inside the probe's own event: it starts no new scan.
     void StartWebScan(const WebScanRequest& request, WebScanFinished finished = {});
     bool Running() const { return m_running; }
-    // No further row is handed out. When every row has been handed out already, the rows in
-    // flight finish and the scan saves; otherwise it ends at once and writes nothing. Type 1
-    // ends at once in either case: its sockets are closed before any further event is handled.
+    // Ends the scan at once and writes nothing: no further row is handed out, and the requests in
+    // flight are closed before any further event of theirs is handled.
     void Stop();
 
     const WebScanCounters& Counters() const { return m_counters; }

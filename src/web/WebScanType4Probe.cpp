@@ -4,7 +4,8 @@
 
 WebScanType4Probe::WebScanType4Probe(const WebProbeSettings& settings)
     : m_pool(std::max(1, settings.jobs), [this](Type4Outcome done) { Finished(std::move(done)); }),
-      m_timeout(settings.timeoutMs) {}
+      m_timeout(settings.timeoutMs),
+      m_maxTime(settings.type4MaxTime) {}
 
 void WebScanType4Probe::Start(const WebRowRequest& request) {
     Type4Options options;
@@ -13,6 +14,7 @@ void WebScanType4Probe::Start(const WebRowRequest& request) {
     options.connectTimeout = m_timeout;
     options.sendTimeout = m_timeout;
     options.receiveTimeout = m_timeout;
+    options.maxTime = m_maxTime;
     m_pool.Submit(request.row, request.item, options);
 }
 

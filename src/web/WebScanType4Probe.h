@@ -20,4 +20,5 @@ private:
 
     Type4ProbePool m_pool;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_maxTime;
 };

@@ -143,7 +143,7 @@ TEST_F(CreateScanCliTest, CreateWritesWhatTheEngineWrites) {
          "tree",
          web("HTTP://h.test/site/"),
          "",
-         "HTTP://h.test/site//a.txt"},
+         "HTTP://h.test/site/a.txt"},
     };
     int k = 0;
     for (const Case& c : cases) {

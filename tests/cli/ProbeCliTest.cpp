@@ -72,14 +72,36 @@ TEST_F(ProbeCliTest, ExitStatuses) {
     const ProcessResult failed = RunProbe({Url("/closes"), Url("/a.zip")});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, "ERROR " + server.Url("/closes") + "\n1234 " + server.Url("/a.zip") + "\n");
+    // A broken link is an error, however well its error page is served.
+    server.Script("/gone.zip", HttpReply::Make(404, {"Content-Type: text/html", "Content-Length: 153"}));
+    const ProcessResult gone = RunProbe({Url("/gone.zip")});
+    EXPECT_EQ(gone.exitCode, 1);
+    EXPECT_EQ(gone.out, "ERROR " + server.Url("/gone.zip") + "\n");
 
-    for (const QStringList& bad : {QStringList{}, QStringList{"--jobs", Url("/a.zip")}}) {
+    for (const QStringList& bad :
+         {QStringList{}, QStringList{"--jobs", Url("/a.zip")}, QStringList{"--max-time", "-1", Url("/a.zip")},
+          QStringList{"--max-time", "1.5", Url("/a.zip")}, QStringList{"--max-time"}}) {
         const ProcessResult refused = RunProbe(bad);
         EXPECT_EQ(refused.exitCode, 2);
         EXPECT_TRUE(refused.out.empty());
         EXPECT_NE(refused.err.find("dovrex-cli probe: "), std::string::npos);
     }
-    EXPECT_EQ(server.RequestLines().size(), 2u);  // refused arguments send nothing
+    EXPECT_EQ(server.RequestLines().size(), 3u);  // refused arguments send nothing
+}
+
+TEST_F(ProbeCliTest, MaxTimeEndsALinkThatNeverEnds) {
+    HttpReply endless = HttpReply::Make(200, {"Content-Type: text/plain"});
+    endless.mode = HttpReply::Mode::EndlessBody;
+    server.Script("/endless.txt", endless);
+    QElapsedTimer took;
+    took.start();
+    const ProcessResult capped = RunProbe({"--max-time", "1", Url("/endless.txt"), Url("/a.zip")});
+    EXPECT_EQ(capped.exitCode, 1) << capped.err;
+    EXPECT_EQ(capped.out, "ERROR " + server.Url("/endless.txt") + "\n1234 " + server.Url("/a.zip") + "\n");
+    EXPECT_GE(took.elapsed(), 900);
+    EXPECT_LT(took.elapsed(), 10000);  // not the default cap of 120 s
+    // 0: no cap, and nothing else changes.
+    EXPECT_EQ(RunProbe({"--max-time=0", Url("/a.zip")}).out, "1234 " + server.Url("/a.zip") + "\n");
 }
 
 // SIGTERM is the Stop button: the probe in flight is abandoned and the command ends at once,

@@ -417,8 +417,8 @@ TEST_F(LocalPanelsTest, WebCreationFollowsTheBaseUrl) {
     };
     const Case cases[] = {
         {" http://www.example.com/site/ ", Header(4) +
-                                               Q({"http://www.example.com/site//index.html", "4", "4"}) +
-                                               Q({"http://www.example.com/site//img/logo.gif", "3", "3"})},
+                                               Q({"http://www.example.com/site/index.html", "4", "4"}) +
+                                               Q({"http://www.example.com/site/img/logo.gif", "3", "3"})},
         {"HTTP://www.example.com", Q({"HTTP://www.example.com/index.html", "4", "4"}) +
                                        Q({"HTTP://www.example.com/img/logo.gif", "3", "3"})},
     };

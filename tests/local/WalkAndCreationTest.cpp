@@ -208,7 +208,10 @@ TEST(FlsCreation, WebRowsAndTypeFollowTheBaseUrl) {
     const Case cases[] = {
         {"http://myhost:80/site", "\"Type\",4\r\n\"http://myhost:80/site/img/logo.gif\",\"3\",\"3\"\r\n"},
         {" https://myhost ", "\"Type\",4\r\n\"https://myhost/img/logo.gif\",\"3\",\"3\"\r\n"},
-        {"http://myhost/site/", "\"Type\",4\r\n\"http://myhost/site//img/logo.gif\",\"3\",\"3\"\r\n"},
+        // A base ending in "/" joins with one slash: many servers do not merge "//".
+        {"http://myhost/site/", "\"Type\",4\r\n\"http://myhost/site/img/logo.gif\",\"3\",\"3\"\r\n"},
+        {"https://myhost//", "\"Type\",4\r\n\"https://myhost/img/logo.gif\",\"3\",\"3\"\r\n"},
+        {"myhost/pub/", "\"myhost/pub/img/logo.gif\",\"3\",\"3\"\r\n"},
         {"HTTP://myhost/site", "\"HTTP://myhost/site/img/logo.gif\",\"3\",\"3\"\r\n"},
         {"myhost:8080/pub", "\"myhost:8080/pub/img/logo.gif\",\"3\",\"3\"\r\n"},
     };

@@ -137,9 +137,11 @@ std::vector<std::string> ScriptedHttpServer::RequestLines() const {
     return lines;
 }
 
-HttpReply ScriptedHttpServer::ReplyFor(const std::string& target) const {
+HttpReply ScriptedHttpServer::ReplyFor(const std::string& method, const std::string& target) const {
     std::lock_guard lock(m_mutex);
-    const auto it = m_script.find(target);
+    auto it = m_script.find(method + " " + target);
+    if (it == m_script.end())
+        it = m_script.find(target);
     if (it != m_script.end())
         return it->second;
     return HttpReply::Make(404, {"Content-Length: 0"});
@@ -266,7 +268,7 @@ void ScriptedHttpServer::Serve(int fd) {
     const std::string target = firstBlank == std::string::npos
                                    ? std::string()
                                    : request.substr(firstBlank + 1, secondBlank - firstBlank - 1);
-    const HttpReply reply = ReplyFor(target);
+    const HttpReply reply = ReplyFor(method, target);
     if (WaitAtGate(reply.gate) || WaitStopped(reply.delay))
         return;
     switch (reply.mode) {

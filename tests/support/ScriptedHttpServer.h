@@ -57,7 +57,8 @@ public:
     std::string HostPath(const std::string& path) const;
     std::string Url(const std::string& path) const { return "http://" + HostPath(path); }
 
-    // Unscripted targets get a 404 with an empty body.
+    // Unscripted targets get a 404 with an empty body. "HEAD /a" or "GET /a" scripts one method
+    // alone and wins over "/a".
     void Script(const std::string& target, HttpReply reply);
     // Lets the answers waiting at this gate go on, and every later one that names it.
     void OpenGate(const std::string& gate);
@@ -84,7 +85,7 @@ private:
     // Waits until the gate is open (at once for no gate); true when the server stopped first.
     bool WaitAtGate(const std::string& gate);
     void HoldUntilClientLeaves(int fd);
-    HttpReply ReplyFor(const std::string& target) const;
+    HttpReply ReplyFor(const std::string& method, const std::string& target) const;
 
     int m_listenFd = -1;
     int m_port = 0;

@@ -163,6 +163,25 @@ TEST_F(ClipboardPanelTest, ScanTheLinksOfType1OnTheWebScanPanel) {
     EXPECT_TRUE(form.fraWMS->cmdLogWMS->isEnabled());
 }
 
+// Type 4: a deleted download is a link error, as type 1 reports it, never the size of the
+// server's error page.
+TEST_F(ClipboardPanelTest, ABrokenLinkOfType4ShowsAsError) {
+    server.Script("/a.zip", HttpReply::Ok("application/zip", std::string(2048, 'z')));
+    server.Script("/gone.zip", HttpReply::Make(404, {"Content-Type: text/html", "Content-Length: 153"}));
+    const std::string zip = server.Url("/a.zip");
+    const std::string gone = server.Url("/gone.zip");
+    host.QueueClipboard(zip + "\n" + gone + "\n");
+    Click(Panel().cmdPasteWMP);
+
+    Click(Panel().cmdScanWMP);
+    ASSERT_TRUE(RunEventsUntil([&] { return form.State().running == RunningOperation::None; }));
+
+    EXPECT_EQ(form.fraWMS->lblStatusWMS->text(), "Done.");
+    EXPECT_EQ(TempDir::Read(ClipboardFile()),
+              Header(4) + WebRow(zip, "2048", "2048") + WebRow(gone, "ERROR", "ERROR"));
+    EXPECT_EQ(form.fraWMS->lblErrorsWMS->text(), " 1/2");
+}
+
 TEST_F(ClipboardPanelTest, AnotherOperationRunningRefusesTheScan) {
     host.QueueClipboard("a.example/x.zip");
     Click(Panel().cmdPasteWMP);

@@ -94,8 +94,9 @@ TEST_F(Type1CliTest, OptionsOfTheOtherWebTypeAreRefused) {
         std::string errPart;
     };
     const Case cases[] = {
-        {type1, {"--jobs", "2"}, "--jobs and --text-sizes-off are for type 4 files"},
-        {type1, {"--text-sizes-off"}, "--jobs and --text-sizes-off are for type 4 files"},
+        {type1, {"--jobs", "2"}, "--jobs, --max-time and --text-sizes-off are for type 4 files"},
+        {type1, {"--text-sizes-off"}, "--jobs, --max-time and --text-sizes-off are for type 4 files"},
+        {type1, {"--max-time", "5"}, "--jobs, --max-time and --text-sizes-off are for type 4 files"},
         {type4, {"--forced-errors"}, "--forced-errors is for type 1 files"},
         {Header(2) + Q({"/a", "1", "1", "X", "X"}), {"--forced-errors"}, "are for web FLS files"},
     };
@@ -116,12 +117,16 @@ TEST_F(Type1CliTest, OptionsOfTheOtherWebTypeAreRefused) {
 TEST_F(Type1CliTest, LinksScansAListAsTheClipboardPanelDoes) {
     // Type 4 from standard input: the links as they stand, no question however many fail.
     const std::string dead = "http://127.0.0.1:" + std::to_string(ClosedPort());
-    const std::string links4 = server.Url("/a.zip") + "\n  \n" + dead + "/x\n" + dead + "/y\n";
-    Outcome r = Run({"links"}, links4);
+    // A 404 is a broken link, not the size of its error page.
+    server.Script("/gone.zip", HttpReply::Make(404, {"Content-Type: text/html", "Content-Length: 153"}));
+    const std::string links4 =
+        server.Url("/a.zip") + "\n  \n" + dead + "/x\n" + dead + "/y\n" + server.Url("/gone.zip") + "\n";
+    Outcome r = Run({"links", "--max-time", "60"}, links4);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(TempDir::Read(Work("Dovrex_clipboard.txt")),
               Header(4) + WebRow(server.Url("/a.zip"), "3000", "3000") +
-                  WebRow(dead + "/x", "ERROR", "ERROR") + WebRow(dead + "/y", "ERROR", "ERROR"));
+                  WebRow(dead + "/x", "ERROR", "ERROR") + WebRow(dead + "/y", "ERROR", "ERROR") +
+                  WebRow(server.Url("/gone.zip"), "ERROR", "ERROR"));
     EXPECT_NE(r.out.find("Created log file: " + Work("Dovrex_lastscan.log")), std::string::npos) << r.out;
 
     // Type 1 from a file: prefixes removed, force-error mode.
@@ -149,6 +154,8 @@ TEST_F(Type1CliTest, LinksRefusalsWriteNothing) {
         {{"links", "nowhere.txt"}, "", "nowhere.txt: cannot be read"},
         {{"links", "a.txt", "b.txt"}, "", "give at most one FILE"},
         {{"links", "--type4"}, "x", "unknown option '--type4'"},
+        {{"links", "--type1", "--max-time", "5"}, "x", "--max-time is for type 4 links"},
+        {{"links", "--max-time", "5s"}, "x", "--max-time takes a whole number of seconds"},
     };
     for (const Case& c : cases) {
         const Outcome r = Run(c.args, c.input);

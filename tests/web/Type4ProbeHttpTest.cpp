@@ -69,12 +69,108 @@ TEST_F(Type4ProbeHttpTest, HeadRequestAsTheProbeSendsIt) {
     EXPECT_EQ(HeaderValue(state.RawHeaders, "Content-Length"), "1234");
 }
 
-TEST_F(Type4ProbeHttpTest, AnyStatusWithHeadersIsAResponse) {
+TEST_F(Type4ProbeHttpTest, TheFinalStatusDecidesAndBrokenLinksAreErrors) {
+    // An error page's size is no link's size.
     server.Script("/gone.html",
                   HttpReply::Make(404, {"Content-Type: application/x-missing", "Content-Length: 321"}));
     server.Script("/fail", HttpReply::Make(500, {"Content-Type: application/octet-stream"}));
-    EXPECT_EQ(Probe(server.Url("/gone.html")), "321");
-    EXPECT_EQ(Probe(server.Url("/fail")), "0");
+    server.Script("/teapot", HttpReply::Make(418, {"Content-Length: 5"}, "short"));
+    server.Script("/moved", HttpReply::Redirect(301, "/fine.zip"));
+    server.Script("/fine.zip", HttpReply::Ok("application/zip", std::string(64, 'f')));
+    server.Script("/moved-away", HttpReply::Redirect(302, "/gone.html"));
+    server.Script("/not-modified", HttpReply::Make(304, {"Content-Length: 9"}));
+    struct Case {
+        std::string path, result;
+        long status;
+    };
+    const Case cases[] = {
+        {"/gone.html", "ERROR", 404},  {"/fail", "ERROR", 500},
+        {"/teapot", "ERROR", 418},     {"/moved", "64", 200},
+        {"/moved-away", "ERROR", 404}, {"/not-modified", "9", 304},  // below 400: the size table as before
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Probe(server.Url(c.path)), c.result) << c.path;
+        EXPECT_EQ(state.Status, c.status) << c.path;
+        EXPECT_FALSE(state.OverTime) << c.path;
+    }
+}
+
+TEST_F(Type4ProbeHttpTest, AHeadRefusedWith403405Or501IsAskedOnceMoreWithGet) {
+    // The GET's body never ends: only a GET that stops after the headers gives its size.
+    HttpReply endless = HttpReply::Make(200, {"Content-Type: application/zip", "Content-Length: 4321"});
+    endless.mode = HttpReply::Mode::EndlessBody;
+    HttpReply pageWithoutSize = HttpReply::Make(200, {"Content-Type: text/html"}, std::string(77, 'h'));
+    struct Case {
+        int headStatus;
+        HttpReply get;
+        std::string result;
+        std::vector<std::string> methods;
+    };
+    const Case cases[] = {
+        {405, endless, "4321", {"HEAD", "GET"}},
+        {403, endless, "4321", {"HEAD", "GET"}},
+        {501, HttpReply::Make(404, {"Content-Length: 150"}), "ERROR", {"HEAD", "GET"}},
+        {403, HttpReply::Make(403, {"Content-Length: 150"}), "ERROR", {"HEAD", "GET"}},  // asked once
+        // The GET's headers decide by the size table: a text without size is counted.
+        {405, pageWithoutSize, "77", {"HEAD", "GET", "GET"}},
+        {404, endless, "ERROR", {"HEAD"}},  // other statuses: no second question
+        {500, endless, "ERROR", {"HEAD"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = "/refused" + std::to_string(n++);
+        server.Script("HEAD " + path, HttpReply::Make(c.headStatus, {"Content-Length: 10"}));
+        server.Script("GET " + path, c.get);
+        const std::size_t before = server.RequestLines().size();
+        const auto start = Clock::now();
+        EXPECT_EQ(Probe(server.Url(path)), c.result) << c.headStatus << " " << path;
+        EXPECT_LT(Clock::now() - start, 5s) << path;
+        const auto lines = server.RequestLines();
+        std::vector<std::string> methods;
+        for (std::size_t i = before; i < lines.size(); ++i)
+            methods.push_back(lines[i].substr(0, lines[i].find(' ')));
+        EXPECT_EQ(methods, c.methods) << path;
+        EXPECT_EQ(lines.back(), methods.back() + " " + path + " HTTP/1.1");
+    }
+    EXPECT_EQ(HeaderLine(server.Requests().back(), "User-Agent"),
+              std::string("User-Agent: ") + kProbeUserAgent);
+}
+
+TEST_F(Type4ProbeHttpTest, EveryRowEndsWithinItsTimeCap) {
+    // A text body without a size that never ends, a header line every 100 ms for ever, and an
+    // answer that never begins: the silence limits (10 s here) never end them; the cap does.
+    HttpReply endless = HttpReply::Make(200, {"Content-Type: text/plain"});
+    endless.mode = HttpReply::Mode::EndlessBody;
+    server.Script("/endless.txt", endless);
+    std::vector<std::string> headerLines(100, "X-Drip: 1");
+    HttpReply drip = HttpReply::Make(200, headerLines);
+    drip.pieceGap = 1ms;
+    server.Script("/drip", drip);
+    HttpReply silent;
+    silent.mode = HttpReply::Mode::NeverAnswer;
+    server.Script("/silent", silent);
+    Type4Options capped = Quick();
+    capped.sendTimeout = capped.receiveTimeout = 10s;
+    capped.maxTime = 300ms;
+    for (const char* path : {"/endless.txt", "/drip", "/silent"}) {
+        const auto start = Clock::now();
+        EXPECT_EQ(Probe(server.Url(path), capped), "ERROR") << path;
+        const auto took = Clock::now() - start;
+        EXPECT_TRUE(state.OverTime) << path;
+        EXPECT_GE(took, 250ms) << path;
+        EXPECT_LT(took, 3s) << path;
+    }
+
+    // 0 is no cap at all, not a cap of no time.
+    HttpReply late = HttpReply::Ok("application/zip", "late");
+    late.delay = 200ms;
+    server.Script("/late.zip", late);
+    Type4Options uncapped = Quick();
+    uncapped.maxTime = 0ms;
+    EXPECT_EQ(Probe(server.Url("/late.zip"), uncapped), "4");
+    EXPECT_FALSE(state.OverTime);
+    capped.maxTime = 50ms;
+    EXPECT_EQ(Probe(server.Url("/late.zip"), capped), "ERROR");
 }
 
 TEST_F(Type4ProbeHttpTest, NoResponseIsAnError) {
@@ -194,7 +290,8 @@ TEST_F(Type4ProbeHttpTest, RedirectsLeaveTheWebNever) {
         EXPECT_EQ(server.Connections(), before + 1) << target;
     }
     // An item's own scheme other than http or https is read as the host's prefix: plain HTTP.
-    EXPECT_EQ(Probe(ftp), "0");
+    server.Script("/x", HttpReply::Ok("application/zip", "plain"));
+    EXPECT_EQ(Probe(ftp), "5");
     EXPECT_EQ(server.RequestLines().back(), "HEAD /x HTTP/1.1");
 }
 

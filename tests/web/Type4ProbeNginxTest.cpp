@@ -55,7 +55,7 @@ protected:
 TEST_F(Type4ProbeNginxTest, PlainAndTlsGiveTheFileSizes) {
     const std::pair<std::string, std::string> cases[] = {
         {nginx->Url("/site/index.html"), "2345"},    {nginx->Url("/site/Docs/Report.PDF"), "100"},
-        {nginx->Url("/site/missing.zip"), "153"},  // nginx's own 404 page, with its length
+        {nginx->Url("/site/missing.zip"), "ERROR"},  // a 404: never the size of nginx's error page
         {nginx->HostPath("/site/app.zip"), "65543"}, {nginx->Url("/site/My File.txt"), "17"},
         {nginx->TlsUrl("/site/index.html"), "2345"}, {nginx->TlsUrl("/site/app.zip"), "65543"},
     };
@@ -74,7 +74,8 @@ TEST_F(Type4ProbeNginxTest, TlsIsSpokenForHttpsItems) {
     // The certificate is self-signed for another name: the probe does not check it.
     EXPECT_NE(HeaderValue(state.RawHeaders, "Server").find("nginx"), std::string::npos);
     // Plain HTTP to the TLS port gets nginx's "400 plain HTTP request sent to HTTPS port" page.
-    EXPECT_NE(Probe("http://" + nginx->TlsHostPath("/site/index.html"), state), "2345");
+    EXPECT_EQ(Probe("http://" + nginx->TlsHostPath("/site/index.html"), state), "ERROR");
+    EXPECT_EQ(state.Status, 400);
     EXPECT_EQ(state.Secure, 0);
 }
 

@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -93,10 +95,18 @@ TEST_F(WebScanCliTest, ExitStatusesAndOptions) {
         std::string savedRows;  // the file afterwards; "" when it must stay as it was
     };
     const std::string dead = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
+    const std::string missing = nginx.Url("/site/deleted.zip");
     const Case cases[] = {
         {{}, WebRow(page, "17", "17"), 0, ""},
         {{"--text-sizes-off"}, WebRow(page, "17", "17"), 1, WebRow(page, "0", "17")},
         {{"--jobs", "0"}, WebRow(page, "17", "17"), 2, ""},
+        {{"--max-time", "soon"}, WebRow(page, "17", "17"), 2, ""},
+        {{"--max-time", "0"}, WebRow(page, "17", "17"), 0, ""},
+        // A deleted file: a link error, never the size of nginx's 404 page.
+        {{},
+         WebRow(missing, "153", "153") + WebRow(page, "17", "17") + WebRow(page, "17", "17"),
+         1,
+         WebRow(missing, "ERROR", "153") + WebRow(page, "17", "17") + WebRow(page, "17", "17")},
         {{"--quick"}, WebRow(page, "17", "17"), 2, ""},
         {{},
          WebRow(dead, "1", "1") + WebRow(page, "17", "17"),
@@ -146,40 +156,61 @@ TEST_F(WebScanCliTest, ARefusalNamesItsCause) {
     EXPECT_NE(noLog.out.find("Cannot write the log " + CliLog() + ": "), std::string::npos) << noLog.out;
 }
 
-// SIGTERM is the Stop button: rows are still waiting to be handed out, so the scan ends at once
-// and writes nothing.
-TEST_F(WebScanCliTest, SignalStopsTheScanAndWritesNothing) {
+// SIGINT, SIGTERM and SIGHUP are the Stop button: the scan ends at once, its requests in flight
+// included (servers that never answer, a body that never ends), and writes nothing.
+TEST_F(WebScanCliTest, SignalsStopTheScanAtOnceAndWriteNothing) {
     ScriptedHttpServer server;
     HttpReply silent;
     silent.mode = HttpReply::Mode::NeverAnswer;
-    std::string text = Header(4);
-    for (int i = 0; i < 12; ++i) {
-        server.Script("/s" + std::to_string(i), silent);
-        text += WebRow(server.Url("/s" + std::to_string(i)), "1", "1");
-    }
-    const std::string fls = dir.Write("silent.fls", text);
-    home.Write("Documents/Calvenor/Dovrex_lastscan.log", "previous log");
+    server.Script("/silent", silent);
+    HttpReply endless = HttpReply::Make(200, {"Content-Type: text/plain"});
+    endless.mode = HttpReply::Mode::EndlessBody;
+    server.Script("/endless.txt", endless);
+    struct Case {
+        int signal;
+        int rows;           // eight are handed out at once
+        std::size_t asked;  // requests the server holds when the signal comes
+    };
+    const Case cases[] = {
+        {SIGTERM, 12, 9},  // rows left to hand out: eight HEADs and the endless one's GET
+        {SIGINT, 4, 5},    // every row handed out: three silent HEADs, the endless one's HEAD and GET
+        {SIGHUP, 4, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("signal " + std::to_string(c.signal));
+        std::string text = Header(4) + WebRow(server.Url("/endless.txt"), "1", "1");
+        for (int i = 1; i < c.rows; ++i)
+            text += WebRow(server.Url("/silent"), "1", "1");
+        const std::string fls = dir.Write("silent.fls", text);
+        home.Write("Documents/Calvenor/Dovrex_lastscan.log", "previous log");
+        const std::size_t before = server.RequestLines().size();
 
-    QProcess scan;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", QString::fromStdString(home.Path()));
-    env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File(".config")));
-    env.remove("XDG_DOCUMENTS_DIR");
-    scan.setProcessEnvironment(env);
-    scan.start(DOVREX_CLI_PATH, {"scan", QString::fromStdString(fls)});
-    QElapsedTimer waited;
-    waited.start();
-    while (server.RequestLines().size() < 8 && waited.elapsed() < 30000)
-        QThread::msleep(5);
-    ASSERT_EQ(server.RequestLines().size(), 8u);  // eight in flight, four not handed out
-    scan.terminate();
-    ASSERT_TRUE(scan.waitForFinished(30000));
-    EXPECT_EQ(scan.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(scan.exitCode(), 2);
-    EXPECT_NE(scan.readAllStandardOutput().toStdString().find("\nStopped.\n"), std::string::npos);
-    EXPECT_EQ(scan.readAllStandardError().toStdString(), "dovrex-cli scan: stopped; nothing was written\n");
-    EXPECT_EQ(TempDir::Read(fls), text);
-    EXPECT_EQ(TempDir::Read(CliLog()), "previous log");
+        QProcess scan;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", QString::fromStdString(home.Path()));
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(home.File(".config")));
+        env.remove("XDG_DOCUMENTS_DIR");
+        scan.setProcessEnvironment(env);
+        scan.start(DOVREX_CLI_PATH, {"scan", QString::fromStdString(fls)});
+        QElapsedTimer waited;
+        waited.start();
+        while (server.RequestLines().size() < before + c.asked && waited.elapsed() < 30000)
+            QThread::msleep(5);
+        ASSERT_EQ(server.RequestLines().size(), before + c.asked);
+        QElapsedTimer stopping;
+        stopping.start();
+        ::kill(static_cast<pid_t>(scan.processId()), c.signal);
+        // Not the 30 s the silent servers would take to time out.
+        ASSERT_TRUE(scan.waitForFinished(10000));
+        EXPECT_LT(stopping.elapsed(), 5000);
+        EXPECT_EQ(scan.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(scan.exitCode(), 2);
+        EXPECT_NE(scan.readAllStandardOutput().toStdString().find("\nStopped.\n"), std::string::npos);
+        EXPECT_EQ(scan.readAllStandardError().toStdString(),
+                  "dovrex-cli scan: stopped; nothing was written\n");
+        EXPECT_EQ(TempDir::Read(fls), text);
+        EXPECT_EQ(TempDir::Read(CliLog()), "previous log");
+    }
 }
 
 }  // namespace

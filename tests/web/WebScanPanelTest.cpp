@@ -190,6 +190,31 @@ TEST_F(WebScanPanelTest, StopEndsTheScanWithoutWritingAndHandsMainBack) {
     EXPECT_TRUE(Display().ends_with("Stopped.\n"));
     EXPECT_EQ(TempDir::Read(fls), text);
     EXPECT_FALSE(std::filesystem::exists(form.State().LastScanLogPath()));
+}
+
+// Every row is out at once (three rows, eight requests in flight), and one server never answers:
+// Stop still ends the scan at once and nothing is saved or asked.
+TEST_F(WebScanPanelTest, StopDuringTheLastRowsEndsTheScanToo) {
+    HttpReply silent;
+    silent.mode = HttpReply::Mode::NeverAnswer;
+    server.Script("/silent", silent);
+    server.Script("/a.zip", HttpReply::Ok("application/zip", "12345"));
+    const std::string text = Header(4) + WebRow(server.Url("/a.zip"), "1", "1") +
+                             WebRow(server.Url("/silent"), "1", "1") + WebRow(server.Url("/a.zip"), "1", "1");
+    const std::string fls = dir.Write("last.fls", text);
+    p.cmdLogWMS->SetEnabled(true);
+
+    const auto start = std::chrono::steady_clock::now();
+    ScanFromMain(fls, [&] {
+        RunEventsUntil([&] { return server.RequestLines().size() == 3; }, std::chrono::seconds(5));
+        Click(p.cmdStopWMS);
+    });
+    // Not the 30 s the silent server would take to time out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(server.RequestLines().size(), 3u);
+    EXPECT_TRUE(Display().ends_with("Stopped.\n"));
+    EXPECT_EQ(TempDir::Read(fls), text);
+    EXPECT_FALSE(std::filesystem::exists(form.State().LastScanLogPath()));
     EXPECT_FALSE(p.cmdStopWMS->Enabled());
     EXPECT_FALSE(p.cmdLogWMS->Enabled());
     EXPECT_FALSE(p.cmdOutWMS->Enabled());

@@ -18,6 +18,8 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // Rows of a test list against the scripted server and a closed port.
 struct WebScanTest : WebScanEngineTest {
     WebScanResult Run(const std::string& fls, int jobs = 8) {
@@ -117,7 +119,9 @@ TEST(WebLabelsTest, CountersPercentAndBar) {
 TEST_F(WebScanTest, Type4ScanRecordsLogsAndRewritesWithCommentRowsInPlace) {
     const std::string same = Sized("same.zip", 100);
     const std::string grown = Sized("grown.zip", 200);
-    const std::string gone = server.Url("/gone.zip");  // 404 without a length: size 0
+    // An answer without a length: size 0, an unknown size.
+    server.Script("/gone.zip", HttpReply::Make(200, {"Content-Type: application/zip"}));
+    const std::string gone = server.Url("/gone.zip");
     const std::string dead = Dead("/dead.zip");
     const std::string fls =
         dir.Write("list.fls", Header(4) + WebRow("#first", "c1", "c2") + WebRow(same, "100", "90") +
@@ -249,36 +253,45 @@ TEST_F(WebScanTest, ManyLinkErrorsAskBeforeSavingWhenTheRequestSaysSo) {
     EXPECT_EQ(observer.labels.back().diffs, " n/a");
 }
 
-TEST_F(WebScanTest, StopHandsOutNoFurtherRow) {
+TEST_F(WebScanTest, StopEndsTheScanAtOnceWithItsRowsInFlight) {
     struct Case {
         int jobs;
-        std::vector<int> slowRows;
-        std::string pressAfter;  // Stop is pressed 100 ms after these labels ("" at the start)
-        ScanOutcome outcome;
+        std::vector<int> heldRows;  // their servers never answer (within the scan's time-outs)
+        std::string pressAfter;     // Stop is pressed 100 ms after these labels ("" at the start)
     };
     const Case cases[] = {
-        {1, {0}, "", ScanOutcome::Stopped},     // rows left: nothing written
-        {1, {2}, " 2/3", ScanOutcome::Done},    // during the last row: it finishes, the scan saves
-        {2, {0, 1}, "", ScanOutcome::Stopped},  // row 2 not handed out yet
-        {8, {1}, "", ScanOutcome::Done},        // every row handed out: the rows in flight finish
+        {1, {0}, ""},      // rows left to hand out
+        {1, {2}, " 2/3"},  // during the last row
+        {2, {0, 1}, ""},   // row 2 not handed out yet
+        {8, {1}, ""},      // every row handed out, rows 0 and 2 finished: row 1 is not waited for
     };
+    int n = 0;
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(n++));
         std::string text = Header(4);
-        std::string saved = Header(4);
         for (int i = 0; i < 3; ++i) {
-            const bool slow = std::find(c.slowRows.begin(), c.slowRows.end(), i) != c.slowRows.end();
+            const bool held = std::find(c.heldRows.begin(), c.heldRows.end(), i) != c.heldRows.end();
             // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
             DOVREX_GCC12_RESTRICT_OFF
-            const std::string url =
-                Sized("r" + std::to_string(i) + ".zip", 10 + i, "application/zip", slow ? 400 : 0);
+            const std::string name = "/r" + std::to_string(i) + ".zip";
             DOVREX_GCC12_RESTRICT_ON
-            text += WebRow(url, "1", "1");
-            saved += WebRow(url, std::to_string(10 + i), "1");
+            HttpReply reply =
+                HttpReply::Ok("application/zip", std::string(static_cast<std::size_t>(10 + i), 'x'));
+            if (held)
+                reply.mode = HttpReply::Mode::NeverAnswer;
+            server.Script(name, reply);
+            text += WebRow(server.Url(name), "1", "1");
         }
         const std::string fls = dir.Write("stop.fls", text);
         const std::string previousLog = dir.Write("work/Dovrex_lastscan.log", "previous log");
         observer = WebScanRecorder();
-        auto press = [this] { QTimer::singleShot(100, [this] { scan.Stop(); }); };
+        Clock::time_point pressed = Clock::time_point::max();
+        auto press = [this, &pressed] {
+            QTimer::singleShot(100, [this, &pressed] {
+                pressed = Clock::now();
+                scan.Stop();
+            });
+        };
         if (c.pressAfter.empty())
             press();
         observer.onLabels = [&](const WebScanLabels& l) {
@@ -286,19 +299,18 @@ TEST_F(WebScanTest, StopHandsOutNoFurtherRow) {
                 press();
         };
 
-        EXPECT_EQ(Run(fls, c.jobs).outcome, c.outcome);
-        if (c.outcome == ScanOutcome::Stopped) {
-            EXPECT_EQ(TempDir::Read(fls), text);
-            EXPECT_EQ(TempDir::Read(previousLog), "previous log");
-            EXPECT_EQ(observer.statuses, (std::vector<std::string>{"Scanning...", "Stopped."}));
-            EXPECT_EQ(observer.messages.back(), "Stopped.");
-            EXPECT_EQ(state.table.OldSize[2], "undefined");
-        } else {
-            EXPECT_EQ(observer.statuses, (std::vector<std::string>{"Scanning...", "Done."}));
-            EXPECT_EQ(TempDir::Read(fls), saved);
-            EXPECT_EQ(Log().substr(0, WebLogHead(0, 3, 0, 3).size()), WebLogHead(0, 3, 0, 3));
-        }
+        EXPECT_EQ(Run(fls, c.jobs).outcome, ScanOutcome::Stopped);
+        // Not the 2 s receive time-out of the held rows.
+        EXPECT_LT(Clock::now() - pressed, std::chrono::milliseconds(1500));
+        EXPECT_EQ(TempDir::Read(fls), text);
+        EXPECT_EQ(TempDir::Read(previousLog), "previous log");
+        EXPECT_EQ(observer.statuses, (std::vector<std::string>{"Scanning...", "Stopped."}));
+        EXPECT_EQ(observer.messages.back(), "Stopped.");
+        EXPECT_EQ(state.table.OldSize[2], "undefined");
     }
+    // The held requests were dropped, not left to their servers.
+    RunEventsUntil([this] { return server.ClientsGone() >= 5; }, std::chrono::seconds(2));
+    EXPECT_EQ(server.ClientsGone(), 5);
 }
 
 // Records the order in which the real probe finishes rows.
