@@ -205,6 +205,9 @@ TEST(OrderedRows, CreationWritesRowsAsOneFileAtATimeDoes) {
         EXPECT_GT(IndexOf(many.finishedReads, tree.held), IndexOf(many.finishedReads, tree.later));
     }
     EXPECT_NE(one.fls.find(Q({tree.failing, "2000000", "2000000", "ERROR", "ERROR"})), std::string::npos);
+    EXPECT_NE(std::find(one.events.begin(), one.events.end(),
+                        "file error " + tree.failing + ": read error (input/output error (a failing disk?))"),
+              one.events.end());
 }
 
 TEST(OrderedRows, StopDuringALargeFileEndsTheScanWithTheFilesAhead) {
