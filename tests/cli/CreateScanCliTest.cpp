@@ -327,7 +327,11 @@ TEST_F(CreateScanCliTest, FileErrorsNameTheirCause) {
         for (const std::string& shared : {dir.Path(), dir.File("out"), home.Path()})
             ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
         ASSERT_EQ(chmod(fls.c_str(), 0666), 0);
-        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", DOVREX_CLI_PATH});
+        // A copy nobody can run, wherever the build folder is.
+        const std::string cli = dir.File("dovrex-cli");
+        std::filesystem::copy_file(DOVREX_CLI_PATH, cli);
+        ASSERT_EQ(chmod(cli.c_str(), 0755), 0);
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", cli});
         program = "/usr/bin/setpriv";
     }
     const Outcome r = Run(args, {}, program);
