@@ -32,7 +32,7 @@ void PrintHelp(std::FILE* out) {
         "rows such as /home/u/photos/2024/a.jpg.\n"
         "\n"
         "Without an option the rows hold each file's absolute path, size and DVXN (type 2); a\n"
-        "file that is empty or cannot be read gets \"ERROR\" as its DVXN.\n"
+        "file that cannot be read gets \"ERROR\" as its DVXN, an empty one the MD5 of no bytes.\n"
         "\n"
         "options:\n"
         "  --relative      local rows with the path below FOLDER alone, such as 2024/a.jpg (type 3)\n"
@@ -46,10 +46,10 @@ void PrintHelp(std::FILE* out) {
         "  --              take every further argument as FOLDER or OUTPUT.fls\n"
         "\n"
         "Prints the new file's size. Entries that get no row (folders that cannot be read, paths\n"
-        "the system refuses as too long, names holding a line break or a double quote) are\n"
-        "counted there and listed on standard error, one a line. A progress line goes to\n"
-        "standard error when it is a terminal. SIGINT, SIGTERM or SIGHUP stops the creation and\n"
-        "leaves no file behind.\n"
+        "the system refuses as too long, names holding a line break or a double quote, symbolic\n"
+        "links whose target is gone) are counted there and listed on standard error, one a line.\n"
+        "A progress line goes to standard error when it is a terminal. SIGINT, SIGTERM or SIGHUP\n"
+        "stops the creation and leaves no file behind.\n"
         "Exit status: 0 created with every file; 1 created, but entries were left out;\n"
         "2 failed, nothing written.\n",
         ThreadsHelp(18).c_str());

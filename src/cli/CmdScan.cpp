@@ -66,6 +66,10 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  -h, --help     show this text\n"
         "  --             take every further argument as FILE.fls\n"
         "\n"
+        "A file error is named among the scan's messages with its cause, such as \"File error:\n"
+        "/data/a.txt (no such file)\"; the log and FILE.fls keep the marker \"ERROR\". An existing\n"
+        "empty file is measured (size 0, DVXN D41D8CD98F00B204E9800998ECF8427E), in quick mode too.\n"
+        "\n"
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
         "it is a terminal. SIGINT, SIGTERM or SIGHUP stops the scan at once, the requests in flight\n"
         "included; nothing is written then.\n"
@@ -90,6 +94,10 @@ public:
     void OnRowDone(const ScanRowProgress& progress) override {
         m_percent = progress.percent;
         Draw(progress.rowsDone, progress.rows, progress.rowsDone == progress.rows);
+    }
+    // Named with its cause here; the log and the FLS keep the marker "ERROR" alone.
+    void OnFileError(const std::string& path, const FileFault& fault) override {
+        PrintScanMessage(m_line, "File error: " + path + " (" + FileFaultText(fault) + ")");
     }
     void OnRunning(bool running) override {
         if (!running)

@@ -1,6 +1,7 @@
 #include "local/BlockHashes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,7 @@ struct Slot {
     std::unique_ptr<unsigned char[]> buffer;
     SlotState state = SlotState::Idle;
     std::string hash;
+    int readError = 0;  // errno of a failed read
 };
 }  // namespace
 
@@ -62,8 +64,10 @@ void BlockHashes::Start(std::size_t slot, std::int64_t block) {
             std::lock_guard lock(shared->mutex);
             if (dropped || shared->cancelled) {
                 // A block the pool dropped counts as unread: the digest ends, nobody waits on.
-                if (dropped)
+                if (dropped) {
                     shared->slots[slot].state = SlotState::Failed;
+                    shared->slots[slot].readError = 0;
+                }
                 --shared->inFlight;
                 shared->changed.notify_all();
                 return;
@@ -78,6 +82,7 @@ void BlockHashes::Start(std::size_t slot, std::int64_t block) {
         const std::int64_t offset = block * kDigestBlockSize;
         const auto length = static_cast<std::size_t>(std::min(kDigestBlockSize, shared->size - offset));
         const ssize_t got = ReadBlockAt(shared->fd, buffer, length, offset);
+        const int readError = got < 0 ? errno : 0;
         std::string hash;
         if (got >= 0)
             hash = shared->md5->LowerHex(buffer, static_cast<std::size_t>(got));
@@ -85,6 +90,7 @@ void BlockHashes::Start(std::size_t slot, std::int64_t block) {
         Slot& done = shared->slots[slot];
         done.state = got >= 0 ? SlotState::Done : SlotState::Failed;
         done.hash = std::move(hash);
+        done.readError = readError;
         --shared->inFlight;
         shared->changed.notify_all();
     });
@@ -99,8 +105,10 @@ std::optional<std::string> BlockHashes::Next() {
     WaitOfferingTurns(
         lock, m_shared->changed, [&s] { return s.state == SlotState::Done || s.state == SlotState::Failed; },
         m_sink);
-    if (s.state == SlotState::Failed)
+    if (s.state == SlotState::Failed) {
+        m_readError = s.readError;
         return std::nullopt;
+    }
     std::string hash = std::move(s.hash);
     s.state = SlotState::Idle;
     lock.unlock();

@@ -27,6 +27,8 @@ public:
     // The next block's MD5 in lowercase hex (the MD5 of what the read returned: fewer bytes at
     // the end of a file that shrank); nullopt when its read failed or the pool dropped it.
     std::optional<std::string> Next();
+    // After Next gave nullopt: errno of the failed read, 0 when the pool dropped the block.
+    int ReadError() const { return m_readError; }
 
 private:
     struct Shared;
@@ -39,4 +41,5 @@ private:
     std::shared_ptr<Shared> m_shared;
     std::int64_t m_blocks = 0;
     std::int64_t m_next = 0;
+    int m_readError = 0;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "local/Digest.h"
+#include "local/FileFault.h"
 #include "local/WalkFolder.h"
 
 // What a creation reports while it runs. Every call has an empty default, so a front end
@@ -20,6 +21,8 @@ public:
     virtual void OnFileSize(const std::string& /*size*/) {}
     // Overall percent, rounded down (web mode before the row is measured, local mode after).
     virtual void OnPercent(int /*percent*/) {}
+    // The row's file got "ERROR" as its DVXN, for this cause.
+    virtual void OnFileError(const std::string& /*path*/, const FileFault& /*fault*/) {}
 
     void OnDigestProgress(int /*percent*/) override {}
     void OnFileFound(const std::string& /*path*/, int /*count*/) override {}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -39,8 +40,10 @@ public:
     // The block's MD5 in lowercase hex (empty without a provider); nullopt when the read failed.
     std::optional<std::string> Next(std::int64_t offset, std::int64_t length) {
         const ssize_t got = ReadBlockAt(m_fd, m_buffer.get(), static_cast<std::size_t>(length), offset);
-        if (got < 0)
+        if (got < 0) {
+            m_readError = errno;
             return std::nullopt;
+        }
         m_context.Yield();
         std::string hash;
         if (m_hash)
@@ -48,9 +51,11 @@ public:
         m_context.Yield();
         return hash;
     }
+    int ReadError() const { return m_readError; }
 
 private:
     int m_fd;
+    int m_readError = 0;
     bool m_hash;
     const RunContext& m_context;
     std::unique_ptr<unsigned char[]> m_buffer;
@@ -67,15 +72,19 @@ DigestReadFunction DigestRead() {
     return read != nullptr ? read : &::pread;
 }
 
-std::string ComputeDvxn(const std::string& path, const std::string& size, DigestObserver* observer,
-                        const RunContext& context) {
-    const FileHandle file(OpenRegular(path));
-    if (file.Get() < 0)
-        return {};
+Result<std::string, FileFault> DigestFile(const std::string& path, const std::string& size,
+                                          DigestObserver* observer, const RunContext& context) {
+    const Result<int, FileFault> opened = OpenRegular(path);
+    if (!opened)
+        return MakeUnexpected(opened.Error());
+    const FileHandle file(*opened);
+    const std::optional<std::int64_t> parsed = ParseSize(size);
+    if (!parsed)
+        return MakeUnexpected(FileFault{FileFaultCode::SizeNotANumber, 0});
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     ReportDigestProgress(observer, 0);
 
-    const std::int64_t total = ParseSize(size);
+    const std::int64_t total = *parsed;
     std::int64_t remaining = total;
     const bool acquired = remaining > 0 && Md5Method::Shared();
     // A file of more than one block is hashed on the workers, a few blocks ahead of the chain;
@@ -96,9 +105,10 @@ std::string ComputeDvxn(const std::string& path, const std::string& size, Digest
         const std::optional<std::string> blockHash =
             parallel ? parallel->Next() : sequential->Next(total - remaining, block);
         if (!blockHash)
-            return {};
+            return MakeUnexpected(FileFault{FileFaultCode::ReadFailed,
+                                            parallel ? parallel->ReadError() : sequential->ReadError()});
         if (context.StopRequested())
-            return {};
+            return MakeUnexpected(FileFault{FileFaultCode::Stopped, 0});
         chain += *blockHash;
         if (!chain.empty())
             chain = Lowercase(Md5Hex(chain.data(), chain.size()));
@@ -109,7 +119,18 @@ std::string ComputeDvxn(const std::string& path, const std::string& size, Digest
         context.Yield();
     }
     ReportDigestProgress(observer, 100);
+    // An empty file is measured as such: it exists, and no provider is needed for its value.
+    if (total == 0)
+        return std::string(kEmptyFileDvxn);
+    if (chain.empty())
+        return MakeUnexpected(FileFault{FileFaultCode::NoProvider, 0});
     return Uppercase(chain);
+}
+
+std::string ComputeDvxn(const std::string& path, const std::string& size, DigestObserver* observer,
+                        const RunContext& context) {
+    Result<std::string, FileFault> dvxn = DigestFile(path, size, observer, context);
+    return dvxn ? std::move(*dvxn) : std::string();
 }
 
 std::string Md5Hex(const void* data, std::size_t length) {

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "base/FileSize.h"
+#include "base/Result.h"
 #include "base/RunContext.h"
+#include "local/FileFault.h"
 
 // Receives the digest percent of the file being digested (0 at the start, 100 at the end,
 // whole-million steps between).
@@ -19,12 +21,19 @@ public:
 
 inline constexpr std::int64_t kDigestBlockSize = 1000000;
 
-// The DVXN: chained MD5 over 1,000,000-byte blocks, 32 uppercase hex characters; empty when
-// the file cannot be opened, is not a regular file, size is "0", the provider is missing, a
-// read fails, or the context's stop is requested at the end of a block. size is FileSize64's
-// decimal text for the path. With the context's digest pool the blocks are hashed on its workers
-// and chained here in block order; the result is the same. The context's sink gets its turns
-// between the blocks.
+// The DVXN of an existing empty file: the MD5 of no bytes. A chain over one or more blocks is an
+// MD5 of hex text, so it does not meet this value in practice.
+inline constexpr const char* kEmptyFileDvxn = "D41D8CD98F00B204E9800998ECF8427E";
+
+// The DVXN: chained MD5 over 1,000,000-byte blocks, 32 uppercase hex characters, and
+// kEmptyFileDvxn for an existing regular file of size "0". None, with the cause, when the file
+// cannot be opened, is not a regular file, the provider is missing, a read fails, or the
+// context's stop is requested at the end of a block. size is FileSize64's decimal text for the
+// path. With the context's digest pool the blocks are hashed on its workers and chained here in
+// block order; the result is the same. The context's sink gets its turns between the blocks.
+Result<std::string, FileFault> DigestFile(const std::string& path, const std::string& size,
+                                          DigestObserver* observer = nullptr, const RunContext& context = {});
+// The same, empty when no DVXN was made.
 std::string ComputeDvxn(const std::string& path, const std::string& size, DigestObserver* observer = nullptr,
                         const RunContext& context = {});
 

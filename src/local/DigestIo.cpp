@@ -13,29 +13,38 @@ FileHandle::~FileHandle() {
         ::close(m_fd);
 }
 
-int OpenRegular(const std::string& path) {
+Result<int, FileFault> OpenRegular(const std::string& path) {
     // Opening a FIFO would wait for a writer forever, and a device would be read as content.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
+    if (const Result<std::int64_t, FileFault> size = MeasureFileSize(path); !size)
+        return MakeUnexpected(size.Error());
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return -1;
+        return MakeUnexpected(OpenFault(errno));
     // The entry may have been swapped between the two looks.
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return -1;
+        return MakeUnexpected(FileFault{FileFaultCode::NotRegular, 0});
     }
     return fd;
 }
 
-std::int64_t ParseSize(const std::string& size) {
+Result<std::int64_t, FileFault> MeasureFileSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return MakeUnexpected(StatFault(errno));
+    if (!S_ISREG(st.st_mode))
+        return MakeUnexpected(FileFault{FileFaultCode::NotRegular, 0});
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::optional<std::int64_t> ParseSize(const std::string& size) {
     if (size.empty() || size.size() > 18)
-        return 0;
+        return std::nullopt;
     std::int64_t value = 0;
     for (const char c : size) {
         if (c < '0' || c > '9')
-            return 0;
+            return std::nullopt;
         value = value * 10 + (c - '0');
     }
     return value;

@@ -4,7 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "base/Result.h"
+#include "local/FileFault.h"
 
 // File reading the digests share on any thread. Nothing here lets events run.
 
@@ -21,13 +25,18 @@ private:
     int m_fd;
 };
 
-// Opens a regular file (or a link to one) for reading; -1 for anything else or on failure.
-int OpenRegular(const std::string& path);
+// Opens a regular file (or a link to one) for reading: the descriptor, or why it cannot be had.
+Result<int, FileFault> OpenRegular(const std::string& path);
 
-// FileSize64's decimal text; anything else counts as no bytes.
-std::int64_t ParseSize(const std::string& size);
+// The size of a regular file (or a link to one), as FileSize64 gives it, or why there is none:
+// an existing empty file is told from a missing one by the file, not by its size.
+Result<std::int64_t, FileFault> MeasureFileSize(const std::string& path);
 
-// Reads up to length bytes at offset; fewer only at the end of the file, -1 on a read error.
+// FileSize64's decimal text; nullopt for anything else.
+std::optional<std::int64_t> ParseSize(const std::string& size);
+
+// Reads up to length bytes at offset; fewer only at the end of the file, -1 on a read error
+// (errno tells which).
 ssize_t ReadBlockAt(int fd, unsigned char* buffer, std::size_t length, std::int64_t offset);
 
 class DigestObserver;

@@ -218,8 +218,11 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
             line = FormatFields({WebRowItem(baseUrl, rel), size, size});
         } else {
             std::string digest = measured.Dvxn(&m_observer);
-            if (digest.empty())
+            if (digest.empty()) {
                 digest = "ERROR";
+                if (const FileFault fault = measured.Fault(); fault.code != FileFaultCode::Stopped)
+                    m_observer.OnFileError(path, fault);
+            }
             if (!m_context.StopRequested())
                 m_observer.OnPercent(percent);
             line =

@@ -154,12 +154,17 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
             m_observer.OnFileSize(size);
             digest = quick ? "UNCHECKED" : measured.Dvxn(&m_observer);
             bool logged = false;
-            if (digest.empty() || (quick && size == "0")) {
+            // Told by the file itself, not by its size: an existing empty file is measured.
+            const FileFault fault = measured.Fault();
+            if (fault.code != FileFaultCode::None) {
                 digest = "ERROR";
                 size = "ERROR";
                 ++result.errorCount;
                 m_logList.push_back(i);
                 logged = true;
+                // A digest cut short by Stop is no finding: the scan ends without a word of it.
+                if (fault.code != FileFaultCode::Stopped)
+                    m_observer.OnFileError(path, fault);
             }
             if (table.NewSize[r] != size || (!quick && table.NewDvxn[r] != digest)) {
                 ++result.diffCount;

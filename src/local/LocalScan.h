@@ -8,6 +8,7 @@
 #include "base/RunContext.h"
 #include "fls/ScanEnding.h"
 #include "local/Digest.h"
+#include "local/FileFault.h"
 
 struct LocalScanResult : ScanEndResult {
     int rows = 0;            // n, comment rows included
@@ -37,6 +38,8 @@ public:
                               const std::string& /*name*/) {}
     virtual void OnFileSize(const std::string& /*size*/) {}
     virtual void OnRowDone(const ScanRowProgress& /*progress*/) {}
+    // The row's file is a file error ("ERROR" in the FLS and the log), for this cause.
+    virtual void OnFileError(const std::string& /*path*/, const FileFault& /*fault*/) {}
     // The scan is over; View log and View output come on when the outcome is Done.
     virtual void OnFinished(const LocalScanResult& /*result*/) {}
 

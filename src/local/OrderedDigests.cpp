@@ -21,15 +21,24 @@ struct OrderedDigests::Job {
     bool started = false;   // taken by a worker or by the calling thread (under the mutex)
     bool done = false;      // the fields below are set (under the mutex)
     std::string size;
-    bool large = false;  // the DVXN is left to ComputeDvxn on the calling thread
+    FileFault sizeFault;  // why the file has no size
+    bool large = false;   // the DVXN is left to ComputeDvxn on the calling thread
     DigestOutcome outcome;
 };
 
 namespace {
 // The size first, then the digest with that size, as when the row is reached.
-void Measure(OrderedDigests::Job& job, const Md5Method& md5) {
-    const std::int64_t size = FileSize64(job.path);
+// A file without a size measures 0, as FileSize64 gives it; the fault tells why.
+std::int64_t MeasureSize(OrderedDigests::Job& job) {
+    const Result<std::int64_t, FileFault> measured = MeasureFileSize(job.path);
+    job.sizeFault = measured ? FileFault{} : measured.Error();
+    const std::int64_t size = measured ? *measured : 0;
     job.size = std::to_string(size);
+    return size;
+}
+
+void Measure(OrderedDigests::Job& job, const Md5Method& md5) {
+    const std::int64_t size = MeasureSize(job);
     job.large = size > kWholeFileBlocks * kDigestBlockSize;
     if (!job.large)
         job.outcome = DigestWholeFile(job.path, size, md5);
@@ -122,6 +131,7 @@ std::string OrderedDigests::Size(int row) {
             }
             WaitOfferingTurns(
                 lock, m_shared->changed, [&job] { return job.done; }, m_context.sink);
+            m_fault = job.sizeFault;
             return job.size;
         }
     }
@@ -130,7 +140,8 @@ std::string OrderedDigests::Size(int row) {
     m_current->row = row;
     m_current->path = m_pathOf(row).value_or(std::string());
     m_current->onCaller = true;
-    m_current->size = std::to_string(FileSize64(m_current->path));
+    MeasureSize(*m_current);
+    m_fault = m_current->sizeFault;
     return m_current->size;
 }
 
@@ -138,7 +149,9 @@ std::string OrderedDigests::Dvxn(DigestObserver* observer) {
     if (!m_current)
         return {};
     const Job& job = *m_current;
-    if (job.onCaller || job.large)
-        return ComputeDvxn(job.path, job.size, observer, m_context);
-    return ReplayDvxn(job.outcome, job.size, observer, m_context);
+    Result<std::string, FileFault> dvxn = job.onCaller || job.large
+                                              ? DigestFile(job.path, job.size, observer, m_context)
+                                              : ReplayDvxn(job.outcome, job.size, observer, m_context);
+    m_fault = dvxn ? FileFault{} : dvxn.Error();
+    return dvxn ? std::move(*dvxn) : std::string();
 }

@@ -34,6 +34,9 @@ public:
     // The DVXN of the row whose size was asked last, measured with that size: what ComputeDvxn
     // gives, with the same progress reports and the same stop tests.
     std::string Dvxn(DigestObserver* observer);
+    // Why the row asked last has no size (after Size: missing, not a regular file...) or no DVXN
+    // (after Dvxn: also permission denied, a failed read...); code None when it has them.
+    FileFault Fault() const { return m_fault; }
 
     struct Job;
 
@@ -51,4 +54,5 @@ private:
     std::deque<std::shared_ptr<Job>> m_ahead;  // submitted, in row order
     int m_nextRow = 0;                         // the first row not yet looked at for submitting
     std::shared_ptr<Job> m_current;
+    FileFault m_fault;
 };

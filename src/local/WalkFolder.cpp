@@ -13,9 +13,10 @@
 #include "local/EngineSupport.h"
 
 namespace {
-enum class EntryKind { File, Folder, Other };
+enum class EntryKind { File, Folder, DanglingLink, Other };
 
-EntryKind KindOf(int folderFd, const dirent& entry) {
+// errno of a link that cannot be followed, for EntryKind::DanglingLink.
+EntryKind KindOf(int folderFd, const dirent& entry, int& linkError) {
     unsigned char type = entry.d_type;
     struct stat info {};
     if (type == DT_UNKNOWN) {
@@ -33,11 +34,15 @@ EntryKind KindOf(int folderFd, const dirent& entry) {
         return EntryKind::Folder;
     if (type == DT_REG)
         return EntryKind::File;
+    if (type != DT_LNK)
+        return EntryKind::Other;
     // A link counts as a file only when it leads to a regular file; links to folders would
-    // let a link loop run the walk forever.
-    if (type == DT_LNK && fstatat(folderFd, entry.d_name, &info, 0) == 0 && S_ISREG(info.st_mode))
-        return EntryKind::File;
-    return EntryKind::Other;
+    // let a link loop run the walk forever. One that leads nowhere may have named a file.
+    if (fstatat(folderFd, entry.d_name, &info, 0) != 0) {
+        linkError = errno;
+        return EntryKind::DanglingLink;
+    }
+    return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
 }
 
 // A line break would split the row and a double quote is dropped by every FLS reader, so a
@@ -80,12 +85,15 @@ public:
             }
             if (entry->d_name[0] == '.')
                 continue;  // hidden, and "." and ".."
-            const EntryKind kind = KindOf(dirfd(dir), *entry);
+            int linkError = 0;
+            const EntryKind kind = KindOf(dirfd(dir), *entry, linkError);
             if (kind == EntryKind::Folder) {
                 subfolders.push_back(folder + entry->d_name + '/');
             } else if (kind == EntryKind::File) {
                 m_path.assign(folder).append(entry->d_name);
                 AddFile(m_path);
+            } else if (kind == EntryKind::DanglingLink) {
+                LeaveOutLink(folder + entry->d_name, linkError);
             }
             m_context.YieldThrice();
         }
@@ -126,6 +134,12 @@ private:
         return true;
     }
 
+    void LeaveOutLink(const std::string& path, int error) {
+        // A missing target needs no more words; a loop or a locked folder on the way does.
+        const bool gone = error == ENOENT || error == ENOTDIR;
+        m_result.leftOut.push_back({path, LeftOutReason::DanglingLink, gone ? "" : SystemErrorText(error)});
+    }
+
     void LeaveOutFolder(const std::string& folder, int error) {
         if (error == ENAMETOOLONG)
             m_result.leftOut.push_back({folder, LeftOutReason::PathTooLong, {}});
@@ -160,6 +174,9 @@ std::string LeftOutText(const LeftOutEntry& entry) {
             return entry.path + ": folder cannot be read (" + entry.detail + ")";
         case LeftOutReason::PathTooLong:
             return entry.path + ": path too long";
+        case LeftOutReason::DanglingLink:
+            return entry.path + ": symbolic link whose target " +
+                   (entry.detail.empty() ? "is missing" : "cannot be reached (" + entry.detail + ")");
     }
     return entry.path;
 }
@@ -168,10 +185,12 @@ std::string LeftOutSummary(const std::vector<LeftOutEntry>& entries) {
     int names = 0;
     int folders = 0;
     int tooLong = 0;
+    int links = 0;
     for (const LeftOutEntry& entry : entries) {
         names += entry.reason == LeftOutReason::UnstorableName ? 1 : 0;
         folders += entry.reason == LeftOutReason::UnreadableFolder ? 1 : 0;
         tooLong += entry.reason == LeftOutReason::PathTooLong ? 1 : 0;
+        links += entry.reason == LeftOutReason::DanglingLink ? 1 : 0;
     }
     std::string summary;
     const auto add = [&summary](int n, const char* one, const char* many) {
@@ -182,5 +201,6 @@ std::string LeftOutSummary(const std::vector<LeftOutEntry>& entries) {
     add(names, "name with a line break or a double quote", "names with line breaks or double quotes");
     add(folders, "folder that cannot be read", "folders that cannot be read");
     add(tooLong, "path too long", "paths too long");
+    add(links, "dangling link", "dangling links");
     return summary;
 }

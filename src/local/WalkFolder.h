@@ -18,12 +18,13 @@ enum class LeftOutReason {
     UnstorableName,    // the path holds CR, LF or a double quote: no FLS row can name it
     UnreadableFolder,  // the folder cannot be listed (detail: the system's cause)
     PathTooLong,       // the system refuses a path that long
+    DanglingLink,      // a symbolic link whose target is gone (detail: the system's cause otherwise)
 };
 
 struct LeftOutEntry {
     std::string path;  // a folder's ends in "/"
     LeftOutReason reason;
-    std::string detail;  // the cause in words, for UnreadableFolder
+    std::string detail;  // the cause in words, for UnreadableFolder and a link that cannot be followed
 };
 
 // "PATH: folder cannot be read (permission denied)" and the like, one entry a line.
@@ -39,7 +40,8 @@ struct WalkResult {
 
 // Appends to result every regular file (or link to one) below folder, a folder ending in "/".
 // Entries whose name begins with "." are hidden and skipped, with everything below them.
-// Links to folders are not followed; FIFOs, sockets and devices are skipped. Each folder's
+// Links to folders are not followed; FIFOs, sockets and devices are skipped. A link whose target
+// cannot be found is left out (it may have pointed at a file). Each folder's
 // own files come before those of its subfolders, and subfolders are walked depth first, all
 // in the file system's listing order. excludePath (the FLS being created) is never listed.
 // The context's stop is tested before each entry and each subfolder, and its sink gets its turns

@@ -1,18 +1,24 @@
 #include "local/WholeFileDigest.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "local/DigestIo.h"
 
 DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const Md5Method& md5) {
     DigestOutcome outcome;
-    const FileHandle file(OpenRegular(path));
-    if (file.Get() < 0)
+    const Result<int, FileFault> opened = OpenRegular(path);
+    if (!opened) {
+        outcome.fault = opened.Error();
         return outcome;
+    }
+    const FileHandle file(*opened);
     outcome.opened = true;
-    if (size <= 0)
+    if (size <= 0) {
+        outcome.dvxn = kEmptyFileDvxn;
         return outcome;
+    }
     // One block buffer per worker thread, kept for its next file.
     thread_local std::unique_ptr<unsigned char[]> buffer;
     if (!buffer)
@@ -23,6 +29,7 @@ DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const 
         const ssize_t got = ReadBlockAt(file.Get(), buffer.get(), length, offset);
         if (got < 0) {
             outcome.readFailed = true;
+            outcome.fault = {FileFaultCode::ReadFailed, errno};
             return outcome;
         }
         chain += md5.LowerHex(buffer.get(), static_cast<std::size_t>(got));
@@ -34,18 +41,21 @@ DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const 
     return outcome;
 }
 
-std::string ReplayDvxn(const DigestOutcome& outcome, const std::string& size, DigestObserver* observer,
-                       const RunContext& context) {
+Result<std::string, FileFault> ReplayDvxn(const DigestOutcome& outcome, const std::string& size,
+                                          DigestObserver* observer, const RunContext& context) {
     if (!outcome.opened)
-        return {};
+        return MakeUnexpected(outcome.fault);
+    const std::optional<std::int64_t> parsed = ParseSize(size);
+    if (!parsed)
+        return MakeUnexpected(FileFault{FileFaultCode::SizeNotANumber, 0});
     ReportDigestProgress(observer, 0);
-    const std::int64_t total = ParseSize(size);
+    const std::int64_t total = *parsed;
     std::int64_t remaining = total;
     for (std::int64_t block = 0; remaining > 0; ++block) {
         if (block == outcome.blocks)
-            return {};  // this block's read failed
+            return MakeUnexpected(outcome.fault);  // this block's read failed
         if (context.StopRequested())
-            return {};
+            return MakeUnexpected(FileFault{FileFaultCode::Stopped, 0});
         remaining -= std::min(remaining, kDigestBlockSize);
         ReportBlockDone(observer, total, remaining);
         // As while the digest ran: a Stop clicked at this block's percent ends it at the next.
@@ -54,5 +64,7 @@ std::string ReplayDvxn(const DigestOutcome& outcome, const std::string& size, Di
         context.Yield();
     }
     ReportDigestProgress(observer, 100);
+    if (outcome.dvxn.empty())
+        return MakeUnexpected(FileFault{FileFaultCode::NoProvider, 0});
     return outcome.dvxn;
 }

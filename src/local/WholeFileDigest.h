@@ -13,6 +13,7 @@ struct DigestOutcome {
     std::int64_t blocks = 0;  // blocks read and hashed
     bool readFailed = false;  // the read of the block after those failed
     std::string dvxn;         // uppercase, empty when none was made
+    FileFault fault;          // why the file could not be opened or read
 };
 
 // The DVXN of size bytes of a file (meant for files of a few blocks), on any thread: no turns,
@@ -20,7 +21,7 @@ struct DigestOutcome {
 DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const Md5Method& md5);
 
 // Reports the outcome as ComputeDvxn(path, size, observer, context) would have, offering the
-// sink its turns and testing the stop token at each block's end, and returns the DVXN
-// ComputeDvxn would have returned.
-std::string ReplayDvxn(const DigestOutcome& outcome, const std::string& size, DigestObserver* observer,
-                       const RunContext& context = {});
+// sink its turns and testing the stop token at each block's end, and returns what DigestFile
+// would have returned.
+Result<std::string, FileFault> ReplayDvxn(const DigestOutcome& outcome, const std::string& size,
+                                          DigestObserver* observer, const RunContext& context = {});

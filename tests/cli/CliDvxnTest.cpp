@@ -34,7 +34,8 @@ ProcessResult RunCli(const QStringList& arguments) {
 }
 
 // The DVXN by plain arithmetic with md5sum: each block of 1,000,000 bytes is hashed, its
-// lowercase hex is appended to the running chain, and the chain text is hashed again.
+// lowercase hex is appended to the running chain, and the chain text is hashed again. An
+// existing empty file has the MD5 of no bytes.
 const char* const kReference = R"(
 for f in "$@"; do
     if [ -f "$f" ]; then size=$(stat -L -c %s "$f"); else size=0; fi
@@ -44,7 +45,9 @@ for f in "$@"; do
         block=$(dd if="$f" bs=1000000 skip=$k count=1 iflag=fullblock 2>/dev/null | md5sum | cut -c1-32)
         chain=$(printf '%s%s' "$chain" "$block" | md5sum | cut -c1-32)
     done
-    if [ -z "$chain" ]; then dvxn=ERROR; else dvxn=$(printf '%s' "$chain" | tr a-f A-F); fi
+    if [ -n "$chain" ]; then dvxn=$(printf '%s' "$chain" | tr a-f A-F)
+    elif [ -f "$f" ]; then dvxn=$(md5sum < /dev/null | cut -c1-32 | tr a-f A-F)
+    else dvxn=ERROR; fi
     printf '%s %s %s\n' "$size" "$dvxn" "$f"
 done
 )";
@@ -86,6 +89,7 @@ TEST(CliDvxnTest, AgreesWithMd5sumArithmetic) {
     }
     EXPECT_NE(reference.out.find("2500000 "), std::string::npos);
     EXPECT_NE(reference.out.find("\n0 ERROR " + dir.File("missing.bin") + "\n"), std::string::npos);
+    EXPECT_EQ(reference.out.rfind("0 D41D8CD98F00B204E9800998ECF8427E " + dir.File("f0.bin") + "\n", 0), 0u);
 }
 
 TEST(CliDvxnTest, OptionsAndUsageErrors) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -20,7 +21,8 @@
 #include "support/TempDir.h"
 
 namespace {
-const std::string kAbc = "EC0405C5AEF93E771CD80E0DB180B88B";  // DVXN of "abc"
+const std::string kAbc = "EC0405C5AEF93E771CD80E0DB180B88B";        // DVXN of "abc"
+const std::string kEmptyDvxn = "D41D8CD98F00B204E9800998ECF8427E";  // the MD5 of no bytes
 
 struct Outcome {
     int status = -1;
@@ -251,14 +253,104 @@ TEST_F(CreateScanCliTest, ScanExitStatusAndMessagesFollowTheFiles) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, loaded + logLine(0) + unchanged);
 
-    // A file that became empty is a file error in quick mode too; the FLS stays as it is.
+    // A file that became empty is a different file in quick mode, not an error; one that is
+    // gone is a file error, named with its cause. The FLS stays as it is.
     const std::string before = TempDir::Read(fls);
     dir.Write("tree/b.txt", "");
+    std::filesystem::remove(dir.File("tree/a.txt"));
     r = Run({"scan", "--quick", fls});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, loaded + logLine(1) + "No output file!\n");
+    EXPECT_EQ(r.out, loaded + "File error: " + dir.File("tree/a.txt") + " (no such file)\n" + logLine(2) +
+                         "No output file!\n");
     EXPECT_EQ(TempDir::Read(fls), before);
-    EXPECT_NE(TempDir::Read(CliLog()).find("\"ERROR\",\"2\",\"ERROR\","), std::string::npos);
+    const std::string log = TempDir::Read(CliLog());
+    EXPECT_NE(log.find(LogHead(2, 2, 1, 4)), std::string::npos) << log;
+    EXPECT_NE(log.find("\"" + dir.File("tree/b.txt") + "\",\"0\",\"2\",\"UNCHECKED\","), std::string::npos)
+        << log;
+}
+
+// An unchanged tree that holds an empty file scans clean in both modes; an FLS that holds
+// "ERROR" for it (as creations used to write) differs once and is then stable.
+TEST_F(CreateScanCliTest, EmptyFilesAreMeasured) {
+    dir.Write("tree/empty.txt", "");
+    ASSERT_EQ(Run({"create", "tree", "out/list.fls"}).status, 0);
+    const std::string fls = dir.File("out/list.fls");
+    const std::string created = TempDir::Read(fls);
+    const std::string row = Q({dir.File("tree/empty.txt"), "0", "0", kEmptyDvxn, kEmptyDvxn});
+    ASSERT_NE(created.find(row), std::string::npos) << created;
+    const std::string loaded = "File " + fls + " has been loaded.\n";
+    const std::string logLine = "Created log file: " + CliLog() + " with 0 records.\n";
+    const std::string unchanged =
+        "There haven't been the changes. No need for output file to be overwritten!\n";
+    for (const std::vector<std::string>& quick : {std::vector<std::string>{}, {"--quick"}}) {
+        std::vector<std::string> args{"scan"};
+        args.insert(args.end(), quick.begin(), quick.end());
+        args.push_back(fls);
+        const Outcome r = Run(args);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, loaded + logLine + (quick.empty() ? unchanged : "No output file!\n"));
+        EXPECT_EQ(TempDir::Read(CliLog()), LogHead(2, 0, 0, 5));
+    }
+    EXPECT_EQ(TempDir::Read(fls), created);
+
+    std::string old = created;
+    old.replace(old.find(row), row.size(), Q({dir.File("tree/empty.txt"), "0", "0", "ERROR", "ERROR"}));
+    dir.Write("out/list.fls", old);
+    Outcome r = Run({"scan", fls});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(TempDir::Read(CliLog()),
+              LogHead(2, 1, 0, 5) + Q({dir.File("tree/empty.txt"), "0", "0", kEmptyDvxn, "ERROR"}));
+    for (int again = 0; again < 3; ++again) {
+        r = Run({"scan", fls});
+        EXPECT_EQ(r.status, 0) << again;
+        EXPECT_EQ(TempDir::Read(CliLog()), LogHead(2, 0, 0, 5)) << again;
+    }
+    EXPECT_EQ(TempDir::Read(fls), created);
+}
+
+// Each file error is named with its cause on the command line; the FLS and the log keep the
+// marker alone. Root opens every file and folder, so then the program runs as nobody.
+TEST_F(CreateScanCliTest, FileErrorsNameTheirCause) {
+    dir.Write("tree/locked.txt", "abc");
+    dir.Write("tree/shut/inner.txt", "abc");
+    ASSERT_EQ(Run({"create", "tree", "out/list.fls"}).status, 0);
+    const std::string fls = dir.File("out/list.fls");
+    std::filesystem::remove(dir.File("tree/b.txt"));
+    std::filesystem::remove(dir.File("tree/sub/c.txt"));
+    std::filesystem::create_directories(dir.File("tree/sub/c.txt"));  // a folder where the file was
+    ASSERT_EQ(chmod(dir.File("tree/locked.txt").c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir.File("tree/shut").c_str(), 0), 0);
+    std::vector<std::string> args{"scan", "--yes", fls};  // four errors in six rows: save all the same
+    std::string program = DOVREX_CLI_PATH;
+    if (geteuid() == 0) {
+        for (const std::string& shared : {dir.Path(), dir.File("out"), home.Path()})
+            ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(fls.c_str(), 0666), 0);
+        // A copy nobody can run, wherever the build folder is.
+        const std::string cli = dir.File("dovrex-cli");
+        std::filesystem::copy_file(DOVREX_CLI_PATH, cli);
+        ASSERT_EQ(chmod(cli.c_str(), 0755), 0);
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", cli});
+        program = "/usr/bin/setpriv";
+    }
+    const Outcome r = Run(args, {}, program);
+    chmod(dir.File("tree/shut").c_str(), 0755);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto named = [&](const std::string& rel, const std::string& cause) {
+        return "File error: " + dir.File("tree/" + rel) + " (" + cause + ")\n";
+    };
+    for (const std::string& line :
+         {named("b.txt", "no such file"), named("locked.txt", "permission denied"),
+          named("shut/inner.txt", "a folder on its path cannot be read (permission denied)"),
+          named("sub/c.txt", "not a regular file")})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    const std::string log = TempDir::Read(CliLog());
+    EXPECT_NE(log.find("#File errors:4 from 6"), std::string::npos) << log;
+    EXPECT_NE(log.find(Q({dir.File("tree/locked.txt"), "ERROR", "3", "ERROR", kAbc})), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("permission"), std::string::npos) << log;
 }
 
 TEST_F(CreateScanCliTest, ScanWritesWhatTheEngineWrites) {
@@ -388,19 +480,25 @@ TEST_F(CreateScanCliTest, ScanRefusalsWriteNothing) {
 TEST_F(CreateScanCliTest, CreateNamesWhatItLeavesOutAndWatchesEveryFileItWrites) {
     dir.Write("tree/#notes.txt", "abc");
     dir.Write("tree/line\nbreak", "x");
+    ASSERT_EQ(symlink("gone.txt", dir.File("tree/sub/dangling.txt").c_str()), 0);
     const DeepTree deep(dir.File("tree/"));
     const Outcome r = Run({"create", "--relative", "tree", "out/list.fls"});
     const std::string fls = dir.File("out/list.fls");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "FLS filesize " + std::to_string(TempDir::Read(fls).size()) +
-                         " bytes. Left out: 1 name with a line break or a double quote, 1 path too long.\n");
+                         " bytes. Left out: 1 name with a line break or a double quote, 1 path too long, 1 "
+                         "dangling link.\n");
+    EXPECT_NE(r.err.find("dovrex-cli create: left out: " + dir.File("tree/sub/dangling.txt") +
+                         ": symbolic link whose target is missing\n"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("dovrex-cli create: left out: " + dir.File("tree/line\nbreak") +
                          ": its name holds a line break or a double quote\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("dovrex-cli create: left out: " + deep.TooLongFolder() + ": path too long\n"),
               std::string::npos);
-    EXPECT_EQ(Lines(r.err), 3);
+    EXPECT_EQ(Lines(r.err), 4);
     EXPECT_NE(TempDir::Read(fls).find(Q({"./#notes.txt", "3", "3", kAbc, kAbc})), std::string::npos);
 
     dir.Write("tree/#notes.txt", "abcd");

@@ -82,14 +82,16 @@ TEST(DigestTest, DvxnWorkedValues) {
     }
 }
 
-TEST(DigestTest, EmptyFileGivesEmptyTextWithoutProvider) {
+// An existing empty file is measured: the MD5 of no bytes, which needs no provider.
+TEST(DigestTest, EmptyFileGetsTheMd5OfNoBytesWithoutProvider) {
     TempDir dir;
     const std::string path = dir.Write("empty.bin", "");
     ReleaseDigestProvider();
     ProgressRecorder progress;
-    EXPECT_EQ(ComputeDvxn(path, "0", &progress), "");
+    EXPECT_EQ(ComputeDvxn(path, "0", &progress), kEmptyFileDvxn);
     EXPECT_FALSE(DigestProviderAcquired());
     EXPECT_EQ(progress.percents, (std::vector<int>{0, 100}));
+    EXPECT_EQ(Md5Hex("", 0), kEmptyFileDvxn);
 }
 
 TEST(DigestTest, SameContentSameDvxnAndOneByteChangesIt) {
@@ -126,7 +128,9 @@ TEST(DigestTest, ShrunkFileHashesWhatTheReadsReturn) {
     // The size says two blocks; the file holds "abc": the second block hashes no bytes.
     TempDir dir;
     EXPECT_EQ(ComputeDvxn(dir.Write("s.bin", "abc"), "1000005"), "808D83308E1657EE998A09A8FB378DEB");
-    EXPECT_EQ(ComputeDvxn(dir.Write("t.bin", "abc"), "abc"), "") << "a size that is no number reads nothing";
+    const Result<std::string, FileFault> noNumber = DigestFile(dir.Write("t.bin", "abc"), "abc");
+    ASSERT_FALSE(noNumber) << "a size that is no number reads nothing";
+    EXPECT_EQ(noNumber.Error().code, FileFaultCode::SizeNotANumber);
 }
 
 TEST(DigestTest, StopEndsTheDigestAtTheEndOfTheBlockAndClosesTheFile) {
@@ -169,7 +173,7 @@ TEST(DigestTest, SizesAboveFourGigabytesAreExact) {
     }
 }
 
-TEST(DigestTest, AnythingButARegularFileHasNoSizeAndNoDvxn) {
+TEST(DigestTest, AnythingButARegularFileHasNoSizeAndNoDvxnAndSaysWhy) {
     TempDir dir;
     const std::string target = dir.Write("real.bin", "abc");
     const std::string link = dir.File("link.bin");
@@ -181,12 +185,28 @@ TEST(DigestTest, AnythingButARegularFileHasNoSizeAndNoDvxn) {
     ASSERT_EQ(symlink(dir.File("gone").c_str(), dangling.c_str()), 0);
     const std::string fifo = dir.File("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    // A FIFO with no writer would block an open for reading forever: this test would hang.
-    for (const std::string& path :
-         {dir.Path(), fifo, dangling, dir.File("missing"), std::string("/dev/zero")}) {
-        EXPECT_EQ(FileSize64(path), 0) << path;
+    const struct {
+        std::string path;
+        FileFaultCode code;
+        std::string text;
+    } cases[] = {
+        {dir.Path(), FileFaultCode::NotRegular, "not a regular file"},
+        // A FIFO with no writer would block an open for reading forever: this test would hang.
+        {fifo, FileFaultCode::NotRegular, "not a regular file"},
+        {std::string("/dev/zero"), FileFaultCode::NotRegular, "not a regular file"},
+        {dangling, FileFaultCode::Missing, "no such file"},
+        {dir.File("missing"), FileFaultCode::Missing, "no such file"},
+        {target + "/below", FileFaultCode::Missing, "no such file"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileSize64(c.path), 0) << c.path;
         ProgressRecorder progress;
-        EXPECT_EQ(ComputeDvxn(path, "1000", &progress), "") << path;
-        EXPECT_TRUE(progress.percents.empty()) << path;
+        // Told by the file itself: the size "0" these give an empty file too is no help.
+        const Result<std::string, FileFault> dvxn = DigestFile(c.path, "0", &progress);
+        ASSERT_FALSE(dvxn) << c.path;
+        EXPECT_EQ(dvxn.Error().code, c.code) << c.path;
+        EXPECT_EQ(FileFaultText(dvxn.Error()), c.text) << c.path;
+        EXPECT_EQ(ComputeDvxn(c.path, "1000", &progress), "") << c.path;
+        EXPECT_TRUE(progress.percents.empty()) << c.path;
     }
 }

@@ -85,6 +85,7 @@ TEST(LocalScan, LogAndMessagesOfTheExampleScan) {
     EXPECT_EQ(f.state.running, RunningOperation::None);
 }
 
+// The empty row is as an FLS made when an empty file was an error holds it: it differs once.
 TEST(LocalScan, OutcomeOfEachKindOfRow) {
     ScanFixture f;
     const std::string unchanged = f.dir.Write("unchanged", "abc");
@@ -103,24 +104,34 @@ TEST(LocalScan, OutcomeOfEachKindOfRow) {
 
     EXPECT_EQ(r.outcome, ScanOutcome::Done);
     EXPECT_EQ(r.diffCount, 3);
-    EXPECT_EQ(r.errorCount, 3);
+    EXPECT_EQ(r.errorCount, 2);
     EXPECT_EQ(TempDir::Read(fls),
               Header(2) + Q({unchanged, "3", "3", kAbc, kAbc}) + Q({grown, "4", "3", abcd, kAbc}) +
-                  Q({empty, "ERROR", "0", "ERROR", "ERROR"}) +
+                  Q({empty, "0", "0", kEmptyFileDvxn, "ERROR"}) +
                   Q({goneBefore, "ERROR", "ERROR", "ERROR", "ERROR"}) +
                   Q({pipe, "ERROR", "3", "ERROR", kAbc}) + Q({"#note", "2", "1", "B", "A"}));
-    EXPECT_EQ(f.Log(), LogHead(2, 3, 3, 6) + Q({grown, "4", "3", abcd, kAbc}) +
-                           Q({empty, "ERROR", "0", "ERROR", "ERROR"}) +
+    EXPECT_EQ(f.Log(), LogHead(2, 3, 2, 6) + Q({grown, "4", "3", abcd, kAbc}) +
+                           Q({empty, "0", "0", kEmptyFileDvxn, "ERROR"}) +
                            Q({goneBefore, "ERROR", "ERROR", "ERROR", "ERROR"}) +
                            Q({pipe, "ERROR", "3", "ERROR", kAbc}));
+    EXPECT_EQ(f.observer.fileErrors,
+              (std::vector<std::pair<std::string, FileFaultCode>>{{goneBefore, FileFaultCode::Missing},
+                                                                  {pipe, FileFaultCode::NotRegular}}));
     ASSERT_EQ(f.observer.progress.size(), 6u);
     const ScanRowProgress& last = f.observer.progress.back();
     EXPECT_EQ(last.rowsDone, 6);
     EXPECT_EQ(last.percent, 100);
     EXPECT_EQ(last.diffCount, 3);
-    EXPECT_EQ(last.errorCount, 3);
+    EXPECT_EQ(last.errorCount, 2);
     EXPECT_EQ(f.observer.progress[1].percent, 33);
     EXPECT_EQ(f.observer.progress[3].percent, 67);
+
+    // Scanned again, nothing differs: the empty file is measured the same way every time.
+    const LocalScanResult again = f.Run(fls);
+    EXPECT_EQ(again.diffCount, 0);
+    EXPECT_EQ(again.errorCount, 2);
+    EXPECT_NE(TempDir::Read(fls).find(Q({empty, "0", "0", kEmptyFileDvxn, kEmptyFileDvxn})),
+              std::string::npos);
 }
 
 // The bytes before the NUL name a real, unchanged file: measuring that file instead would report
@@ -154,17 +165,20 @@ TEST(LocalScan, QuickModeChecksSizesOnlyAndLeavesTheFls) {
     const std::string content = f.dir.Write("content", "abd");
     const std::string grown = f.dir.Write("grown", "abcd");
     const std::string empty = f.dir.Write("empty", "");
+    const std::string gone = f.dir.File("gone");
     const std::string text = Header(2) + Q({same, "3", "3", kAbc, kAbc}) +
                              Q({content, "3", "3", kAbc, kAbc}) + Q({grown, "3", "3", kAbc, kAbc}) +
-                             Q({empty, "0", "0", "ERROR", "ERROR"});
+                             Q({empty, "0", "0", "ERROR", "ERROR"}) + Q({gone, "1", "1", kAbc, kAbc});
     const std::string fls = f.dir.Write("list.fls", text);
     f.state.ScanFromMain = true;
     const LocalScanResult r = f.Run(fls, true);
 
     EXPECT_EQ(r.outcome, ScanOutcome::Done);
     EXPECT_EQ(TempDir::Read(fls), text);
-    EXPECT_EQ(f.Log(), LogHead(2, 2, 1, 4) + Q({grown, "4", "3", "UNCHECKED", kAbc}) +
-                           Q({empty, "ERROR", "0", "ERROR", "ERROR"}));
+    // An existing empty file is no error, though its row is one made when it was; a missing
+    // file still is.
+    EXPECT_EQ(f.Log(), LogHead(2, 2, 1, 5) + Q({grown, "4", "3", "UNCHECKED", kAbc}) +
+                           Q({gone, "ERROR", "1", "ERROR", kAbc}));
     EXPECT_EQ(f.observer.messages.back(), "No output file!");
     EXPECT_FALSE(r.flsRewritten);
     EXPECT_FALSE(r.refreshMain);

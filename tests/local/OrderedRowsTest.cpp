@@ -30,6 +30,9 @@ struct EventLog : LocalScanObserver, CreationObserver {
         Add("row " + std::to_string(row) + "/" + std::to_string(rows) + " " + folder + "|" + name);
     }
     void OnFileSize(const std::string& size) override { Add("size " + size); }
+    void OnFileError(const std::string& path, const FileFault& fault) override {
+        Add("file error " + path + ": " + FileFaultText(fault));
+    }
     void OnRowDone(const ScanRowProgress& p) override {
         Add("done " + std::to_string(p.rowsDone) + " " + std::to_string(p.percent) + "% " +
             std::to_string(p.diffCount) + " " + std::to_string(p.errorCount));
@@ -163,7 +166,21 @@ TEST(OrderedRows, ScanRecordsRowsAsOneFileAtATimeDoes) {
     // The rows the faults touched: the failing file is an error, the shrunk one hashed as cut.
     EXPECT_NE(one.fls.find(Q({t + "failing.bin", "ERROR", "1", "ERROR", "X"})), std::string::npos);
     EXPECT_NE(one.fls.find("\"" + t + "sub/shrinking.bin\",\"2500000\",\"1\",\""), std::string::npos);
-    EXPECT_NE(one.log.find("#File errors:4 from 11"), std::string::npos) << one.log;
+    // The empty file is measured; the others are errors, each with its cause.
+    EXPECT_NE(one.log.find("#File errors:3 from 11"), std::string::npos) << one.log;
+    EXPECT_NE(one.fls.find(Q({t + "empty.txt", "0", "1", kEmptyFileDvxn, "X"})), std::string::npos);
+    const auto errorLines = [](const std::vector<std::string>& events) {
+        std::vector<std::string> lines;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(lines),
+                     [](const std::string& e) { return e.rfind("file error ", 0) == 0; });
+        return lines;
+    };
+    EXPECT_EQ(errorLines(one.events),
+              (std::vector<std::string>{"file error " + t + "missing.txt: no such file",
+                                        "file error " + t +
+                                            "failing.bin: read error (input/output error (a "
+                                            "failing disk?))",
+                                        "file error " + t + "sub/pipe: not a regular file"}));
 }
 
 TEST(OrderedRows, CreationWritesRowsAsOneFileAtATimeDoes) {
@@ -188,6 +205,9 @@ TEST(OrderedRows, CreationWritesRowsAsOneFileAtATimeDoes) {
         EXPECT_GT(IndexOf(many.finishedReads, tree.held), IndexOf(many.finishedReads, tree.later));
     }
     EXPECT_NE(one.fls.find(Q({tree.failing, "2000000", "2000000", "ERROR", "ERROR"})), std::string::npos);
+    EXPECT_NE(std::find(one.events.begin(), one.events.end(),
+                        "file error " + tree.failing + ": read error (input/output error (a failing disk?))"),
+              one.events.end());
 }
 
 TEST(OrderedRows, StopDuringALargeFileEndsTheScanWithTheFilesAhead) {

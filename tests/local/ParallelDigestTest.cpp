@@ -28,13 +28,15 @@ struct Recorder : DigestObserver {
 struct Digested {
     std::string dvxn;
     std::vector<int> percents;
+    FileFault fault;  // why dvxn is empty
 };
 
 Digested DigestWith(int threads, const std::string& path, const std::string& size, int stopAt = -1) {
     TestRun run(threads);
     Recorder recorder(run.Stop());
     recorder.stopAt = stopAt;
-    return {ComputeDvxn(path, size, &recorder, run.Context()), recorder.percents};
+    const Result<std::string, FileFault> dvxn = DigestFile(path, size, &recorder, run.Context());
+    return {dvxn ? *dvxn : std::string(), recorder.percents, dvxn ? FileFault{} : dvxn.Error()};
 }
 
 // The chain written out plainly: block MD5s appended to the running value and hashed again,
@@ -85,7 +87,8 @@ TEST(ParallelDigest, SameTextAndProgressAsOneThreadAcrossBlockEdges) {
         const std::string path = dir.Write("f.bin", bytes);
         const std::string sizeText = std::to_string(size);
         const Digested one = DigestWith(1, path, sizeText);
-        EXPECT_EQ(one.dvxn, size == 0 ? "" : ReferenceDvxn(bytes)) << size;
+        // An empty file exists: its DVXN is the MD5 of no bytes.
+        EXPECT_EQ(one.dvxn, size == 0 ? kEmptyFileDvxn : ReferenceDvxn(bytes)) << size;
         for (const int threads : kThreadCounts) {
             const Digested many = DigestWith(threads, path, sizeText);
             EXPECT_EQ(many.dvxn, one.dvxn) << size << " bytes, " << threads << " threads";
@@ -121,6 +124,8 @@ TEST(ParallelDigest, ReadErrorInAMiddleBlockGivesNoDvxn) {
         for (const int threads : {1, 2, 3}) {
             const Digested d = DigestWith(threads, path, "10000001");
             EXPECT_EQ(d.dvxn, "") << failing << ", " << threads << " threads";
+            EXPECT_EQ(FileFaultText(d.fault), "read error (input/output error (a failing disk?))")
+                << failing << ", " << threads << " threads";
             EXPECT_EQ(d.percents, expected) << failing << ", " << threads << " threads";
             EXPECT_EQ(OpenDescriptors(), before);
         }

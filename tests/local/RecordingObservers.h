@@ -37,6 +37,7 @@ struct ScanRecorder : LocalScanObserver {
     std::vector<std::string> files;  // folder + "|" + name per row
     std::vector<ScanRowProgress> progress;
     std::vector<bool> running;
+    std::vector<std::pair<std::string, FileFaultCode>> fileErrors;  // path and cause
     int resets = 0;
     int finished = 0;
     std::function<void(int row)> onRowStarted;
@@ -52,6 +53,9 @@ struct ScanRecorder : LocalScanObserver {
             onRowStarted(row);
     }
     void OnRowDone(const ScanRowProgress& p) override { progress.push_back(p); }
+    void OnFileError(const std::string& path, const FileFault& fault) override {
+        fileErrors.emplace_back(path, fault.code);
+    }
     void OnFinished(const LocalScanResult&) override { ++finished; }
     void OnDigestProgress(int percent) override {
         if (onDigest)

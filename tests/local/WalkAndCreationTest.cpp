@@ -135,7 +135,9 @@ TEST(WalkFolder, SkipsHiddenEntriesLinkedFoldersFifosAndExcludedPath) {
         files.push_back(p.substr(root.size()));
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"sub/link.txt", "sub/seen.txt", "visible.txt"}));
-    EXPECT_TRUE(walk.leftOut.empty());
+    // A link that leads nowhere may have named a file: it is left out with a word, not skipped.
+    ASSERT_EQ(walk.leftOut.size(), 1u);
+    EXPECT_EQ(LeftOutText(walk.leftOut[0]), root + "dangling: symbolic link whose target is missing");
 }
 
 TEST(WalkFolder, StopEndsTheWalkAtTheNextEntry) {
@@ -237,7 +239,7 @@ TEST(FlsCreation, WebRowsAndTypeFollowTheBaseUrl) {
     EXPECT_EQ(TempDir::Read(out), "\"h/back\\slash.txt\",\"3\",\"3\"\r\n");
 }
 
-TEST(FlsCreation, EmptyFolderGivesHeaderOnlyFileAndZeroByteFileGetsErrorDigest) {
+TEST(FlsCreation, EmptyFolderGivesHeaderOnlyFileAndZeroByteFileGetsTheDigestOfNoBytes) {
     CreationRun run;
     const std::string empty = run.dir.File("empty/");
     std::filesystem::create_directories(empty);
@@ -267,7 +269,8 @@ TEST(FlsCreation, EmptyFolderGivesHeaderOnlyFileAndZeroByteFileGetsErrorDigest) 
     const std::string out = run.dir.File("zero.fls");
     ASSERT_EQ(run.Create(Local(run.dir.File("zero/"), PrefixOption::Relative), out).outcome,
               CreationOutcome::Done);
-    EXPECT_EQ(TempDir::Read(out), "\"Type\",3\r\n\"nothing.dat\",\"0\",\"0\",\"ERROR\",\"ERROR\"\r\n");
+    EXPECT_EQ(TempDir::Read(out), "\"Type\",3\r\n\"nothing.dat\",\"0\",\"0\",\"" +
+                                      std::string(kEmptyFileDvxn) + "\",\"" + kEmptyFileDvxn + "\"\r\n");
 }
 
 TEST(FlsCreation, StatusesAndRowLabelsOfARun) {
@@ -298,6 +301,8 @@ TEST(FlsCreation, EverythingLeftOutIsNamedAndCounted) {
     run.dir.Write("d/bad\nname", "x");
     run.dir.Write("d/odd\rone", "x");
     run.dir.Write("d/go\"od", "x");  // would be written as "good" and scanned as that file
+    ASSERT_EQ(symlink(run.dir.File("gone").c_str(), run.dir.File("d/broken").c_str()), 0);
+    ASSERT_EQ(symlink("self", run.dir.File("d/self").c_str()), 0);  // a loop: leads nowhere either
     const DeepTree deep(run.dir.File("d/"));
     const bool root = geteuid() == 0;  // root reads every folder: the permission case needs a user
     if (!root) {
@@ -322,6 +327,10 @@ TEST(FlsCreation, EverythingLeftOutIsNamedAndCounted) {
         run.dir.File("d/go\"od") + ": its name holds a line break or a double quote",
         run.dir.File("d/odd\rone") + ": its name holds a line break or a double quote",
         deep.TooLongFolder() + ": path too long",
+        run.dir.File("d/broken") + ": symbolic link whose target is missing",
+        run.dir.File("d/self") +
+            ": symbolic link whose target cannot be reached (too many levels of "
+            "symbolic links)",
     };
     if (!root)
         expected.push_back(run.dir.File("d/locked/") + ": folder cannot be read (permission denied)");
@@ -329,7 +338,8 @@ TEST(FlsCreation, EverythingLeftOutIsNamedAndCounted) {
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(r.status, "FLS filesize " + std::to_string(r.fileSize) +
                             " bytes. Left out: 3 names with line breaks or double quotes, " +
-                            (root ? "" : "1 folder that cannot be read, ") + "1 path too long.");
+                            (root ? "" : "1 folder that cannot be read, ") +
+                            "1 path too long, 2 dangling links.");
 }
 
 // An item beginning with "#" would read back as a comment row: it names its file another way.
