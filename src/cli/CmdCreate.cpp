@@ -5,10 +5,13 @@
 #include "cli/BatchHost.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/EscapedPath.h"
+#include "cli/LeftOutLine.h"
 #include "cli/ProgressLine.h"
 #include "cli/StopOnSignal.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
+#include "local/EngineSupport.h"
 #include "local/FlsCreation.h"
 #include "local/ProgressText.h"
 
@@ -109,6 +112,10 @@ int RunCreate(int argc, char** argv) {
         settings.prefixOption = PrefixOption::Relative;
     }
     const std::string output = AbsolutePath(args.operands[1]);
+    // Refused here with the name typed: a script that makes many lists must see which one. The
+    // engine refuses it all the same should one appear meanwhile.
+    if (EntryExists(output))
+        return CommandFailure(kName, PrintablePath(args.operands[1]) + ": " + kOverwriteRefusedMessage);
 
     AppState state;
     BatchHost host(output, false);
@@ -130,7 +137,7 @@ int RunCreate(int argc, char** argv) {
         case CreationOutcome::Done:
             std::printf("%s\n", result.status.c_str());
             for (const LeftOutEntry& entry : result.leftOut)
-                std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutText(entry).c_str());
+                std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
             return result.leftOut.empty() ? 0 : 1;
         case CreationOutcome::Exists:
         case CreationOutcome::Error:

@@ -6,6 +6,9 @@
 #include "base/AtomicFile.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/EscapedPath.h"
+#include "cli/LeftOutLine.h"
+#include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
 #include "local/AppendCreatedRows.h"
@@ -115,7 +118,7 @@ int RunNew(int argc, char** argv) {
         found = FindNewFiles(
             table, rows, base, folder, fls,
             [&](const std::string& path) {
-                std::fputs(path.c_str(), stdout);
+                std::fputs(PrintablePath(path).c_str(), stdout);
                 std::fputc('\n', stdout);
                 if (add)
                     added.push_back(path);
@@ -130,11 +133,11 @@ int RunNew(int argc, char** argv) {
                                                  : "cannot write " + fls + "; nothing was added");
         }
     }
-    std::fflush(stdout);
+    FlushStandardOutput();
     if (found.outcome == NewFilesOutcome::Stopped)
         return CommandFailure(kName, "stopped; nothing was written");
     for (const LeftOutEntry& entry : found.leftOut)
-        std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutText(entry).c_str());
+        std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
     if (add)
         std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows", fls.c_str());
     return found.newFiles > 0 ? 1 : 0;

@@ -5,6 +5,7 @@
 
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "web/Type4Probe.h"
 
@@ -76,7 +77,7 @@ int RunProbe(int argc, char** argv) {
         if (*result == "ERROR")
             ++errors;
         std::printf("%s %s\n", result->c_str(), url.c_str());
-        std::fflush(stdout);
+        FlushStandardOutput();
     }
     return errors > 0 ? 1 : 0;
 }

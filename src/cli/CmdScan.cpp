@@ -78,6 +78,9 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
 class ScanPrinter : public LocalScanObserver {
 public:
     void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
+    void OnFailure(const std::string&, const std::string& message) override {
+        PrintScanFailure(m_line, message);
+    }
     // Rows done of rows, the overall percent and the file being measured.
     void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
         m_current = folder + name;

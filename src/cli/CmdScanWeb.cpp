@@ -23,6 +23,9 @@ constexpr int kMaxJobs = 64;
 class WebScanPrinter : public WebScanObserver {
 public:
     void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
+    void OnFailure(const std::string&, const std::string& message) override {
+        PrintScanFailure(m_line, message);
+    }
     void OnRowFinished(const WebRowProgress& progress) override {
         m_line.Show(CreationCounterText(progress.counts.finishedRows, progress.counts.rows) + " " +
                         PercentText(progress.percent) + progress.url.folder + progress.url.file,
