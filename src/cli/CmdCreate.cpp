@@ -50,11 +50,13 @@ void PrintHelp(std::FILE* out) {
         "\n"
         "Prints the new file's size. Entries that get no row (folders that cannot be read, paths\n"
         "the system refuses as too long, names holding a line break or a double quote) are\n"
-        "counted there and listed on standard error, one a line. A progress line goes to\n"
-        "standard error when it is a terminal. SIGINT, SIGTERM or SIGHUP stops the creation and\n"
-        "leaves no file behind.\n"
+        "counted there and listed on standard error, one a line (a path holding a line break or\n"
+        "a backslash escaped as md5sum does: \"\\n\", \"\\\\\" and a backslash in front). A progress\n"
+        "line goes to standard error when it is a terminal. SIGINT, SIGTERM or SIGHUP stops the\n"
+        "creation and leaves no file behind.\n"
         "Exit status: 0 created with every file; 1 created, but entries were left out;\n"
-        "2 failed, nothing written.\n",
+        "2 failed, nothing written, or standard output could not be written (the file was\n"
+        "written then); 130 stopped by SIGINT.\n",
         ThreadsHelp(18).c_str());
 }
 

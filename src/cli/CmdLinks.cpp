@@ -41,7 +41,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
                  "it is a terminal. SIGINT or SIGTERM stops the scan; the log is not written then.\n"
                  "Exit status: 0 no link error and no different size; 1 link errors or different sizes\n"
                  "(forced errors included), listed in the log; 2 failed: no links given, FILE unreadable,\n"
-                 "or the files could not be written.\n",
+                 "or the files could not be written; 2 also when standard output failed: the files\n"
+                 "were written then; 130 stopped by SIGINT.\n",
                  workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
 }
 

@@ -42,9 +42,12 @@ void PrintHelp(std::FILE* out) {
                  "  --             take every further argument as FOLDER or FILE.fls\n"
                  "\n"
                  "Relative FOLDERs are taken from the current folder (\".\" and \"..\" resolved by name).\n"
+                 "A path holding a line break or a backslash is printed as md5sum prints it: \"\\n\",\n"
+                 "\"\\\\\" and a backslash at the start of the line.\n"
                  "SIGINT or SIGTERM stops the walk; nothing is written then.\n"
                  "Exit status: 0 no new file; 1 new files found (also when --add added them); 2 failed\n"
-                 "or refused: one line on standard error, FILE.fls left as it was.\n");
+                 "or refused: one line on standard error, FILE.fls left as it was, or standard output\n"
+                 "could not be written; 130 stopped by SIGINT.\n");
 }
 
 // The reader's refusal as one line; empty when the rows were read.

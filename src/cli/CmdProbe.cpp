@@ -30,7 +30,8 @@ void PrintHelp(std::FILE* out) {
                  "  --                take every further argument as a URL\n"
                  "\n"
                  "The proxy comes from http_proxy, https_proxy and no_proxy. SIGINT or SIGTERM stops.\n"
-                 "Exit status: 0 no URL gave \"ERROR\"; 1 some did; 2 bad arguments or stopped.\n");
+                 "Exit status: 0 no URL gave \"ERROR\"; 1 some did; 2 bad arguments, stopped, or\n"
+                 "standard output could not be written; 130 stopped by SIGINT.\n");
 }
 
 }  // namespace

@@ -67,8 +67,10 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "scan that has already asked for every link lets those requests finish and saves).\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
         "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
-        "was refused: one line on standard error, FILE.fls left as it was, and no log written\n"
-        "unless only the rewrite failed. With --new-files, new files found give 1 too.\n",
+        "was refused: one line on standard error (after the scan's \"Error!\" when it had begun),\n"
+        "FILE.fls left as it was, and no log written unless only the rewrite failed; 2 also when\n"
+        "standard output failed: the log and FILE.fls were written then; 130 stopped by SIGINT.\n"
+        "With --new-files, new files found give 1 too.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
         ThreadsHelp(17).c_str());
 }
