@@ -103,7 +103,7 @@ int RunCreate(int argc, char** argv) {
     CreationSettings settings;
     settings.folder = AbsolutePath(args.operands[0]);
     if (!IsFolder(settings.folder))
-        return CommandFailure(kName, args.operands[0] + ": not a folder");
+        return CommandFailure(kName, PrintablePath(args.operands[0]) + ": not a folder");
     if (web) {
         settings.mode = CreationMode::Web;
         settings.baseUrl = args.Value("--web");
@@ -147,6 +147,6 @@ int RunCreate(int argc, char** argv) {
         case CreationOutcome::Stopped:
             return CommandFailure(kName, "stopped; nothing was written");
         default:
-            return CommandFailure(kName, "cannot write " + output);
+            return CommandFailure(kName, "cannot write " + PrintablePath(output));
     }
 }

@@ -10,6 +10,7 @@
 #include "cli/CmdScanWeb.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/EscapedPath.h"
 #include "web/ClipboardFls.h"
 
 namespace {
@@ -74,7 +75,7 @@ int RunLinks(int argc, char** argv) {
     } else {
         std::ifstream in(file, std::ios::binary);
         if (!in || !ReadAll(in, links))
-            return CommandFailure(kName, file + ": cannot be read");
+            return CommandFailure(kName, PrintablePath(file) + ": cannot be read");
     }
     // As the panel beeps at an empty box: nothing is written.
     if (links.empty())

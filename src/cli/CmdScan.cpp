@@ -6,6 +6,7 @@
 #include "cli/BatchHost.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/EscapedPath.h"
 #include "cli/NewFilesReport.h"
 #include "cli/ProgressLine.h"
 #include "cli/ScanFailureText.h"
@@ -142,10 +143,10 @@ int RunScan(int argc, char** argv) {
         return UsageError(kName, threadsProblem);
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
-        return CommandFailure(kName, args.Value("--base") + ": not a folder");
+        return CommandFailure(kName, PrintablePath(args.Value("--base")) + ": not a folder");
     const std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
     if (args.Has("--new-files") && !IsFolder(newFilesFolder))
-        return CommandFailure(kName, args.Value("--new-files") + ": not a folder");
+        return CommandFailure(kName, PrintablePath(args.Value("--new-files")) + ": not a folder");
     if (state.WorkFolder.empty())
         return CommandFailure(
             kName, "the Documents folder cannot be found, so there is no working folder for the log");
@@ -173,12 +174,13 @@ int RunScan(int argc, char** argv) {
     ReleaseDigestProvider();
 
     if (result.outcome != ScanOutcome::Done)
-        return CommandFailure(
-            kName, ScanFailureText(result, result.rows, result.errorCount, fls, state.LastScanLogPath(),
-                                   {"files had file errors",
-                                    "only local FLS files with a type header (types 2 and 3) "
-                                    "can be scanned",
-                                    true}));
+        return CommandFailure(kName,
+                              ScanFailureText(result, result.rows, result.errorCount, PrintablePath(fls),
+                                              PrintablePath(state.LastScanLogPath()),
+                                              {"files had file errors",
+                                               "only local FLS files with a type header (types 2 and 3) "
+                                               "can be scanned",
+                                               true}));
     const int newFiles = args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder) : 0;
     if (newFiles < 0)
         return 2;

@@ -5,6 +5,7 @@
 
 #include "cli/BatchHost.h"
 #include "cli/CmdScanWeb.h"
+#include "cli/EscapedPath.h"
 #include "cli/EventLoopTurns.h"
 #include "cli/ProgressLine.h"
 #include "cli/ScanFailureText.h"
@@ -104,9 +105,9 @@ int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSe
     }
     if (result.outcome != ScanOutcome::Done)
         return CommandFailure(
-            name,
-            ScanFailureText(
-                result, result.rows, result.counters.ErrorCount, state.FlsPath, state.LastScanLogPath(),
-                {"links had link errors", "only web FLS files of type 1 or 4 can be scanned here", false}));
+            name, ScanFailureText(result, result.rows, result.counters.ErrorCount,
+                                  PrintablePath(state.FlsPath), PrintablePath(state.LastScanLogPath()),
+                                  {"links had link errors",
+                                   "only web FLS files of type 1 or 4 can be scanned here", false}));
     return result.counters.ErrorCount > 0 || result.counters.DiffCount > 0 ? 1 : 0;
 }

@@ -29,6 +29,6 @@ int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std
                      kName);
         return -1;
     }
-    std::printf("%s\n", NewFilesLine(found.newFiles, shown, found.newFiles).c_str());
+    std::printf("%s\n", NewFilesLine(found.newFiles, PrintablePath(shown), found.newFiles).c_str());
     return found.newFiles;
 }

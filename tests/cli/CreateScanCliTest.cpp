@@ -649,3 +649,25 @@ TEST_F(CreateScanCliTest, LinksWithFailingOutputWritesItsFilesThenGivesTwo) {
     EXPECT_NE(TempDir::Read(home.File("Documents/Calvenor/Dovrex_clipboard.txt")).find("\"ERROR\""),
               std::string::npos);
 }
+
+// The failure lines print their paths as every path is printed: a line break or a backslash in
+// a name is escaped and marked, so each failure stays one line.
+TEST_F(CreateScanCliTest, PathsInFailureLinesAreEscaped) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"create", "no\\pe", "out/x.fls"}, "dovrex-cli create: \\no\\\\pe: not a folder\n"},
+        {{"new", "no\nfolder", "out/x.fls"}, "dovrex-cli new: \\no\\nfolder: not a folder\n"},
+        {{"scan", "gone\nlist.fls"},
+         "Error!\ndovrex-cli scan: \\" + dir.Path() + "gone\\nlist.fls: no such file or folder\n"},
+        {{"links", "no\\file"}, "dovrex-cli links: \\no\\\\file: cannot be read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Outcome r = Run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
