@@ -217,8 +217,12 @@ TEST(CliDvxnTest, OutputThatCannotBeWrittenGivesTwo) {
     TempDir dir;
     TempDir home;
     std::vector<std::string> args{"dvxn"};
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 300; ++i) {
+        // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+        DOVREX_GCC12_RESTRICT_OFF
         args.push_back(dir.Write("f" + std::to_string(i), "abc"));
+        DOVREX_GCC12_RESTRICT_ON
+    }
     for (const BrokenOutput output : {BrokenOutput::FullDisk, BrokenOutput::ClosedPipe}) {
         const CliOutcome r = RunCliWithBrokenOutput(DOVREX_CLI_PATH, args, home.Path(), output);
         EXPECT_EQ(r.status, 2);
