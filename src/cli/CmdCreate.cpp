@@ -5,10 +5,13 @@
 #include "cli/BatchHost.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/EscapedPath.h"
+#include "cli/LeftOutLine.h"
 #include "cli/ProgressLine.h"
 #include "cli/StopOnSignal.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
+#include "local/EngineSupport.h"
 #include "local/FlsCreation.h"
 #include "local/ProgressText.h"
 
@@ -47,11 +50,13 @@ void PrintHelp(std::FILE* out) {
         "\n"
         "Prints the new file's size. Entries that get no row (folders that cannot be read, paths\n"
         "the system refuses as too long, names holding a line break or a double quote, symbolic\n"
-        "links whose target is gone) are counted there and listed on standard error, one a line.\n"
-        "A progress line goes to standard error when it is a terminal. SIGINT, SIGTERM or SIGHUP\n"
-        "stops the creation and leaves no file behind.\n"
+        "links whose target is gone) are counted there and listed on standard error, one a line\n"
+        "(a path holding a line break or a backslash escaped as md5sum does: \"\\n\", \"\\\\\" and a\n"
+        "backslash in front). A progress line goes to standard error when it is a terminal.\n"
+        "SIGINT, SIGTERM or SIGHUP stops the creation and leaves no file behind.\n"
         "Exit status: 0 created with every file; 1 created, but entries were left out;\n"
-        "2 failed, nothing written.\n",
+        "2 failed, nothing written, or standard output could not be written (the file was\n"
+        "written then); 130 stopped by SIGINT.\n",
         ThreadsHelp(18).c_str());
 }
 
@@ -98,7 +103,7 @@ int RunCreate(int argc, char** argv) {
     CreationSettings settings;
     settings.folder = AbsolutePath(args.operands[0]);
     if (!IsFolder(settings.folder))
-        return CommandFailure(kName, args.operands[0] + ": not a folder");
+        return CommandFailure(kName, PrintablePath(args.operands[0]) + ": not a folder");
     if (web) {
         settings.mode = CreationMode::Web;
         settings.baseUrl = args.Value("--web");
@@ -109,6 +114,10 @@ int RunCreate(int argc, char** argv) {
         settings.prefixOption = PrefixOption::Relative;
     }
     const std::string output = AbsolutePath(args.operands[1]);
+    // Refused here with the name typed: a script that makes many lists must see which one. The
+    // engine refuses it all the same should one appear meanwhile.
+    if (EntryExists(output))
+        return CommandFailure(kName, PrintablePath(args.operands[1]) + ": " + kOverwriteRefusedMessage);
 
     AppState state;
     BatchHost host(output, false);
@@ -130,7 +139,7 @@ int RunCreate(int argc, char** argv) {
         case CreationOutcome::Done:
             std::printf("%s\n", result.status.c_str());
             for (const LeftOutEntry& entry : result.leftOut)
-                std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutText(entry).c_str());
+                std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
             return result.leftOut.empty() ? 0 : 1;
         case CreationOutcome::Exists:
         case CreationOutcome::Error:
@@ -138,6 +147,6 @@ int RunCreate(int argc, char** argv) {
         case CreationOutcome::Stopped:
             return CommandFailure(kName, "stopped; nothing was written");
         default:
-            return CommandFailure(kName, "cannot write " + output);
+            return CommandFailure(kName, "cannot write " + PrintablePath(output));
     }
 }

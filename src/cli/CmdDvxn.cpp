@@ -1,13 +1,19 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/SystemErrorText.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/EscapedPath.h"
+#include "cli/StreamDvxn.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
+#include "local/FileFault.h"
 #include "local/OrderedDigests.h"
 
 namespace {
@@ -17,8 +23,12 @@ void PrintDvxnUsage(std::FILE* out) {
                  "usage: dovrex-cli dvxn [--threads N] [--] FILE...\n"
                  "\n"
                  "Prints one line per file: its size in bytes, its DVXN and its path, separated by\n"
-                 "blanks. The DVXN reads \"ERROR\" when none can be made: the file is empty, missing,\n"
-                 "unreadable or not a regular file.\n"
+                 "blanks; FILE \"-\" is standard input. The DVXN reads \"ERROR\" when none can be made:\n"
+                 "the file is missing, unreadable or not a regular file; the cause then goes to\n"
+                 "standard error. As md5sum does, a path holding a line break or a backslash is\n"
+                 "printed with \"\\n\" and \"\\\\\" and its line begins with a backslash.\n"
+                 "Exit status: 0 every file measured; 1 some could not be; 2 bad arguments, or\n"
+                 "standard output could not be written.\n"
                  "\n"
                  "options:\n"
                  "%s"
@@ -29,6 +39,19 @@ void PrintDvxnUsage(std::FILE* out) {
 
 bool IsOption(const char* arg) {
     return arg[0] == '-' && arg[1] != '\0';
+}
+
+constexpr const char* kStandardInput = "-";
+
+void PrintLine(const std::string& size, const std::string& dvxn, const std::string& path) {
+    const PrintedPath printed = EscapePath(path);
+    std::printf("%s%s %s %s\n", printed.escaped ? "\\" : "", size.c_str(), dvxn.c_str(),
+                printed.text.c_str());
+}
+
+void PrintFailure(const std::string& path, const std::string& cause) {
+    std::fprintf(stderr, "dovrex-cli dvxn: %s: %s\n",
+                 path == kStandardInput ? "standard input" : PrintablePath(path).c_str(), cause.c_str());
 }
 
 }  // namespace
@@ -73,20 +96,38 @@ int RunDvxn(int argc, char** argv) {
         PrintDvxnUsage(stderr);
         return 2;
     }
+    int failed = 0;
     {
-        // Several files are digested at once and printed in the order given.
+        // Several files are digested at once and printed in the order given; standard input is
+        // read when its turn comes.
         const std::unique_ptr<DigestPool> pool = MakeDigestPool(*threads);
-        OrderedDigests measured(
-            RunContext{nullptr, nullptr, pool.get()}, static_cast<int>(files.size()),
-            [&files](int row) { return std::optional(files[static_cast<std::size_t>(row)]); });
+        OrderedDigests measured(RunContext{nullptr, nullptr, pool.get()}, static_cast<int>(files.size()),
+                                [&files](int row) -> std::optional<std::string> {
+                                    const std::string& file = files[static_cast<std::size_t>(row)];
+                                    if (file == kStandardInput)
+                                        return std::nullopt;
+                                    return file;
+                                });
         for (std::size_t i = 0; i < files.size(); ++i) {
+            if (files[i] == kStandardInput) {
+                const StreamDvxnResult read = ComputeStreamDvxn(STDIN_FILENO);
+                PrintLine(std::to_string(read.size), read.dvxn.empty() ? "ERROR" : read.dvxn, files[i]);
+                if (read.dvxn.empty()) {
+                    ++failed;
+                    PrintFailure(files[i], SystemErrorText(read.error));
+                }
+                continue;
+            }
             const std::string size = measured.Size(static_cast<int>(i));
-            std::string dvxn = measured.Dvxn(nullptr);
-            if (dvxn.empty())
-                dvxn = "ERROR";
-            std::printf("%s %s %s\n", size.c_str(), dvxn.c_str(), files[i].c_str());
+            const std::string dvxn = measured.Dvxn(nullptr);
+            const FileFault fault = measured.Fault();
+            PrintLine(size, dvxn.empty() ? "ERROR" : dvxn, files[i]);
+            if (dvxn.empty()) {
+                ++failed;
+                PrintFailure(files[i], FileFaultText(fault));
+            }
         }
     }
     ReleaseDigestProvider();
-    return 0;
+    return failed > 0 ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include "cli/CmdScanWeb.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/EscapedPath.h"
 #include "cli/MaxTimeOption.h"
 #include "web/ClipboardFls.h"
 
@@ -46,7 +47,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
                  "written and the sizes are not saved then.\n"
                  "Exit status: 0 no link error and no different size; 1 link errors or different sizes\n"
                  "(forced errors included), listed in the log; 2 failed: no links given, FILE unreadable,\n"
-                 "or the files could not be written.\n",
+                 "or the files could not be written; 2 also when standard output failed: the files\n"
+                 "were written then; 130 stopped by SIGINT.\n",
                  workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
 }
 
@@ -84,7 +86,7 @@ int RunLinks(int argc, char** argv) {
     } else {
         std::ifstream in(file, std::ios::binary);
         if (!in || !ReadAll(in, links))
-            return CommandFailure(kName, file + ": cannot be read");
+            return CommandFailure(kName, PrintablePath(file) + ": cannot be read");
     }
     // As the panel beeps at an empty box: nothing is written.
     if (links.empty())

@@ -6,6 +6,9 @@
 #include "base/AtomicFile.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/EscapedPath.h"
+#include "cli/LeftOutLine.h"
+#include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
 #include "local/AppendCreatedRows.h"
@@ -39,9 +42,12 @@ void PrintHelp(std::FILE* out) {
                  "  --             take every further argument as FOLDER or FILE.fls\n"
                  "\n"
                  "Relative FOLDERs are taken from the current folder (\".\" and \"..\" resolved by name).\n"
+                 "A path holding a line break or a backslash is printed as md5sum prints it: \"\\n\",\n"
+                 "\"\\\\\" and a backslash at the start of the line.\n"
                  "SIGINT or SIGTERM stops the walk; nothing is written then.\n"
                  "Exit status: 0 no new file; 1 new files found (also when --add added them); 2 failed\n"
-                 "or refused: one line on standard error, FILE.fls left as it was.\n");
+                 "or refused: one line on standard error, FILE.fls left as it was, or standard output\n"
+                 "could not be written; 130 stopped by SIGINT.\n");
 }
 
 // The reader's refusal as one line; empty when the rows were read.
@@ -76,19 +82,19 @@ int RunNew(int argc, char** argv) {
         return UsageError(kName, "give FOLDER and FILE.fls");
     const std::string folder = AbsolutePath(args.operands[0]);
     if (!IsFolder(folder))
-        return CommandFailure(kName, args.operands[0] + ": not a folder");
+        return CommandFailure(kName, PrintablePath(args.operands[0]) + ": not a folder");
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
-        return CommandFailure(kName, args.Value("--base") + ": not a folder");
+        return CommandFailure(kName, PrintablePath(args.Value("--base")) + ": not a folder");
     const std::string fls = AbsolutePath(args.operands[1]);
 
     FlsTable table;
     // Only the items are compared: the other columns would cost time and memory for nothing.
     const FlsResult read = ReadFls(table, fls, 0, kTypedFile, TableColumns::ItemsOnly);
-    if (const std::string unread = ReadProblem(read, table, fls); !unread.empty())
+    if (const std::string unread = ReadProblem(read, table, PrintablePath(fls)); !unread.empty())
         return CommandFailure(kName, unread);
     if (table.FlsType == 3 && base.empty())
-        return CommandFailure(kName, fls + ": a type 3 file needs --base FOLDER");
+        return CommandFailure(kName, PrintablePath(fls) + ": a type 3 file needs --base FOLDER");
     const int rows = *read;
 
     const bool add = args.Has("--add");
@@ -97,11 +103,12 @@ int RunNew(int argc, char** argv) {
         prefix = AddedRowPrefix(table.FlsType, base, folder);
         if (!prefix)
             return CommandFailure(kName,
-                                  args.operands[0] +
+                                  PrintablePath(args.operands[0]) +
                                       " is not the --base folder or below it: its files cannot be named "
                                       "in the rows of a type 3 file");
         if (!Writable(fls))
-            return CommandFailure(kName, fls + ": cannot be written (read-only?); nothing was added");
+            return CommandFailure(kName,
+                                  PrintablePath(fls) + ": cannot be written (read-only?); nothing was added");
     }
 
     std::vector<std::string> added;
@@ -115,7 +122,7 @@ int RunNew(int argc, char** argv) {
         found = FindNewFiles(
             table, rows, base, folder, fls,
             [&](const std::string& path) {
-                std::fputs(path.c_str(), stdout);
+                std::fputs(PrintablePath(path).c_str(), stdout);
                 std::fputc('\n', stdout);
                 if (add)
                     added.push_back(path);
@@ -125,17 +132,18 @@ int RunNew(int argc, char** argv) {
             const int count = AppendCreatedRows(fls, folder, *prefix, added, nullptr, context);
             ReleaseDigestProvider();
             if (count < 0)
-                return CommandFailure(kName, stop.Requested()
-                                                 ? "stopped; nothing was added to " + fls
-                                                 : "cannot write " + fls + "; nothing was added");
+                return CommandFailure(
+                    kName, stop.Requested() ? "stopped; nothing was added to " + PrintablePath(fls)
+                                            : "cannot write " + PrintablePath(fls) + "; nothing was added");
         }
     }
-    std::fflush(stdout);
+    FlushStandardOutput();
     if (found.outcome == NewFilesOutcome::Stopped)
         return CommandFailure(kName, "stopped; nothing was written");
     for (const LeftOutEntry& entry : found.leftOut)
-        std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutText(entry).c_str());
+        std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
     if (add)
-        std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows", fls.c_str());
+        std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
+                    PrintablePath(fls).c_str());
     return found.newFiles > 0 ? 1 : 0;
 }

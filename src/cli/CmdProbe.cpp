@@ -6,6 +6,7 @@
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/MaxTimeOption.h"
+#include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "web/Type4Probe.h"
 
@@ -36,7 +37,8 @@ void PrintHelp(std::FILE* out) {
                  "\n"
                  "The proxy comes from http_proxy, https_proxy and no_proxy. SIGINT, SIGTERM or SIGHUP\n"
                  "stops.\n"
-                 "Exit status: 0 no URL gave \"ERROR\"; 1 some did; 2 bad arguments or stopped.\n");
+                 "Exit status: 0 no URL gave \"ERROR\"; 1 some did; 2 bad arguments, stopped, or\n"
+                 "standard output could not be written; 130 stopped by SIGINT.\n");
 }
 
 }  // namespace
@@ -85,7 +87,7 @@ int RunProbe(int argc, char** argv) {
         if (*result == "ERROR")
             ++errors;
         std::printf("%s %s\n", result->c_str(), url.c_str());
-        std::fflush(stdout);
+        FlushStandardOutput();
     }
     return errors > 0 ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include "cli/BatchHost.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/EscapedPath.h"
 #include "cli/NewFilesReport.h"
 #include "cli/ProgressLine.h"
 #include "cli/ScanFailureText.h"
@@ -75,8 +76,10 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "included; nothing is written then.\n"
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
         "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
-        "was refused: one line on standard error, FILE.fls left as it was, and no log written\n"
-        "unless only the rewrite failed. With --new-files, new files found give 1 too.\n",
+        "was refused: one line on standard error (after the scan's \"Error!\" when it had begun),\n"
+        "FILE.fls left as it was, and no log written unless only the rewrite failed; 2 also when\n"
+        "standard output failed: the log and FILE.fls were written then; 130 stopped by SIGINT.\n"
+        "With --new-files, new files found give 1 too.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
         ThreadsHelp(17).c_str());
 }
@@ -86,6 +89,9 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
 class ScanPrinter : public LocalScanObserver {
 public:
     void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
+    void OnFailure(const std::string&, const std::string& message) override {
+        PrintScanFailure(m_line, message);
+    }
     // Rows done of rows, the overall percent and the file being measured.
     void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
         m_current = folder + name;
@@ -150,10 +156,10 @@ int RunScan(int argc, char** argv) {
         return UsageError(kName, threadsProblem);
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
-        return CommandFailure(kName, args.Value("--base") + ": not a folder");
+        return CommandFailure(kName, PrintablePath(args.Value("--base")) + ": not a folder");
     const std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
     if (args.Has("--new-files") && !IsFolder(newFilesFolder))
-        return CommandFailure(kName, args.Value("--new-files") + ": not a folder");
+        return CommandFailure(kName, PrintablePath(args.Value("--new-files")) + ": not a folder");
     if (state.WorkFolder.empty())
         return CommandFailure(
             kName, "the Documents folder cannot be found, so there is no working folder for the log");
@@ -182,12 +188,13 @@ int RunScan(int argc, char** argv) {
     ReleaseDigestProvider();
 
     if (result.outcome != ScanOutcome::Done)
-        return CommandFailure(
-            kName, ScanFailureText(result, result.rows, result.errorCount, fls, state.LastScanLogPath(),
-                                   {"files had file errors",
-                                    "only local FLS files with a type header (types 2 and 3) "
-                                    "can be scanned",
-                                    true}));
+        return CommandFailure(kName,
+                              ScanFailureText(result, result.rows, result.errorCount, PrintablePath(fls),
+                                              PrintablePath(state.LastScanLogPath()),
+                                              {"files had file errors",
+                                               "only local FLS files with a type header (types 2 and 3) "
+                                               "can be scanned",
+                                               true}));
     const int newFiles = args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder) : 0;
     if (newFiles < 0)
         return 2;

@@ -5,6 +5,7 @@
 
 #include "cli/BatchHost.h"
 #include "cli/CmdScanWeb.h"
+#include "cli/EscapedPath.h"
 #include "cli/EventLoopTurns.h"
 #include "cli/MaxTimeOption.h"
 #include "cli/ProgressLine.h"
@@ -24,6 +25,9 @@ constexpr int kMaxJobs = 64;
 class WebScanPrinter : public WebScanObserver {
 public:
     void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
+    void OnFailure(const std::string&, const std::string& message) override {
+        PrintScanFailure(m_line, message);
+    }
     void OnRowFinished(const WebRowProgress& progress) override {
         m_line.Show(CreationCounterText(progress.counts.finishedRows, progress.counts.rows) + " " +
                         PercentText(progress.percent) + progress.url.folder + progress.url.file,
@@ -105,9 +109,9 @@ int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSe
     }
     if (result.outcome != ScanOutcome::Done)
         return CommandFailure(
-            name,
-            ScanFailureText(
-                result, result.rows, result.counters.ErrorCount, state.FlsPath, state.LastScanLogPath(),
-                {"links had link errors", "only web FLS files of type 1 or 4 can be scanned here", false}));
+            name, ScanFailureText(result, result.rows, result.counters.ErrorCount,
+                                  PrintablePath(state.FlsPath), PrintablePath(state.LastScanLogPath()),
+                                  {"links had link errors",
+                                   "only web FLS files of type 1 or 4 can be scanned here", false}));
     return result.counters.ErrorCount > 0 || result.counters.DiffCount > 0 ? 1 : 0;
 }

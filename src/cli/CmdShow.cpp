@@ -37,7 +37,9 @@ void PrintHelp(std::FILE* out) {
         "\n"
         "Analyses the FLS file as the Main panel does and prints its facts and counts.\n"
         "With a report option, prints instead the rows that report lists, one FLS row a line.\n"
-        "Exit status: 0 done, 2 the file cannot be analysed or the arguments are wrong.\n");
+        "\"--\" takes the next argument as FILE.fls.\n"
+        "Exit status: 0 done; 2 the file cannot be analysed, --forced on a file that is not of\n"
+        "type 1, the arguments are wrong, or standard output could not be written.\n");
 }
 
 void PrintFacts(const MainPanelModel& model) {
@@ -68,8 +70,19 @@ int Usage(const char* problem) {
 int RunShow(int argc, char** argv) {
     std::optional<ReportKind> report;
     std::string path;
+    bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (optionsEnd) {
+            if (!path.empty())
+                return Usage("only one FLS file at a time");
+            path = arg;
+            continue;
+        }
+        if (std::strcmp(arg, "--") == 0) {
+            optionsEnd = true;
+            continue;
+        }
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             PrintHelp(stdout);
             return 0;
@@ -109,7 +122,8 @@ int RunShow(int argc, char** argv) {
     }
     if (const std::optional<std::string> nothing = NothingToShowStatus(*report, model, state.table.FlsType)) {
         std::fprintf(stderr, "%s\n", nothing->c_str());
-        return 0;
+        // An empty report is an answer; a report the file's type cannot have is a refusal.
+        return *report == ReportKind::ForcedErrors && state.table.FlsType != 1 ? 2 : 0;
     }
     for (const std::string& row : ReportRows(*report, state.table, model.RowCount))
         std::printf("%s\n", row.c_str());

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "base/PlainText.h"
+#include "cli/EscapedPath.h"
+#include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "local/FindNewFiles.h"
 
@@ -18,15 +20,15 @@ int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std
         StopOnSignal onSignal(stop);
         found = FindNewFiles(
             state.table, scan.rows, scan.baseFolder, shown, state.FlsPath,
-            [&](const std::string& path) { std::printf("%s\n", path.c_str()); },
+            [&](const std::string& path) { std::printf("%s\n", PrintablePath(path).c_str()); },
             RunContext{nullptr, &stop, nullptr});
     }
-    std::fflush(stdout);
+    FlushStandardOutput();
     if (found.outcome == NewFilesOutcome::Stopped) {
         std::fprintf(stderr, "%sstopped while looking for new files; the scan's log and FLS are written\n",
                      kName);
         return -1;
     }
-    std::printf("%s\n", NewFilesLine(found.newFiles, shown, found.newFiles).c_str());
+    std::printf("%s\n", NewFilesLine(found.newFiles, PrintablePath(shown), found.newFiles).c_str());
     return found.newFiles;
 }

@@ -11,11 +11,16 @@ namespace {
 // through a pipe when something must run there too.
 std::atomic<StopToken*> g_token{nullptr};
 int g_wakePipe[2] = {-1, -1};
+std::atomic<bool> g_interrupted{false};
 static_assert(std::atomic<StopToken*>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void OnSignal(int) {
-    if (StopToken* token = g_token.load())
+void OnSignal(int signal) {
+    if (StopToken* token = g_token.load()) {
         token->Request();
+        if (signal == SIGINT)
+            g_interrupted.store(true);
+    }
     if (g_wakePipe[1] >= 0) {
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = write(g_wakePipe[1], &byte, 1);
@@ -52,6 +57,10 @@ StopOnSignal::StopOnSignal(StopToken& token, std::function<void()> onStop)
     // A dropped SSH session hangs up: that is a stop too, not a death with a file half written.
     sigaction(SIGHUP, &action, &m_oldHup);
     m_installed = true;
+}
+
+bool StopOnSignal::Interrupted() {
+    return g_interrupted.load();
 }
 
 StopOnSignal::~StopOnSignal() {

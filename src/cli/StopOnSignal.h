@@ -19,6 +19,10 @@ public:
     StopOnSignal(StopToken& token, std::function<void()> onStop);
     ~StopOnSignal();
     StopOnSignal(const StopOnSignal&) = delete;
+
+    // A run was stopped by SIGINT (Ctrl-C) in this process: its command then exits with 130, as
+    // shells expect of an interrupted program, and not with 2.
+    static bool Interrupted();
     StopOnSignal& operator=(const StopOnSignal&) = delete;
 
 private:

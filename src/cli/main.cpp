@@ -4,6 +4,8 @@
 
 #include "base/AtomicFile.h"
 #include "cli/Commands.h"
+#include "cli/StandardOutput.h"
+#include "cli/StopOnSignal.h"
 
 namespace {
 struct Subcommand {
@@ -30,30 +32,44 @@ void PrintUsage(std::FILE* out) {
                  "\nRun 'dovrex-cli COMMAND --help' for a command's options,\n"
                  "'dovrex-cli --version' for the version.\n"
                  "\nExit status: 0 done, and for scan and links no difference and no error; 1 the\n"
-                 "scan found differences or errors, new files were found (new, scan --new-files), or\n"
-                 "create left entries out; 2 the command failed or was refused, with the cause on\n"
-                 "standard error.\n");
+                 "scan found differences or errors, new files were found (new, scan --new-files),\n"
+                 "create left entries out, or dvxn could not measure a file; 2 the command failed or\n"
+                 "was refused, with the cause on standard error, or standard output could not be\n"
+                 "written (for scan and links the files were written then); 130 stopped by SIGINT.\n");
+}
+
+// The status the process ends with: a failed write of standard output is told and gives 2, and
+// a run stopped by Ctrl-C gives 130.
+int Finish(const char* command, int status) {
+    const bool interrupted = status == 2 && StopOnSignal::Interrupted();
+    if (const std::optional<std::string> failure = StandardOutputFailure()) {
+        std::fprintf(stderr, "dovrex-cli%s%s: cannot write standard output: %s\n", *command ? " " : "",
+                     command, failure->c_str());
+        status = 2;
+    }
+    return interrupted ? 130 : status;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     IgnoreFileSizeSignal();
+    IgnoreBrokenPipeSignal();
     if (argc < 2) {
         PrintUsage(stderr);
         return 2;
     }
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintUsage(stdout);
-        return 0;
+        return Finish("", 0);
     }
     if (std::strcmp(argv[1], "--version") == 0) {
         std::printf("dovrex-cli %s\n", DOVREX_VERSION);
-        return 0;
+        return Finish("", 0);
     }
     for (const auto& c : kSubcommands) {
         if (std::strcmp(argv[1], c.name) == 0)
-            return c.run(argc - 1, argv + 1);
+            return Finish(c.name, c.run(argc - 1, argv + 1));
     }
     std::fprintf(stderr, "dovrex-cli: unknown command '%s'\n", argv[1]);
     PrintUsage(stderr);

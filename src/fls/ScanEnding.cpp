@@ -58,9 +58,7 @@ void ScanEnding::Fail(ScanEndResult& result, ScanError error, const std::string&
     result.error = error;
     result.errorMessage = ScanErrorText(error);
     result.refreshMain = false;
-    if (!cause.empty())
-        m_sink.OnMessage(cause);
-    m_sink.OnMessage(result.errorMessage);
+    m_sink.OnFailure(cause, result.errorMessage);
     m_sink.OnStatus("Error!");
     m_sink.OnRunning(false);
 }

@@ -29,6 +29,13 @@ public:
     virtual ~ScanEndSink() = default;
     // One display message. Texts are exactly the scan's own; some end with CR LF.
     virtual void OnMessage(const std::string& /*text*/) {}
+    // A failed end's messages: its cause (may be empty), then the error text ("Error!", "Wrong
+    // type!"). The window shows them as display messages like any other.
+    virtual void OnFailure(const std::string& cause, const std::string& message) {
+        if (!cause.empty())
+            OnMessage(cause);
+        OnMessage(message);
+    }
     // The status word: "Scanning...", "Done.", "Stopped.", "Canceled.", "Error!".
     virtual void OnStatus(const std::string& /*status*/) {}
     // true when the rows start, false when the scan is no longer running.

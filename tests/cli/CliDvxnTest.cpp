@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QStringList>
 
 #include "base/Gcc12Restrict.h"
+#include "support/CliProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -14,12 +17,14 @@ struct ProcessResult {
     std::string err;
 };
 
-ProcessResult RunProgram(const QString& program, const QStringList& arguments,
-                         const std::string& folder = {}) {
+ProcessResult RunProgram(const QString& program, const QStringList& arguments, const std::string& folder = {},
+                         const std::string& input = {}) {
     QProcess process;
     if (!folder.empty())
         process.setWorkingDirectory(QString::fromStdString(folder));
     process.start(program, arguments);
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
     ProcessResult run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -84,7 +89,8 @@ TEST(CliDvxnTest, AgreesWithMd5sumArithmetic) {
     for (const QStringList& threads :
          {QStringList{"--threads", "1"}, QStringList{}, QStringList{"--threads=12"}}) {
         const ProcessResult cli = RunCli(threads + files);
-        EXPECT_EQ(cli.exitCode, 0) << cli.err;
+        // The empty, the missing file and the folder got no DVXN.
+        EXPECT_EQ(cli.exitCode, 1) << cli.err;
         EXPECT_EQ(cli.out, reference.out) << threads.join(" ").toStdString();
     }
     EXPECT_NE(reference.out.find("2500000 "), std::string::npos);
@@ -119,4 +125,112 @@ TEST(CliDvxnTest, OptionsAndUsageErrors) {
     const ProcessResult afterDashes = RunProgram(DOVREX_CLI_PATH, {"dvxn", "--", "-abc"}, dir.Path());
     EXPECT_EQ(afterDashes.exitCode, 0);
     EXPECT_EQ(afterDashes.out, "3 EC0405C5AEF93E771CD80E0DB180B88B -abc\n");
+}
+
+// As md5sum does: every file that gets no DVXN is named on standard error with its cause, the
+// others are still measured, and the status is 1.
+TEST(CliDvxnTest, FailuresNameTheirCauseAndGiveOne) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string locked = dir.Write("locked.txt", "abc");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    struct Case {
+        std::string path;
+        std::string cause;
+    };
+    std::vector<Case> cases = {
+        {dir.File("missing.bin"), "no such file"},
+        {dir.File("locked.txt/x"), "no such file"},
+        {dir.Path() + "sub", "not a regular file"},
+        {fifo, "not a regular file"},
+    };
+    // root reads every file, whatever its mode.
+    if (::geteuid() != 0)
+        cases.push_back({locked, "permission denied"});
+    dir.Write("sub/inner.txt", "x");
+    const std::string good = dir.Write("good.txt", "abc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ProcessResult r = RunCli({QString::fromStdString(good), QString::fromStdString(c.path)});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out, "3 EC0405C5AEF93E771CD80E0DB180B88B " + good + "\n0 ERROR " + c.path + "\n");
+        EXPECT_EQ(r.err, "dovrex-cli dvxn: " + c.path + ": " + c.cause + "\n");
+    }
+    const ProcessResult allGood = RunCli({QString::fromStdString(good)});
+    EXPECT_EQ(allGood.exitCode, 0);
+    EXPECT_EQ(allGood.err, "");
+}
+
+// "-" is standard input, measured in the same blocks as a file: a pipe hands the bytes over in
+// pieces, and the chain must not see those pieces as blocks.
+TEST(CliDvxnTest, DashReadsStandardInput) {
+    TempDir dir;
+    for (const std::size_t size : {std::size_t{1}, std::size_t{1000000}, std::size_t{2500001}}) {
+        SCOPED_TRACE(size);
+        DOVREX_GCC12_RESTRICT_OFF
+        const std::string bytes = Pattern(size, 7);
+        DOVREX_GCC12_RESTRICT_ON
+        const std::string file = dir.Write("input.bin", bytes);
+        const ProcessResult fromFile = RunCli({QString::fromStdString(file)});
+        const ProcessResult fromInput =
+            RunProgram(DOVREX_CLI_PATH, {"dvxn", "--threads", "1", "-"}, {}, bytes);
+        EXPECT_EQ(fromInput.exitCode, 0) << fromInput.err;
+        ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+        EXPECT_EQ(fromInput.out, fromFile.out.substr(0, fromFile.out.size() - file.size() - 1) + "-\n");
+    }
+    // Nothing on standard input is an empty file: the MD5 of no bytes.
+    const ProcessResult empty = RunProgram(DOVREX_CLI_PATH, {"dvxn", "-"});
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_EQ(empty.out, "0 D41D8CD98F00B204E9800998ECF8427E -\n");
+    // After "--" a "-" is still standard input, in its place among the files.
+    const std::string abc = dir.Write("abc", "abc");
+    const ProcessResult mixed =
+        RunProgram(DOVREX_CLI_PATH, {"dvxn", "--", QString::fromStdString(abc), "-"}, {}, "abc");
+    EXPECT_EQ(mixed.out,
+              "3 EC0405C5AEF93E771CD80E0DB180B88B " + abc + "\n3 EC0405C5AEF93E771CD80E0DB180B88B -\n");
+}
+
+// A name with a line break or a backslash is printed as md5sum prints it: the line begins with a
+// backslash and the name holds "\n" and "\\", so each file stays on one line.
+TEST(CliDvxnTest, NamesWithLineBreaksOrBackslashesAreEscapedAsMd5sumDoes) {
+    TempDir dir;
+    const std::string names[] = {"line\nbreak", "back\\slash", "both\\\n", "plain name"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        dir.Write(name, "abc");
+        const ProcessResult cli =
+            RunProgram(DOVREX_CLI_PATH, {"dvxn", QString::fromStdString(name)}, dir.Path());
+        const ProcessResult md5 = RunProgram("md5sum", {QString::fromStdString(name)}, dir.Path());
+        ASSERT_EQ(md5.exitCode, 0);
+        EXPECT_EQ(cli.exitCode, 0) << cli.err;
+        // md5sum: [\]HASH, two blanks, NAME; here: [\]SIZE DVXN NAME.
+        const bool escaped = md5.out[0] == '\\';
+        const std::string md5Name = md5.out.substr(md5.out.find("  ") + 2);
+        EXPECT_EQ(cli.out,
+                  std::string(escaped ? "\\" : "") + "3 EC0405C5AEF93E771CD80E0DB180B88B " + md5Name);
+        EXPECT_EQ(escaped, name != "plain name");
+    }
+    const ProcessResult missing = RunProgram(DOVREX_CLI_PATH, {"dvxn", "gone\nfile"}, dir.Path());
+    EXPECT_EQ(missing.out, "\\0 ERROR gone\\nfile\n");
+    EXPECT_EQ(missing.err, "dovrex-cli dvxn: \\gone\\nfile: no such file\n");
+}
+
+// A failed write of standard output is named and gives 2, however many files were measured.
+TEST(CliDvxnTest, OutputThatCannotBeWrittenGivesTwo) {
+    TempDir dir;
+    TempDir home;
+    std::vector<std::string> args{"dvxn"};
+    for (int i = 0; i < 300; ++i) {
+        // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+        DOVREX_GCC12_RESTRICT_OFF
+        args.push_back(dir.Write("f" + std::to_string(i), "abc"));
+        DOVREX_GCC12_RESTRICT_ON
+    }
+    for (const BrokenOutput output : {BrokenOutput::FullDisk, BrokenOutput::ClosedPipe}) {
+        const CliOutcome r = RunCliWithBrokenOutput(DOVREX_CLI_PATH, args, home.Path(), output);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string("dovrex-cli dvxn: cannot write standard output: ") +
+                             (output == BrokenOutput::FullDisk ? "the disk is full\n" : "broken pipe\n"));
+    }
 }

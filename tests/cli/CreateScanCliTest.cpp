@@ -15,6 +15,7 @@
 
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
+#include "support/CliProcess.h"
 #include "support/DeepTree.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
@@ -182,9 +183,11 @@ TEST_F(CreateScanCliTest, CreateRefusalsWriteNothing) {
     const std::string kept = dir.Write("out/kept.fls", "keep me");
     const Outcome exists = Run({"create", "tree", "out/kept.fls"});
     EXPECT_EQ(exists.status, 2);
-    EXPECT_EQ(exists.err,
-              "dovrex-cli create: Overwriting the existing file is not allowed! If you want the same file "
-              "name, first manually delete old one.\n");
+    // The refusal names the file as it was typed: a script making many lists sees which one.
+    EXPECT_EQ(
+        exists.err,
+        "dovrex-cli create: out/kept.fls: Overwriting the existing file is not allowed! If you want the "
+        "same file name, first manually delete old one.\n");
     EXPECT_EQ(TempDir::Read(kept), "keep me");
 
     dir.Write("plain.txt", "x");
@@ -428,16 +431,17 @@ TEST_F(CreateScanCliTest, ScanRefusalsWriteNothing) {
         std::string fls;  // empty: no file there
         std::vector<std::string> options;
         std::string errPart;
+        std::string errorWord = {};  // the scan's own word for a failure, before the line
     };
     const Case cases[] = {
-        {type3, {}, "a type 3 file needs --base FOLDER"},
+        {type3, {}, "a type 3 file needs --base FOLDER", "Error!"},
         {mostlyMissing, {}, "66% of scanned files had file errors; nothing was written (give --yes"},
         {type4, {}, "100% of scanned links had link errors; nothing was written (give --yes"},
         {type1, {}, "100% of scanned links had link errors; nothing was written (give --yes"},
         {type1, {"--base", "tree"}, "--base, --quick and --new-files are for local FLS files"},
-        {malformed, {}, "list.fls: not an FLS file: line 2 has 3 fields, type 2 rows have 5"},
-        {Header(2), {}, "no data in file"},
-        {"", {}, "list.fls: no such file or folder"},
+        {malformed, {}, "list.fls: not an FLS file: line 2 has 3 fields, type 2 rows have 5", "Error!"},
+        {Header(2), {}, "no data in file", "No data in file!"},
+        {"", {}, "list.fls: no such file or folder", "Error!"},
         {type3, {"--base", "nowhere"}, "nowhere: not a folder"},
         {halfMissing, {"--bogus"}, "unknown option '--bogus'"},
         {halfMissing, {"--quick=1"}, "unknown option '--quick=1'"},
@@ -456,9 +460,16 @@ TEST_F(CreateScanCliTest, ScanRefusalsWriteNothing) {
         args.push_back("out/list.fls");
         const Outcome r = Run(args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.rfind("dovrex-cli scan: ", 0), 0u) << r.err;
-        EXPECT_EQ(Lines(r.err), 1) << r.err;
+        // A failure is no result: its word goes to standard error, then the line naming the cause.
+        const std::string word = c.errorWord.empty() ? "" : c.errorWord + "\n";
+        EXPECT_EQ(r.err.substr(0, word.size()), word);
+        const std::string line = r.err.substr(word.size());
+        EXPECT_NE(line.find(c.errPart), std::string::npos) << r.err;
+        EXPECT_EQ(line.rfind("dovrex-cli scan: ", 0), 0u) << r.err;
+        EXPECT_EQ(Lines(line), 1) << r.err;
+        if (!c.errorWord.empty()) {
+            EXPECT_EQ(r.out.find(c.errorWord), std::string::npos) << r.out;
+        }
         EXPECT_EQ(TempDir::Read(CliLog()), previousLog);
         EXPECT_EQ(EntriesIn(dir.File("out")),
                   c.fls.empty() ? std::vector<std::string>{} : std::vector<std::string>{"list.fls"});
@@ -492,13 +503,14 @@ TEST_F(CreateScanCliTest, CreateNamesWhatItLeavesOutAndWatchesEveryFileItWrites)
                          ": symbolic link whose target is missing\n"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("dovrex-cli create: left out: " + dir.File("tree/line\nbreak") +
+    // Printed as every path is: escaped, with a backslash in front, so it stays on its line.
+    EXPECT_NE(r.err.find("dovrex-cli create: left out: \\" + dir.File("tree/line\\nbreak") +
                          ": its name holds a line break or a double quote\n"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("dovrex-cli create: left out: " + deep.TooLongFolder() + ": path too long\n"),
               std::string::npos);
-    EXPECT_EQ(Lines(r.err), 4);
+    EXPECT_EQ(Lines(r.err), 3);
     EXPECT_NE(TempDir::Read(fls).find(Q({"./#notes.txt", "3", "3", kAbc, kAbc})), std::string::npos);
 
     dir.Write("tree/#notes.txt", "abcd");
@@ -537,7 +549,7 @@ TEST_F(CreateScanCliTest, WriteFailuresSayWhy) {
     dir.Write("tree/a.txt", "abcd");
     const Outcome r = Run({"scan", "out/list.fls"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "dovrex-cli scan: cannot rewrite " + fls + ": the file is read-only\n");
+    EXPECT_EQ(r.err, "Error!\ndovrex-cli scan: cannot rewrite " + fls + ": the file is read-only\n");
     EXPECT_EQ(TempDir::Read(fls), before);
 }
 
@@ -636,6 +648,60 @@ TEST_F(CreateScanCliTest, SignalStopsAndLeavesNothingWritten) {
 
 }  // namespace
 
+// Standard output that fails (a full disk, a reader gone as after `scan | head -1`) does not cut
+// the scan short between its two files: the log and the FLS are both written, then the failure
+// is named and the status is 2.
+TEST_F(CreateScanCliTest, ScanWithFailingOutputWritesBothFilesThenGivesTwo) {
+    for (const BrokenOutput output : {BrokenOutput::FullDisk, BrokenOutput::ClosedPipe}) {
+        const bool full = output == BrokenOutput::FullDisk;
+        SCOPED_TRACE(full ? "full disk" : "closed pipe");
+        const std::string fls = dir.File(full ? "out/full.fls" : "out/pipe.fls");
+        ASSERT_EQ(Run({"create", "tree", fls}).status, 0);
+        const std::string created = TempDir::Read(fls);
+        home.Write("Documents/Calvenor/Dovrex_lastscan.log", "previous log");
+        dir.Write("tree/a.txt", full ? "abcd" : "abcde");
+        const CliOutcome r =
+            RunCliWithBrokenOutput(DOVREX_CLI_PATH, {"scan", fls}, home.Path(), output, dir.Path());
+        dir.Write("tree/a.txt", "abc");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, std::string("dovrex-cli scan: cannot write standard output: ") +
+                             (full ? "the disk is full\n" : "broken pipe\n"));
+        const std::string size = full ? "4" : "5";
+        const std::string row = "\"" + dir.File("tree/a.txt") + "\",\"" + size + "\",\"3\"";
+        EXPECT_NE(TempDir::Read(CliLog()).find(row), std::string::npos) << TempDir::Read(CliLog());
+        EXPECT_NE(TempDir::Read(fls), created);
+        EXPECT_NE(TempDir::Read(fls).find(row), std::string::npos) << TempDir::Read(fls);
+    }
+}
+
+// Ctrl-C stops as SIGTERM does, with the status shells expect of an interrupted program.
+TEST_F(CreateScanCliTest, InterruptStopsWithStatus130) {
+    const std::string big = dir.File("bigtree/big.bin");
+    std::filesystem::create_directories(dir.File("bigtree"));
+    {
+        std::FILE* f = std::fopen(big.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    std::filesystem::resize_file(big, 8'000'000'000);  // sparse: takes no room, digests for seconds
+    const std::string rows = Header(2) + Q({big, "8000000000", "8000000000", "OLD", "OLD"});
+    const std::string fls = dir.Write("out/list.fls", rows);
+    home.Write("Documents/Calvenor/Dovrex_lastscan.log", "previous log");
+
+    std::unique_ptr<QProcess> scan(Start({"scan", "out/list.fls"}));
+    std::string out;
+    while (out.find("has been loaded.") == std::string::npos && scan->waitForReadyRead(60000))
+        out += scan->readAllStandardOutput().toStdString();
+    ASSERT_NE(out.find("has been loaded."), std::string::npos);
+    ::kill(static_cast<pid_t>(scan->processId()), SIGINT);
+    ASSERT_TRUE(scan->waitForFinished(60000));
+    EXPECT_EQ(scan->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(scan->exitCode(), 130);
+    EXPECT_EQ(scan->readAllStandardError().toStdString(), "dovrex-cli scan: stopped; nothing was written\n");
+    EXPECT_EQ(TempDir::Read(CliLog()), "previous log");
+    EXPECT_EQ(TempDir::Read(fls), rows);
+}
+
 TEST_F(CreateScanCliTest, AnyThreadCountWritesTheSameFilesAndLog) {
     dir.Write("tree/sub/large.bin", std::string(6000001, 'L'));
     std::string created, scanned, log, out;
@@ -666,4 +732,40 @@ TEST_F(CreateScanCliTest, AnyThreadCountWritesTheSameFilesAndLog) {
     const Outcome bad = Run({"scan", "--threads", "-1", "out/t1.fls"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--threads"), std::string::npos) << bad.err;
+}
+
+// links writes its list and its log whatever becomes of standard output, then names the failure.
+TEST_F(CreateScanCliTest, LinksWithFailingOutputWritesItsFilesThenGivesTwo) {
+    // Nothing listens on 127.0.0.1 port 9: the link fails at once.
+    const std::string links = dir.Write("links.txt", "http://127.0.0.1:9/a.zip\n");
+    const CliOutcome r = RunCliWithBrokenOutput(DOVREX_CLI_PATH, {"links", links}, home.Path(),
+                                                BrokenOutput::ClosedPipe, dir.Path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "dovrex-cli links: cannot write standard output: broken pipe\n");
+    EXPECT_NE(TempDir::Read(CliLog()).find("\"http://127.0.0.1:9/a.zip\",\"ERROR\""), std::string::npos)
+        << TempDir::Read(CliLog());
+    EXPECT_NE(TempDir::Read(home.File("Documents/Calvenor/Dovrex_clipboard.txt")).find("\"ERROR\""),
+              std::string::npos);
+}
+
+// The failure lines print their paths as every path is printed: a line break or a backslash in
+// a name is escaped and marked, so each failure stays one line.
+TEST_F(CreateScanCliTest, PathsInFailureLinesAreEscaped) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"create", "no\\pe", "out/x.fls"}, "dovrex-cli create: \\no\\\\pe: not a folder\n"},
+        {{"new", "no\nfolder", "out/x.fls"}, "dovrex-cli new: \\no\\nfolder: not a folder\n"},
+        {{"scan", "gone\nlist.fls"},
+         "Error!\ndovrex-cli scan: \\" + dir.Path() + "gone\\nlist.fls: no such file or folder\n"},
+        {{"links", "no\\file"}, "dovrex-cli links: \\no\\\\file: cannot be read\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Outcome r = Run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
 }

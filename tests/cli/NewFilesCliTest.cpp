@@ -165,3 +165,16 @@ TEST_F(NewFilesCliTest, ScanWithNewFilesWritesWhatTheScanAloneWritesThenListsThe
     EXPECT_EQ(missingFolder.status, 2);
     EXPECT_EQ(missingFolder.out, "");
 }
+
+// A new file's path is printed as every path is: one holding a backslash is escaped and marked,
+// so a script reading one path a line gets each name back whole.
+TEST_F(NewFilesCliTest, NewFilesWithBackslashesArePrintedEscaped) {
+    dir.Write("tree/back\\slash.txt", "b");
+    const std::string line = "\\" + tree + "back\\\\slash.txt\n";
+    const Outcome r = Cli({"new", tree, dir.File("abs.fls")});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, line);
+    const Outcome scan = Cli({"scan", "--new-files", tree, dir.File("abs.fls")});
+    EXPECT_EQ(scan.status, 1) << scan.err;
+    EXPECT_NE(scan.out.find("\n" + line), std::string::npos) << scan.out;
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CliProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -73,7 +74,6 @@ TEST_F(ShowCliTest, ReportOptionsPrintTheRowsThatReportLists) {
         {"--errors", "\"http://h/b\",\"ERROR\",\"5\"\n", ""},
         {"--comments", "\"#http://h/c\",\"0\",\"0\"\n", ""},
         {"--zero", "\"http://h/a\",\"0\",\"0\"\n", ""},
-        {"--forced", "", "Only for web mode, type 1!\n"},
     };
     for (const Case& c : cases) {
         const Outcome r = RunShow({c.option, path});
@@ -81,6 +81,47 @@ TEST_F(ShowCliTest, ReportOptionsPrintTheRowsThatReportLists) {
         EXPECT_EQ(r.out, c.out) << c.option;
         EXPECT_EQ(r.err, c.err) << c.option;
     }
+}
+
+// A report the file's type cannot have is refused: forced errors exist in type 1 files only.
+TEST_F(ShowCliTest, ForcedErrorsOfAFileNotOfTypeOneAreRefused) {
+    const std::string type2 = dir.Write("local.fls", "\"Type\",2\r\n\"/a\",\"1\",\"1\",\"A\",\"A\"\r\n");
+    for (const std::string& path : {Fls(), type2}) {
+        const Outcome r = RunShow({"--forced", path});
+        EXPECT_EQ(r.status, 2) << path;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Only for web mode, type 1!\n");
+    }
+    const std::string type1 = dir.Write("old.fls", "\"h/a\",\"1\",\"1\"\r\n");
+    const Outcome none = RunShow({"--forced", type1});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.err, "No forced-errors!\n");
+}
+
+// "--" ends the options as for every other command, so a file named like an option can be shown.
+TEST_F(ShowCliTest, DoubleDashEndsTheOptions) {
+    const std::string path = Fls();
+    dir.Write("-zero.fls", TempDir::Read(path));
+    const Outcome plain = RunShow({"--errors", path});
+    const Outcome afterDashes = RunShow({"--errors", "--", path});
+    EXPECT_EQ(afterDashes.status, 0) << afterDashes.err;
+    EXPECT_EQ(afterDashes.out, plain.out);
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(dir.Path()));
+    process.start(DOVREX_CLI_PATH, {"show", "--zero", "--", "-zero.fls"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), "\"http://h/a\",\"0\",\"0\"\n");
+    EXPECT_EQ(RunShow({"--", path, path}).status, 2);
+    EXPECT_EQ(RunShow({"--"}).status, 2);
+}
+
+// A report that cannot be written to standard output is a failure, named on standard error.
+TEST_F(ShowCliTest, OutputThatCannotBeWrittenGivesTwo) {
+    const CliOutcome r =
+        RunCliWithBrokenOutput(DOVREX_CLI_PATH, {"show", Fls()}, dir.Path(), BrokenOutput::FullDisk);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "dovrex-cli show: cannot write standard output: the disk is full\n");
 }
 
 TEST_F(ShowCliTest, FailuresAndUsageExitWithTwo) {

@@ -118,7 +118,7 @@ mapfile -t commands < <(sed -n '/^commands:/,/^$/s/^  \([a-z][a-z0-9-]*\) .*/\1/
 check "dovrex-cli --help lists commands" test ${#commands[@]} -ge 4
 options() { "$bin/dovrex-cli" "$1" --help | grep -oE -- '--[a-z][a-z0-9-]*' | grep -vx -- --help | sort -u; }
 mapfile -t statuses < <(tr '\n' ' ' <<<"$help" | grep -oE '(Exit status:|;) [0-9]+ ' | grep -oE '[0-9]+')
-same "exit statuses in --help" "0 1 2" "${statuses[*]}"
+same "exit statuses in --help" "0 1 2 130" "${statuses[*]}"
 
 # --- the manual pages ----------------------------------------------------------------------
 man1=$share/man/man1

@@ -142,18 +142,21 @@ TEST_F(WebScanCliTest, ARefusalNamesItsCause) {
         dir.Write("bad.fls", Header(4) + WebRow(nginx.Url("/site/a.zip"), "1", "1") + Q({"http://h/b", "1"}));
     const Outcome bad = Cli({"scan", malformed});
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err, "dovrex-cli scan: " + malformed +
+    // The scan's word for a failure goes to standard error too, before the line naming the cause.
+    EXPECT_EQ(bad.err, "Error!\ndovrex-cli scan: " + malformed +
                            ": not an FLS file: line 3 has 2 fields, type 4 rows have 3\n");
+    EXPECT_EQ(bad.out, "");
 
     // The log's place is taken by a folder.
     std::filesystem::create_directories(CliLog() + "/inside");
     const std::string fls = dir.Write("ok.fls", Header(4) + WebRow(nginx.Url("/site/a.zip"), "1234", "1234"));
     const Outcome noLog = Cli({"scan", fls});
     EXPECT_EQ(noLog.status, 2);
-    EXPECT_TRUE(noLog.err.starts_with("dovrex-cli scan: cannot write the log " + CliLog() + ": "))
+    EXPECT_TRUE(noLog.err.starts_with("Error!\ndovrex-cli scan: cannot write the log " + CliLog() + ": "))
         << noLog.err;
-    EXPECT_GT(noLog.err.size(), ("dovrex-cli scan: cannot write the log " + CliLog() + ": \n").size());
-    EXPECT_NE(noLog.out.find("Cannot write the log " + CliLog() + ": "), std::string::npos) << noLog.out;
+    EXPECT_GT(noLog.err.size(),
+              ("Error!\ndovrex-cli scan: cannot write the log " + CliLog() + ": \n").size());
+    EXPECT_EQ(noLog.out.find("Error!"), std::string::npos) << noLog.out;
 }
 
 // SIGINT, SIGTERM and SIGHUP are the Stop button: the scan ends at once, its requests in flight
@@ -204,7 +207,8 @@ TEST_F(WebScanCliTest, SignalsStopTheScanAtOnceAndWriteNothing) {
         ASSERT_TRUE(scan.waitForFinished(10000));
         EXPECT_LT(stopping.elapsed(), 5000);
         EXPECT_EQ(scan.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(scan.exitCode(), 2);
+        // A shell reads 128 + 2 as "ended by Ctrl-C".
+        EXPECT_EQ(scan.exitCode(), c.signal == SIGINT ? 130 : 2);
         EXPECT_NE(scan.readAllStandardOutput().toStdString().find("\nStopped.\n"), std::string::npos);
         EXPECT_EQ(scan.readAllStandardError().toStdString(),
                   "dovrex-cli scan: stopped; nothing was written\n");

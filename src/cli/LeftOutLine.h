@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+#include "local/WalkFolder.h"
+
+// An entry that got no row, as the command line lists it: its path printed as every path is
+// (see EscapedPath.h), then why it was left out.
+std::string LeftOutLine(const LeftOutEntry& entry);
