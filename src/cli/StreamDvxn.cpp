@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "local/Digest.h"
+#include "local/DigestIo.h"
 
 namespace {
 std::string Lowercase(std::string text) {
@@ -52,10 +53,6 @@ StreamDvxnResult ComputeStreamDvxn(int fd) {
         if (got < kDigestBlockSize)
             break;
     }
-    static const unsigned char kNoBytes = 0;
-    result.dvxn = result.size == 0 ? Md5Hex(&kNoBytes, 0) : chain;
-    for (char& c : result.dvxn)
-        if (c >= 'a' && c <= 'f')
-            c = static_cast<char>(c - 'a' + 'A');
+    result.dvxn = result.size == 0 ? std::string(kEmptyFileDvxn) : Uppercase(chain);
     return result;
 }
