@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/AtomicFile.h"
+#include "base/PercentEncoding.h"
 #include "base/PlainText.h"
 #include "fls/FlsFile.h"
 #include "fls/PickFile.h"
@@ -86,7 +87,7 @@ std::string WebRowItem(const std::string& baseUrl, const std::string& rel) {
     const std::size_t keep = scheme == std::string::npos ? 0 : scheme + 3;
     while (base.size() > keep && base.back() == '/')
         base.pop_back();
-    return base + "/" + rel;
+    return base + "/" + EncodeRelativePath(rel);
 }
 
 FlsCreation::FlsCreation(AppState& state, Host& host, CreationObserver& observer, const RunContext& context)
@@ -214,7 +215,8 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
         const std::string size = measured.Size(i - 1);
         m_observer.OnFileSize(size);
         if (web) {
-            // The path below the folder already uses "/"; a backslash here is part of a name.
+            // The path below the folder already uses "/"; a backslash here is part of a name and
+            // is encoded with it.
             line = FormatFields({WebRowItem(baseUrl, rel), size, size});
         } else {
             std::string digest = measured.Dvxn(&m_observer);

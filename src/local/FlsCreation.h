@@ -54,7 +54,9 @@ std::string LocalRowItem(PrefixOption option, const std::string& prefix, const s
 // 4 when the trimmed base URL begins with exactly "http://" or "https://", else 1.
 int WebCreationType(const std::string& baseUrl);
 // The first field of a web row: the base URL and the path below the folder joined by exactly one
-// "/", whether or not the base ends in one ("http://host/" gives no "//" in the rows).
+// "/", whether or not the base ends in one ("http://host/" gives no "//" in the rows). Each name
+// of the path is percent-encoded where a URL needs it ("what?.txt" gives "what%3F.txt"), so that
+// the link names that file and no other; the base stays as the user typed it.
 std::string WebRowItem(const std::string& baseUrl, const std::string& rel);
 
 // Creates an FLS for a folder: asks for the file in the save dialog, refuses an existing

@@ -231,12 +231,23 @@ TEST(FlsCreation, WebRowsAndTypeFollowTheBaseUrl) {
     EXPECT_EQ(WebCreationType("Https://x"), 1);
     EXPECT_EQ(WebCreationType("https:/x"), 1);
 
-    // Here "/" is the only separator: a backslash belongs to the file's name.
+    // Here "/" is the only separator: a backslash belongs to the file's name and is encoded with it.
     CreationRun named;
     named.dir.Write("s/back\\slash.txt", "abc");
     const std::string out = named.dir.File("named.fls");
     ASSERT_EQ(named.Create(Web(named.dir.File("s/"), "h"), out).outcome, CreationOutcome::Done);
-    EXPECT_EQ(TempDir::Read(out), "\"h/back\\slash.txt\",\"3\",\"3\"\r\n");
+    EXPECT_EQ(TempDir::Read(out), "\"h/back%5Cslash.txt\",\"3\",\"3\"\r\n");
+
+    // Each name is encoded where a URL needs it, the "/" between names and the base are kept.
+    const std::pair<std::string, std::string> items[] = {
+        {"what?.txt", "http://h/b/what%3F.txt"},
+        {"100%/a%41#x.txt", "http://h/b/100%25/a%2541%23x.txt"},
+        {"a b/\xc3\xbc\t\x7f\"<>[]^`{|}.txt",
+         "http://h/b/a%20b/%C3%BC%09%7F%22%3C%3E%5B%5D%5E%60%7B%7C%7D.txt"},
+        {"keep-._~!$&'()*+,;=:@Az09", "http://h/b/keep-._~!$&'()*+,;=:@Az09"},
+    };
+    for (const auto& [rel, item] : items)
+        EXPECT_EQ(WebRowItem("http://h/b", rel), item) << rel;
 }
 
 TEST(FlsCreation, EmptyFolderGivesHeaderOnlyFileAndZeroByteFileGetsTheDigestOfNoBytes) {
