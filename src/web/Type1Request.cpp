@@ -1,5 +1,6 @@
 #include "web/Type1Request.h"
 
+#include "base/PercentEncoding.h"
 #include "web/Type1Text.h"
 
 namespace {
@@ -29,7 +30,7 @@ bool Type1UsesGet(const std::string& path, bool getMode, bool downloadHtml) {
 std::string Type1Request(bool get, const Type1Target& target) {
     const char* crlf = "\r\n";
     std::string request = get ? "GET" : "HEAD";
-    request += " /" + target.path + " HTTP/1.0" + crlf;
+    request += " /" + EscapeRequestPath(target.path) + " HTTP/1.0" + crlf;
     request += std::string("User-Agent: ") + kType1UserAgent + crlf;
     request += "Host: " + target.host + ":" + std::to_string(target.port) + crlf;
     request += std::string("Connection: close") + crlf + crlf + crlf;

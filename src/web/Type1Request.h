@@ -22,5 +22,6 @@ inline constexpr const char* kType1UserAgent =
     "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; .NET CLR 1.1.4322)";
 
 // The request bytes: the Host line always names the port, also 80, and the request ends with
-// three line ends, as servers have been asked all along.
+// three line ends, as servers have been asked all along. The path goes out with the bytes a request
+// line cannot carry escaped (see EscapeRequestPath); a query and escapes already there are kept.
 std::string Type1Request(bool get, const Type1Target& target);

@@ -41,9 +41,14 @@ TEST(Type1RequestTest, ItemSplitAndExactRequestBytes) {
         // Host only: nothing between "/" and the version; the Host line names port 80.
         {"www.example.org", false, "www.example.org", 80,
          "HEAD / HTTP/1.0\r\n" + kAgentLine + "Host: www.example.org:80\r\n" + tail},
-        // Port and path: the path goes out as it stands, blanks and all.
+        // Port and path: a blank is escaped, the query is kept.
         {"h.example:8080/dir/a b.ZIP?x=1", false, "h.example", 8080,
-         "HEAD /dir/a b.ZIP?x=1 HTTP/1.0\r\n" + kAgentLine + "Host: h.example:8080\r\n" + tail},
+         "HEAD /dir/a%20b.ZIP?x=1 HTTP/1.0\r\n" + kAgentLine + "Host: h.example:8080\r\n" + tail},
+        // Escapes already there stay; a "%" without two hex digits, controls and non-ASCII are
+        // escaped; "#", "?" and a backslash are the user's and go out as typed.
+        {"h.example/a%41%2f%zz%4%\t\x7f\xc3\xbc#?q=%20\\x%", false, "h.example", 80,
+         "HEAD /a%41%2f%25zz%254%25%09%7F%C3%BC#?q=%20\\x%25 HTTP/1.0\r\n" + kAgentLine +
+             "Host: h.example:80\r\n" + tail},
         {"h.example:8080/page.htm", true, "h.example", 8080,
          "GET /page.htm HTTP/1.0\r\n" + kAgentLine + "Host: h.example:8080\r\n" + tail},
         // The port is the leading number after the first ":" (0 when none).

@@ -136,6 +136,53 @@ TEST_F(WebScanCliTest, ExitStatusesAndOptions) {
     }
 }
 
+// Names that are not URL-safe, created as web rows of both types and scanned against nginx: each
+// link reaches its own file, so every size matches and nothing differs. "aA.txt" is there so that
+// "a%41.txt" sent unencoded would get its size, and no size is that of an error page.
+TEST_F(WebScanCliTest, CreatedRowsOfAnyFileNameReachTheirOwnFile) {
+    const std::vector<std::string> names = {"what?.txt", "100%.txt", "a%41.txt",     "aA.txt",
+                                            "x#y.txt",   "a b.txt",  "\xc3\xbc.txt", "back\\slash.txt"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string bytes(7 * (i + 1), 'z');
+        dir.Write("tree/sub dir/" + names[i], bytes);
+        nginx.WriteFile("enc/sub dir/" + names[i], bytes);
+    }
+    struct Case {
+        std::string base;
+        std::string row;    // the row of "100%.txt"
+        std::string typed;  // the start of links as a user types them
+    };
+    const Case cases[] = {
+        {nginx.Url("/enc"), "\"" + nginx.Url("/enc/sub%20dir/") + "100%25.txt\",\"14\",\"14\"",
+         nginx.Url("/enc/")},
+        {nginx.HostPath("/enc/"), "\"" + nginx.HostPath("/enc/sub%20dir/") + "100%25.txt\",\"14\",\"14\"",
+         nginx.HostPath("/enc/")},
+    };
+    std::filesystem::create_directories(dir.File("out"));
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        const std::string fls = dir.File("out/" + std::to_string(k++) + ".fls");
+        const Outcome creation = Cli({"create", "--web", c.base, dir.File("tree"), fls});
+        ASSERT_EQ(creation.status, 0) << creation.err;
+        const std::string created = TempDir::Read(fls);
+        EXPECT_NE(created.find(c.row), std::string::npos) << created;
+        for (const char* encoded :
+             {"what%3F.txt", "a%2541.txt", "x%23y.txt", "a%20b.txt", "%C3%BC.txt", "back%5Cslash.txt"})
+            EXPECT_NE(created.find(encoded), std::string::npos) << encoded << "\n" << created;
+        // Typed links keep working: a raw blank, and an escape already there with a query.
+        const std::string rows = created + WebRow(c.typed + "sub dir/aA.txt", "28", "28") +
+                                 WebRow(c.typed + "sub%20dir/%C3%BC.txt?v=1", "49", "49");
+        dir.Write("out/" + std::to_string(k - 1) + ".fls", rows);
+
+        const Outcome scanned = Cli({"scan", "--no-download", fls});
+        EXPECT_EQ(scanned.status, 0) << scanned.out << scanned.err;
+        EXPECT_EQ(TempDir::Read(fls), rows);
+        EXPECT_NE(TempDir::Read(CliLog()).find("Link errors:0"), std::string::npos)
+            << TempDir::Read(CliLog());
+    }
+}
+
 // A refusal names its cause on standard error, as the local scan's does.
 TEST_F(WebScanCliTest, ARefusalNamesItsCause) {
     const std::string malformed =
