@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -24,11 +25,12 @@ void PrintHelp(std::FILE* out) {
                  "usage: dovrex-cli new [--base FOLDER] [--add] FOLDER FILE.fls\n"
                  "\n"
                  "Walks FOLDER as the creation does (each folder's files before those of its subfolders,\n"
-                 "in the file system's listing order; hidden entries, links to folders, FIFOs and files\n"
-                 "whose names hold line breaks or double quotes left out) and prints, one path per line,\n"
-                 "every file that no row of the local FLS file FILE.fls (type 2 or 3) names: the files\n"
-                 "that appeared since the list was made. A commented row's file is known, not new.\n"
-                 "FILE.fls itself is never listed.\n"
+                 "in the file system's listing order; hidden entries, links to folders and FIFOs left\n"
+                 "out) and prints, one path per line, every file that no row of the local FLS file\n"
+                 "FILE.fls (type 2 or 3) names: the files that appeared since the list was made. A\n"
+                 "commented row's file is known, not new. A file whose name holds a line break or a\n"
+                 "double quote, which no row can hold, is new too. A folder that cannot be read is\n"
+                 "named on standard error. FILE.fls itself is never listed.\n"
                  "\n"
                  "options:\n"
                  "  --base FOLDER  the folder the rows of a type 3 file are below, as for 'scan'; needed\n"
@@ -37,7 +39,8 @@ void PrintHelp(std::FILE* out) {
                  "                 them: size and DVXN in both columns, the item as the rows name their\n"
                  "                 files (type 2 the absolute path, type 3 the path below --base, so\n"
                  "                 FOLDER must be --base or below it); then says how many were added.\n"
-                 "                 A read-only FILE.fls is refused before anything is done.\n"
+                 "                 A read-only FILE.fls is refused before anything is done. A new\n"
+                 "                 file no row can hold gets none: named on standard error.\n"
                  "  -h, --help     show this text\n"
                  "  --             take every further argument as FOLDER or FILE.fls\n"
                  "\n"
@@ -45,9 +48,9 @@ void PrintHelp(std::FILE* out) {
                  "A path holding a line break or a backslash is printed as md5sum prints it: \"\\n\",\n"
                  "\"\\\\\" and a backslash at the start of the line.\n"
                  "SIGINT or SIGTERM stops the walk; nothing is written then.\n"
-                 "Exit status: 0 no new file; 1 new files found (also when --add added them); 2 failed\n"
-                 "or refused: one line on standard error, FILE.fls left as it was, or standard output\n"
-                 "could not be written; 130 stopped by SIGINT.\n");
+                 "Exit status: 0 no new file; 1 new files found (also when --add added them) or a folder\n"
+                 "could not be read; 2 failed or refused: one line on standard error, FILE.fls left as\n"
+                 "it was, or standard output could not be written; 130 stopped by SIGINT.\n");
 }
 
 // The reader's refusal as one line; empty when the rows were read.
@@ -128,6 +131,11 @@ int RunNew(int argc, char** argv) {
                     added.push_back(path);
             },
             context);
+        // No row can hold these names: they are new files all the same, named below as not added.
+        std::erase_if(added, [&](const std::string& path) {
+            return std::find(found.unnameable.begin(), found.unnameable.end(), path) !=
+                   found.unnameable.end();
+        });
         if (found.outcome == NewFilesOutcome::Done && add && !added.empty()) {
             const int count = AppendCreatedRows(fls, folder, *prefix, added, nullptr, context);
             ReleaseDigestProvider();
@@ -142,8 +150,12 @@ int RunNew(int argc, char** argv) {
         return CommandFailure(kName, "stopped; nothing was written");
     for (const LeftOutEntry& entry : found.leftOut)
         std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
-    if (add)
+    if (add) {
+        for (const std::string& path : found.unnameable)
+            std::fprintf(stderr, "%snot added: %s\n", kName,
+                         LeftOutLine({path, LeftOutReason::UnstorableName, {}}).c_str());
         std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
                     PrintablePath(fls).c_str());
-    return found.newFiles > 0 ? 1 : 0;
+    }
+    return found.newFiles > 0 || HasUnreadableFolder(found) ? 1 : 0;
 }

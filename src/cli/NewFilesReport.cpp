@@ -4,6 +4,7 @@
 
 #include "base/PlainText.h"
 #include "cli/EscapedPath.h"
+#include "cli/LeftOutLine.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "local/FindNewFiles.h"
@@ -30,5 +31,10 @@ int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std
         return -1;
     }
     std::printf("%s\n", NewFilesLine(found.newFiles, PrintablePath(shown), found.newFiles).c_str());
-    return found.newFiles;
+    FlushStandardOutput();
+    // What was below an unreadable folder went unseen: say which, and let the status tell.
+    for (const LeftOutEntry& entry : found.leftOut)
+        if (entry.reason == LeftOutReason::UnreadableFolder)
+            std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
+    return found.newFiles > 0 || HasUnreadableFolder(found) ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <string_view>
+#include <utility>
 
 #include "base/PlainText.h"
 #include "local/RowPath.h"
@@ -65,19 +66,41 @@ NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& 
     NewFilesResult result;
     const ListedPaths listed(table, rows, BaseFor(table, baseFolder));
     WalkResult walk;
+    // The walk records a left-out entry as it meets it: taking them in before each file keeps
+    // the unnameable new files in the walk's order.
+    std::size_t seen = 0;
+    const auto takeLeftOut = [&] {
+        for (; seen < walk.leftOut.size(); ++seen) {
+            LeftOutEntry& entry = walk.leftOut[seen];
+            if (entry.reason != LeftOutReason::UnstorableName) {
+                result.leftOut.push_back(std::move(entry));
+                continue;
+            }
+            ++result.newFiles;
+            onNew(entry.path);
+            result.unnameable.push_back(std::move(entry.path));
+        }
+    };
     VisitFolder(
         folder, excludePath, walk,
         [&](const std::string& path) {
+            takeLeftOut();
             if (listed.Names(path))
                 return;
             ++result.newFiles;
             onNew(path);
         },
         context);
-    result.leftOut = walk.leftOut;
+    takeLeftOut();
     if (context.StopRequested())
         result.outcome = NewFilesOutcome::Stopped;
     return result;
+}
+
+bool HasUnreadableFolder(const NewFilesResult& result) {
+    return std::any_of(result.leftOut.begin(), result.leftOut.end(), [](const LeftOutEntry& entry) {
+        return entry.reason == LeftOutReason::UnreadableFolder;
+    });
 }
 
 std::string RowsCommonFolder(const FlsTable& table, int rows, const std::string& baseFolder) {

@@ -11,14 +11,20 @@ enum class NewFilesOutcome { Done, Stopped };
 
 struct NewFilesResult {
     NewFilesOutcome outcome = NewFilesOutcome::Done;
-    int newFiles = 0;
-    std::vector<LeftOutEntry> leftOut;  // entries the walk could not list, as creation leaves them out
+    int newFiles = 0;  // unnameable ones included
+    // New files whose names (a line break or a double quote) no row can hold: handed to onNew
+    // and counted like the others, since a file that cannot be listed is still new.
+    std::vector<std::string> unnameable;
+    std::vector<LeftOutEntry> leftOut;  // the other entries the walk could not list (folders, links)
 };
 
-// Walks folder with the creation's rules and in its order (hidden entries, links to folders,
-// FIFOs and unnameable files left out, excludePath never listed) and hands onNew, as the walk
-// meets them, the files whose path no row among the first rows of the loaded local table
-// names. A comment row's file counts as listed. For type 3 the items are taken below
+// True when the walk left out a folder it could not read: whatever was below it went unseen.
+bool HasUnreadableFolder(const NewFilesResult& result);
+
+// Walks folder with the creation's rules and in its order (hidden entries, links to folders
+// and FIFOs left out, excludePath never listed) and hands onNew, as the walk meets them, the
+// files whose path no row among the first rows of the loaded local table names, those whose
+// names no row can hold included. A comment row's file counts as listed. For type 3 the items are taken below
 // baseFolder; for type 2 they are compared as they stand. Memory stays at one hash set of
 // the rows' paths: the walk keeps none of the files it meets. The context's stop ends the walk.
 NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,

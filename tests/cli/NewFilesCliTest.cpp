@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -177,4 +178,71 @@ TEST_F(NewFilesCliTest, NewFilesWithBackslashesArePrintedEscaped) {
     const Outcome scan = Cli({"scan", "--new-files", tree, dir.File("abs.fls")});
     EXPECT_EQ(scan.status, 1) << scan.err;
     EXPECT_NE(scan.out.find("\n" + line), std::string::npos) << scan.out;
+}
+
+// A name no row can hold is a new file all the same: printed escaped, counted, status 1; --add
+// names it as not added and adds the others.
+TEST_F(NewFilesCliTest, UnnameableFilesAreNewButGetNoRow) {
+    const std::string fls = dir.File("abs.fls");
+    const std::string before = TempDir::Read(fls);
+    dir.Write("tree/line\nbreak", "l");
+    dir.Write("tree/sub/quo\"te", "q");
+    const std::string lines[] = {"\\" + tree + "line\\nbreak\n", tree + "sub/quo\"te\n"};
+
+    const Outcome r = Cli({"new", tree, fls});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, lines[0] + lines[1]);
+    EXPECT_EQ(r.err, "");
+    const Outcome scan = Cli({"scan", "--new-files", tree, fls});
+    EXPECT_EQ(scan.status, 1) << scan.err;
+    EXPECT_NE(scan.out.find("\n" + lines[0] + lines[1] + "2 new files found below " + tree + ".\n"),
+              std::string::npos)
+        << scan.out;
+    EXPECT_EQ(scan.err, "");
+
+    dir.Write("tree/sub/fine.txt", "abc");
+    const Outcome added = Cli({"new", "--add", tree, fls});
+    EXPECT_EQ(added.status, 1) << added.err;
+    EXPECT_NE(added.out.find(tree + "sub/fine.txt\n"), std::string::npos) << added.out;
+    EXPECT_TRUE(added.out.ends_with("Added 1 row to " + fls + ".\n")) << added.out;
+    EXPECT_EQ(added.err, "dovrex-cli new: not added: " + lines[0].substr(0, lines[0].size() - 1) +
+                             ": its name holds a line break or a double quote\n"
+                             "dovrex-cli new: not added: " +
+                             lines[1].substr(0, lines[1].size() - 1) +
+                             ": its name holds a line break or a double quote\n");
+    EXPECT_EQ(TempDir::Read(fls), before + Q({tree + "sub/fine.txt", "3", "3", kAbc, kAbc}));
+    EXPECT_EQ(Cli({"new", tree, fls}).out, lines[0] + lines[1]);
+}
+
+// What was below a folder that cannot be read went unseen: new and scan --new-files name the
+// folder and give status 1. Root reads every folder, so then the program runs as nobody.
+TEST_F(NewFilesCliTest, AnUnreadableFolderIsNamedAndGivesStatusOne) {
+    const std::string fls = dir.File("abs.fls");
+    dir.Write("tree/shut/x.txt", "x");  // a folder that came after the list: no row's file is in it
+    ASSERT_EQ(chmod(dir.File("tree/shut").c_str(), 0), 0);
+    std::string program = DOVREX_CLI_PATH;
+    std::vector<std::string> prefix;
+    if (geteuid() == 0) {
+        for (const std::string& shared : {dir.Path(), home.Path()})
+            ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+        const std::string cli = dir.File("dovrex-cli");  // a copy nobody can run, wherever the build is
+        std::filesystem::copy_file(DOVREX_CLI_PATH, cli);
+        ASSERT_EQ(chmod(cli.c_str(), 0755), 0);
+        prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", cli};
+        program = "/usr/bin/setpriv";
+    }
+    const auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), prefix.begin(), prefix.end());
+        return RunCliProgram(program.c_str(), args, home.Path());
+    };
+    const Outcome r = run({"new", tree, fls});
+    const Outcome scan = run({"scan", "--new-files", tree, fls});
+    chmod(dir.File("tree/shut").c_str(), 0755);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string named = tree + "shut/: folder cannot be read (permission denied)\n";
+    EXPECT_EQ(r.err, "dovrex-cli new: left out: " + named);
+    EXPECT_EQ(scan.status, 1) << scan.err;
+    EXPECT_NE(scan.out.find("No new files found below " + tree + ".\n"), std::string::npos) << scan.out;
+    EXPECT_EQ(scan.err, "dovrex-cli scan: left out: " + named);
 }

@@ -100,6 +100,14 @@ TEST_F(NewFilesPanelTest, DisplayEndsWithTheCountBelowTheRowsFolderAndTheFirstTe
     EXPECT_EQ(form->State().running, RunningOperation::None);
 }
 
+// A name no row can hold is a new file in the panel too, not a file the walk keeps quiet about.
+TEST_F(NewFilesPanelTest, AFileNoRowCanNameIsListedAmongTheNewOnes) {
+    form->fraOptions->chkNewFilesLMS->setChecked(true);
+    dir.Write("site/sub/quo\"te", "q");
+    EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
+    EXPECT_EQ(Display(), ScanDisplay() + "\nNew file: sub/quo\"te\n1 new file found below " + site + ".");
+}
+
 TEST_F(NewFilesPanelTest, Type3RowsAreBelowTheChosenFolder) {
     form->fraOptions->chkNewFilesLMS->setChecked(true);
     fls = dir.Write("relative.fls", Header(3) + Q({"sub/b.txt", "3", "3", kAbc, kAbc}));

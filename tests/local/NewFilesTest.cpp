@@ -83,7 +83,7 @@ TEST_F(NewFilesTest, ReportsTheFilesNoRowNamesAsTheCreationWalksThem) {
     dir.Write("tree/newsub/n1.txt", "1");
     dir.Write("tree/newsub/inner/n2.txt", "2");
     std::filesystem::rename(tree + "sub/b.txt", tree + "sub/b-renamed.txt");
-    dir.Write("tree/bad\nname", "x");  // no row can name it: left out, as the creation leaves it out
+    dir.Write("tree/bad\nname", "x");  // no row can name it: still a new file
     ASSERT_EQ(symlink("sub", (tree + "linked").c_str()), 0);
     ASSERT_EQ(mkfifo((tree + "pipe").c_str(), 0600), 0);
 
@@ -96,11 +96,35 @@ TEST_F(NewFilesTest, ReportsTheFilesNoRowNamesAsTheCreationWalksThem) {
             expected.push_back(path);
     ASSERT_EQ(expected.size(), 4u);
 
-    EXPECT_EQ(NewFiles({}, tree, fls), expected);
-    EXPECT_EQ(result.leftOut.size(), 1u);
+    // The unnameable file, which the creation's walk leaves out, is new all the same.
+    std::vector<std::string> found = NewFiles({}, tree, fls);
+    EXPECT_EQ(result.unnameable, std::vector<std::string>{tree + "bad\nname"});
+    EXPECT_TRUE(result.leftOut.empty());
+    EXPECT_FALSE(HasUnreadableFolder(result));
+    EXPECT_EQ(std::erase(found, tree + "bad\nname"), 1u);
+    EXPECT_EQ(found, expected);
     // Below a subfolder only its own new files; the type 2 base is not used.
     EXPECT_EQ(NewFiles("/elsewhere/", tree + "newsub"),
               (std::vector<std::string>{tree + "newsub/n1.txt", tree + "newsub/inner/n2.txt"}));
+}
+
+// Names no row can hold are new files in the walk's order: a folder's own files before those of
+// its subfolders, whether a row could name them or not.
+TEST_F(NewFilesTest, UnnameableFilesAreNewInTheWalksOrder) {
+    Load(Create(tree, PrefixOption::Absolute, dir.File("list.fls")));
+    dir.Write("tree/odd/quo\"te", "q");
+    dir.Write("tree/odd/deeper/z.txt", "z");
+    dir.Write("tree/odd/deeper/deepest/line\nbreak", "l");
+    const std::vector<std::string> expected{tree + "odd/quo\"te", tree + "odd/deeper/z.txt",
+                                            tree + "odd/deeper/deepest/line\nbreak"};
+    EXPECT_EQ(NewFiles({}, tree + "odd"), expected);
+    EXPECT_EQ(result.unnameable, (std::vector<std::string>{expected[0], expected[2]}));
+
+    // The panel's summary lists them among the new files.
+    const NewFilesSummary summary = SummariseNewFiles(table, rows, {}, {}, 2);
+    EXPECT_EQ(summary.folder, tree);
+    EXPECT_EQ(summary.result.newFiles, 3);
+    EXPECT_EQ(summary.first, (std::vector<std::string>{"odd/quo\"te", "odd/deeper/z.txt"}));
 }
 
 TEST_F(NewFilesTest, ACommentedRowsFileIsKnown) {
