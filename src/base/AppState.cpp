@@ -3,5 +3,7 @@
 #include "base/WorkFolder.h"
 
 std::string AppState::LastScanLogPath() const {
+    if (!LogPath.empty())
+        return LogPath;
     return WorkFolder + kLastScanLogName;
 }

@@ -23,6 +23,7 @@ struct AppState {
     std::string FlsPath;         // the FLS being read or written now
     std::string CheckedFlsPath;  // the last FLS that passed the Main panel's analysis
     std::string WorkFolder;      // Documents + "/Calvenor/", or empty
+    std::string LogPath;         // the last-scan log chosen with --log; empty: the working folder's
 
     bool ScanFromMain = false;  // a scan started by the Main panel's Scan command runs
     int ShownPanel = 0;         // the work panel last shown, 0..4

@@ -2,6 +2,10 @@
 
 #include <string>
 
+// The user's home: HOME when it names an existing folder, else the password database's entry
+// when that exists; empty when neither does (a system user whose home is /nonexistent).
+std::string HomeFolder();
+
 // The user's Documents folder, or empty when the system cannot tell it.
 std::string SpecialFolderPath();
 

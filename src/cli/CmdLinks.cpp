@@ -19,7 +19,7 @@ constexpr const char* kName = "dovrex-cli links: ";
 
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(out,
-                 "usage: dovrex-cli links [--type1 | --max-time SECONDS] [FILE]\n"
+                 "usage: dovrex-cli links [--type1 | --max-time SECONDS] [--log LOG] [FILE]\n"
                  "\n"
                  "Scans a list of web links as the window's clipboard panel does. The links, one per line,\n"
                  "are read from FILE, or from standard input when FILE is missing or \"-\". Blanks around a\n"
@@ -39,6 +39,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
                  "  --max-time SECONDS\n"
                  "                the most one type 4 link may take, its HEAD and its body together\n"
                  "                (default 120); past it the link is ERROR; 0 means no cap\n"
+                 "  --log LOG     write the last-scan log to LOG instead of the working folder's\n"
+                 "                Dovrex_lastscan.log, and Dovrex_clipboard.txt beside LOG\n"
                  "  -h, --help    show this text\n"
                  "  --            take the next argument as FILE\n"
                  "\n"
@@ -61,7 +63,7 @@ bool ReadAll(std::istream& in, std::string& text) {
 int RunLinks(int argc, char** argv) {
     CommandArgs args;
     const std::string problem =
-        ParseCommandArgs(argc, argv, {{"--type1", false}, {"--max-time", true}}, args);
+        ParseCommandArgs(argc, argv, {{"--type1", false}, {"--max-time", true}, {"--log", true}}, args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())
@@ -77,6 +79,8 @@ int RunLinks(int argc, char** argv) {
     WebProbeSettings settings;
     if (const std::string maxTime = MaxTimeOption(args, settings.type4MaxTime); !maxTime.empty())
         return UsageError(kName, maxTime);
+    if (const std::string logProblem = LogOption(args, state); !logProblem.empty())
+        return UsageError(kName, logProblem);
 
     std::string links;
     const std::string file = args.operands.empty() ? "-" : args.operands[0];
@@ -91,9 +95,13 @@ int RunLinks(int argc, char** argv) {
     // As the panel beeps at an empty box: nothing is written.
     if (links.empty())
         return CommandFailure(kName, "no links given");
+    // The clipboard's FLS goes beside a log chosen with --log.
+    if (!state.LogPath.empty())
+        state.WorkFolder = state.LogPath.substr(0, state.LogPath.rfind('/') + 1);
     if (state.WorkFolder.empty())
-        return CommandFailure(
-            kName, "the Documents folder cannot be found, so there is no working folder for the files");
+        return CommandFailure(kName,
+                              "the Documents folder cannot be found, so there is no working folder for "
+                              "the files; name a log with --log LOG");
 
     if (!PrepareClipboardScan(state, links, args.Has("--type1")))
         return CommandFailure(kName, "cannot write " + state.WorkFolder + kClipboardFileName);

@@ -37,7 +37,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "counts link errors, different and unknown sizes. A type 1 file (links without http://):\n"
         "asks ten links at once with HTTP/1.0 requests, each up to ten times, and also counts\n"
         "applications, forced errors and repeated tries. Either way it writes the last-scan log\n"
-        "Dovrex_lastscan.log into the working folder and rewrites FILE.fls when anything changed,\n"
+        "Dovrex_lastscan.log into the working folder (or FILE of --log) and rewrites FILE.fls when anything "
+        "changed,\n"
         "so that the fresh values become the new ones.\n"
         "\n"
         "The working folder is the window's: %s\n"
@@ -61,6 +62,10 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "                 (default 120); past it the link is ERROR; 0 means no cap\n"
         "  --text-sizes-off  web: report 0 for text files (HTML, XML...), only their errors count\n"
         "  --no-download  web: never download a text file whose server gives no size (size 0)\n"
+        "  --log FILE     write the last-scan log to FILE instead of the working folder's\n"
+        "                 Dovrex_lastscan.log; FILE is replaced whole, so scans writing one log\n"
+        "                 never mix their lines; when FILE is FILE.fls itself, the log is written\n"
+        "                 over it and FILE.fls is not rewritten, as for a scan of the log\n"
         "  --forced-errors  type 1: force-error mode, every link that is no application (a\n"
         "                 .zip, .exe... served as \"application/...\") ends as FORCED-ERROR\n"
         "%s"
@@ -139,7 +144,8 @@ int RunScan(int argc, char** argv) {
                                                   {"--text-sizes-off", false},
                                                   {"--no-download", false},
                                                   {"--forced-errors", false},
-                                                  {"--threads", true}},
+                                                  {"--threads", true},
+                                                  {"--log", true}},
                                                  args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
@@ -160,9 +166,12 @@ int RunScan(int argc, char** argv) {
     const std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
     if (args.Has("--new-files") && !IsFolder(newFilesFolder))
         return CommandFailure(kName, PrintablePath(args.Value("--new-files")) + ": not a folder");
-    if (state.WorkFolder.empty())
-        return CommandFailure(
-            kName, "the Documents folder cannot be found, so there is no working folder for the log");
+    if (const std::string logProblem = LogOption(args, state); !logProblem.empty())
+        return UsageError(kName, logProblem);
+    if (state.WorkFolder.empty() && state.LogPath.empty())
+        return CommandFailure(kName,
+                              "the Documents folder cannot be found, so there is no working folder for "
+                              "the log; name one with --log FILE");
 
     const std::string fls = AbsolutePath(args.operands[0]);
     state.FlsPath = fls;

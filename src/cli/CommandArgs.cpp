@@ -107,3 +107,13 @@ int CommandFailure(const std::string& name, const std::string& problem) {
     std::fprintf(stderr, "%s%s\n", name.c_str(), problem.c_str());
     return 2;
 }
+
+std::string LogOption(const CommandArgs& args, AppState& state) {
+    if (!args.Has("--log"))
+        return {};
+    const std::string log = args.Value("--log");
+    if (log.empty() || log.back() == '/' || IsFolder(log))
+        return "--log takes a file, not a folder";
+    state.LogPath = AbsolutePath(log);
+    return {};
+}

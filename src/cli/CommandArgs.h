@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/AppState.h"
+
 // The options one subcommand knows; "-h" and "--help" are known to all.
 struct KnownOption {
     const char* name;  // "--base"
@@ -43,6 +45,10 @@ std::string ThreadsOption(const CommandArgs& args, int& threads);
 
 // The help text's lines for --threads, their explanations starting at the given column.
 std::string ThreadsHelp(std::size_t column);
+
+// --log FILE: its absolute path in state.LogPath (untouched without the option); returns the
+// reason when FILE is empty or names a folder, empty otherwise.
+std::string LogOption(const CommandArgs& args, AppState& state);
 
 // A folder, or a link to one.
 bool IsFolder(const std::string& path);

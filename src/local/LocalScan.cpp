@@ -188,11 +188,14 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
 }
 
 bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result, std::string& why) {
-    if (m_state.WorkFolder.empty()) {
-        why = "there is no working folder";
-        return false;
+    // A log chosen with --log goes where it was asked to, without the working folder.
+    if (m_state.LogPath.empty()) {
+        if (m_state.WorkFolder.empty()) {
+            why = "there is no working folder";
+            return false;
+        }
+        EnsureWorkFolder(m_state.WorkFolder);
     }
-    EnsureWorkFolder(m_state.WorkFolder);
     AtomicFileWriter writer(m_state.LastScanLogPath());
     const auto fail = [&] {
         why = writer.Problem();

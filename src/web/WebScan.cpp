@@ -359,11 +359,14 @@ void WebScan::FinishRows() {
 }
 
 bool WebScan::WriteLog(std::string& why) {
-    if (m_state.WorkFolder.empty()) {
-        why = "there is no working folder";
-        return false;
+    // A log chosen with --log goes where it was asked to, without the working folder.
+    if (m_state.LogPath.empty()) {
+        if (m_state.WorkFolder.empty()) {
+            why = "there is no working folder";
+            return false;
+        }
+        EnsureWorkFolder(m_state.WorkFolder);
     }
-    EnsureWorkFolder(m_state.WorkFolder);
     const FlsWriteResult written =
         WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, m_lastRow + 1, m_counters, m_context);
     if (!written)

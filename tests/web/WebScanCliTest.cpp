@@ -183,6 +183,27 @@ TEST_F(WebScanCliTest, CreatedRowsOfAnyFileNameReachTheirOwnFile) {
     }
 }
 
+// --log reaches the web program that dovrex-cli hands the web scan to; with links the clipboard's
+// FLS goes beside the log. The working folder stays untouched.
+TEST_F(WebScanCliTest, LogOptionPlacesTheLogAndTheClipboardFile) {
+    const std::string page = nginx.Url("/site/index.html");
+    const std::string fls = dir.Write("opt.fls", Header(4) + WebRow(page, "17", "17"));
+    const std::string scanLog = dir.File("logs/scan.log");
+    std::filesystem::create_directories(dir.File("logs"));
+    const Outcome scan = Cli({"scan", "--log", scanLog, fls});
+    EXPECT_EQ(scan.status, 0) << scan.err;
+    EXPECT_EQ(TempDir::Read(scanLog).substr(0, 10), "\"Type\",4\r\n");
+
+    const std::string linksLog = dir.File("logs/links.log");
+    const Outcome links =
+        RunCliProgram(DOVREX_CLI_PATH, {"links", "--log", linksLog}, home.Path(), {}, page + "\n");
+    EXPECT_LT(links.status, 2) << links.err;
+    EXPECT_EQ(TempDir::Read(linksLog).substr(0, 10), "\"Type\",4\r\n");
+    EXPECT_NE(TempDir::Read(dir.File("logs/Dovrex_clipboard.txt")).find(WebRow(page, "17", "17")),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home.File("Documents")));
+}
+
 // A refusal names its cause on standard error, as the local scan's does.
 TEST_F(WebScanCliTest, ARefusalNamesItsCause) {
     const std::string malformed =
