@@ -9,13 +9,6 @@
 #include "local/DigestIo.h"
 
 namespace {
-std::string Lowercase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'F')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // Fills the buffer up to length unless the input ends first: a pipe hands over a block in
 // pieces, and the chain must see the same blocks as for a file. Returns the bytes read, -1 on
 // an error.
@@ -48,8 +41,7 @@ StreamDvxnResult ComputeStreamDvxn(int fd) {
         if (got == 0)
             break;
         result.size += got;
-        chain += Lowercase(Md5Hex(buffer.get(), static_cast<std::size_t>(got)));
-        chain = Lowercase(Md5Hex(chain.data(), chain.size()));
+        ChainBlockHash(chain, Lowercase(Md5Hex(buffer.get(), static_cast<std::size_t>(got))));
         if (got < kDigestBlockSize)
             break;
     }

@@ -19,14 +19,6 @@ namespace {
 
 std::atomic<DigestReadFunction> g_read{nullptr};
 
-std::string Lowercase(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
-}
-
 // Reads and hashes one block at a time on this thread, offering turns between the steps.
 class SequentialBlocks {
 public:
@@ -109,9 +101,7 @@ Result<std::string, FileFault> DigestFile(const std::string& path, const std::st
                                             parallel ? parallel->ReadError() : sequential->ReadError()});
         if (context.StopRequested())
             return MakeUnexpected(FileFault{FileFaultCode::Stopped, 0});
-        chain += *blockHash;
-        if (!chain.empty())
-            chain = Lowercase(Md5Hex(chain.data(), chain.size()));
+        ChainBlockHash(chain, *blockHash);
         remaining -= block;
         ReportBlockDone(observer, total, remaining);
         context.Yield();

@@ -80,6 +80,20 @@ void ReportBlockDone(DigestObserver* observer, std::int64_t total, std::int64_t 
     ReportDigestProgress(observer, static_cast<int>(100 - 100 * remainingMillions / totalMillions));
 }
 
+std::string Lowercase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+void ChainBlockHash(std::string& chain, const std::string& blockHash) {
+    chain += blockHash;
+    if (!chain.empty())
+        chain = Lowercase(Md5Hex(chain.data(), chain.size()));
+}
+
 std::string Uppercase(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z')

@@ -47,3 +47,7 @@ void ReportDigestProgress(DigestObserver* observer, int percent);
 void ReportBlockDone(DigestObserver* observer, std::int64_t total, std::int64_t remaining);
 
 std::string Uppercase(std::string text);
+std::string Lowercase(std::string text);
+
+// One step of the DVXN's chain: the block's lower-case MD5 is appended and the whole hashed again.
+void ChainBlockHash(std::string& chain, const std::string& blockHash);

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -598,17 +599,19 @@ TEST_F(CreateScanCliTest, ProgressLineOnlyOnATerminal) {
     EXPECT_EQ(out.find('\r'), std::string::npos);
 }
 
+// 8 GB that take no room (sparse) and digest for seconds: long enough to stop a run inside.
+std::string SparseBigFile(TempDir& dir) {
+    const std::string big = dir.File("bigtree/big.bin");
+    std::filesystem::create_directories(dir.File("bigtree"));
+    std::ofstream(big, std::ios::binary).close();
+    std::filesystem::resize_file(big, 8'000'000'000);
+    return big;
+}
+
 // SIGTERM and SIGHUP are the Stop button: the engine stops inside the digest of a big file, the
 // scan writes no log and leaves the FLS, and the creation leaves no partial file.
 TEST_F(CreateScanCliTest, SignalStopsAndLeavesNothingWritten) {
-    const std::string big = dir.File("bigtree/big.bin");
-    std::filesystem::create_directories(dir.File("bigtree"));
-    {
-        std::FILE* f = std::fopen(big.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fclose(f);
-    }
-    std::filesystem::resize_file(big, 8'000'000'000);  // sparse: takes no room, digests for seconds
+    const std::string big = SparseBigFile(dir);
     const std::string fls =
         dir.Write("out/list.fls", Header(2) + Q({big, "8000000000", "8000000000", "OLD", "OLD"}));
     home.Write("Documents/Calvenor/Dovrex_lastscan.log", "previous log");
@@ -676,14 +679,7 @@ TEST_F(CreateScanCliTest, ScanWithFailingOutputWritesBothFilesThenGivesTwo) {
 
 // Ctrl-C stops as SIGTERM does, with the status shells expect of an interrupted program.
 TEST_F(CreateScanCliTest, InterruptStopsWithStatus130) {
-    const std::string big = dir.File("bigtree/big.bin");
-    std::filesystem::create_directories(dir.File("bigtree"));
-    {
-        std::FILE* f = std::fopen(big.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fclose(f);
-    }
-    std::filesystem::resize_file(big, 8'000'000'000);  // sparse: takes no room, digests for seconds
+    const std::string big = SparseBigFile(dir);
     const std::string rows = Header(2) + Q({big, "8000000000", "8000000000", "OLD", "OLD"});
     const std::string fls = dir.Write("out/list.fls", rows);
     home.Write("Documents/Calvenor/Dovrex_lastscan.log", "previous log");
