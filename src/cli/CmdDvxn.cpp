@@ -17,6 +17,7 @@
 #include "local/OrderedDigests.h"
 
 namespace {
+constexpr const char* kName = "dovrex-cli dvxn: ";
 
 void PrintDvxnUsage(std::FILE* out) {
     std::fprintf(out,
@@ -37,10 +38,6 @@ void PrintDvxnUsage(std::FILE* out) {
                  ThreadsHelp(17).c_str());
 }
 
-bool IsOption(const char* arg) {
-    return arg[0] == '-' && arg[1] != '\0';
-}
-
 constexpr const char* kStandardInput = "-";
 
 void PrintLine(const std::string& size, const std::string& dvxn, const std::string& path) {
@@ -50,52 +47,31 @@ void PrintLine(const std::string& size, const std::string& dvxn, const std::stri
 }
 
 void PrintFailure(const std::string& path, const std::string& cause) {
-    std::fprintf(stderr, "dovrex-cli dvxn: %s: %s\n",
+    std::fprintf(stderr, "%s%s: %s\n", kName,
                  path == kStandardInput ? "standard input" : PrintablePath(path).c_str(), cause.c_str());
 }
 
 }  // namespace
 
 int RunDvxn(int argc, char** argv) {
-    std::vector<std::string> files;
+    CommandArgs args;
+    if (const std::string problem = ParseCommandArgs(argc, argv, {{"--threads", true, 'j'}}, args);
+        !problem.empty())
+        return UsageError(kName, problem);
+    if (args.help) {
+        PrintDvxnUsage(stdout);
+        return 0;
+    }
     std::optional<int> threads = CoreCount();
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (!optionsEnd && (std::strcmp(arg, "--threads") == 0 || std::strncmp(arg, "--threads=", 10) == 0)) {
-            std::string value;
-            if (arg[9] == '=') {
-                value = arg + 10;
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                std::fprintf(stderr, "dovrex-cli dvxn: option '--threads' needs a value\n");
-                return 2;
-            }
-            std::string problem;
-            threads = ParseThreads(value, problem);
-            if (!threads) {
-                std::fprintf(stderr, "dovrex-cli dvxn: %s\n", problem.c_str());
-                return 2;
-            }
-        } else if (!optionsEnd && std::strcmp(arg, "--") == 0) {
-            optionsEnd = true;
-        } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
-            PrintDvxnUsage(stdout);
-            return 0;
-        } else if (!optionsEnd && IsOption(arg)) {
-            std::fprintf(stderr, "dovrex-cli dvxn: unknown option '%s'\n", arg);
-            PrintDvxnUsage(stderr);
-            return 2;
-        } else {
-            files.emplace_back(arg);
-        }
+    if (args.Has("--threads")) {
+        std::string problem;
+        threads = ParseThreads(args.Value("--threads"), problem);
+        if (!threads)
+            return UsageError(kName, problem);
     }
-    if (files.empty()) {
-        std::fprintf(stderr, "dovrex-cli dvxn: no file given\n");
-        PrintDvxnUsage(stderr);
-        return 2;
-    }
+    const std::vector<std::string>& files = args.operands;
+    if (files.empty())
+        return UsageError(kName, "no file given");
     int failed = 0;
     {
         // Several files are digested at once and printed in the order given; standard input is

@@ -41,6 +41,8 @@ void PrintHelp(std::FILE* out) {
                  "                 FOLDER must be --base or below it); then says how many were added.\n"
                  "                 A read-only FILE.fls is refused before anything is done. A new\n"
                  "                 file no row can hold gets none: named on standard error.\n"
+                 "  -q, --quiet    the new files alone, without the line that says how many were\n"
+                 "                 added\n"
                  "  -h, --help     show this text\n"
                  "  --             take every further argument as FOLDER or FILE.fls\n"
                  "\n"
@@ -74,7 +76,8 @@ bool Writable(const std::string& fls) {
 
 int RunNew(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv, {{"--base", true}, {"--add", false}}, args);
+    const std::string problem =
+        ParseCommandArgs(argc, argv, {{"--base", true}, {"--add", false}, {"--quiet", false, 'q'}}, args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -154,8 +157,9 @@ int RunNew(int argc, char** argv) {
         for (const std::string& path : found.unnameable)
             std::fprintf(stderr, "%snot added: %s\n", kName,
                          LeftOutLine({path, LeftOutReason::UnstorableName, {}}).c_str());
-        std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
-                    PrintablePath(fls).c_str());
+        if (!args.Has("--quiet"))
+            std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
+                        PrintablePath(fls).c_str());
     }
     return found.newFiles > 0 || HasUnreadableFolder(found) ? 1 : 0;
 }

@@ -32,6 +32,7 @@ void PrintHelp(std::FILE* out) {
                  "  --text-sizes-off  report 0 for text files, only errors count\n"
                  "  --no-download     do not download a text file whose size the server does not\n"
                  "                    report (its result is then 0)\n"
+                 "  -q, --quiet       print only the URLs that gave \"ERROR\"\n"
                  "  -h, --help        show this text\n"
                  "  --                take every further argument as a URL\n"
                  "\n"
@@ -45,8 +46,12 @@ void PrintHelp(std::FILE* out) {
 
 int RunProbe(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(
-        argc, argv, {{"--max-time", true}, {"--text-sizes-off", false}, {"--no-download", false}}, args);
+    const std::string problem = ParseCommandArgs(argc, argv,
+                                                 {{"--max-time", true},
+                                                  {"--text-sizes-off", false},
+                                                  {"--no-download", false},
+                                                  {"--quiet", false, 'q'}},
+                                                 args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -86,6 +91,8 @@ int RunProbe(int argc, char** argv) {
         }
         if (*result == "ERROR")
             ++errors;
+        else if (args.Has("--quiet"))
+            continue;
         std::printf("%s %s\n", result->c_str(), url.c_str());
         FlushStandardOutput();
     }

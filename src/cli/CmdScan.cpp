@@ -55,8 +55,9 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "                 path per line as 'dovrex-cli new' does, then the line \"N new files\n"
         "                 found below FOLDER.\"; the log and FILE.fls stay what the scan alone\n"
         "                 writes\n"
-        "  --jobs N       web: requests in flight at once, 1 to 64 (default 8); the log and\n"
-        "                 FILE.fls are the same for every N, 1 asks one link after the other\n"
+        "  -j, --jobs N   web: requests in flight at once, 1 to 64 (default 8); the log and\n"
+        "                 FILE.fls are the same for every N, 1 asks one link after the other.\n"
+        "                 -j N is --jobs for a web file and --threads for a local one\n"
         "  --max-time SECONDS\n"
         "                 web: the most one link may take, its HEAD and its body together\n"
         "                 (default 120); past it the link is ERROR; 0 means no cap\n"
@@ -69,6 +70,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --forced-errors  type 1: force-error mode, every link that is no application (a\n"
         "                 .zip, .exe... served as \"application/...\") ends as FORCED-ERROR\n"
         "%s"
+        "  -q, --quiet    print only the findings: no progress line, no messages, no counts;\n"
+        "                 nothing at all when there is none\n"
         "  -h, --help     show this text\n"
         "  --             take every further argument as FILE.fls\n"
         "\n"
@@ -93,7 +96,15 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
 // progress line.
 class ScanPrinter : public LocalScanObserver {
 public:
-    void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
+    // Quiet: the file errors alone, no progress and no counts.
+    explicit ScanPrinter(bool quiet) : m_quiet(quiet) {
+        if (quiet)
+            m_line.Disable();
+    }
+    void OnMessage(const std::string& text) override {
+        if (!m_quiet)
+            PrintScanMessage(m_line, text);
+    }
     void OnFailure(const std::string&, const std::string& message) override {
         PrintScanFailure(m_line, message);
     }
@@ -120,6 +131,7 @@ private:
         m_line.Show(CreationCounterText(done, rows) + " " + PercentText(m_percent) + " " + m_current, force);
     }
 
+    bool m_quiet;
     ProgressLine m_line;
     std::string m_current;
     int m_percent = 0;
@@ -145,7 +157,9 @@ int RunScan(int argc, char** argv) {
                                                   {"--no-download", false},
                                                   {"--forced-errors", false},
                                                   {"--threads", true},
-                                                  {"--log", true}},
+                                                  {"--log", true},
+                                                  {"--quiet", false, 'q'},
+                                                  {"-j", true, 'j'}},
                                                  args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
@@ -157,6 +171,12 @@ int RunScan(int argc, char** argv) {
     }
     if (args.operands.size() != 1)
         return UsageError(kName, "give one FLS file");
+    const std::string fls = AbsolutePath(args.operands[0]);
+    const FlsResult detected = DetectFlsType(fls, kAnyType);
+    const bool web = detected && IsWebType(*detected);
+    // -j N: requests in flight for a web list, digest threads for a local one.
+    if (const std::string jobs = ResolveShortOption(args, "-j", web ? "--jobs" : "--threads"); !jobs.empty())
+        return UsageError(kName, jobs);
     int threads = 1;
     if (const std::string threadsProblem = ThreadsOption(args, threads); !threadsProblem.empty())
         return UsageError(kName, threadsProblem);
@@ -173,10 +193,9 @@ int RunScan(int argc, char** argv) {
                               "the Documents folder cannot be found, so there is no working folder for "
                               "the log; name one with --log FILE");
 
-    const std::string fls = AbsolutePath(args.operands[0]);
     state.FlsPath = fls;
     state.CheckedFlsPath = fls;
-    if (const FlsResult detected = DetectFlsType(fls, kAnyType); detected && IsWebType(*detected))
+    if (web)
         return RunWebScanBranch(argc, argv, args, state);
     if (HasWebScanOptions(args))
         return UsageError(
@@ -184,7 +203,8 @@ int RunScan(int argc, char** argv) {
             "--jobs, --max-time, --text-sizes-off, --no-download and --forced-errors are for web FLS files");
     BatchHost host(std::string(), args.Has("--yes"), base);
     host.SetMessagePrefix(kName);
-    ScanPrinter printer;
+    const bool quiet = args.Has("--quiet");
+    ScanPrinter printer(quiet);
     LocalScanResult result;
     {
         // The pool lives for the scan alone; nothing waits for a turn on the command line.
@@ -204,7 +224,7 @@ int RunScan(int argc, char** argv) {
                                                "only local FLS files with a type header (types 2 and 3) "
                                                "can be scanned",
                                                true}));
-    const int newFiles = args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder) : 0;
+    const int newFiles = args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder, quiet) : 0;
     if (newFiles < 0)
         return 2;
     return result.diffCount > 0 || result.errorCount > 0 || newFiles > 0 ? 1 : 0;

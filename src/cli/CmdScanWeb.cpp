@@ -24,7 +24,14 @@ constexpr int kMaxJobs = 64;
 // of scanned links, the percent and the URL of the row just finished.
 class WebScanPrinter : public WebScanObserver {
 public:
-    void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
+    explicit WebScanPrinter(bool quiet) : m_quiet(quiet) {
+        if (quiet)
+            m_line.Disable();
+    }
+    void OnMessage(const std::string& text) override {
+        if (!m_quiet)
+            PrintScanMessage(m_line, text);
+    }
     void OnFailure(const std::string&, const std::string& message) override {
         PrintScanFailure(m_line, message);
     }
@@ -39,6 +46,7 @@ public:
     }
 
 private:
+    bool m_quiet;
     ProgressLine m_line;
 };
 
@@ -79,14 +87,14 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     // A scan of an FLS, not of pasted links: the error-rate question applies.
     WebScanRequest request;
     request.path = state.FlsPath;
-    return ScanWebFile(state, request, settings, args.Has("--yes"), kName);
+    return ScanWebFile(state, request, settings, args.Has("--yes"), kName, args.Has("--quiet"));
 }
 
 int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSettings& settings,
-                bool answerYes, const std::string& name) {
+                bool answerYes, const std::string& name, bool quiet) {
     BatchHost host(std::string(), answerYes);
     host.SetMessagePrefix(name);
-    WebScanPrinter printer;
+    WebScanPrinter printer(quiet);
     WebScan scan(state, host, printer);
     scan.SetProbeSettings(settings);
     // The signal's stop runs in the program's events, which get their turns between the waits.

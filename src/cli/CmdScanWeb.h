@@ -13,6 +13,7 @@ int RunWebScan(const CommandArgs& args, AppState& state);
 
 // The web scan the request asks for, with its messages on standard output and a progress line;
 // SIGINT, SIGTERM and SIGHUP stop it at once. A failure's reason goes to standard error after `name`. Returns
-// the exit status: 0, 1 for link errors or different sizes, 2 when the scan failed.
+// the exit status: 0, 1 for link errors or different sizes, 2 when the scan failed. Quiet shows
+// no progress and no counts.
 int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSettings& settings,
-                bool answerYes, const std::string& name);
+                bool answerYes, const std::string& name, bool quiet = false);

@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kName = "dovrex-cli scan: ";
 }
 
-int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std::string& folder) {
+int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std::string& folder,
+                   bool quiet) {
     const std::string shown = WithTrailingSlash(folder);
     NewFilesResult found;
     {
@@ -30,7 +31,8 @@ int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std
                      kName);
         return -1;
     }
-    std::printf("%s\n", NewFilesLine(found.newFiles, PrintablePath(shown), found.newFiles).c_str());
+    if (!quiet)
+        std::printf("%s\n", NewFilesLine(found.newFiles, PrintablePath(shown), found.newFiles).c_str());
     FlushStandardOutput();
     // What was below an unreadable folder went unseen: say which, and let the status tell.
     for (const LeftOutEntry& entry : found.leftOut)

@@ -10,5 +10,7 @@
 // many ("2 new files found below FOLDER.", "No new files found below FOLDER."). A file whose
 // name no row can hold is new too; a folder that cannot be read is named on standard error.
 // Writes nothing to disk. Returns 1 when new files were found or a folder could not be read,
-// 0 when neither, or -1 when the walk was stopped or refused (told on standard error).
-int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std::string& folder);
+// 0 when neither, or -1 when the walk was stopped or refused (told on standard error). Quiet
+// leaves out the count.
+int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std::string& folder,
+                   bool quiet = false);
