@@ -8,6 +8,8 @@
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
+#include "cli/FindingWriter.h"
+#include "cli/JsonLines.h"
 #include "cli/LeftOutLine.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
@@ -22,7 +24,7 @@ constexpr const char* kName = "dovrex-cli new: ";
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
-                 "usage: dovrex-cli new [--base FOLDER] [--add] FOLDER FILE.fls\n"
+                 "usage: dovrex-cli new [--base FOLDER] [--add] [-q] [--json] FOLDER FILE.fls\n"
                  "\n"
                  "Walks FOLDER as the creation does (each folder's files before those of its subfolders,\n"
                  "in the file system's listing order; hidden entries, links to folders and FIFOs left\n"
@@ -43,6 +45,8 @@ void PrintHelp(std::FILE* out) {
                  "                 file no row can hold gets none: named on standard error.\n"
                  "  -q, --quiet    the new files alone, without the line that says how many were\n"
                  "                 added\n"
+                 "  --json         write JSON Lines: one object per new file (kind \"new\") and per\n"
+                 "                 entry left out, then a summary object (see the manual page)\n"
                  "  -h, --help     show this text\n"
                  "  --             take every further argument as FOLDER or FILE.fls\n"
                  "\n"
@@ -66,6 +70,19 @@ std::string ReadProblem(const FlsResult& read, const FlsTable& table, const std:
     return {};
 }
 
+// --json: the summary after the new files; text: nothing more. Returns status.
+int NewSummary(const FindingWriter& writer, int status, const std::string& fls, const std::string& folder,
+               std::optional<std::size_t> added) {
+    if (!writer.Json())
+        return status;
+    QJsonObject summary;
+    summary.insert("counts", writer.CountsJson());
+    PutName(summary, "fls", fls);
+    PutName(summary, "folder", folder);
+    summary.insert("added", added ? QJsonValue(static_cast<qint64>(*added)) : QJsonValue(QJsonValue::Null));
+    return PrintJsonSummary("new", status, summary);
+}
+
 // The same check the writer makes when it opens the file, made before the walk, so a refused
 // --add has printed nothing and measured nothing.
 bool Writable(const std::string& fls) {
@@ -76,8 +93,8 @@ bool Writable(const std::string& fls) {
 
 int RunNew(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem =
-        ParseCommandArgs(argc, argv, {{"--base", true}, {"--add", false}, {"--quiet", false, 'q'}}, args);
+    const std::string problem = ParseCommandArgs(
+        argc, argv, {{"--base", true}, {"--add", false}, {"--quiet", false, 'q'}, {"--json", false}}, args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -117,6 +134,7 @@ int RunNew(int argc, char** argv) {
                                   PrintablePath(fls) + ": cannot be written (read-only?); nothing was added");
     }
 
+    FindingWriter writer(args.Has("--json"));
     std::vector<std::string> added;
     NewFilesResult found;
     {
@@ -128,8 +146,12 @@ int RunNew(int argc, char** argv) {
         found = FindNewFiles(
             table, rows, base, folder, fls,
             [&](const std::string& path) {
-                std::fputs(PrintablePath(path).c_str(), stdout);
-                std::fputc('\n', stdout);
+                if (writer.Json()) {
+                    writer.Write(NewFileFinding(path));
+                } else {
+                    std::fputs(PrintablePath(path).c_str(), stdout);
+                    std::fputc('\n', stdout);
+                }
                 if (add)
                     added.push_back(path);
             },
@@ -150,16 +172,18 @@ int RunNew(int argc, char** argv) {
     }
     FlushStandardOutput();
     if (found.outcome == NewFilesOutcome::Stopped)
-        return CommandFailure(kName, "stopped; nothing was written");
+        return NewSummary(writer, CommandFailure(kName, "stopped; nothing was written"), fls, folder, {});
     for (const LeftOutEntry& entry : found.leftOut)
-        std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
+        writer.WriteLeftOut(LeftOutFinding(entry), kName);
     if (add) {
         for (const std::string& path : found.unnameable)
             std::fprintf(stderr, "%snot added: %s\n", kName,
                          LeftOutLine({path, LeftOutReason::UnstorableName, {}}).c_str());
-        if (!args.Has("--quiet"))
+        if (!args.Has("--quiet") && !writer.Json())
             std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
                         PrintablePath(fls).c_str());
     }
-    return found.newFiles > 0 || HasUnreadableFolder(found) ? 1 : 0;
+    const int status = found.newFiles > 0 || HasUnreadableFolder(found) ? 1 : 0;
+    return NewSummary(writer, status, fls, folder,
+                      add ? std::optional<std::size_t>(added.size()) : std::nullopt);
 }

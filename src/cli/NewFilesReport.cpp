@@ -14,7 +14,7 @@ constexpr const char* kName = "dovrex-cli scan: ";
 }
 
 int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std::string& folder,
-                   bool quiet) {
+                   FindingWriter& writer, bool quiet) {
     const std::string shown = WithTrailingSlash(folder);
     NewFilesResult found;
     {
@@ -22,7 +22,7 @@ int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std
         StopOnSignal onSignal(stop);
         found = FindNewFiles(
             state.table, scan.rows, scan.baseFolder, shown, state.FlsPath,
-            [&](const std::string& path) { std::printf("%s\n", PrintablePath(path).c_str()); },
+            [&](const std::string& path) { writer.Write(NewFileFinding(path)); },
             RunContext{nullptr, &stop, nullptr});
     }
     FlushStandardOutput();
@@ -31,12 +31,12 @@ int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std
                      kName);
         return -1;
     }
-    if (!quiet)
+    if (!quiet && !writer.Json()) {
         std::printf("%s\n", NewFilesLine(found.newFiles, PrintablePath(shown), found.newFiles).c_str());
-    FlushStandardOutput();
-    // What was below an unreadable folder went unseen: say which, and let the status tell.
+        FlushStandardOutput();
+    }
+    // What was below an unreadable folder went unseen, and the status tells of it.
     for (const LeftOutEntry& entry : found.leftOut)
-        if (entry.reason == LeftOutReason::UnreadableFolder)
-            std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
+        writer.WriteLeftOut(LeftOutFinding(entry), kName);
     return found.newFiles > 0 || HasUnreadableFolder(found) ? 1 : 0;
 }

@@ -152,8 +152,12 @@ TEST_F(NewFilesCliTest, ScanWithNewFilesWritesWhatTheScanAloneWritesThenListsThe
     dir.Write("abs.fls", created);
     const Outcome both = Cli({"scan", "--new-files", tree, fls});
     EXPECT_EQ(both.status, 1) << both.err;
-    EXPECT_EQ(both.out,
-              alone.out + tree + "c.txt\n" + tree + "sub/b2.txt\n2 new files found below " + tree + ".\n");
+    // The new files follow the scan's findings and messages, then the counts of both.
+    const std::string aloneCounts = "1 error.\n";
+    ASSERT_TRUE(alone.out.ends_with(aloneCounts)) << alone.out;
+    EXPECT_EQ(both.out, alone.out.substr(0, alone.out.size() - aloneCounts.size()) + "new: " + tree +
+                            "c.txt\nnew: " + tree + "sub/b2.txt\n2 new files found below " + tree +
+                            ".\n1 error, 2 new.\n");
     EXPECT_EQ(Log(), aloneLog);
     EXPECT_EQ(TempDir::Read(fls), aloneFls);
 
@@ -177,7 +181,7 @@ TEST_F(NewFilesCliTest, NewFilesWithBackslashesArePrintedEscaped) {
     EXPECT_EQ(r.out, line);
     const Outcome scan = Cli({"scan", "--new-files", tree, dir.File("abs.fls")});
     EXPECT_EQ(scan.status, 1) << scan.err;
-    EXPECT_NE(scan.out.find("\n" + line), std::string::npos) << scan.out;
+    EXPECT_NE(scan.out.find("\nnew: " + line), std::string::npos) << scan.out;
 }
 
 // A name no row can hold is a new file all the same: printed escaped, counted, status 1; --add
@@ -195,8 +199,9 @@ TEST_F(NewFilesCliTest, UnnameableFilesAreNewButGetNoRow) {
     EXPECT_EQ(r.err, "");
     const Outcome scan = Cli({"scan", "--new-files", tree, fls});
     EXPECT_EQ(scan.status, 1) << scan.err;
-    EXPECT_NE(scan.out.find("\n" + lines[0] + lines[1] + "2 new files found below " + tree + ".\n"),
-              std::string::npos)
+    EXPECT_NE(
+        scan.out.find("\nnew: " + lines[0] + "new: " + lines[1] + "2 new files found below " + tree + ".\n"),
+        std::string::npos)
         << scan.out;
     EXPECT_EQ(scan.err, "");
 
