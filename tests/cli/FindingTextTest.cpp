@@ -2,28 +2,30 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "cli/Finding.h"
 #include "cli/ShownUrl.h"
 
+namespace {
+Finding Make(FindingKind kind, std::string path, std::string oldSize, std::string newSize, std::string cause,
+             bool url = false) {
+    Finding finding;
+    finding.kind = kind;
+    finding.path = std::move(path);
+    finding.oldSize = std::move(oldSize);
+    finding.newSize = std::move(newSize);
+    finding.cause = std::move(cause);
+    finding.url = url;
+    return finding;
+}
+}  // namespace
+
 TEST(FindingTextTest, EachKindReadsAsItsLine) {
-    Finding size;
-    size.path = "/d/a.txt";
-    size.oldSize = "12";
-    size.newSize = "14";
-    size.cause = "size";
-    Finding content = size;
-    content.oldSize = content.newSize = "12";
-    content.cause = "content";
-    Finding missing;
-    missing.kind = FindingKind::Error;
-    missing.path = "/d/line\nbreak";
-    missing.cause = "no such file";
-    Finding link;
-    link.kind = FindingKind::Error;
-    link.url = true;
-    link.path = "http://h/a\\b";
-    link.cause = "HTTP 404";
+    const Finding size = Make(FindingKind::Changed, "/d/a.txt", "12", "14", "size");
+    const Finding content = Make(FindingKind::Changed, "/d/a.txt", "12", "12", "content");
+    const Finding missing = Make(FindingKind::Error, "/d/line\nbreak", "3", "ERROR", "no such file");
+    const Finding link = Make(FindingKind::Error, "http://h/a\\b", "5", "ERROR", "HTTP 404", true);
     const std::pair<Finding, std::string> cases[] = {
         {size, "changed: /d/a.txt (size 12 -> 14)"},
         {content, "changed: /d/a.txt (content, same size 12)"},
