@@ -99,7 +99,8 @@ public:
     }
     // Rows done of rows, the overall percent and the file being measured.
     void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
-        m_current = folder + name;
+        // Into the same buffer every row: no allocation for a line that is mostly not drawn.
+        m_current.assign(folder).append(name);
         Draw(row, rows, row == 0);
     }
     void OnRowDone(const ScanRowProgress& progress) override {
@@ -117,7 +118,9 @@ public:
 
 private:
     void Draw(int done, int rows, bool force) {
-        m_line.Show(CreationCounterText(done, rows) + " " + PercentText(m_percent) + " " + m_current, force);
+        if (m_line.Due(force))
+            m_line.Show(CreationCounterText(done, rows) + " " + PercentText(m_percent) + " " + m_current,
+                        force);
     }
 
     ProgressLine m_line;
