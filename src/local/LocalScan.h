@@ -78,4 +78,5 @@ private:
     RunContext m_context;
     std::vector<int> m_logList;
     bool m_rowsRunning = false;
+    bool m_changedSinceLoad = false;  // a row measured other than it was loaded
 };
