@@ -6,7 +6,8 @@
 #   (target <= 1.3x),
 #   and MANY URLs (default 100,000: the 1,000 asked over and over) with kept connections (the
 #   default) and with --fresh-connections against keep-alive `curl -sI` in 8 processes of 1,000
-#   URLs each (target <= 1.0x for the default); MANY=0 leaves this part out.
+#   URLs each (target <= 1.0x for the default); MANY=0 leaves this part out, FEW=0 the parts
+#   before it.
 # Every command runs ROUNDS times, interleaved; the median of each counts.
 # Usage: bench/web/run-web-bench.sh [build folder] [rounds]
 set -euo pipefail
@@ -14,6 +15,7 @@ cd "$(dirname "$0")/../.."
 BUILD=${1:-build}
 ROUNDS=${2:-5}
 MANY=${MANY:-100000}
+FEW=${FEW:-1}
 CLI=$BUILD/src/cli/dovrex-cli
 FIXTURE=$BUILD/bench/web/web_bench_fixture
 for bin in "$CLI" "$FIXTURE"; do
@@ -30,7 +32,7 @@ curl_xargs() { xargs -P 8 -n 1 curl -sI <"$ROOT/nginx-urls.txt" >/dev/null; }
 grep -q "with 0 records" "$ROOT/check.out" || { cat "$ROOT/check.out" >&2; exit 1; }
 
 J1=() LOOP=() J8=() XARGS=() SLOW=()
-for round in $(seq "$ROUNDS"); do
+for round in $(seq "$((FEW > 0 ? ROUNDS : 0))"); do
     J1+=("$(wall_ms "$CLI" scan --jobs 1 "$ROOT/nginx.fls")")
     LOOP+=("$(wall_ms curl_loop)")
     J8+=("$(wall_ms "$CLI" scan "$ROOT/nginx.fls")")
@@ -39,6 +41,7 @@ for round in $(seq "$ROUNDS"); do
     echo "round $round: jobs 1 ${J1[-1]} ms, curl loop ${LOOP[-1]} ms, jobs 8 ${J8[-1]} ms," \
         "xargs -P 8 curl ${XARGS[-1]} ms, 50 ms server ${SLOW[-1]} ms"
 done
+if [ "$FEW" -gt 0 ]; then
 j1=$(median "${J1[@]}") loop=$(median "${LOOP[@]}") j8=$(median "${J8[@]}")
 xa=$(median "${XARGS[@]}") slow=$(median "${SLOW[@]}")
 echo
@@ -46,6 +49,7 @@ echo "medians of $ROUNDS rounds, 1,000 URLs:"
 echo "  scan --jobs 1 $j1 ms vs curl -sI loop $loop ms: $(verdict "$j1" "$loop" 0.5)"
 echo "  scan (8 jobs) $j8 ms vs xargs -P 8 curl -sI $xa ms: $(verdict "$j8" "$xa" 0.5)"
 echo "  scan (8 jobs), 50 ms server $slow ms vs 6250 ms: $(verdict "$slow" 6250 1.3)"
+fi
 
 [ "$MANY" -gt 0 ] || exit 0
 # The 1,000 rows and URLs over and over, MANY of each.
