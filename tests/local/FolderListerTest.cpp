@@ -57,7 +57,9 @@ TEST(FolderListerTest, ListingsTakenWithAHelperAreThoseListedNowInAnyOrder) {
     TempDir dir;
     std::vector<std::string> folders;
     for (int i = 0; i < 40; ++i) {
-        const std::string folder = "d" + std::to_string(i) + "/";
+        std::string folder = std::to_string(i);
+        folder.insert(folder.begin(), 'd');
+        folder += '/';
         for (int j = 0; j <= i % 7; ++j)
             dir.Write(folder + "f" + std::to_string(j), "x");
         folders.push_back(dir.File(folder));
