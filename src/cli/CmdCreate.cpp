@@ -71,11 +71,14 @@ public:
             m_line.Disable();
     }
     void OnFileFound(const std::string&, int count) override {
-        m_line.Show(std::to_string(count) + (count == 1 ? " file" : " files") + " found");
+        if (m_line.Due())
+            m_line.Show(std::to_string(count) + (count == 1 ? " file" : " files") + " found");
     }
     void OnRow(int row, int rows, const std::string& subfolder, const std::string& name) override {
-        m_line.Show(CreationCounterText(row, rows) + " " + PercentText(m_percent) + " " + subfolder + name,
-                    row == 1 || row == rows);
+        if (m_line.Due(row == 1 || row == rows))
+            m_line.Show(
+                CreationCounterText(row, rows) + " " + PercentText(m_percent) + " " + subfolder + name,
+                row == 1 || row == rows);
     }
     void OnPercent(int percent) override { m_percent = percent; }
     void Finish() { m_line.Clear(); }

@@ -19,7 +19,8 @@ constexpr const char* kName = "dovrex-cli links: ";
 
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(out,
-                 "usage: dovrex-cli links [--type1 | --max-time SECONDS] [--log LOG] [FILE]\n"
+                 "usage: dovrex-cli links [--type1 | [--max-time SECONDS] [--fresh-connections]]\n"
+                 "                       [--log LOG] [FILE]\n"
                  "\n"
                  "Scans a list of web links as the window's clipboard panel does. The links, one per line,\n"
                  "are read from FILE, or from standard input when FILE is missing or \"-\". Blanks around a\n"
@@ -39,6 +40,9 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
                  "  --max-time SECONDS\n"
                  "                the most one type 4 link may take, its HEAD and its body together\n"
                  "                (default 120); past it the link is ERROR; 0 means no cap\n"
+                 "  --fresh-connections\n"
+                 "                a new connection for every type 4 link, none kept for the next link\n"
+                 "                to the same server (for a server that mishandles kept connections)\n"
                  "  --log LOG     write the last-scan log to LOG instead of the working folder's\n"
                  "                Dovrex_lastscan.log, and Dovrex_clipboard.txt beside LOG\n"
                  "  --json        write JSON Lines: one object per link error, then a summary object\n"
@@ -67,6 +71,7 @@ int RunLinks(int argc, char** argv) {
     const std::string problem = ParseCommandArgs(argc, argv,
                                                  {{"--type1", false},
                                                   {"--max-time", true},
+                                                  {"--fresh-connections", false},
                                                   {"--log", true},
                                                   {"--quiet", false, 'q'},
                                                   {"--json", false}},
@@ -83,7 +88,10 @@ int RunLinks(int argc, char** argv) {
         return UsageError(kName, "give at most one FILE of links");
     if (args.Has("--type1") && args.Has("--max-time"))
         return UsageError(kName, "--max-time is for type 4 links; type 1 asks each link up to ten times");
+    if (args.Has("--type1") && args.Has("--fresh-connections"))
+        return UsageError(kName, "--fresh-connections is for type 4 links; type 1 opens one per request");
     WebProbeSettings settings;
+    settings.freshConnections = args.Has("--fresh-connections");
     if (const std::string maxTime = MaxTimeOption(args, settings.type4MaxTime); !maxTime.empty())
         return UsageError(kName, maxTime);
     if (const std::string logProblem = LogOption(args, state); !logProblem.empty())

@@ -17,7 +17,8 @@ constexpr const char* kName = "dovrex-cli probe: ";
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
-                 "usage: dovrex-cli probe [--max-time SECONDS] [--text-sizes-off] [--no-download] URL...\n"
+                 "usage: dovrex-cli probe [--max-time SECONDS] [--text-sizes-off] [--no-download]\n"
+                 "                       [--fresh-connections] URL...\n"
                  "\n"
                  "Probes each URL as a web scan probes the rows of a type 4 FLS file (one HEAD request,\n"
                  "redirects followed) and prints one line per URL: the result and the URL, separated by\n"
@@ -34,6 +35,8 @@ void PrintHelp(std::FILE* out) {
                  "  --text-sizes-off  report 0 for text files, only errors count\n"
                  "  --no-download     do not download a text file whose size the server does not\n"
                  "                    report (its result is then 0)\n"
+                 "  --fresh-connections  a new connection for every URL; without it a connection\n"
+                 "                    (and a TLS session) is kept for the next URL of the same server\n"
                  "  -q, --quiet       print only the URLs that gave \"ERROR\"\n"
                  "  --json            write JSON Lines: one object per URL (kind \"measured\" or\n"
                  "                    \"error\", url, size, cause), then a summary object\n"
@@ -73,7 +76,8 @@ int RunProbe(int argc, char** argv) {
                                                   {"--text-sizes-off", false},
                                                   {"--no-download", false},
                                                   {"--quiet", false, 'q'},
-                                                  {"--json", false}},
+                                                  {"--json", false},
+                                                  {"--fresh-connections", false}},
                                                  args);
     if (!problem.empty())
         return UsageError(kName, problem);
@@ -87,6 +91,7 @@ int RunProbe(int argc, char** argv) {
     Type4Options options;
     options.hideTextSizes = args.Has("--text-sizes-off");
     options.downloadText = !args.Has("--no-download");
+    options.freshConnections = args.Has("--fresh-connections");
     if (const std::string maxTime = MaxTimeOption(args, options.maxTime); !maxTime.empty())
         return UsageError(kName, maxTime);
     // One URL at a time, in this loop's events; a signal ends the loop as the probe's end does.

@@ -29,7 +29,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls\n"
         "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER FILE.fls\n"
         "       dovrex-cli scan [--jobs N] [--max-time SECONDS] [--text-sizes-off] [--no-download] [--yes]\n"
-        "                       FILE.fls\n"
+        "                       [--fresh-connections] FILE.fls\n"
         "       dovrex-cli scan [--forced-errors] [--no-download] [--yes] FILE.fls\n"
         "       dovrex-cli scan --check [-q] [--json] [OPTIONS] FILE.fls\n"
         "\n"
@@ -65,6 +65,9 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "                 (default 120); past it the link is ERROR; 0 means no cap\n"
         "  --text-sizes-off  web: report 0 for text files (HTML, XML...), only their errors count\n"
         "  --no-download  web: never download a text file whose server gives no size (size 0)\n"
+        "  --fresh-connections\n"
+        "                 web: a new connection for every type 4 link; without it connections (and\n"
+        "                 TLS sessions) are kept for the next links to the same server\n"
         "  --log FILE     write the last-scan log to FILE instead of the working folder's\n"
         "                 Dovrex_lastscan.log; FILE is replaced whole, so scans writing one log\n"
         "                 never mix their lines; when FILE is FILE.fls itself, the log is written\n"
@@ -108,7 +111,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
 
 bool HasWebScanOptions(const CommandArgs& args) {
     return args.Has("--jobs") || args.Has("--max-time") || args.Has("--text-sizes-off") ||
-           args.Has("--no-download") || args.Has("--forced-errors");
+           args.Has("--no-download") || args.Has("--forced-errors") || args.Has("--fresh-connections");
 }
 
 }  // namespace
@@ -125,6 +128,7 @@ int RunScan(int argc, char** argv) {
                                                   {"--text-sizes-off", false},
                                                   {"--no-download", false},
                                                   {"--forced-errors", false},
+                                                  {"--fresh-connections", false},
                                                   {"--threads", true},
                                                   {"--log", true},
                                                   {"--quiet", false, 'q'},

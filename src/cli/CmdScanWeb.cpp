@@ -39,6 +39,9 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
         return CommandFailure(kName,
                               "--jobs, --max-time and --text-sizes-off are for type 4 files; type 1 always "
                               "asks ten links at once");
+    if (type1 && args.Has("--fresh-connections"))
+        return CommandFailure(
+            kName, "--fresh-connections is for type 4 files; type 1 opens a connection per request");
     if (!type1 && args.Has("--forced-errors"))
         return CommandFailure(kName,
                               "--forced-errors is for type 1 files (links without http:// or https://)");
@@ -50,6 +53,7 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     }
     if (const std::string problem = MaxTimeOption(args, settings.type4MaxTime); !problem.empty())
         return CommandFailure(kName, problem);
+    settings.freshConnections = args.Has("--fresh-connections");
     state.WebOptions.HideTextSizes = args.Has("--text-sizes-off");
     state.WebOptions.DownloadText = !args.Has("--no-download");
     state.WebOptions.ForcedErrors = args.Has("--forced-errors");

@@ -22,7 +22,8 @@ void LocalScanReport::OnFailure(const std::string&, const std::string& message) 
 
 void LocalScanReport::OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) {
     m_row = row;
-    m_path = folder + name;
+    // Into the same buffer every row: no allocation for a line that is mostly not drawn.
+    m_path.assign(folder).append(name);
     m_fault.reset();
     Draw(row, rows, row == 0);
 }
@@ -63,5 +64,6 @@ void LocalScanReport::OnRunning(bool running) {
 }
 
 void LocalScanReport::Draw(int done, int rows, bool force) {
-    m_line.Show(CreationCounterText(done, rows) + " " + PercentText(m_percent) + " " + m_path, force);
+    if (m_line.Due(force))
+        m_line.Show(CreationCounterText(done, rows) + " " + PercentText(m_percent) + " " + m_path, force);
 }

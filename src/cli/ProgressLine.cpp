@@ -32,12 +32,16 @@ ProgressLine::~ProgressLine() {
     Clear();
 }
 
-void ProgressLine::Show(const std::string& text, bool force) {
+bool ProgressLine::Due(bool force) const {
     if (!m_enabled)
+        return false;
+    return force || !m_shown || std::chrono::steady_clock::now() - m_lastDraw >= kRedrawInterval;
+}
+
+void ProgressLine::Show(const std::string& text, bool force) {
+    if (!Due(force))
         return;
     const auto now = std::chrono::steady_clock::now();
-    if (!force && m_shown && now - m_lastDraw < kRedrawInterval)
-        return;
     m_lastDraw = now;
     m_shown = true;
     // The last column stays free: writing into it makes some terminals wrap.

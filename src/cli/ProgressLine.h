@@ -14,6 +14,8 @@ public:
     ~ProgressLine();
 
     void Show(const std::string& text, bool force = false);
+    // Whether Show would draw now: callers build the text only then, not for every row.
+    bool Due(bool force = false) const;
     // Erases the line, so that other output starts at the left margin.
     void Clear();
     // Never draws again (--quiet).

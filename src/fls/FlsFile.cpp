@@ -76,20 +76,25 @@ void AppendWithoutQuotes(std::string& out, std::string_view text) {
     out.append(text, start);
 }
 
-// Splits a row line at every `","` and drops every double quote from the pieces.
+// Splits a row line at every `","` and drops every double quote from the pieces. The pieces
+// keep their buffers from row to row: only those a read moves into the table are made anew.
 void SplitRow(std::string_view line, std::vector<std::string>& pieces) {
-    pieces.clear();
+    std::size_t count = 0;
     std::size_t start = 0;
     while (true) {
         const auto at = line.find(kSeparator, start);
         const auto piece =
             line.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
-        std::string& out = pieces.emplace_back();
+        if (count == pieces.size())
+            pieces.emplace_back();
+        std::string& out = pieces[count++];
+        out.clear();
         AppendWithoutQuotes(out, piece);
         if (at == std::string_view::npos)
             break;
         start = at + kSeparator.size();
     }
+    pieces.resize(count);
 }
 
 // Quotes would end the field early and line breaks would split the row: neither may be

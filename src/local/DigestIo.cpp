@@ -17,6 +17,10 @@ Result<int, FileFault> OpenRegular(const std::string& path) {
     // Opening a FIFO would wait for a writer forever, and a device would be read as content.
     if (const Result<std::int64_t, FileFault> size = MeasureFileSize(path); !size)
         return MakeUnexpected(size.Error());
+    return OpenMeasured(path);
+}
+
+Result<int, FileFault> OpenMeasured(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return MakeUnexpected(OpenFault(errno));

@@ -27,6 +27,9 @@ private:
 
 // Opens a regular file (or a link to one) for reading: the descriptor, or why it cannot be had.
 Result<int, FileFault> OpenRegular(const std::string& path);
+// The same for a path that MeasureFileSize has just found to be a regular file: the look before
+// the open is not made again.
+Result<int, FileFault> OpenMeasured(const std::string& path);
 
 // The size of a regular file (or a link to one), as FileSize64 gives it, or why there is none:
 // an existing empty file is told from a missing one by the file, not by its size.

@@ -7,7 +7,6 @@
 #include "base/PlainText.h"
 #include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
-#include "local/ChangedSinceLoad.h"
 #include "local/EngineSupport.h"
 #include "local/OrderedDigests.h"
 #include "local/PickFolder.h"
@@ -65,7 +64,10 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
         return m_ending.Fail(result, ScanError::NoFile);
 
     FlsTable& table = m_state.table;
-    const FlsResult read = ReadFls(table, m_state.FlsPath, 0, kTypedFile, TableColumns::All, m_context);
+    // No copies of the loaded values: the rows are compared with them as they are measured, and
+    // a large file's table is a third lighter.
+    const FlsResult read =
+        ReadFls(table, m_state.FlsPath, 0, kTypedFile, TableColumns::WithoutCopies, m_context);
     if (!read) {
         result.problem = read.Error().cause;
         return m_ending.Fail(result, LoadError(read.Error()),
@@ -94,6 +96,7 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     }
 
     m_logList.clear();
+    m_changedSinceLoad = false;
     m_rowsRunning = true;
     m_observer.OnRunning(true);
     m_observer.OnStatus("Scanning...");
@@ -106,7 +109,7 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     finish.save = {quick, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath(), m_keepFls};
     finish.table = &table;
     finish.context = m_context;
-    finish.changed = [&] { return result.diffCount > 0 || ChangedSinceLoad(table, rows, m_context); };
+    finish.changed = [&] { return result.diffCount > 0 || m_changedSinceLoad; };
     finish.stopSeen = [this] { return m_context.StopRequested(); };
     finish.writeLog = [&](std::string& why, int& logged) {
         if (!WriteLog(flsType, rows, result, why))
@@ -150,6 +153,8 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
         if (!IsCommentItem(table.Item[r]) && !m_context.StopRequested()) {
             std::string& size = table.OldSize[r];
             std::string& digest = table.OldDvxn[r];
+            const std::string loadedSize = std::move(size);
+            const std::string loadedDigest = std::move(digest);
             size = measured.Size(i);
             m_observer.OnFileSize(size);
             digest = quick ? "UNCHECKED" : measured.Dvxn(&m_observer);
@@ -166,6 +171,9 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
                 if (fault.code != FileFaultCode::Stopped)
                     m_observer.OnFileError(path, fault);
             }
+            // A fresh value other than the loaded one means the file must be rewritten.
+            if (size != loadedSize || digest != loadedDigest)
+                m_changedSinceLoad = true;
             if (table.NewSize[r] != size || (!quick && table.NewDvxn[r] != digest)) {
                 ++result.diffCount;
                 if (!logged)

@@ -81,4 +81,5 @@ private:
     std::vector<int> m_logList;
     bool m_rowsRunning = false;
     bool m_keepFls = false;
+    bool m_changedSinceLoad = false;  // a row measured other than it was loaded
 };

@@ -44,19 +44,38 @@ void Md5Method::ReleaseShared() {
     g_md5 = nullptr;
 }
 
+namespace {
+// One hashing context per thread, kept for its next hash: a fresh context for every small file
+// cost more than the hash of its bytes.
+class ThreadContext {
+public:
+    ~ThreadContext() { EVP_MD_CTX_free(m_context); }
+    EVP_MD_CTX* Get() {
+        if (m_context == nullptr)
+            m_context = EVP_MD_CTX_new();
+        return m_context;
+    }
+
+private:
+    EVP_MD_CTX* m_context = nullptr;
+};
+}  // namespace
+
 std::string Md5Method::LowerHex(const void* data, std::size_t length) const {
     if (m_method == nullptr)
         return {};
+    thread_local ThreadContext context;
+    EVP_MD_CTX* ctx = context.Get();
     unsigned char value[EVP_MAX_MD_SIZE];
     unsigned int valueLength = 0;
-    if (EVP_Digest(data, length, value, &valueLength, m_method, nullptr) != 1)
+    if (ctx == nullptr || EVP_DigestInit_ex2(ctx, m_method, nullptr) != 1 ||
+        EVP_DigestUpdate(ctx, data, length) != 1 || EVP_DigestFinal_ex(ctx, value, &valueLength) != 1)
         return {};
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(2 * valueLength);
+    std::string text(2 * valueLength, '0');
     for (unsigned int i = 0; i < valueLength; ++i) {
-        text.push_back(kHex[value[i] >> 4]);
-        text.push_back(kHex[value[i] & 0x0F]);
+        text[2 * i] = kHex[value[i] >> 4];
+        text[2 * i + 1] = kHex[value[i] & 0x0F];
     }
     return text;
 }

@@ -12,6 +12,8 @@
 namespace {
 // Files up to this many blocks are digested whole by one worker; larger ones block by block.
 constexpr std::int64_t kWholeFileBlocks = 4;
+// Rows handed to a worker at once.
+constexpr std::size_t kBatchRows = 8;
 }  // namespace
 
 struct OrderedDigests::Job {
@@ -41,7 +43,7 @@ void Measure(OrderedDigests::Job& job, const Md5Method& md5) {
     const std::int64_t size = MeasureSize(job);
     job.large = size > kWholeFileBlocks * kDigestBlockSize;
     if (!job.large)
-        job.outcome = DigestWholeFile(job.path, size, md5);
+        job.outcome = DigestWholeFile(job.path, size, md5, job.sizeFault.code == FileFaultCode::None);
 }
 }  // namespace
 
@@ -74,6 +76,10 @@ void OrderedDigests::TopUp(int row) {
     // Enough rows ahead to keep every worker busy while the rows are recorded one by one.
     const auto ahead = static_cast<std::size_t>(32 * m_pool->Threads());
     m_nextRow = std::max(m_nextRow, row);
+    // Rows go to the workers a batch at a time: one hand-over per batch, not per small file.
+    if (!m_ahead.empty() && m_ahead.size() + kBatchRows > ahead)
+        return;
+    std::vector<std::shared_ptr<Job>> batch;
     while (m_nextRow < m_rows && m_ahead.size() < ahead) {
         const int next = m_nextRow++;
         std::optional<std::string> path = m_pathOf(next);
@@ -83,29 +89,52 @@ void OrderedDigests::TopUp(int row) {
         job->row = next;
         job->path = std::move(*path);
         m_ahead.push_back(job);
-        {
-            std::lock_guard lock(m_shared->mutex);
-            ++m_shared->inFlight;
+        batch.push_back(std::move(job));
+        if (batch.size() == kBatchRows) {
+            Submit(std::move(batch));
+            batch.clear();
         }
-        m_pool->Submit([shared = m_shared, job](bool dropped) {
+    }
+    if (!batch.empty())
+        Submit(std::move(batch));
+}
+
+void OrderedDigests::Submit(std::vector<std::shared_ptr<Job>> batch) {
+    {
+        std::lock_guard lock(m_shared->mutex);
+        ++m_shared->inFlight;
+    }
+    m_pool->Submit([shared = m_shared, batch = std::move(batch)](bool dropped) {
+        for (const std::shared_ptr<Job>& job : batch) {
             {
                 std::lock_guard lock(shared->mutex);
-                // Cancelled, dropped by the pool (the calling thread then measures the row itself
-                // when it comes to it), or the calling thread got to it first.
-                if (dropped || shared->cancelled || job->started) {
-                    --shared->inFlight;
-                    shared->changed.notify_all();
-                    return;
-                }
+                // Cancelled, dropped by the pool (the calling thread then measures the rows itself
+                // when it comes to them), or the calling thread got to this one first.
+                if (dropped || shared->cancelled)
+                    break;
+                if (job->started)
+                    continue;
                 job->started = true;
             }
             Measure(*job, *shared->md5);
-            std::lock_guard lock(shared->mutex);
-            job->done = true;
-            --shared->inFlight;
+            {
+                std::lock_guard lock(shared->mutex);
+                job->done = true;
+            }
             shared->changed.notify_all();
-        });
-    }
+        }
+        std::lock_guard lock(shared->mutex);
+        --shared->inFlight;
+        shared->changed.notify_all();
+    });
+}
+
+OrderedDigests::Job* OrderedDigests::Unstarted() const {
+    // From the back: the workers take their rows from the front.
+    for (auto it = m_ahead.rbegin(); it != m_ahead.rend(); ++it)
+        if (!(*it)->started)
+            return it->get();
+    return nullptr;
 }
 
 std::string OrderedDigests::Size(int row) {
@@ -121,16 +150,22 @@ std::string OrderedDigests::Size(int row) {
             TopUp(row + 1);
             Job& job = *m_current;
             std::unique_lock lock(m_shared->mutex);
-            if (!job.started) {
-                // No worker has got to it yet: measuring it here beats waiting for one.
-                job.started = true;
+            while (!job.done) {
+                // No worker has got to it yet: measuring it here beats waiting for one. While a
+                // worker measures it, a later row nobody has begun is measured here instead of
+                // sleeping until the row is ready.
+                Job* here = job.started ? Unstarted() : &job;
+                if (here == nullptr) {
+                    WaitOfferingTurns(
+                        lock, m_shared->changed, [&job] { return job.done; }, m_context.sink);
+                    break;
+                }
+                here->started = true;
                 lock.unlock();
-                Measure(job, m_md5);
+                Measure(*here, m_md5);
                 lock.lock();
-                job.done = true;
+                here->done = true;
             }
-            WaitOfferingTurns(
-                lock, m_shared->changed, [&job] { return job.done; }, m_context.sink);
             m_fault = job.sizeFault;
             return job.size;
         }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/RunContext.h"
 #include "local/Digest.h"
@@ -43,6 +44,9 @@ public:
 private:
     struct Shared;
     void TopUp(int row);
+    void Submit(std::vector<std::shared_ptr<Job>> batch);
+    // The last row ahead that no thread has begun (read under the mutex), or none.
+    Job* Unstarted() const;
 
     RunContext m_context;
     DigestPool* m_pool;

@@ -10,41 +10,11 @@
 
 #include "base/PlainText.h"
 #include "base/SystemErrorText.h"
+#include "local/DigestPool.h"
 #include "local/EngineSupport.h"
+#include "local/FolderLister.h"
 
 namespace {
-enum class EntryKind { File, Folder, DanglingLink, Other };
-
-// errno of a link that cannot be followed, for EntryKind::DanglingLink.
-EntryKind KindOf(int folderFd, const dirent& entry, int& linkError) {
-    unsigned char type = entry.d_type;
-    struct stat info {};
-    if (type == DT_UNKNOWN) {
-        if (fstatat(folderFd, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return EntryKind::Other;
-        if (S_ISDIR(info.st_mode))
-            return EntryKind::Folder;
-        if (S_ISREG(info.st_mode))
-            return EntryKind::File;
-        if (!S_ISLNK(info.st_mode))
-            return EntryKind::Other;
-        type = DT_LNK;
-    }
-    if (type == DT_DIR)
-        return EntryKind::Folder;
-    if (type == DT_REG)
-        return EntryKind::File;
-    if (type != DT_LNK)
-        return EntryKind::Other;
-    // A link counts as a file only when it leads to a regular file; links to folders would
-    // let a link loop run the walk forever. One that leads nowhere may have named a file.
-    if (fstatat(folderFd, entry.d_name, &info, 0) != 0) {
-        linkError = errno;
-        return EntryKind::DanglingLink;
-    }
-    return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
-}
-
 // A line break would split the row and a double quote is dropped by every FLS reader, so a
 // row could never name such a file again.
 bool CannotBeStored(const std::string& path) {
@@ -63,44 +33,35 @@ public:
     void Walk(const std::string& folder) {
         if (TooLong(folder))
             return;
-        DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr) {
-            LeaveOutFolder(folder, errno);
+        const FolderListing listing = m_lister.Take(folder);
+        if (listing.openError != 0) {
+            LeaveOutFolder(folder, listing.openError);
             return;
         }
         std::vector<std::string> subfolders;
-        bool listed = true;
-        for (;;) {
-            if (m_context.StopRequested()) {
-                closedir(dir);
+        for (const FolderEntry& entry : listing.entries) {
+            if (m_context.StopRequested())
                 return;
-            }
-            errno = 0;
-            const dirent* entry = readdir(dir);
-            if (entry == nullptr) {
-                listed = errno == 0;
-                if (!listed)
-                    LeaveOutFolder(folder, errno);
-                break;
-            }
-            if (entry->d_name[0] == '.')
+            if (entry.kind == EntryKind::Hidden)
                 continue;  // hidden, and "." and ".."
-            int linkError = 0;
-            const EntryKind kind = KindOf(dirfd(dir), *entry, linkError);
-            if (kind == EntryKind::Folder) {
-                subfolders.push_back(folder + entry->d_name + '/');
-            } else if (kind == EntryKind::File) {
-                m_path.assign(folder).append(entry->d_name);
+            if (entry.kind == EntryKind::Folder) {
+                subfolders.push_back(folder + entry.name + '/');
+            } else if (entry.kind == EntryKind::File) {
+                m_path.assign(folder).append(entry.name);
                 AddFile(m_path);
-            } else if (kind == EntryKind::DanglingLink) {
-                LeaveOutLink(folder + entry->d_name, linkError);
+            } else if (entry.kind == EntryKind::DanglingLink) {
+                LeaveOutLink(folder + entry.name, entry.linkError);
             }
             m_context.YieldThrice();
         }
-        // The listing is closed before any subfolder is entered, so open handles stay one per walk.
-        closedir(dir);
-        if (!listed)
+        if (m_context.StopRequested())
             return;
+        if (listing.readError != 0) {
+            LeaveOutFolder(folder, listing.readError);
+            return;
+        }
+        // The subfolders are listed ahead on the lister's helper while this thread walks them.
+        m_lister.Ahead(subfolders);
         for (const std::string& sub : subfolders) {
             if (m_context.StopRequested())
                 return;
@@ -153,6 +114,7 @@ private:
     const RunContext& m_context;
     const FileSink* m_sink;
     std::string m_path;  // the file at hand: one buffer for the whole walk, not one string per file
+    FolderLister m_lister{CoreCount() > 1};
 };
 }  // namespace
 

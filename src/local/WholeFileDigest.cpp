@@ -6,9 +6,10 @@
 
 #include "local/DigestIo.h"
 
-DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const Md5Method& md5) {
+DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const Md5Method& md5,
+                              bool measured) {
     DigestOutcome outcome;
-    const Result<int, FileFault> opened = OpenRegular(path);
+    const Result<int, FileFault> opened = measured ? OpenMeasured(path) : OpenRegular(path);
     if (!opened) {
         outcome.fault = opened.Error();
         return outcome;

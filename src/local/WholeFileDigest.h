@@ -18,7 +18,9 @@ struct DigestOutcome {
 
 // The DVXN of size bytes of a file (meant for files of a few blocks), on any thread: no turns,
 // no progress and no stop test; the calling thread tests its stop token when it reports.
-DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const Md5Method& md5);
+// measured: MeasureFileSize has just found the path to be a regular file of that size.
+DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const Md5Method& md5,
+                              bool measured = false);
 
 // Reports the outcome as ComputeDvxn(path, size, observer, context) would have, offering the
 // sink its turns and testing the stop token at each block's end, and returns what DigestFile

@@ -54,6 +54,8 @@ struct Type4Options {
     std::chrono::milliseconds receiveTimeout{30000};
     // The cap on the whole row from its submission, every request included; 0: no cap.
     std::chrono::milliseconds maxTime = kType4MaxTimeDefault;
+    // Each link on a connection (and TLS session) of its own, none kept for the next link.
+    bool freshConnections = false;
 };
 
 // Why a finished probe reads "ERROR", in words: "HTTP 404", "over the time cap" or "no response".

@@ -56,6 +56,9 @@ void Retire(QSocketNotifier*& notifier) {
 
 struct Type4ProbePool::Impl {
     CURLM* multi = nullptr;
+    // TLS sessions (and host look-ups) kept for the next connection to the same server; the
+    // connections themselves are kept by the multi handle.
+    CURLSH* share = nullptr;
     int maxInFlight = 1;
     FinishedCallback onFinished;
     std::list<Probe> active;
@@ -72,6 +75,8 @@ struct Type4ProbePool::Impl {
         probe.transfer = std::make_unique<Type4Transfer>(kind, Type4RequestUrl(probe.state), userAgent,
                                                          probe.options, probe.deadline);
         CURL* handle = probe.transfer->Handle();
+        if (handle != nullptr && share != nullptr && !probe.options.freshConnections)
+            curl_easy_setopt(handle, CURLOPT_SHARE, share);
         if (handle == nullptr || curl_easy_setopt(handle, CURLOPT_PRIVATE, &probe) != CURLE_OK ||
             curl_multi_add_handle(multi, handle) != CURLM_OK) {
             probe.transfer.reset();
@@ -266,6 +271,11 @@ Type4ProbePool::Type4ProbePool(int maxInFlight, FinishedCallback finished)
     EnsureCurlGlobalInit();
     Impl& impl = *m_impl;
     impl.multi = curl_multi_init();
+    impl.share = curl_share_init();
+    if (impl.share != nullptr) {
+        curl_share_setopt(impl.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(impl.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
     impl.maxInFlight = std::max(1, maxInFlight);
     impl.onFinished = std::move(finished);
     curl_multi_setopt(impl.multi, CURLMOPT_SOCKETFUNCTION, &Impl::OnSocket);
@@ -282,7 +292,11 @@ Type4ProbePool::Type4ProbePool(int maxInFlight, FinishedCallback finished)
 
 Type4ProbePool::~Type4ProbePool() {
     AbandonAll();
+    // The kept connections close now: their notifiers go below, not through the event loop.
+    curl_multi_setopt(m_impl->multi, CURLMOPT_SOCKETFUNCTION, static_cast<curl_socket_callback>(nullptr));
     curl_multi_cleanup(m_impl->multi);
+    if (m_impl->share != nullptr)
+        curl_share_cleanup(m_impl->share);
     for (auto& [socket, watch] : m_impl->sockets) {
         delete watch.read;
         delete watch.write;

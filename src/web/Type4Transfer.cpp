@@ -62,9 +62,12 @@ Type4Transfer::Type4Transfer(Kind kind, const std::string& url, const std::strin
     curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-    // Every probe opens its own connections, as a fresh session would.
-    curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_FORBID_REUSE, 1L);
+    // Connections are kept for the next link to the same server unless a server needs each link
+    // on a connection of its own.
+    if (options.freshConnections) {
+        curl_easy_setopt(m_curl, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_FORBID_REUSE, 1L);
+    }
 
     curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, &Type4Transfer::OnHeader);
     curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, this);

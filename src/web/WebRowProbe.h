@@ -90,6 +90,7 @@ struct WebProbeSettings {
     int timeoutMs = 30000;  // connect, send and receive time-outs of type 4
     // The most a type 4 row may take, its HEAD and its body together; 0: no cap.
     std::chrono::milliseconds type4MaxTime{kType4MaxTimeDefault};
+    bool freshConnections = false;  // type 4: each link on a connection of its own
     int type1TimerMs = 7000;        // interval of erTimer, which tries slow type 1 requests again
     int type1AbandonMs = 5000;      // age above which a type 1 request is tried again at a tick
     WinsockWMS* sockets = nullptr;  // the window's ten sockets for type 1; none: the probe's own

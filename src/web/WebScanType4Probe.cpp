@@ -5,7 +5,8 @@
 WebScanType4Probe::WebScanType4Probe(const WebProbeSettings& settings)
     : m_pool(std::max(1, settings.jobs), [this](Type4Outcome done) { Finished(std::move(done)); }),
       m_timeout(settings.timeoutMs),
-      m_maxTime(settings.type4MaxTime) {}
+      m_maxTime(settings.type4MaxTime),
+      m_freshConnections(settings.freshConnections) {}
 
 void WebScanType4Probe::Start(const WebRowRequest& request) {
     Type4Options options;
@@ -15,6 +16,7 @@ void WebScanType4Probe::Start(const WebRowRequest& request) {
     options.sendTimeout = m_timeout;
     options.receiveTimeout = m_timeout;
     options.maxTime = m_maxTime;
+    options.freshConnections = m_freshConnections;
     m_pool.Submit(request.row, request.item, options);
 }
 

@@ -21,4 +21,5 @@ private:
     Type4ProbePool m_pool;
     std::chrono::milliseconds m_timeout;
     std::chrono::milliseconds m_maxTime;
+    bool m_freshConnections;
 };

@@ -226,6 +226,8 @@ TEST(LocalScan, SaveDecisionMessages) {
     const Case cases[] = {
         {"unchanged", "abc", Q({"@", "3", "3", kAbc, kAbc}), false, 0},
         {"columns differ, file unchanged", "abc", Q({"@", "3", "5", kAbc, "OLD"}), true, 0},
+        {"old digest alone differs", "abc", Q({"@", "3", "3", kAbc, "OLD"}), true, 0},
+        {"old size alone differs", "abc", Q({"@", "3", "4", kAbc, kAbc}), true, 0},
         {"file changed", "abcd", Q({"@", "3", "3", kAbc, kAbc}), true, 1},
     };
     for (const auto& c : cases) {

@@ -93,6 +93,14 @@ std::string NginxServer::Folder() const {
     return m_dir.path().toStdString() + "/";
 }
 
+std::vector<std::string> NginxServer::AccessLog() const {
+    std::ifstream in(Folder() + "access.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 std::string NginxServer::Root() const {
     return Folder() + "www/";
 }
@@ -140,7 +148,9 @@ bool NginxServer::WriteConfig() {
          << "error_log " << folder << "error.log warn;\n"
          << "events { worker_connections 256; }\n"
          << "http {\n"
-         << "  access_log off;\n"
+         // Which connection carried each request, and whether its TLS session was resumed.
+         << "  log_format probe '$connection $ssl_session_reused $request';\n"
+         << "  access_log " << folder << "access.log probe;\n"
          << "  client_body_temp_path " << folder << "tmp/body;\n"
          << "  proxy_temp_path " << folder << "tmp/proxy;\n"
          << "  fastcgi_temp_path " << folder << "tmp/fastcgi;\n"
@@ -156,13 +166,18 @@ bool NginxServer::WriteConfig() {
          << "    listen 127.0.0.1:" << m_port << ";\n"
          << "    root " << Root() << ";\n"
          << "    location /ssi/ { ssi on; }\n"
+         << "    location /once/ { keepalive_timeout 0; }\n"
          << "  }\n"
          << "  server {\n"
          << "    listen 127.0.0.1:" << m_tlsPort << " ssl;\n"
          << "    ssl_certificate " << folder << "cert.pem;\n"
-         << "    ssl_certificate_key " << folder << "key.pem;\n"
+         << "    ssl_certificate_key " << folder
+         << "key.pem;\n"
+         // As servers are set up: a returning client may resume its TLS session.
+         << "    ssl_session_cache shared:probe:1m;\n"
          << "    root " << Root() << ";\n"
          << "    location /ssi/ { ssi on; }\n"
+         << "    location /once/ { keepalive_timeout 0; }\n"
          << "  }\n"
          << "}\n";
     std::ofstream out(folder + "nginx.conf", std::ios::binary | std::ios::trunc);

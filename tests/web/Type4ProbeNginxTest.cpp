@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
@@ -183,4 +185,88 @@ TEST_F(Type4ProbeNginxTest, AbandonAllDropsEveryProbeInFlight) {
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].row, 7);
     EXPECT_EQ(done[0].state.ProbeResult, "2345");
+}
+
+namespace {
+// The results of the items probed through one pool, by row, and the access log's lines for them.
+struct PooledRun {
+    std::vector<std::string> results;
+    std::vector<std::string> served;
+};
+
+PooledRun ProbeThroughOnePool(NginxServer& server, const std::vector<std::string>& items,
+                              const Type4Options& options, int inFlight, std::size_t requests) {
+    const std::size_t before = server.AccessLog().size();
+    std::map<int, std::string> results;
+    std::size_t next = 0;
+    std::function<void()> submitMore;
+    Type4ProbePool pool(inFlight, [&](Type4Outcome outcome) {
+        results[outcome.row] = outcome.state.ProbeResult;
+        submitMore();
+    });
+    submitMore = [&] {
+        for (; next < items.size() && pool.CanSubmit(); ++next)
+            pool.Submit(static_cast<int>(next), items[next], options);
+    };
+    submitMore();
+    RunEventsUntil([&] { return results.size() == items.size(); }, std::chrono::seconds(20));
+    // nginx logs a request once its answer is out: the client may have read it a moment before.
+    RunEventsUntil([&] { return server.AccessLog().size() >= before + requests; }, std::chrono::seconds(2));
+    PooledRun run;
+    for (std::size_t row = 0; row < items.size(); ++row)
+        run.results.push_back(results.count(static_cast<int>(row)) ? results[static_cast<int>(row)] : "none");
+    const std::vector<std::string> log = server.AccessLog();
+    run.served.assign(log.begin() + static_cast<std::ptrdiff_t>(std::min(before, log.size())), log.end());
+    return run;
+}
+
+int DistinctConnections(const std::vector<std::string>& served) {
+    std::set<std::string> connections;
+    for (const std::string& line : served)
+        connections.insert(line.substr(0, line.find(' ')));
+    return static_cast<int>(connections.size());
+}
+
+int ResumedSessions(const std::vector<std::string>& served) {
+    return static_cast<int>(std::count_if(served.begin(), served.end(), [](const std::string& line) {
+        return line.find(" r ") != std::string::npos;
+    }));
+}
+}  // namespace
+
+TEST_F(Type4ProbeNginxTest, ConnectionsAndTlsSessionsAreKeptForTheNextLinksUnlessFreshOnesAreAsked) {
+    nginx->WriteFile("once/a.zip", std::string(10, 'a'));
+    const std::vector<std::string> plain = {nginx->Url("/site/app.zip"), nginx->Url("/site/missing.zip"),
+                                            nginx->Url("/ssi/page.html"), nginx->Url("/site/index.html"),
+                                            nginx->Url("/site/app.zip")};
+    const std::vector<std::string> plainResults = {"65543", "ERROR", "1234", "2345", "65543"};
+    const std::vector<std::string> tls(3, nginx->TlsUrl("/site/app.zip"));
+    // The server closes each connection after its answer: the next one resumes the TLS session.
+    const std::vector<std::string> tlsOnce(3, nginx->TlsUrl("/once/a.zip"));
+    struct Case {
+        const char* name;
+        const std::vector<std::string>& items;
+        std::vector<std::string> results;
+        bool fresh;
+        std::size_t requests;  // the page without a size is asked twice: HEAD, then GET
+        int connections;
+        int resumed;
+    };
+    const Case cases[] = {
+        {"plain, kept", plain, plainResults, false, 6, 1, 0},
+        {"plain, fresh", plain, plainResults, true, 6, 6, 0},
+        {"TLS, kept", tls, {"65543", "65543", "65543"}, false, 3, 1, 0},
+        {"TLS, fresh", tls, {"65543", "65543", "65543"}, true, 3, 3, 0},
+        {"TLS, server closes, kept session", tlsOnce, {"10", "10", "10"}, false, 3, 3, 2},
+        {"TLS, server closes, fresh", tlsOnce, {"10", "10", "10"}, true, 3, 3, 0},
+    };
+    for (const Case& c : cases) {
+        Type4Options options = Quick();
+        options.freshConnections = c.fresh;
+        const PooledRun run = ProbeThroughOnePool(*nginx, c.items, options, 1, c.requests);
+        EXPECT_EQ(run.results, c.results) << c.name;
+        ASSERT_EQ(run.served.size(), c.requests) << c.name;
+        EXPECT_EQ(DistinctConnections(run.served), c.connections) << c.name;
+        EXPECT_EQ(ResumedSessions(run.served), c.resumed) << c.name;
+    }
 }
