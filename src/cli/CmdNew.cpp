@@ -16,13 +16,15 @@
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 #include "local/FindNewFiles.h"
+#include "local/FollowMoves.h"
+#include "local/NewFilesWithMoves.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli new: ";
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
-                 "usage: dovrex-cli new [--base FOLDER] [--add] FOLDER FILE.fls\n"
+                 "usage: dovrex-cli new [--base FOLDER] [--add [--follow-moves]] FOLDER FILE.fls\n"
                  "\n"
                  "Walks FOLDER as the creation does (each folder's files before those of its subfolders,\n"
                  "in the file system's listing order; hidden entries, links to folders and FIFOs left\n"
@@ -41,6 +43,10 @@ void PrintHelp(std::FILE* out) {
                  "                 FOLDER must be --base or below it); then says how many were added.\n"
                  "                 A read-only FILE.fls is refused before anything is done. A new\n"
                  "                 file no row can hold gets none: named on standard error.\n"
+                 "  --follow-moves with --add: a new file that is the file of a row whose file is\n"
+                 "                 missing (same size and DVXN, one match each way) is printed as\n"
+                 "                 \"moved: OLD -> NEW\" and its row names NEW from then on, keeping\n"
+                 "                 its values, instead of a row being added for it\n"
                  "  -h, --help     show this text\n"
                  "  --             take every further argument as FOLDER or FILE.fls\n"
                  "\n"
@@ -74,7 +80,8 @@ bool Writable(const std::string& fls) {
 
 int RunNew(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv, {{"--base", true}, {"--add", false}}, args);
+    const std::string problem =
+        ParseCommandArgs(argc, argv, {{"--base", true}, {"--add", false}, {"--follow-moves", false}}, args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -90,10 +97,15 @@ int RunNew(int argc, char** argv) {
     if (args.Has("--base") && !IsFolder(base))
         return CommandFailure(kName, PrintablePath(args.Value("--base")) + ": not a folder");
     const std::string fls = AbsolutePath(args.operands[1]);
+    const bool follow = args.Has("--follow-moves");
+    if (follow && !args.Has("--add"))
+        return UsageError(kName, "--follow-moves needs --add");
 
     FlsTable table;
     // Only the items are compared: the other columns would cost time and memory for nothing.
-    const FlsResult read = ReadFls(table, fls, 0, kTypedFile, TableColumns::ItemsOnly);
+    // Following moves needs the rows' values, which tell a moved file.
+    const FlsResult read =
+        ReadFls(table, fls, 0, kTypedFile, follow ? TableColumns::All : TableColumns::ItemsOnly);
     if (const std::string unread = ReadProblem(read, table, PrintablePath(fls)); !unread.empty())
         return CommandFailure(kName, unread);
     if (table.FlsType == 3 && base.empty())
@@ -116,21 +128,47 @@ int RunNew(int argc, char** argv) {
 
     std::vector<std::string> added;
     NewFilesResult found;
+    std::vector<MovedFile> moves;
     {
         // Large files added are digested block by block on a pool of one worker per processor.
         const std::unique_ptr<DigestPool> pool = add ? MakeDigestPool(CoreCount()) : nullptr;
         StopToken stop;
         const RunContext context{nullptr, &stop, pool.get()};
         StopOnSignal onSignal(stop);
-        found = FindNewFiles(
-            table, rows, base, folder, fls,
-            [&](const std::string& path) {
-                std::fputs(PrintablePath(path).c_str(), stdout);
-                std::fputc('\n', stdout);
-                if (add)
-                    added.push_back(path);
-            },
-            context);
+        const auto onNew = [&](const std::string& path) {
+            std::fputs(PrintablePath(path).c_str(), stdout);
+            std::fputc('\n', stdout);
+            if (add)
+                added.push_back(path);
+        };
+        if (follow) {
+            NewFilesWithMoves withMoves =
+                FindNewFilesAndMoves(table, rows, base, folder, fls, false, onNew, context);
+            found = std::move(withMoves.found);
+            moves = std::move(withMoves.moves);
+        } else {
+            found = FindNewFiles(table, rows, base, folder, fls, onNew, context);
+        }
+        for (const MovedFile& move : moves)
+            std::printf("moved: %s -> %s\n", PrintablePath(move.oldPath).c_str(),
+                        PrintablePath(move.newPath).c_str());
+        // The moved rows first, on their own: the rows added next are appended to what is on disk.
+        if (found.outcome == NewFilesOutcome::Done && !moves.empty()) {
+            const AppliedMoves applied = ApplyMoves(table, moves, base, true, false);
+            for (int row : applied.unfollowed)
+                for (const MovedFile& move : moves)
+                    if (move.row == row)
+                        std::fprintf(stderr, "%snot followed: %s is not below the base folder %s\n", kName,
+                                     PrintablePath(move.newPath).c_str(), PrintablePath(base).c_str());
+            if (applied.changed) {
+                if (const FlsWriteResult written = WriteFls(table, rows, fls, false, context); !written)
+                    return CommandFailure(kName, "cannot write " + PrintablePath(fls) + ": " +
+                                                     written.Error().cause + "; nothing was changed");
+                const std::size_t followed = moves.size() - applied.unfollowed.size();
+                std::printf("Followed %zu moved %s in %s.\n", followed, followed == 1 ? "file" : "files",
+                            PrintablePath(fls).c_str());
+            }
+        }
         // No row can hold these names: they are new files all the same, named below as not added.
         std::erase_if(added, [&](const std::string& path) {
             return std::find(found.unnameable.begin(), found.unnameable.end(), path) !=
@@ -142,7 +180,8 @@ int RunNew(int argc, char** argv) {
             if (count < 0)
                 return CommandFailure(
                     kName, stop.Requested() ? "stopped; nothing was added to " + PrintablePath(fls)
-                                            : "cannot write " + PrintablePath(fls) + "; nothing was added");
+                                            : "cannot write " + PrintablePath(fls) + "; nothing was added" +
+                                                  (moves.empty() ? "" : " (the moves were followed)"));
         }
     }
     FlushStandardOutput();
@@ -157,5 +196,5 @@ int RunNew(int argc, char** argv) {
         std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
                     PrintablePath(fls).c_str());
     }
-    return found.newFiles > 0 || HasUnreadableFolder(found) ? 1 : 0;
+    return found.newFiles > 0 || !moves.empty() || HasUnreadableFolder(found) ? 1 : 0;
 }

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/AppState.h"
 #include "base/WorkFolder.h"
@@ -26,7 +28,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(
         out,
         "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls\n"
-        "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER FILE.fls\n"
+        "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER\n"
+        "                       [--follow-moves] FILE.fls\n"
         "       dovrex-cli scan [--jobs N] [--max-time SECONDS] [--text-sizes-off] [--no-download] [--yes]\n"
         "                       FILE.fls\n"
         "       dovrex-cli scan [--forced-errors] [--no-download] [--yes] FILE.fls\n"
@@ -53,8 +56,14 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --new-files FOLDER\n"
         "                 after the scan, list the files below FOLDER that no row names, one\n"
         "                 path per line as 'dovrex-cli new' does, then the line \"N new files\n"
-        "                 found below FOLDER.\"; the log and FILE.fls stay what the scan alone\n"
-        "                 writes\n"
+        "                 found below FOLDER.\"; the log stays what the scan alone writes.\n"
+        "                 A file that no row names but that is the file of a row\n"
+        "                 whose file is missing (same size and DVXN, one match each way) is\n"
+        "                 printed as \"moved: OLD -> NEW\" instead of its file error and a new\n"
+        "                 file; its row stays ERROR and keeps its values, so it is reported as\n"
+        "                 moved on every scan (not with --quick, which reads no contents)\n"
+        "  --follow-moves with --new-files: the moved rows name the files' new places (type 3:\n"
+        "                 below --base) and keep their values, so the next scan is clean\n"
         "  --jobs N       web: requests in flight at once, 1 to 64 (default 8); the log and\n"
         "                 FILE.fls are the same for every N, 1 asks one link after the other\n"
         "  --max-time SECONDS\n"
@@ -108,7 +117,20 @@ public:
     }
     // Named with its cause here; the log and the FLS keep the marker "ERROR" alone.
     void OnFileError(const std::string& path, const FileFault& fault) override {
+        if (m_holdMissing && fault.code == FileFaultCode::Missing)
+            return m_heldMissing.push_back(path);
         PrintScanMessage(m_line, "File error: " + path + " (" + FileFaultText(fault) + ")");
+    }
+    // A missing file may turn out moved: its error waits until the new files are known.
+    void HoldMissing() { m_holdMissing = true; }
+    // The held errors of the files that did not move, in row order.
+    void ReleaseMissing(const std::vector<MovedFile>& moves) {
+        for (const std::string& path : m_heldMissing)
+            if (std::none_of(moves.begin(), moves.end(),
+                             [&](const MovedFile& m) { return m.oldPath == path; }))
+                PrintScanMessage(
+                    m_line, "File error: " + path + " (" + FileFaultText({FileFaultCode::Missing}) + ")");
+        m_heldMissing.clear();
     }
     void OnRunning(bool running) override {
         if (!running)
@@ -123,6 +145,8 @@ private:
     ProgressLine m_line;
     std::string m_current;
     int m_percent = 0;
+    bool m_holdMissing = false;
+    std::vector<std::string> m_heldMissing;
 };
 
 bool HasWebScanOptions(const CommandArgs& args) {
@@ -139,6 +163,7 @@ int RunScan(int argc, char** argv) {
                                                   {"--quick", false},
                                                   {"--yes", false},
                                                   {"--new-files", true},
+                                                  {"--follow-moves", false},
                                                   {"--jobs", true},
                                                   {"--max-time", true},
                                                   {"--text-sizes-off", false},
@@ -166,6 +191,8 @@ int RunScan(int argc, char** argv) {
     const std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
     if (args.Has("--new-files") && !IsFolder(newFilesFolder))
         return CommandFailure(kName, PrintablePath(args.Value("--new-files")) + ": not a folder");
+    if (args.Has("--follow-moves") && (!args.Has("--new-files") || args.Has("--quick")))
+        return UsageError(kName, "--follow-moves needs --new-files and a full scan (no --quick)");
     if (const std::string logProblem = LogOption(args, state); !logProblem.empty())
         return UsageError(kName, logProblem);
     if (state.WorkFolder.empty() && state.LogPath.empty())
@@ -185,10 +212,15 @@ int RunScan(int argc, char** argv) {
     BatchHost host(std::string(), args.Has("--yes"), base);
     host.SetMessagePrefix(kName);
     ScanPrinter printer;
+    // Moves are told by content, which a quick check never reads.
+    const bool moves = args.Has("--new-files") && !args.Has("--quick");
+    if (moves)
+        printer.HoldMissing();
     LocalScanResult result;
+    // The pool lives for the scan and the digests of moved files; nothing waits for a turn on the
+    // command line.
+    const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
     {
-        // The pool lives for the scan alone; nothing waits for a turn on the command line.
-        const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
         StopToken stop;
         LocalScan scan(state, host, printer, RunContext{nullptr, &stop, pool.get()});
         StopOnSignal onSignal(stop);
@@ -197,6 +229,8 @@ int RunScan(int argc, char** argv) {
     ReleaseDigestProvider();
 
     if (result.outcome != ScanOutcome::Done)
+        printer.ReleaseMissing({});
+    if (result.outcome != ScanOutcome::Done)
         return CommandFailure(kName,
                               ScanFailureText(result, result.rows, result.errorCount, PrintablePath(fls),
                                               PrintablePath(state.LastScanLogPath()),
@@ -204,7 +238,11 @@ int RunScan(int argc, char** argv) {
                                                "only local FLS files with a type header (types 2 and 3) "
                                                "can be scanned",
                                                true}));
-    const int newFiles = args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder) : 0;
+    const NewFilesReportOptions report{
+        moves, args.Has("--follow-moves"), pool.get(),
+        [&printer](const std::vector<MovedFile>& m) { printer.ReleaseMissing(m); }};
+    const int newFiles = args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder, report) : 0;
+    ReleaseDigestProvider();
     if (newFiles < 0)
         return 2;
     return result.diffCount > 0 || result.errorCount > 0 || newFiles > 0 ? 1 : 0;

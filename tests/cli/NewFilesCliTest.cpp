@@ -139,7 +139,7 @@ TEST_F(NewFilesCliTest, ScanWithNewFilesWritesWhatTheScanAloneWritesThenListsThe
                             tree + ".\n"))
         << quiet.out;
 
-    // A renamed file: its old row is a file error of the scan and its new name a new file.
+    // A renamed file: the scan alone finds its old row a file error, --new-files a move.
     std::filesystem::rename(tree + "sub/b.txt", tree + "sub/b2.txt");
     dir.Write("tree/c.txt", "c");
     const Outcome alone = Cli({"scan", fls});
@@ -152,8 +152,12 @@ TEST_F(NewFilesCliTest, ScanWithNewFilesWritesWhatTheScanAloneWritesThenListsThe
     dir.Write("abs.fls", created);
     const Outcome both = Cli({"scan", "--new-files", tree, fls});
     EXPECT_EQ(both.status, 1) << both.err;
-    EXPECT_EQ(both.out,
-              alone.out + tree + "c.txt\n" + tree + "sub/b2.txt\n2 new files found below " + tree + ".\n");
+    const std::string missing = "File error: " + tree + "sub/b.txt (no such file)\n";
+    std::string scanLines = alone.out;
+    ASSERT_NE(scanLines.find(missing), std::string::npos) << scanLines;
+    scanLines.erase(scanLines.find(missing), missing.size());
+    EXPECT_EQ(both.out, scanLines + tree + "c.txt\nmoved: " + tree + "sub/b.txt -> " + tree +
+                            "sub/b2.txt\n1 new file found below " + tree + ".\n");
     EXPECT_EQ(Log(), aloneLog);
     EXPECT_EQ(TempDir::Read(fls), aloneFls);
 
@@ -245,4 +249,112 @@ TEST_F(NewFilesCliTest, AnUnreadableFolderIsNamedAndGivesStatusOne) {
     EXPECT_EQ(scan.status, 1) << scan.err;
     EXPECT_NE(scan.out.find("No new files found below " + tree + ".\n"), std::string::npos) << scan.out;
     EXPECT_EQ(scan.err, "dovrex-cli scan: left out: " + named);
+}
+
+// A moved file is reported as a move on every scan until --follow-moves makes its row name the
+// new place; the log never tells of it, and the next scan after following is clean.
+TEST_F(NewFilesCliTest, MovesAreReportedOnEveryScanUntilFollowed) {
+    struct Case {
+        std::string fls;
+        std::vector<std::string> base;
+        std::string oldItem, newItem;
+    };
+    const std::string abs = dir.File("abs.fls");
+    const std::string rel = dir.File("rel.fls");
+    for (const Case& c : {Case{abs, {}, tree + "a.txt", tree + "moved/a.txt"},
+                          Case{rel, {"--base", tree}, "a.txt", "moved/a.txt"}}) {
+        SCOPED_TRACE(c.fls);
+        const std::string created = TempDir::Read(c.fls);
+        std::filesystem::create_directory(tree + "moved");
+        std::filesystem::rename(tree + "a.txt", tree + "moved/a.txt");
+        std::vector<std::string> args{"scan", "--new-files", tree};
+        args.insert(args.end(), c.base.begin(), c.base.end());
+        args.push_back(c.fls);
+        const std::string moved = "moved: " + tree + "a.txt -> " + tree + "moved/a.txt\n";
+        for (int run = 1; run <= 3; ++run) {
+            SCOPED_TRACE(run);
+            const Outcome r = Cli(args);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_TRUE(r.out.ends_with(moved + "No new files found below " + tree + ".\n")) << r.out;
+            EXPECT_EQ(r.out.find("File error:"), std::string::npos) << r.out;
+            EXPECT_EQ(r.err, "");
+            // The row stays an error in the FLS and the log, with its values kept beside it.
+            EXPECT_NE(TempDir::Read(c.fls).find(Q({c.oldItem, "ERROR", "3", "ERROR", kAbc})),
+                      std::string::npos)
+                << TempDir::Read(c.fls);
+            EXPECT_NE(Log().find("\"" + c.oldItem + "\",\"ERROR\","), std::string::npos) << Log();
+            EXPECT_EQ(Log().find("moved"), std::string::npos) << Log();
+        }
+
+        args.insert(args.begin() + 1, "--follow-moves");
+        const Outcome followed = Cli(args);
+        EXPECT_EQ(followed.status, 1) << followed.err;
+        EXPECT_NE(followed.out.find(moved), std::string::npos) << followed.out;
+        EXPECT_TRUE(followed.out.ends_with("Followed 1 moved file in " + c.fls + ".\n")) << followed.out;
+        const std::string fls = TempDir::Read(c.fls);
+        EXPECT_NE(fls.find(Q({c.newItem, "3", "3", kAbc, kAbc})), std::string::npos) << fls;
+        EXPECT_EQ(fls.find("\"" + c.oldItem + "\""), std::string::npos) << fls;
+
+        args.erase(args.begin() + 1);
+        const Outcome clean = Cli(args);
+        EXPECT_EQ(clean.status, 0) << clean.out;
+        EXPECT_EQ(TempDir::Read(c.fls), fls);
+
+        std::filesystem::rename(tree + "moved/a.txt", tree + "a.txt");
+        std::filesystem::remove(tree + "moved");
+        dir.Write(c.fls.substr(dir.Path().size()), created);
+    }
+}
+
+TEST_F(NewFilesCliTest, NewAddFollowsMovesAndAddsTheOtherFiles) {
+    const std::string fls = dir.File("abs.fls");
+    const std::string before = TempDir::Read(fls);
+    std::filesystem::rename(tree + "sub/b.txt", tree + "sub/renamed.txt");
+    dir.Write("tree/other.txt", "xy");  // the size of b.txt, other content: new, not moved
+
+    // Without --follow-moves nothing changes: the renamed file is a new file like the other.
+    EXPECT_EQ(Cli({"new", tree, fls}).out, tree + "other.txt\n" + tree + "sub/renamed.txt\n");
+
+    const Outcome r = Cli({"new", "--add", "--follow-moves", tree, fls});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, tree + "other.txt\nmoved: " + tree + "sub/b.txt -> " + tree +
+                         "sub/renamed.txt\nFollowed 1 moved file in " + fls + ".\nAdded 1 row to " + fls +
+                         ".\n");
+    std::string expected = before;
+    const std::string oldRow = "\"" + tree + "sub/b.txt\"";
+    expected.replace(expected.find(oldRow), oldRow.size(), "\"" + tree + "sub/renamed.txt\"");
+    const std::string written = TempDir::Read(fls);
+    ASSERT_TRUE(written.starts_with(expected)) << written;
+    EXPECT_TRUE(written.substr(expected.size()).starts_with("\"" + tree + "other.txt\",\"2\",\"2\",\""))
+        << written;
+
+    EXPECT_EQ(Cli({"new", tree, fls}).status, 0);
+    const Outcome scan = Cli({"scan", fls});
+    EXPECT_EQ(scan.status, 0) << scan.out;
+}
+
+TEST_F(NewFilesCliTest, FollowMovesIsRefusedWhereNothingAcceptsTheMoves) {
+    const std::string fls = dir.File("abs.fls");
+    const std::string before = TempDir::Read(fls);
+    std::filesystem::rename(tree + "a.txt", tree + "z.txt");
+    const std::vector<std::string> refused[] = {
+        {"scan", "--follow-moves", fls},
+        {"scan", "--follow-moves", "--quick", "--new-files", tree, fls},
+        {"new", "--follow-moves", tree, fls},
+    };
+    for (const auto& args : refused) {
+        const Outcome r = Cli(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("--follow-moves needs"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(TempDir::Read(fls), before);
+
+    // A quick check reads no contents: the file error and the new file, as they are.
+    const Outcome quick = Cli({"scan", "--quick", "--new-files", tree, fls});
+    EXPECT_EQ(quick.status, 1);
+    EXPECT_NE(quick.out.find("File error: " + tree + "a.txt (no such file)\n"), std::string::npos)
+        << quick.out;
+    EXPECT_NE(quick.out.find(tree + "z.txt\n1 new file found below"), std::string::npos) << quick.out;
+    EXPECT_EQ(quick.out.find("moved:"), std::string::npos) << quick.out;
 }
