@@ -62,6 +62,9 @@ int ReportNewFiles(AppState& state, const LocalScanResult& scan, const std::stri
     }
     FlushStandardOutput();
     if (found.found.outcome == NewFilesOutcome::Stopped) {
+        // No move was told: the held errors are errors as the scan found them.
+        if (options.moved)
+            options.moved({});
         std::fprintf(stderr, "%sstopped while looking for new files; the scan's log and FLS are written\n",
                      kName);
         return -1;
