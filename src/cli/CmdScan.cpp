@@ -123,6 +123,11 @@ public:
     }
     // A missing file may turn out moved: its error waits until the new files are known.
     void HoldMissing() { m_holdMissing = true; }
+    // A scan that ends otherwise looks for no new files: the held errors come in their place.
+    void OnStatus(const std::string& status) override {
+        if (status != "Scanning..." && status != "Done.")
+            ReleaseMissing({});
+    }
     // The held errors of the files that did not move, in row order.
     void ReleaseMissing(const std::vector<MovedFile>& moves) {
         for (const std::string& path : m_heldMissing)

@@ -357,4 +357,14 @@ TEST_F(NewFilesCliTest, FollowMovesIsRefusedWhereNothingAcceptsTheMoves) {
         << quick.out;
     EXPECT_NE(quick.out.find(tree + "z.txt\n1 new file found below"), std::string::npos) << quick.out;
     EXPECT_EQ(quick.out.find("moved:"), std::string::npos) << quick.out;
+
+    // A scan that saves nothing looks for no new files: its file errors come where they always did.
+    std::filesystem::remove(tree + "sub/b.txt");
+    const Outcome canceled = Cli({"scan", "--new-files", tree, fls});
+    EXPECT_EQ(canceled.status, 2);
+    EXPECT_NE(
+        canceled.out.find("File error: " + tree + "a.txt (no such file)\nFile error: " + tree +
+                          "sub/b.txt (no such file)\nSaving the resulting FLS file and log was canceled"),
+        std::string::npos)
+        << canceled.out;
 }
