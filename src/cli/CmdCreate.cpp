@@ -46,6 +46,8 @@ void PrintHelp(std::FILE* out) {
         "                  gives \"a%%20b%%3F.txt\"); type 4 when BASE-URL begins with \"http://\" or\n"
         "                  \"https://\" (letter case counts), else type 1\n"
         "%s"
+        "  -q, --quiet     no progress line and no size line; entries left out are still\n"
+        "                  listed on standard error\n"
         "  -h, --help      show this text\n"
         "  --              take every further argument as FOLDER or OUTPUT.fls\n"
         "\n"
@@ -64,6 +66,10 @@ void PrintHelp(std::FILE* out) {
 // Shows the walk's count, then the row being written.
 class CreationPrinter : public CreationObserver {
 public:
+    explicit CreationPrinter(bool quiet) {
+        if (quiet)
+            m_line.Disable();
+    }
     void OnFileFound(const std::string&, int count) override {
         m_line.Show(std::to_string(count) + (count == 1 ? " file" : " files") + " found");
     }
@@ -82,8 +88,14 @@ private:
 
 int RunCreate(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(
-        argc, argv, {{"--relative", false}, {"--prefix", true}, {"--web", true}, {"--threads", true}}, args);
+    const std::string problem = ParseCommandArgs(argc, argv,
+                                                 {{"--relative", false},
+                                                  {"--prefix", true},
+                                                  {"--web", true},
+                                                  {"--threads", true},
+                                                  {"--quiet", false, 'q'},
+                                                  {"-j", true, 'j'}},
+                                                 args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -91,6 +103,9 @@ int RunCreate(int argc, char** argv) {
         return 0;
     }
     const bool web = args.Has("--web");
+    // -j N: the digest threads; the walk of every mode digests or measures local files.
+    if (const std::string jobs = ResolveShortOption(args, "-j", "--threads"); !jobs.empty())
+        return UsageError(kName, jobs);
     if (args.Has("--relative") && args.Has("--prefix"))
         return UsageError(kName, "--relative and --prefix exclude each other");
     if (web && (args.Has("--relative") || args.Has("--prefix")))
@@ -124,7 +139,7 @@ int RunCreate(int argc, char** argv) {
     BatchHost host(output, false);
     // The engine's messages (a refusal, the cause of a failed write) go to standard error.
     host.SetMessagePrefix(kName);
-    CreationPrinter printer;
+    CreationPrinter printer(args.Has("--quiet"));
     CreationResult result;
     {
         const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
@@ -138,7 +153,8 @@ int RunCreate(int argc, char** argv) {
 
     switch (result.outcome) {
         case CreationOutcome::Done:
-            std::printf("%s\n", result.status.c_str());
+            if (!args.Has("--quiet"))
+                std::printf("%s\n", result.status.c_str());
             for (const LeftOutEntry& entry : result.leftOut)
                 std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
             return result.leftOut.empty() ? 0 : 1;

@@ -10,6 +10,7 @@
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
+#include "cli/JsonLines.h"
 #include "cli/StreamDvxn.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
@@ -17,10 +18,11 @@
 #include "local/OrderedDigests.h"
 
 namespace {
+constexpr const char* kName = "dovrex-cli dvxn: ";
 
 void PrintDvxnUsage(std::FILE* out) {
     std::fprintf(out,
-                 "usage: dovrex-cli dvxn [--threads N] [--] FILE...\n"
+                 "usage: dovrex-cli dvxn [--threads N] [--json] [--] FILE...\n"
                  "\n"
                  "Prints one line per file: its size in bytes, its DVXN and its path, separated by\n"
                  "blanks; FILE \"-\" is standard input. The DVXN reads \"ERROR\" when none can be made:\n"
@@ -32,70 +34,64 @@ void PrintDvxnUsage(std::FILE* out) {
                  "\n"
                  "options:\n"
                  "%s"
+                 "  --json         write JSON Lines: one object per file (kind \"measured\" or\n"
+                 "                 \"error\", path, size, dvxn, cause), then a summary object\n"
                  "  -h, --help     show this text\n"
                  "  --             take every further argument as a file\n",
                  ThreadsHelp(17).c_str());
 }
 
-bool IsOption(const char* arg) {
-    return arg[0] == '-' && arg[1] != '\0';
-}
-
 constexpr const char* kStandardInput = "-";
 
-void PrintLine(const std::string& size, const std::string& dvxn, const std::string& path) {
+// --json: one object per file, then the summary.
+void PrintJson(const std::string& size, const std::string& dvxn, const std::string& path,
+               const std::string& cause) {
+    QJsonObject object;
+    object.insert("kind", cause.empty() ? "measured" : "error");
+    PutName(object, "path", path);
+    object.insert("size", SizeValue(cause.empty() ? size : std::string()));
+    object.insert("dvxn", DvxnValue(dvxn));
+    object.insert("cause", cause.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(TextValue(cause)));
+    PrintJsonLine(object);
+}
+
+void PrintLine(bool json, const std::string& size, const std::string& dvxn, const std::string& path,
+               const std::string& cause) {
+    if (json)
+        return PrintJson(size, dvxn, path, cause);
     const PrintedPath printed = EscapePath(path);
     std::printf("%s%s %s %s\n", printed.escaped ? "\\" : "", size.c_str(), dvxn.c_str(),
                 printed.text.c_str());
 }
 
 void PrintFailure(const std::string& path, const std::string& cause) {
-    std::fprintf(stderr, "dovrex-cli dvxn: %s: %s\n",
+    std::fprintf(stderr, "%s%s: %s\n", kName,
                  path == kStandardInput ? "standard input" : PrintablePath(path).c_str(), cause.c_str());
 }
 
 }  // namespace
 
 int RunDvxn(int argc, char** argv) {
-    std::vector<std::string> files;
+    CommandArgs args;
+    if (const std::string problem =
+            ParseCommandArgs(argc, argv, {{"--threads", true, 'j'}, {"--json", false}}, args);
+        !problem.empty())
+        return UsageError(kName, problem);
+    if (args.help) {
+        PrintDvxnUsage(stdout);
+        return 0;
+    }
     std::optional<int> threads = CoreCount();
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (!optionsEnd && (std::strcmp(arg, "--threads") == 0 || std::strncmp(arg, "--threads=", 10) == 0)) {
-            std::string value;
-            if (arg[9] == '=') {
-                value = arg + 10;
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                std::fprintf(stderr, "dovrex-cli dvxn: option '--threads' needs a value\n");
-                return 2;
-            }
-            std::string problem;
-            threads = ParseThreads(value, problem);
-            if (!threads) {
-                std::fprintf(stderr, "dovrex-cli dvxn: %s\n", problem.c_str());
-                return 2;
-            }
-        } else if (!optionsEnd && std::strcmp(arg, "--") == 0) {
-            optionsEnd = true;
-        } else if (!optionsEnd && (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)) {
-            PrintDvxnUsage(stdout);
-            return 0;
-        } else if (!optionsEnd && IsOption(arg)) {
-            std::fprintf(stderr, "dovrex-cli dvxn: unknown option '%s'\n", arg);
-            PrintDvxnUsage(stderr);
-            return 2;
-        } else {
-            files.emplace_back(arg);
-        }
+    if (args.Has("--threads")) {
+        std::string problem;
+        threads = ParseThreads(args.Value("--threads"), problem);
+        if (!threads)
+            return UsageError(kName, problem);
     }
-    if (files.empty()) {
-        std::fprintf(stderr, "dovrex-cli dvxn: no file given\n");
-        PrintDvxnUsage(stderr);
-        return 2;
-    }
+    const bool json = args.Has("--json");
+    const std::vector<std::string>& files = args.operands;
+    if (files.empty())
+        return UsageError(kName, "no file given");
     int failed = 0;
     {
         // Several files are digested at once and printed in the order given; standard input is
@@ -111,7 +107,8 @@ int RunDvxn(int argc, char** argv) {
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (files[i] == kStandardInput) {
                 const StreamDvxnResult read = ComputeStreamDvxn(STDIN_FILENO);
-                PrintLine(std::to_string(read.size), read.dvxn.empty() ? "ERROR" : read.dvxn, files[i]);
+                PrintLine(json, std::to_string(read.size), read.dvxn.empty() ? "ERROR" : read.dvxn, files[i],
+                          read.dvxn.empty() ? SystemErrorText(read.error) : std::string());
                 if (read.dvxn.empty()) {
                     ++failed;
                     PrintFailure(files[i], SystemErrorText(read.error));
@@ -121,7 +118,8 @@ int RunDvxn(int argc, char** argv) {
             const std::string size = measured.Size(static_cast<int>(i));
             const std::string dvxn = measured.Dvxn(nullptr);
             const FileFault fault = measured.Fault();
-            PrintLine(size, dvxn.empty() ? "ERROR" : dvxn, files[i]);
+            PrintLine(json, size, dvxn.empty() ? "ERROR" : dvxn, files[i],
+                      dvxn.empty() ? FileFaultText(fault) : std::string());
             if (dvxn.empty()) {
                 ++failed;
                 PrintFailure(files[i], FileFaultText(fault));
@@ -129,5 +127,13 @@ int RunDvxn(int argc, char** argv) {
         }
     }
     ReleaseDigestProvider();
-    return failed > 0 ? 1 : 0;
+    const int status = failed > 0 ? 1 : 0;
+    if (!json)
+        return status;
+    QJsonObject counts;
+    counts.insert("measured", static_cast<int>(files.size()) - failed);
+    counts.insert("error", failed);
+    QJsonObject summary;
+    summary.insert("counts", counts);
+    return PrintJsonSummary("dvxn", status, summary);
 }

@@ -41,6 +41,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
                  "                (default 120); past it the link is ERROR; 0 means no cap\n"
                  "  --log LOG     write the last-scan log to LOG instead of the working folder's\n"
                  "                Dovrex_lastscan.log, and Dovrex_clipboard.txt beside LOG\n"
+                 "  --json        write JSON Lines: one object per link error, then a summary object\n"
+                 "  -q, --quiet   print only the findings: no progress line, no messages, no counts\n"
                  "  -h, --help    show this text\n"
                  "  --            take the next argument as FILE\n"
                  "\n"
@@ -62,8 +64,13 @@ bool ReadAll(std::istream& in, std::string& text) {
 
 int RunLinks(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem =
-        ParseCommandArgs(argc, argv, {{"--type1", false}, {"--max-time", true}, {"--log", true}}, args);
+    const std::string problem = ParseCommandArgs(argc, argv,
+                                                 {{"--type1", false},
+                                                  {"--max-time", true},
+                                                  {"--log", true},
+                                                  {"--quiet", false, 'q'},
+                                                  {"--json", false}},
+                                                 args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())
@@ -110,5 +117,6 @@ int RunLinks(int argc, char** argv) {
     request.path = state.FlsPath;
     request.fromClipboard = true;
     request.askBeforeSaving = false;
-    return ScanWebFile(state, request, settings, false, kName);
+    return ScanWebFile(state, request, settings, false, kName,
+                       {args.Has("--quiet"), args.Has("--json"), "links"});
 }

@@ -8,7 +8,10 @@
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
+#include "cli/FindingWriter.h"
+#include "cli/JsonLines.h"
 #include "cli/LeftOutLine.h"
+#include "cli/MovedFinding.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
@@ -24,7 +27,8 @@ constexpr const char* kName = "dovrex-cli new: ";
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
-                 "usage: dovrex-cli new [--base FOLDER] [--add [--follow-moves]] FOLDER FILE.fls\n"
+                 "usage: dovrex-cli new [--base FOLDER] [--add [--follow-moves]] [-q] [--json]\n"
+                 "                      FOLDER FILE.fls\n"
                  "\n"
                  "Walks FOLDER as the creation does (each folder's files before those of its subfolders,\n"
                  "in the file system's listing order; hidden entries, links to folders and FIFOs left\n"
@@ -45,8 +49,12 @@ void PrintHelp(std::FILE* out) {
                  "                 file no row can hold gets none: named on standard error.\n"
                  "  --follow-moves with --add: a new file that is the file of a row whose file is\n"
                  "                 missing (same size and DVXN, one match each way) is printed as\n"
-                 "                 \"moved: OLD -> NEW\" and its row names NEW from then on, keeping\n"
-                 "                 its values, instead of a row being added for it\n"
+                 "                 \"moved: OLD -> NEW\" (JSON kind \"moved\") and its row names NEW from\n"
+                 "                 then on, keeping its values, instead of a row being added for it\n"
+                 "  -q, --quiet    the new files alone, without the line that says how many were\n"
+                 "                 added\n"
+                 "  --json         write JSON Lines: one object per new file (kind \"new\") and per\n"
+                 "                 entry left out, then a summary object (see the manual page)\n"
                  "  -h, --help     show this text\n"
                  "  --             take every further argument as FOLDER or FILE.fls\n"
                  "\n"
@@ -54,9 +62,10 @@ void PrintHelp(std::FILE* out) {
                  "A path holding a line break or a backslash is printed as md5sum prints it: \"\\n\",\n"
                  "\"\\\\\" and a backslash at the start of the line.\n"
                  "SIGINT or SIGTERM stops the walk; nothing is written then.\n"
-                 "Exit status: 0 no new file; 1 new files found (also when --add added them) or a folder\n"
-                 "could not be read; 2 failed or refused: one line on standard error, FILE.fls left as\n"
-                 "it was, or standard output could not be written; 130 stopped by SIGINT.\n");
+                 "Exit status: 0 no new file; 1 new files found (also when --add added them), moves\n"
+                 "followed, or a folder could not be read; 2 failed or refused: one line on standard\n"
+                 "error, FILE.fls left as it was, or standard output could not be written; 130\n"
+                 "stopped by SIGINT.\n");
 }
 
 // The reader's refusal as one line; empty when the rows were read.
@@ -70,6 +79,19 @@ std::string ReadProblem(const FlsResult& read, const FlsTable& table, const std:
     return {};
 }
 
+// --json: the summary after the new files; text: nothing more. Returns status.
+int NewSummary(const FindingWriter& writer, int status, const std::string& fls, const std::string& folder,
+               std::optional<std::size_t> added) {
+    if (!writer.Json())
+        return status;
+    QJsonObject summary;
+    summary.insert("counts", writer.CountsJson());
+    PutName(summary, "fls", fls);
+    PutName(summary, "folder", folder);
+    summary.insert("added", added ? QJsonValue(static_cast<qint64>(*added)) : QJsonValue(QJsonValue::Null));
+    return PrintJsonSummary("new", status, summary);
+}
+
 // The same check the writer makes when it opens the file, made before the walk, so a refused
 // --add has printed nothing and measured nothing.
 bool Writable(const std::string& fls) {
@@ -80,8 +102,13 @@ bool Writable(const std::string& fls) {
 
 int RunNew(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem =
-        ParseCommandArgs(argc, argv, {{"--base", true}, {"--add", false}, {"--follow-moves", false}}, args);
+    const std::string problem = ParseCommandArgs(argc, argv,
+                                                 {{"--base", true},
+                                                  {"--add", false},
+                                                  {"--follow-moves", false},
+                                                  {"--quiet", false, 'q'},
+                                                  {"--json", false}},
+                                                 args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -126,6 +153,7 @@ int RunNew(int argc, char** argv) {
                                   PrintablePath(fls) + ": cannot be written (read-only?); nothing was added");
     }
 
+    FindingWriter writer(args.Has("--json"));
     std::vector<std::string> added;
     NewFilesResult found;
     std::vector<MovedFile> moves;
@@ -136,8 +164,12 @@ int RunNew(int argc, char** argv) {
         const RunContext context{nullptr, &stop, pool.get()};
         StopOnSignal onSignal(stop);
         const auto onNew = [&](const std::string& path) {
-            std::fputs(PrintablePath(path).c_str(), stdout);
-            std::fputc('\n', stdout);
+            if (writer.Json()) {
+                writer.Write(NewFileFinding(path));
+            } else {
+                std::fputs(PrintablePath(path).c_str(), stdout);
+                std::fputc('\n', stdout);
+            }
             if (add)
                 added.push_back(path);
         };
@@ -150,23 +182,19 @@ int RunNew(int argc, char** argv) {
             found = FindNewFiles(table, rows, base, folder, fls, onNew, context);
         }
         for (const MovedFile& move : moves)
-            std::printf("moved: %s -> %s\n", PrintablePath(move.oldPath).c_str(),
-                        PrintablePath(move.newPath).c_str());
+            writer.Write(MovedFinding(move));
         // The moved rows first, on their own: the rows added next are appended to what is on disk.
         if (found.outcome == NewFilesOutcome::Done && !moves.empty()) {
             const AppliedMoves applied = ApplyMoves(table, moves, base, true, false);
-            for (int row : applied.unfollowed)
-                for (const MovedFile& move : moves)
-                    if (move.row == row)
-                        std::fprintf(stderr, "%snot followed: %s is not below the base folder %s\n", kName,
-                                     PrintablePath(move.newPath).c_str(), PrintablePath(base).c_str());
             if (applied.changed) {
                 if (const FlsWriteResult written = WriteFls(table, rows, fls, false, context); !written)
                     return CommandFailure(kName, "cannot write " + PrintablePath(fls) + ": " +
                                                      written.Error().cause + "; nothing was changed");
+                // FOLDER is below --base, so every new place can be named.
                 const std::size_t followed = moves.size() - applied.unfollowed.size();
-                std::printf("Followed %zu moved %s in %s.\n", followed, followed == 1 ? "file" : "files",
-                            PrintablePath(fls).c_str());
+                if (!args.Has("--quiet") && !writer.Json())
+                    std::printf("Followed %zu moved %s in %s.\n", followed, followed == 1 ? "file" : "files",
+                                PrintablePath(fls).c_str());
             }
         }
         // No row can hold these names: they are new files all the same, named below as not added.
@@ -186,15 +214,18 @@ int RunNew(int argc, char** argv) {
     }
     FlushStandardOutput();
     if (found.outcome == NewFilesOutcome::Stopped)
-        return CommandFailure(kName, "stopped; nothing was written");
+        return NewSummary(writer, CommandFailure(kName, "stopped; nothing was written"), fls, folder, {});
     for (const LeftOutEntry& entry : found.leftOut)
-        std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
+        writer.WriteLeftOut(LeftOutFinding(entry), kName);
     if (add) {
         for (const std::string& path : found.unnameable)
             std::fprintf(stderr, "%snot added: %s\n", kName,
                          LeftOutLine({path, LeftOutReason::UnstorableName, {}}).c_str());
-        std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
-                    PrintablePath(fls).c_str());
+        if (!args.Has("--quiet") && !writer.Json())
+            std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
+                        PrintablePath(fls).c_str());
     }
-    return found.newFiles > 0 || !moves.empty() || HasUnreadableFolder(found) ? 1 : 0;
+    const int status = found.newFiles > 0 || !moves.empty() || HasUnreadableFolder(found) ? 1 : 0;
+    return NewSummary(writer, status, fls, folder,
+                      add ? std::optional<std::size_t>(added.size()) : std::nullopt);
 }

@@ -5,7 +5,9 @@
 
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
+#include "cli/JsonLines.h"
 #include "cli/MaxTimeOption.h"
+#include "cli/ShownUrl.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "web/Type4Probe.h"
@@ -32,6 +34,9 @@ void PrintHelp(std::FILE* out) {
                  "  --text-sizes-off  report 0 for text files, only errors count\n"
                  "  --no-download     do not download a text file whose size the server does not\n"
                  "                    report (its result is then 0)\n"
+                 "  -q, --quiet       print only the URLs that gave \"ERROR\"\n"
+                 "  --json            write JSON Lines: one object per URL (kind \"measured\" or\n"
+                 "                    \"error\", url, size, cause), then a summary object\n"
                  "  -h, --help        show this text\n"
                  "  --                take every further argument as a URL\n"
                  "\n"
@@ -41,12 +46,35 @@ void PrintHelp(std::FILE* out) {
                  "standard output could not be written; 130 stopped by SIGINT.\n");
 }
 
+// --json: one object per URL, kind "measured" or "error" with its cause.
+void PrintProbeJson(const std::string& url, const std::string& result, const std::string& cause) {
+    QJsonObject object;
+    object.insert("kind", cause.empty() && result != "ERROR" ? "measured" : "error");
+    PutName(object, "url", ShownUrl(url));
+    object.insert("size", SizeValue(result));
+    object.insert("cause", result == "ERROR" ? QJsonValue(TextValue(cause)) : QJsonValue(QJsonValue::Null));
+    PrintJsonLine(object);
+}
+
+int ProbeSummary(int urls, int errors, int status) {
+    QJsonObject counts;
+    counts.insert("measured", urls - errors);
+    counts.insert("error", errors);
+    QJsonObject summary;
+    summary.insert("counts", counts);
+    return PrintJsonSummary("probe", status, summary);
+}
 }  // namespace
 
 int RunProbe(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(
-        argc, argv, {{"--max-time", true}, {"--text-sizes-off", false}, {"--no-download", false}}, args);
+    const std::string problem = ParseCommandArgs(argc, argv,
+                                                 {{"--max-time", true},
+                                                  {"--text-sizes-off", false},
+                                                  {"--no-download", false},
+                                                  {"--quiet", false, 'q'},
+                                                  {"--json", false}},
+                                                 args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -70,10 +98,13 @@ int RunProbe(int argc, char** argv) {
         loop.quit();
     });
     std::optional<std::string> result;
+    std::string cause;
     Type4ProbePool pool(1, [&](Type4Outcome done) {
         result = std::move(done.state.ProbeResult);
+        cause = *result == "ERROR" ? Type4ErrorCause(done.state) : std::string();
         loop.quit();
     });
+    const bool json = args.Has("--json");
     int errors = 0;
     for (const auto& url : args.operands) {
         result.reset();
@@ -82,12 +113,19 @@ int RunProbe(int argc, char** argv) {
             loop.exec();
         if (stopped) {
             std::fprintf(stderr, "%sstopped\n", kName);
-            return 2;
+            return json ? ProbeSummary(static_cast<int>(args.operands.size()), errors, 2) : 2;
         }
         if (*result == "ERROR")
             ++errors;
+        else if (args.Has("--quiet"))
+            continue;
+        if (json) {
+            PrintProbeJson(url, *result, cause);
+            continue;
+        }
         std::printf("%s %s\n", result->c_str(), url.c_str());
         FlushStandardOutput();
     }
-    return errors > 0 ? 1 : 0;
+    const int status = errors > 0 ? 1 : 0;
+    return json ? ProbeSummary(static_cast<int>(args.operands.size()), errors, status) : status;
 }

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,17 +8,18 @@
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
+#include "cli/FindingWriter.h"
+#include "cli/LocalScanReport.h"
 #include "cli/NewFilesReport.h"
-#include "cli/ProgressLine.h"
 #include "cli/ScanFailureText.h"
-#include "cli/ScanMessage.h"
+#include "cli/ScanSummary.h"
 #include "cli/StopOnSignal.h"
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
+#include "fls/ScanEnding.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 #include "local/LocalScan.h"
-#include "local/ProgressText.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli scan: ";
@@ -33,6 +33,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "       dovrex-cli scan [--jobs N] [--max-time SECONDS] [--text-sizes-off] [--no-download] [--yes]\n"
         "                       FILE.fls\n"
         "       dovrex-cli scan [--forced-errors] [--no-download] [--yes] FILE.fls\n"
+        "       dovrex-cli scan --check [-q] [--json] [OPTIONS] FILE.fls\n"
         "\n"
         "Scans the FLS file FILE.fls as the window's Scan command does. A local file (type 2 or 3):\n"
         "measures the size and DVXN of every file it lists, counts the different files and the file\n"
@@ -55,17 +56,19 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "                 links) had errors; without it such a scan writes nothing and exits with 2\n"
         "  --new-files FOLDER\n"
         "                 after the scan, list the files below FOLDER that no row names, one\n"
-        "                 path per line as 'dovrex-cli new' does, then the line \"N new files\n"
-        "                 found below FOLDER.\"; the log stays what the scan alone writes.\n"
-        "                 A file that no row names but that is the file of a row\n"
-        "                 whose file is missing (same size and DVXN, one match each way) is\n"
-        "                 printed as \"moved: OLD -> NEW\" instead of its file error and a new\n"
-        "                 file; its row stays ERROR and keeps its values, so it is reported as\n"
-        "                 moved on every scan (not with --quick, which reads no contents)\n"
+        "                 per line as \"new: PATH\", then the line \"N new files found below\n"
+        "                 FOLDER.\"; entries left out are named on standard error as 'dovrex-cli\n"
+        "                 new' names them; the log stays what the scan alone writes. A file\n"
+        "                 that no row names but that is the file of a row whose file is missing\n"
+        "                 (same size and DVXN, one match each way) is \"moved: OLD -> NEW\"\n"
+        "                 instead of its error and a new file; its row stays ERROR and keeps its\n"
+        "                 values, so it is reported as moved on every scan (not with --quick,\n"
+        "                 which reads no contents)\n"
         "  --follow-moves with --new-files: the moved rows name the files' new places (type 3:\n"
         "                 below --base) and keep their values, so the next scan is clean\n"
-        "  --jobs N       web: requests in flight at once, 1 to 64 (default 8); the log and\n"
-        "                 FILE.fls are the same for every N, 1 asks one link after the other\n"
+        "  -j, --jobs N   web: requests in flight at once, 1 to 64 (default 8); the log and\n"
+        "                 FILE.fls are the same for every N, 1 asks one link after the other.\n"
+        "                 -j N is --jobs for a web file and --threads for a local one\n"
         "  --max-time SECONDS\n"
         "                 web: the most one link may take, its HEAD and its body together\n"
         "                 (default 120); past it the link is ERROR; 0 means no cap\n"
@@ -78,12 +81,26 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --forced-errors  type 1: force-error mode, every link that is no application (a\n"
         "                 .zip, .exe... served as \"application/...\") ends as FORCED-ERROR\n"
         "%s"
+        "  --check        report as a scan does, but never rewrite FILE.fls: the list stays the\n"
+        "                 baseline, so the status stays 1 for as long as the files differ from it\n"
+        "                 (for timers and monitoring). The last-scan log is still written, as\n"
+        "                 every scan writes it. A plain scan accepts the fresh values.\n"
+        "  --json         write JSON Lines on standard output instead of text: one object per\n"
+        "                 finding, then one summary object (see the manual page)\n"
+        "  -q, --quiet    print only the findings: no progress line, no messages, no counts;\n"
+        "                 nothing at all when there is none\n"
         "  -h, --help     show this text\n"
         "  --             take every further argument as FILE.fls\n"
         "\n"
-        "A file error is named among the scan's messages with its cause, such as \"File error:\n"
-        "/data/a.txt (no such file)\"; the log and FILE.fls keep the marker \"ERROR\". An existing\n"
-        "empty file is measured (size 0, DVXN D41D8CD98F00B204E9800998ECF8427E), in quick mode too.\n"
+        "Each finding is one line on standard output as its row is done, then the counts:\n"
+        "  changed: /data/a.txt (size 12 -> 14)\n"
+        "  changed: /data/b.txt (content, same size 12)\n"
+        "  error: /data/c.txt (no such file)       (web: HTTP 404, over the time cap...)\n"
+        "  new: /data/d.txt                        (with --new-files)\n"
+        "  moved: /data/e.txt -> /data/f/e.txt     (with --new-files)\n"
+        "  2 changed, 1 error, 1 new, 1 moved.\n"
+        "The log and FILE.fls keep the marker \"ERROR\" for an error. An existing empty file is\n"
+        "measured (size 0, DVXN D41D8CD98F00B204E9800998ECF8427E), in quick mode too.\n"
         "\n"
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
         "it is a terminal. SIGINT, SIGTERM or SIGHUP stops the scan at once, the requests in flight\n"
@@ -93,66 +110,11 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "was refused: one line on standard error (after the scan's \"Error!\" when it had begun),\n"
         "FILE.fls left as it was, and no log written unless only the rewrite failed; 2 also when\n"
         "standard output failed: the log and FILE.fls were written then; 130 stopped by SIGINT.\n"
-        "With --new-files, new files found give 1 too.\n",
+        "With --new-files, new files found give 1 too. With --check the same statuses: 1 for as\n"
+        "long as the files differ from FILE.fls.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
         ThreadsHelp(17).c_str());
 }
-
-// The scan's display messages as lines on standard output, and the row being measured on the
-// progress line.
-class ScanPrinter : public LocalScanObserver {
-public:
-    void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
-    void OnFailure(const std::string&, const std::string& message) override {
-        PrintScanFailure(m_line, message);
-    }
-    // Rows done of rows, the overall percent and the file being measured.
-    void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
-        m_current = folder + name;
-        Draw(row, rows, row == 0);
-    }
-    void OnRowDone(const ScanRowProgress& progress) override {
-        m_percent = progress.percent;
-        Draw(progress.rowsDone, progress.rows, progress.rowsDone == progress.rows);
-    }
-    // Named with its cause here; the log and the FLS keep the marker "ERROR" alone.
-    void OnFileError(const std::string& path, const FileFault& fault) override {
-        if (m_holdMissing && fault.code == FileFaultCode::Missing)
-            return m_heldMissing.push_back(path);
-        PrintScanMessage(m_line, "File error: " + path + " (" + FileFaultText(fault) + ")");
-    }
-    // A missing file may turn out moved: its error waits until the new files are known.
-    void HoldMissing() { m_holdMissing = true; }
-    // A scan that ends otherwise looks for no new files: the held errors come in their place.
-    void OnStatus(const std::string& status) override {
-        if (status != "Scanning..." && status != "Done.")
-            ReleaseMissing({});
-    }
-    // The held errors of the files that did not move, in row order.
-    void ReleaseMissing(const std::vector<MovedFile>& moves) {
-        for (const std::string& path : m_heldMissing)
-            if (std::none_of(moves.begin(), moves.end(),
-                             [&](const MovedFile& m) { return m.oldPath == path; }))
-                PrintScanMessage(
-                    m_line, "File error: " + path + " (" + FileFaultText({FileFaultCode::Missing}) + ")");
-        m_heldMissing.clear();
-    }
-    void OnRunning(bool running) override {
-        if (!running)
-            m_line.Clear();
-    }
-
-private:
-    void Draw(int done, int rows, bool force) {
-        m_line.Show(CreationCounterText(done, rows) + " " + PercentText(m_percent) + " " + m_current, force);
-    }
-
-    ProgressLine m_line;
-    std::string m_current;
-    int m_percent = 0;
-    bool m_holdMissing = false;
-    std::vector<std::string> m_heldMissing;
-};
 
 bool HasWebScanOptions(const CommandArgs& args) {
     return args.Has("--jobs") || args.Has("--max-time") || args.Has("--text-sizes-off") ||
@@ -175,7 +137,11 @@ int RunScan(int argc, char** argv) {
                                                   {"--no-download", false},
                                                   {"--forced-errors", false},
                                                   {"--threads", true},
-                                                  {"--log", true}},
+                                                  {"--log", true},
+                                                  {"--quiet", false, 'q'},
+                                                  {"-j", true, 'j'},
+                                                  {"--check", false},
+                                                  {"--json", false}},
                                                  args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
@@ -187,6 +153,12 @@ int RunScan(int argc, char** argv) {
     }
     if (args.operands.size() != 1)
         return UsageError(kName, "give one FLS file");
+    const std::string fls = AbsolutePath(args.operands[0]);
+    const FlsResult detected = DetectFlsType(fls, kAnyType);
+    const bool web = detected && IsWebType(*detected);
+    // -j N: requests in flight for a web list, digest threads for a local one.
+    if (const std::string jobs = ResolveShortOption(args, "-j", web ? "--jobs" : "--threads"); !jobs.empty())
+        return UsageError(kName, jobs);
     int threads = 1;
     if (const std::string threadsProblem = ThreadsOption(args, threads); !threadsProblem.empty())
         return UsageError(kName, threadsProblem);
@@ -196,8 +168,10 @@ int RunScan(int argc, char** argv) {
     const std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
     if (args.Has("--new-files") && !IsFolder(newFilesFolder))
         return CommandFailure(kName, PrintablePath(args.Value("--new-files")) + ": not a folder");
-    if (args.Has("--follow-moves") && (!args.Has("--new-files") || args.Has("--quick")))
-        return UsageError(kName, "--follow-moves needs --new-files and a full scan (no --quick)");
+    if (args.Has("--follow-moves") &&
+        (!args.Has("--new-files") || args.Has("--quick") || args.Has("--check")))
+        return UsageError(
+            kName, "--follow-moves needs --new-files and a scan that accepts (no --quick, no --check)");
     if (const std::string logProblem = LogOption(args, state); !logProblem.empty())
         return UsageError(kName, logProblem);
     if (state.WorkFolder.empty() && state.LogPath.empty())
@@ -205,10 +179,12 @@ int RunScan(int argc, char** argv) {
                               "the Documents folder cannot be found, so there is no working folder for "
                               "the log; name one with --log FILE");
 
-    const std::string fls = AbsolutePath(args.operands[0]);
+    // A check never writes over the list, and the log would be written over it.
+    if (args.Has("--check") && !state.LogPath.empty() && SameFile(state.LogPath, fls))
+        return UsageError(kName, "--check never writes FILE.fls: give --log another file");
     state.FlsPath = fls;
     state.CheckedFlsPath = fls;
-    if (const FlsResult detected = DetectFlsType(fls, kAnyType); detected && IsWebType(*detected))
+    if (web)
         return RunWebScanBranch(argc, argv, args, state);
     if (HasWebScanOptions(args))
         return UsageError(
@@ -216,39 +192,49 @@ int RunScan(int argc, char** argv) {
             "--jobs, --max-time, --text-sizes-off, --no-download and --forced-errors are for web FLS files");
     BatchHost host(std::string(), args.Has("--yes"), base);
     host.SetMessagePrefix(kName);
-    ScanPrinter printer;
+    const bool quiet = args.Has("--quiet");
+    const bool quick = args.Has("--quick");
+    FindingWriter writer(args.Has("--json"));
+    LocalScanReport report(state.table, writer, quiet, quick);
     // Moves are told by content, which a quick check never reads.
-    const bool moves = args.Has("--new-files") && !args.Has("--quick");
+    const bool moves = args.Has("--new-files") && !quick;
     if (moves)
-        printer.HoldMissing();
+        report.HoldMissing();
     LocalScanResult result;
     // The pool lives for the scan and the digests of moved files; nothing waits for a turn on the
     // command line.
     const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
     {
         StopToken stop;
-        LocalScan scan(state, host, printer, RunContext{nullptr, &stop, pool.get()});
+        LocalScan scan(state, host, report, RunContext{nullptr, &stop, pool.get()});
+        scan.KeepFls(args.Has("--check"));
         StopOnSignal onSignal(stop);
-        result = scan.Run(args.Has("--quick"));
+        result = scan.Run(quick);
     }
     ReleaseDigestProvider();
 
-    if (result.outcome != ScanOutcome::Done)
-        printer.ReleaseMissing({});
-    if (result.outcome != ScanOutcome::Done)
-        return CommandFailure(kName,
-                              ScanFailureText(result, result.rows, result.errorCount, PrintablePath(fls),
-                                              PrintablePath(state.LastScanLogPath()),
-                                              {"files had file errors",
-                                               "only local FLS files with a type header (types 2 and 3) "
-                                               "can be scanned",
-                                               true}));
-    const NewFilesReportOptions report{
-        moves, args.Has("--follow-moves"), pool.get(),
-        [&printer](const std::vector<MovedFile>& m) { printer.ReleaseMissing(m); }};
-    const int newFiles = args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder, report) : 0;
+    ScanSummary summary;
+    summary.rows = result.rows;
+    summary.check = args.Has("--check");
+    if (result.outcome != ScanOutcome::Done) {
+        summary.problem =
+            ScanFailureText(result, result.rows, result.errorCount, PrintablePath(fls),
+                            PrintablePath(state.LastScanLogPath()),
+                            {"files had file errors",
+                             "only local FLS files with a type header (types 2 and 3) can be scanned", true});
+        CommandFailure(kName, summary.problem);
+        return EndScanReport(writer, quiet, state, result, summary, 2);
+    }
+    const NewFilesReportOptions options{
+        moves, args.Has("--check"), args.Has("--follow-moves"), pool.get(),
+        [&report](const std::vector<MovedFile>& m) { report.ReleaseMissing(m); }};
+    const int newFiles =
+        args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder, writer, quiet, options) : 0;
     ReleaseDigestProvider();
-    if (newFiles < 0)
-        return 2;
-    return result.diffCount > 0 || result.errorCount > 0 || newFiles > 0 ? 1 : 0;
+    if (newFiles < 0) {
+        summary.problem = "stopped while looking for new files";
+        return EndScanReport(writer, quiet, state, result, summary, 2);
+    }
+    const int status = result.diffCount > 0 || result.errorCount > 0 || newFiles > 0 ? 1 : 0;
+    return EndScanReport(writer, quiet, state, result, summary, status);
 }

@@ -8,39 +8,16 @@
 #include "cli/EscapedPath.h"
 #include "cli/EventLoopTurns.h"
 #include "cli/MaxTimeOption.h"
-#include "cli/ProgressLine.h"
 #include "cli/ScanFailureText.h"
-#include "cli/ScanMessage.h"
+#include "cli/ScanSummary.h"
 #include "cli/StopOnSignal.h"
+#include "cli/WebScanReport.h"
 #include "fls/FlsFile.h"
-#include "local/ProgressText.h"
 #include "web/WebScan.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli scan: ";
 constexpr int kMaxJobs = 64;
-
-// The scan's display messages as lines on standard output; the progress line shows the counter
-// of scanned links, the percent and the URL of the row just finished.
-class WebScanPrinter : public WebScanObserver {
-public:
-    void OnMessage(const std::string& text) override { PrintScanMessage(m_line, text); }
-    void OnFailure(const std::string&, const std::string& message) override {
-        PrintScanFailure(m_line, message);
-    }
-    void OnRowFinished(const WebRowProgress& progress) override {
-        m_line.Show(CreationCounterText(progress.counts.finishedRows, progress.counts.rows) + " " +
-                        PercentText(progress.percent) + progress.url.folder + progress.url.file,
-                    progress.percent == 100);
-    }
-    void OnRunning(bool running) override {
-        if (!running)
-            m_line.Clear();
-    }
-
-private:
-    ProgressLine m_line;
-};
 
 // --jobs N: a whole number from 1 to kMaxJobs.
 int ParseJobs(const std::string& text) {
@@ -79,15 +56,18 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     // A scan of an FLS, not of pasted links: the error-rate question applies.
     WebScanRequest request;
     request.path = state.FlsPath;
-    return ScanWebFile(state, request, settings, args.Has("--yes"), kName);
+    request.keepFls = args.Has("--check");
+    return ScanWebFile(state, request, settings, args.Has("--yes"), kName,
+                       {args.Has("--quiet"), args.Has("--json"), "scan"});
 }
 
 int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSettings& settings,
-                bool answerYes, const std::string& name) {
+                bool answerYes, const std::string& name, const WebScanOutput& output) {
     BatchHost host(std::string(), answerYes);
     host.SetMessagePrefix(name);
-    WebScanPrinter printer;
-    WebScan scan(state, host, printer);
+    FindingWriter writer(output.json);
+    WebScanReport report(writer, output.quiet);
+    WebScan scan(state, host, report);
     scan.SetProbeSettings(settings);
     // The signal's stop runs in the program's events, which get their turns between the waits.
     EventLoopTurns turns;
@@ -107,11 +87,21 @@ int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSe
         if (!ended)
             loop.exec();
     }
-    if (result.outcome != ScanOutcome::Done)
-        return CommandFailure(
-            name, ScanFailureText(result, result.rows, result.counters.ErrorCount,
-                                  PrintablePath(state.FlsPath), PrintablePath(state.LastScanLogPath()),
-                                  {"links had link errors",
-                                   "only web FLS files of type 1 or 4 can be scanned here", false}));
-    return result.counters.ErrorCount > 0 || result.counters.DiffCount > 0 ? 1 : 0;
+    // The findings once every row is done, also when the save then failed.
+    if (report.RowsDone())
+        report.WriteFindings(state.table, result.rows);
+    ScanSummary summary;
+    summary.command = output.command;
+    summary.rows = result.rows;
+    summary.check = request.keepFls;
+    if (result.outcome != ScanOutcome::Done) {
+        summary.problem = ScanFailureText(
+            result, result.rows, result.counters.ErrorCount, PrintablePath(state.FlsPath),
+            PrintablePath(state.LastScanLogPath()),
+            {"links had link errors", "only web FLS files of type 1 or 4 can be scanned here", false});
+        CommandFailure(name, summary.problem);
+        return EndScanReport(writer, output.quiet, state, result, summary, 2);
+    }
+    const int status = result.counters.ErrorCount > 0 || result.counters.DiffCount > 0 ? 1 : 0;
+    return EndScanReport(writer, output.quiet, state, result, summary, status);
 }

@@ -6,6 +6,7 @@
 #include "base/AppState.h"
 #include "cli/BatchHost.h"
 #include "cli/Commands.h"
+#include "cli/ShowJson.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainPanelModel.h"
 #include "fls/MainWindowLink.h"
@@ -31,15 +32,17 @@ constexpr ReportOption kReportOptions[] = {
 };
 
 void PrintHelp(std::FILE* out) {
-    std::fprintf(
-        out,
-        "usage: dovrex-cli show [--differences | --errors | --comments | --zero | --forced] FILE.fls\n"
-        "\n"
-        "Analyses the FLS file as the Main panel does and prints its facts and counts.\n"
-        "With a report option, prints instead the rows that report lists, one FLS row a line.\n"
-        "\"--\" takes the next argument as FILE.fls.\n"
-        "Exit status: 0 done; 2 the file cannot be analysed, --forced on a file that is not of\n"
-        "type 1, the arguments are wrong, or standard output could not be written.\n");
+    std::fprintf(out,
+                 "usage: dovrex-cli show [--differences | --errors | --comments | --zero | --forced] "
+                 "[--json] FILE.fls\n"
+                 "\n"
+                 "Analyses the FLS file as the Main panel does and prints its facts and counts.\n"
+                 "With a report option, prints instead the rows that report lists, one FLS row a line.\n"
+                 "--json writes JSON Lines instead: with a report option one object per row, then one\n"
+                 "summary object with the facts and counts (see the manual page).\n"
+                 "\"--\" takes the next argument as FILE.fls.\n"
+                 "Exit status: 0 done; 2 the file cannot be analysed, --forced on a file that is not of\n"
+                 "type 1, the arguments are wrong, or standard output could not be written.\n");
 }
 
 void PrintFacts(const MainPanelModel& model) {
@@ -70,6 +73,7 @@ int Usage(const char* problem) {
 int RunShow(int argc, char** argv) {
     std::optional<ReportKind> report;
     std::string path;
+    bool json = false;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -86,6 +90,12 @@ int RunShow(int argc, char** argv) {
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             PrintHelp(stdout);
             return 0;
+        }
+        if (std::strcmp(arg, "--json") == 0) {
+            if (json)
+                return Usage("option '--json' given twice");
+            json = true;
+            continue;
         }
         const ReportOption* option = nullptr;
         for (const auto& o : kReportOptions)
@@ -114,6 +124,16 @@ int RunShow(int argc, char** argv) {
     MainPanelModel model;
     MainPanelCore core(state, host, model, window);
     core.Browse();
+    if (json) {
+        int status = model.IntegrityState() == Integrity::SeemsOk ? 0 : 2;
+        // A report the file's type cannot have is refused, with the reason, as in text.
+        if (status == 0 && report == ReportKind::ForcedErrors && state.table.FlsType != 1) {
+            if (const std::optional<std::string> refused = NothingToShowStatus(*report, model, 4))
+                std::fprintf(stderr, "%s\n", refused->c_str());
+            status = 2;
+        }
+        return PrintShowJson(model, state.table, report, path, status);
+    }
     if (model.IntegrityState() != Integrity::SeemsOk)
         return 2;
     if (!report) {

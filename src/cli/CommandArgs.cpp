@@ -8,6 +8,30 @@
 
 #include "local/DigestPool.h"
 
+namespace {
+const KnownOption* FindLong(std::initializer_list<KnownOption> known, const std::string& name) {
+    for (const KnownOption& option : known)
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
+const KnownOption* FindShort(std::initializer_list<KnownOption> known, char letter) {
+    for (const KnownOption& option : known)
+        if (option.shortName == letter)
+            return &option;
+    return nullptr;
+}
+
+std::string Store(CommandArgs& args, const KnownOption& option, const std::string& value) {
+    const std::string key = option.name;
+    if (args.Has(key))
+        return "option '" + key + "' given twice";
+    args.options[key] = value;
+    return {};
+}
+}  // namespace
+
 std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownOption> known,
                              CommandArgs& args) {
     bool optionsEnd = false;
@@ -21,20 +45,41 @@ std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownO
             optionsEnd = true;
             continue;
         }
-        if (arg == "-h" || arg == "--help") {
+        if (arg == "--help") {
             args.help = true;
+            continue;
+        }
+        if (arg[1] != '-') {
+            // One or more letters; the first that takes a value ends the word.
+            for (std::size_t at = 1; at < arg.size(); ++at) {
+                const char letter = arg[at];
+                if (letter == 'h') {
+                    args.help = true;
+                    continue;
+                }
+                const KnownOption* option = FindShort(known, letter);
+                if (option == nullptr)
+                    return "unknown option '-" + std::string(1, letter) + "'";
+                std::string value;
+                if (option->takesValue) {
+                    if (at + 1 < arg.size())
+                        value = arg.substr(at + 1);
+                    else if (i + 1 < argc)
+                        value = argv[++i];
+                    else
+                        return "option '-" + std::string(1, letter) + "' needs a value";
+                    at = arg.size();
+                }
+                if (std::string problem = Store(args, *option, value); !problem.empty())
+                    return problem;
+            }
             continue;
         }
         const auto equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const KnownOption* option = nullptr;
-        for (const KnownOption& s : known)
-            if (name == s.name)
-                option = &s;
+        const KnownOption* option = FindLong(known, name);
         if (option == nullptr || (!option->takesValue && equals != std::string::npos))
             return "unknown option '" + arg + "'";
-        if (args.Has(name))
-            return "option '" + name + "' given twice";
         std::string value;
         if (option->takesValue) {
             if (equals != std::string::npos) {
@@ -45,8 +90,20 @@ std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownO
                 return "option '" + name + "' needs a value";
             }
         }
-        args.options[name] = value;
+        if (std::string problem = Store(args, *option, value); !problem.empty())
+            return problem;
     }
+    return {};
+}
+
+std::string ResolveShortOption(CommandArgs& args, const std::string& shortName, const std::string& longName) {
+    const auto it = args.options.find(shortName);
+    if (it == args.options.end())
+        return {};
+    if (args.Has(longName))
+        return "option '" + longName + "' given twice (" + shortName + " stands for it here)";
+    args.options[longName] = it->second;
+    args.options.erase(it);
     return {};
 }
 
@@ -90,7 +147,7 @@ std::string ThreadsOption(const CommandArgs& args, int& threads) {
 }
 
 std::string ThreadsHelp(std::size_t column) {
-    const std::string option = "  --threads N";
+    const std::string option = "  -j, --threads N";
     const std::string indent(std::max(column, option.size() + 1), ' ');
     return option + indent.substr(option.size()) +
            "digest up to N files, or N blocks of a large file, at once\n" + indent +

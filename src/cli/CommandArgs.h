@@ -8,10 +8,14 @@
 
 #include "base/AppState.h"
 
-// The options one subcommand knows; "-h" and "--help" are known to all.
+// The options one subcommand knows; "-h" and "--help" are known to all. An option given by its
+// short letter is kept under its long name. A name of one dash and one letter ("-j") declares a
+// letter that stands for different long options by context: the command resolves it (see
+// ResolveShortOption).
 struct KnownOption {
-    const char* name;  // "--base"
-    bool takesValue;   // "--base FOLDER" or "--base=FOLDER"
+    const char* name;    // "--base"
+    bool takesValue;     // "--base FOLDER" or "--base=FOLDER"
+    char shortName = 0;  // 'q' for "-q"; 0 when there is none
 };
 
 struct CommandArgs {
@@ -26,11 +30,18 @@ struct CommandArgs {
     }
 };
 
-// Splits a subcommand's arguments (argv[0] is the subcommand's name). Options may stand before
-// or after operands until "--"; a lone "-" is an operand. Returns the reason the arguments are
-// wrong (an unknown option, a missing value, an option given twice), or empty.
+// Splits a subcommand's arguments (argv[0] is the subcommand's name) as getopt_long does, without
+// reordering argv: options may stand before or after operands until "--"; a lone "-" is an
+// operand; short options bundle ("-qj4" is "-q -j 4"), and a short option's value follows it in
+// the same word ("-j4") or the next ("-j 4"); a long option's value follows "=" or is the next
+// word. Returns the reason the arguments are wrong (an unknown option, a missing value, an
+// option given twice), or empty.
 std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownOption> known,
                              CommandArgs& args);
+
+// Moves a context-dependent short option (such as "-j") to the long option it stands for here;
+// returns the reason when that long option was given too, empty otherwise.
+std::string ResolveShortOption(CommandArgs& args, const std::string& shortName, const std::string& longName);
 
 // A path as the program keeps paths: absolute (a relative one is taken from the current folder),
 // with "." and ".." resolved by name, so symbolic links on the way are kept. Empty stays empty.

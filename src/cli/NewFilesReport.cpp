@@ -5,10 +5,12 @@
 #include "base/PlainText.h"
 #include "cli/EscapedPath.h"
 #include "cli/LeftOutLine.h"
+#include "cli/MovedFinding.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
 #include "fls/ScanEnding.h"
+#include "local/FindNewFiles.h"
 #include "local/FollowMoves.h"
 #include "local/NewFilesWithMoves.h"
 
@@ -17,8 +19,8 @@ constexpr const char* kName = "dovrex-cli scan: ";
 
 // The moved rows as the FLS keeps them (FollowMoves), written when that changes the file; a
 // scanned log is never written over. False when the write failed (told on standard error).
-bool KeepMoves(AppState& state, const LocalScanResult& scan, const std::vector<MovedFile>& moves, bool follow,
-               const RunContext& context) {
+bool KeepMoves(AppState& state, LocalScanResult& scan, const std::vector<MovedFile>& moves, bool follow,
+               bool quiet, bool json, const RunContext& context) {
     if (moves.empty() || SameFile(state.FlsPath, state.LastScanLogPath()))
         return true;
     const AppliedMoves applied = ApplyMoves(state.table, moves, scan.baseFolder, follow, true);
@@ -35,7 +37,8 @@ bool KeepMoves(AppState& state, const LocalScanResult& scan, const std::vector<M
                      PrintablePath(state.FlsPath).c_str(), written.Error().cause.c_str());
         return false;
     }
-    if (follow) {
+    scan.flsRewritten = true;
+    if (follow && !quiet && !json) {
         const std::size_t followed = moves.size() - applied.unfollowed.size();
         std::printf("Followed %zu moved %s in %s.\n", followed, followed == 1 ? "file" : "files",
                     PrintablePath(state.FlsPath).c_str());
@@ -44,20 +47,20 @@ bool KeepMoves(AppState& state, const LocalScanResult& scan, const std::vector<M
 }
 }  // namespace
 
-int ReportNewFiles(AppState& state, const LocalScanResult& scan, const std::string& folder,
-                   const NewFilesReportOptions& options) {
+int ReportNewFiles(AppState& state, LocalScanResult& scan, const std::string& folder, FindingWriter& writer,
+                   bool quiet, const NewFilesReportOptions& options) {
     const std::string shown = WithTrailingSlash(folder);
     NewFilesWithMoves found;
     StopToken stop;
     const RunContext context{nullptr, &stop, options.pool};
     {
         StopOnSignal onSignal(stop);
-        const auto print = [&](const std::string& path) { std::printf("%s\n", PrintablePath(path).c_str()); };
+        const auto write = [&](const std::string& path) { writer.Write(NewFileFinding(path)); };
         if (options.moves)
             found = FindNewFilesAndMoves(state.table, scan.rows, scan.baseFolder, shown, state.FlsPath, true,
-                                         print, context);
+                                         write, context, options.moved);
         else
-            found.found = FindNewFiles(state.table, scan.rows, scan.baseFolder, shown, state.FlsPath, print,
+            found.found = FindNewFiles(state.table, scan.rows, scan.baseFolder, shown, state.FlsPath, write,
                                        RunContext{nullptr, &stop, nullptr});
     }
     FlushStandardOutput();
@@ -69,19 +72,18 @@ int ReportNewFiles(AppState& state, const LocalScanResult& scan, const std::stri
                      kName);
         return -1;
     }
-    if (options.moved)
-        options.moved(found.moves);
     for (const MovedFile& move : found.moves)
-        std::printf("moved: %s -> %s\n", PrintablePath(move.oldPath).c_str(),
-                    PrintablePath(move.newPath).c_str());
-    std::printf("%s\n",
-                NewFilesLine(found.found.newFiles, PrintablePath(shown), found.found.newFiles).c_str());
-    FlushStandardOutput();
-    // What was below an unreadable folder went unseen: say which, and let the status tell.
+        writer.Write(MovedFinding(move));
+    if (!quiet && !writer.Json()) {
+        std::printf("%s\n",
+                    NewFilesLine(found.found.newFiles, PrintablePath(shown), found.found.newFiles).c_str());
+        FlushStandardOutput();
+    }
+    // What was below an unreadable folder went unseen, and the status tells of it.
     for (const LeftOutEntry& entry : found.found.leftOut)
-        if (entry.reason == LeftOutReason::UnreadableFolder)
-            std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
-    if (!KeepMoves(state, scan, found.moves, options.follow, context))
+        writer.WriteLeftOut(LeftOutFinding(entry), kName);
+    if (!options.keepFls &&
+        !KeepMoves(state, scan, found.moves, options.follow, quiet, writer.Json(), context))
         return -1;
     FlushStandardOutput();
     return found.found.newFiles > 0 || !found.moves.empty() || HasUnreadableFolder(found.found) ? 1 : 0;

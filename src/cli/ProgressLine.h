@@ -16,6 +16,11 @@ public:
     void Show(const std::string& text, bool force = false);
     // Erases the line, so that other output starts at the left margin.
     void Clear();
+    // Never draws again (--quiet).
+    void Disable() {
+        Clear();
+        m_enabled = false;
+    }
 
 private:
     bool m_enabled;

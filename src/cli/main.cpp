@@ -30,7 +30,7 @@ void PrintUsage(std::FILE* out) {
         std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
     std::fprintf(out,
                  "\nRun 'dovrex-cli COMMAND --help' for a command's options,\n"
-                 "'dovrex-cli --version' for the version.\n"
+                 "'dovrex-cli --version' (or -V) for the version.\n"
                  "\nExit status: 0 done, and for scan and links no difference and no error; 1 the\n"
                  "scan found differences or errors, new files were found (new, scan --new-files),\n"
                  "create left entries out, or dvxn could not measure a file; 2 the command failed or\n"
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return Finish("", 0);
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
+    if (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0) {
         std::printf("dovrex-cli %s\n", DOVREX_VERSION);
         return Finish("", 0);
     }

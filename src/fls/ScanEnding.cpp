@@ -45,6 +45,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 SaveChoice DecideSave(const SaveFacts& facts, const std::function<bool()>& changed) {
     if (facts.quick)
         return SaveChoice::QuickCheck;
+    if (facts.keepFls)
+        return SaveChoice::KeepFls;
     if (facts.checkedFlsPath == facts.logPath || SameFile(facts.flsPath, facts.logPath))
         return SaveChoice::ScannedLog;
     return changed() ? SaveChoice::Rewrite : SaveChoice::NoChanges;
@@ -117,6 +119,9 @@ bool ScanEnding::Save(ScanEndResult& result, const ScanFinish& finish) {
     switch (DecideSave(finish.save, finish.changed)) {
         case SaveChoice::QuickCheck:
             m_sink.OnMessage(kQuickModeMessage);
+            return true;
+        case SaveChoice::KeepFls:
+            m_sink.OnMessage(kKeptFlsMessage);
             return true;
         case SaveChoice::ScannedLog:
             m_sink.OnMessage(kScannedLogMessage);

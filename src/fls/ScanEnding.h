@@ -12,6 +12,7 @@ inline constexpr const char* kSaveCanceledMessage =
     "Saving the resulting FLS file and log was canceled on your request.";
 inline constexpr const char* kQuickModeMessage = "No output file!";
 inline constexpr const char* kScannedLogMessage = "You have scanned a log file!";
+inline constexpr const char* kKeptFlsMessage = "Checked only: the FLS file is left as it was.";
 inline constexpr const char* kNoChangesMessage =
     "There haven't been the changes. No need for output file to be overwritten!";
 
@@ -46,6 +47,7 @@ enum class ScannedItems { Files, Links };
 
 enum class SaveChoice {
     QuickCheck,  // a size-only check never writes the FLS
+    KeepFls,     // a check that reports without accepting: the log is written, never the FLS
     ScannedLog,  // the FLS is the log just written: writing the table over it would destroy it
     NoChanges,
     Rewrite,
@@ -56,6 +58,7 @@ struct SaveFacts {
     std::string checkedFlsPath;  // the file checked on the Main panel
     std::string flsPath;         // the file scanned
     std::string logPath;         // the last-scan log, already written
+    bool keepFls = false;        // report only: the fresh values are not accepted into the FLS
 };
 
 // What the save does. changed (asked only when it matters) tells whether any row differs from

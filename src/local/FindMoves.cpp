@@ -73,7 +73,6 @@ bool MoveFinder::TakeCandidate(const std::string& path) {
 }
 
 std::vector<MovedFile> MoveFinder::Pair(const RunContext& context) {
-    m_unpaired.clear();
     const int count = static_cast<int>(m_candidates.size());
     // For each candidate the missing rows it matches, and for each missing row how many match it.
     std::vector<std::vector<std::size_t>> matches(m_candidates.size());
@@ -103,10 +102,8 @@ std::vector<MovedFile> MoveFinder::Pair(const RunContext& context) {
     }
     std::vector<MovedFile> moves;
     for (std::size_t c = 0; c < m_candidates.size(); ++c) {
-        if (matches[c].size() != 1 || matchedBy[matches[c].front()] != 1) {
-            m_unpaired.push_back(m_candidates[c]);
+        if (matches[c].size() != 1 || matchedBy[matches[c].front()] != 1)
             continue;
-        }
         const Missing& row = m_missing[matches[c].front()];
         moves.push_back({row.row, row.path, m_candidates[c], row.size, row.dvxn});
     }

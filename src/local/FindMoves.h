@@ -42,9 +42,6 @@ public:
     std::vector<MovedFile> Pair(const RunContext& context = {});
     bool Stopped() const { return m_stopped; }
 
-    // The candidates Pair found no move for, in the walk's order: new files after all.
-    const std::vector<std::string>& Unpaired() const { return m_unpaired; }
-
 private:
     struct Missing {
         int row = 0;
@@ -56,6 +53,5 @@ private:
     std::vector<Missing> m_missing;
     std::map<std::string, std::vector<std::size_t>> m_bySize;  // size -> indexes into m_missing
     std::vector<std::string> m_candidates;
-    std::vector<std::string> m_unpaired;
     bool m_stopped = false;
 };

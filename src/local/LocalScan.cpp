@@ -103,7 +103,7 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     ScanFinish finish;
     finish.rows = rows;
     finish.errorCount = result.errorCount;
-    finish.save = {quick, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath()};
+    finish.save = {quick, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath(), m_keepFls};
     finish.table = &table;
     finish.context = m_context;
     finish.changed = [&] { return result.diffCount > 0 || ChangedSinceLoad(table, rows, m_context); };

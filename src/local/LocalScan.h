@@ -61,6 +61,8 @@ public:
     LocalScan(AppState& state, Host& host, LocalScanObserver& observer, const RunContext& context = {});
 
     LocalScanResult Run(bool quick);
+    // Report without accepting: the log is written, the FLS never (a check from a timer).
+    void KeepFls(bool keep) { m_keepFls = keep; }
     // The Stop button: the scan ends at its next test without writing anything.
     void Stop();
 
@@ -78,4 +80,5 @@ private:
     RunContext m_context;
     std::vector<int> m_logList;
     bool m_rowsRunning = false;
+    bool m_keepFls = false;
 };

@@ -1,17 +1,26 @@
 #include "local/NewFilesWithMoves.h"
 
+#include <unordered_set>
+
 NewFilesWithMoves FindNewFilesAndMoves(const FlsTable& table, int rows, const std::string& baseFolder,
                                        const std::string& folder, const std::string& excludePath,
                                        bool scanned,
                                        const std::function<void(const std::string& path)>& onNew,
-                                       const RunContext& context) {
+                                       const RunContext& context,
+                                       const std::function<void(const std::vector<MovedFile>&)>& onMoves) {
     NewFilesWithMoves result;
     MoveFinder finder(table, rows, baseFolder, scanned);
+    // Any new file may be a moved one while a row's file is missing: the new files wait for the
+    // pairing, and come after it in the walk's order. Without a missing row nothing waits.
+    const bool wait = finder.HasMissingRows();
+    std::vector<std::string> waiting;
     result.found = FindNewFiles(
         table, rows, baseFolder, folder, excludePath,
         [&](const std::string& path) {
-            if (!finder.TakeCandidate(path))
-                onNew(path);
+            if (!wait)
+                return onNew(path);
+            finder.TakeCandidate(path);
+            waiting.push_back(path);
         },
         context);
     if (result.found.outcome == NewFilesOutcome::Stopped)
@@ -21,8 +30,14 @@ NewFilesWithMoves FindNewFilesAndMoves(const FlsTable& table, int rows, const st
         result.found.outcome = NewFilesOutcome::Stopped;
         return result;
     }
-    for (const std::string& path : finder.Unpaired())
-        onNew(path);
+    if (onMoves)
+        onMoves(result.moves);
+    std::unordered_set<std::string> moved;
+    for (const MovedFile& move : result.moves)
+        moved.insert(move.newPath);
+    for (const std::string& path : waiting)
+        if (moved.count(path) == 0)
+            onNew(path);
     result.found.newFiles -= static_cast<int>(result.moves.size());
     return result;
 }

@@ -14,14 +14,13 @@ struct NewFilesWithMoves {
 };
 
 // FindNewFiles, pairing the new files with the rows whose file is missing (MoveFinder; scanned as
-// there). onNew gets every new file that is no moved file: most as the walk meets them, those of
-// a missing row's size once the pairing after the walk has found no move for them. The
-// context's pool digests the candidates and its stop ends the walk and the pairing alike.
-NewFilesWithMoves FindNewFilesAndMoves(const FlsTable& table, int rows, const std::string& baseFolder,
-                                       const std::string& folder, const std::string& excludePath,
-                                       bool scanned,
-                                       const std::function<void(const std::string& path)>& onNew,
-                                       const RunContext& context = {});
+// there). onNew gets every new file that is no moved file, in the walk's order: as the walk meets
+// them when no row's file is missing, otherwise after the pairing, once onMoves has been told the
+// moves. The context's pool digests the candidates and its stop ends the walk and the pairing.
+NewFilesWithMoves FindNewFilesAndMoves(
+    const FlsTable& table, int rows, const std::string& baseFolder, const std::string& folder,
+    const std::string& excludePath, bool scanned, const std::function<void(const std::string& path)>& onNew,
+    const RunContext& context = {}, const std::function<void(const std::vector<MovedFile>&)>& onMoves = {});
 
 // What the local scan panel shows with moves: SummariseNewFiles (the new files counted and the
 // first `listed` kept) and the moves among them.

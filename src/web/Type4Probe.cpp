@@ -52,6 +52,18 @@ bool NeedsEscape(unsigned char c) {
 
 }  // namespace
 
+std::string Type4ErrorCause(const ProbeState& state) {
+    if (state.OverTime)
+        return "over the time cap";
+    if (state.Port == 0)
+        return "no valid port";
+    if (state.Status >= 400)
+        return "HTTP " + std::to_string(state.Status);
+    if (state.Status > 0)
+        return "size beyond 64 bits (HTTP " + std::to_string(state.Status) + ")";
+    return "no response";
+}
+
 void ResetProbe(ProbeState& state) {
     std::string result = std::move(state.ProbeResult);
     state = ProbeState{};

@@ -56,6 +56,9 @@ struct Type4Options {
     std::chrono::milliseconds maxTime = kType4MaxTimeDefault;
 };
 
+// Why a finished probe reads "ERROR", in words: "HTTP 404", "over the time cap" or "no response".
+std::string Type4ErrorCause(const ProbeState& state);
+
 // Resets every field but ProbeResult to its default.
 void ResetProbe(ProbeState& state);
 // Fills Scheme, Port and HostPath from an item. False when the item names a port above 65535

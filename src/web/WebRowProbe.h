@@ -34,6 +34,8 @@ struct WebRowOutcome {
     bool application = false;
     // The URL labels of the row; none keeps the labels of the row recorded before.
     std::optional<UrlLabels> labels;
+    // Why the size is "ERROR": "HTTP 404", "over the time cap", "no response"; empty otherwise.
+    std::string cause;
 };
 
 // What a probe tells the scan, from the event loop, as it happens.

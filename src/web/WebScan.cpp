@@ -277,6 +277,7 @@ void WebScan::RecordOutcome(const Ready& ready) {
     if (outcome.size == kErrorMarker) {
         ++m_counters.ErrorCount;
         m_counters.LogList.push_back(outcome.row);
+        m_observer.OnLinkError(outcome.row, table.Item[r], outcome.cause);
     } else if (outcome.size == kForcedErrorMarker) {
         ++m_counters.ForcedCount;
         m_counters.LogList.push_back(outcome.row);
@@ -342,7 +343,8 @@ void WebScan::FinishRows() {
     finish.rows = rows;
     finish.errorCount = m_counters.ErrorCount;
     finish.askBeforeSaving = m_request.askBeforeSaving;
-    finish.save = {false, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath()};
+    finish.save = {false, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath(),
+                   m_request.keepFls};
     finish.table = &m_state.table;
     finish.context = m_context;
     finish.changed = [this, rows] {

@@ -26,6 +26,9 @@ public:
     virtual void OnReset() {}
     // A row has finished: the counters, the percent and the row's URL.
     virtual void OnRowFinished(const WebRowProgress& /*progress*/) {}
+    // Row row's link is a link error ("ERROR" in the FLS and the log), for this cause (empty when
+    // the probe knows none).
+    virtual void OnLinkError(int /*row*/, const std::string& /*item*/, const std::string& /*cause*/) {}
     // The scan is over; View log and View output come on when the outcome is Done.
     virtual void OnFinished(const WebScanResult& /*result*/) {}
 };

@@ -10,4 +10,6 @@ struct WebScanRequest {
     bool fromClipboard = false;
     // More than half of the links failed: ask before saving.
     bool askBeforeSaving = true;
+    // Report without accepting: the log is written, the FLS never.
+    bool keepFls = false;
 };

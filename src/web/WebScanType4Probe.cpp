@@ -24,5 +24,7 @@ void WebScanType4Probe::Finished(Type4Outcome done) {
     outcome.size = done.state.ProbeResult;
     const ProbeState& s = done.state;
     outcome.labels = Type4UrlLabels(s.Scheme, s.Host, s.Port, s.Path);
+    if (outcome.size == "ERROR")
+        outcome.cause = Type4ErrorCause(s);
     ReportFinished(std::move(outcome));
 }

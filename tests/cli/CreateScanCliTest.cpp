@@ -247,7 +247,8 @@ TEST_F(CreateScanCliTest, ScanExitStatusAndMessagesFollowTheFiles) {
 
     r = Run({"scan", fls});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, loaded + logLine(1) + changed);
+    EXPECT_EQ(r.out, loaded + "changed: " + dir.File("tree/a.txt") + " (content, same size 3)\n" +
+                         logLine(1) + changed + "1 changed.\n");
     EXPECT_NE(TempDir::Read(fls), created);
     // Columns 2 and 3 now differ, so the next scan rewrites the file once more without a difference.
     r = Run({"scan", fls});
@@ -264,8 +265,12 @@ TEST_F(CreateScanCliTest, ScanExitStatusAndMessagesFollowTheFiles) {
     std::filesystem::remove(dir.File("tree/a.txt"));
     r = Run({"scan", "--quick", fls});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, loaded + "File error: " + dir.File("tree/a.txt") + " (no such file)\n" + logLine(2) +
-                         "No output file!\n");
+    // Each finding as its row is done, in the list's order; the counts after the scan's messages.
+    EXPECT_TRUE(r.out.starts_with(loaded)) << r.out;
+    EXPECT_TRUE(r.out.ends_with(logLine(2) + "No output file!\n1 changed, 1 error.\n")) << r.out;
+    for (const std::string& finding : {"changed: " + dir.File("tree/b.txt") + " (size 2 -> 0)\n",
+                                       "error: " + dir.File("tree/a.txt") + " (no such file)\n"})
+        EXPECT_NE(r.out.find(finding), std::string::npos) << r.out;
     EXPECT_EQ(TempDir::Read(fls), before);
     const std::string log = TempDir::Read(CliLog());
     EXPECT_NE(log.find(LogHead(2, 2, 1, 4)), std::string::npos) << log;
@@ -343,7 +348,7 @@ TEST_F(CreateScanCliTest, FileErrorsNameTheirCause) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.err, "");
     const auto named = [&](const std::string& rel, const std::string& cause) {
-        return "File error: " + dir.File("tree/" + rel) + " (" + cause + ")\n";
+        return "error: " + dir.File("tree/" + rel) + " (" + cause + ")\n";
     };
     for (const std::string& line :
          {named("b.txt", "no such file"), named("locked.txt", "permission denied"),

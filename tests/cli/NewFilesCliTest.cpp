@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -152,12 +155,16 @@ TEST_F(NewFilesCliTest, ScanWithNewFilesWritesWhatTheScanAloneWritesThenListsThe
     dir.Write("abs.fls", created);
     const Outcome both = Cli({"scan", "--new-files", tree, fls});
     EXPECT_EQ(both.status, 1) << both.err;
-    const std::string missing = "File error: " + tree + "sub/b.txt (no such file)\n";
-    std::string scanLines = alone.out;
+    // The new files and the move follow the scan's findings and messages, then the counts of
+    // all; the moved row's error is told as the move.
+    const std::string aloneCounts = "1 error.\n";
+    ASSERT_TRUE(alone.out.ends_with(aloneCounts)) << alone.out;
+    const std::string missing = "error: " + tree + "sub/b.txt (no such file)\n";
+    std::string scanLines = alone.out.substr(0, alone.out.size() - aloneCounts.size());
     ASSERT_NE(scanLines.find(missing), std::string::npos) << scanLines;
     scanLines.erase(scanLines.find(missing), missing.size());
-    EXPECT_EQ(both.out, scanLines + tree + "c.txt\nmoved: " + tree + "sub/b.txt -> " + tree +
-                            "sub/b2.txt\n1 new file found below " + tree + ".\n");
+    EXPECT_EQ(both.out, scanLines + "new: " + tree + "c.txt\nmoved: " + tree + "sub/b.txt -> " + tree +
+                            "sub/b2.txt\n1 new file found below " + tree + ".\n1 new, 1 moved.\n");
     EXPECT_EQ(Log(), aloneLog);
     EXPECT_EQ(TempDir::Read(fls), aloneFls);
 
@@ -181,7 +188,7 @@ TEST_F(NewFilesCliTest, NewFilesWithBackslashesArePrintedEscaped) {
     EXPECT_EQ(r.out, line);
     const Outcome scan = Cli({"scan", "--new-files", tree, dir.File("abs.fls")});
     EXPECT_EQ(scan.status, 1) << scan.err;
-    EXPECT_NE(scan.out.find("\n" + line), std::string::npos) << scan.out;
+    EXPECT_NE(scan.out.find("\nnew: " + line), std::string::npos) << scan.out;
 }
 
 // A name no row can hold is a new file all the same: printed escaped, counted, status 1; --add
@@ -199,8 +206,9 @@ TEST_F(NewFilesCliTest, UnnameableFilesAreNewButGetNoRow) {
     EXPECT_EQ(r.err, "");
     const Outcome scan = Cli({"scan", "--new-files", tree, fls});
     EXPECT_EQ(scan.status, 1) << scan.err;
-    EXPECT_NE(scan.out.find("\n" + lines[0] + lines[1] + "2 new files found below " + tree + ".\n"),
-              std::string::npos)
+    EXPECT_NE(
+        scan.out.find("\nnew: " + lines[0] + "new: " + lines[1] + "2 new files found below " + tree + ".\n"),
+        std::string::npos)
         << scan.out;
     EXPECT_EQ(scan.err, "");
 
@@ -275,8 +283,9 @@ TEST_F(NewFilesCliTest, MovesAreReportedOnEveryScanUntilFollowed) {
             SCOPED_TRACE(run);
             const Outcome r = Cli(args);
             EXPECT_EQ(r.status, 1) << r.err;
-            EXPECT_TRUE(r.out.ends_with(moved + "No new files found below " + tree + ".\n")) << r.out;
-            EXPECT_EQ(r.out.find("File error:"), std::string::npos) << r.out;
+            EXPECT_TRUE(r.out.ends_with(moved + "No new files found below " + tree + ".\n1 moved.\n"))
+                << r.out;
+            EXPECT_EQ(r.out.find("error:"), std::string::npos) << r.out;
             EXPECT_EQ(r.err, "");
             // The row stays an error in the FLS and the log, with its values kept beside it.
             EXPECT_NE(TempDir::Read(c.fls).find(Q({c.oldItem, "ERROR", "3", "ERROR", kAbc})),
@@ -290,7 +299,8 @@ TEST_F(NewFilesCliTest, MovesAreReportedOnEveryScanUntilFollowed) {
         const Outcome followed = Cli(args);
         EXPECT_EQ(followed.status, 1) << followed.err;
         EXPECT_NE(followed.out.find(moved), std::string::npos) << followed.out;
-        EXPECT_TRUE(followed.out.ends_with("Followed 1 moved file in " + c.fls + ".\n")) << followed.out;
+        EXPECT_TRUE(followed.out.ends_with("Followed 1 moved file in " + c.fls + ".\n1 moved.\n"))
+            << followed.out;
         const std::string fls = TempDir::Read(c.fls);
         EXPECT_NE(fls.find(Q({c.newItem, "3", "3", kAbc, kAbc})), std::string::npos) << fls;
         EXPECT_EQ(fls.find("\"" + c.oldItem + "\""), std::string::npos) << fls;
@@ -340,6 +350,7 @@ TEST_F(NewFilesCliTest, FollowMovesIsRefusedWhereNothingAcceptsTheMoves) {
     const std::vector<std::string> refused[] = {
         {"scan", "--follow-moves", fls},
         {"scan", "--follow-moves", "--quick", "--new-files", tree, fls},
+        {"scan", "--follow-moves", "--check", "--new-files", tree, fls},
         {"new", "--follow-moves", tree, fls},
     };
     for (const auto& args : refused) {
@@ -353,9 +364,9 @@ TEST_F(NewFilesCliTest, FollowMovesIsRefusedWhereNothingAcceptsTheMoves) {
     // A quick check reads no contents: the file error and the new file, as they are.
     const Outcome quick = Cli({"scan", "--quick", "--new-files", tree, fls});
     EXPECT_EQ(quick.status, 1);
-    EXPECT_NE(quick.out.find("File error: " + tree + "a.txt (no such file)\n"), std::string::npos)
+    EXPECT_NE(quick.out.find("error: " + tree + "a.txt (no such file)\n"), std::string::npos) << quick.out;
+    EXPECT_NE(quick.out.find("new: " + tree + "z.txt\n1 new file found below"), std::string::npos)
         << quick.out;
-    EXPECT_NE(quick.out.find(tree + "z.txt\n1 new file found below"), std::string::npos) << quick.out;
     EXPECT_EQ(quick.out.find("moved:"), std::string::npos) << quick.out;
 
     // A scan that saves nothing looks for no new files: its file errors come where they always did.
@@ -363,8 +374,42 @@ TEST_F(NewFilesCliTest, FollowMovesIsRefusedWhereNothingAcceptsTheMoves) {
     const Outcome canceled = Cli({"scan", "--new-files", tree, fls});
     EXPECT_EQ(canceled.status, 2);
     EXPECT_NE(
-        canceled.out.find("File error: " + tree + "a.txt (no such file)\nFile error: " + tree +
+        canceled.out.find("error: " + tree + "a.txt (no such file)\nerror: " + tree +
                           "sub/b.txt (no such file)\nSaving the resulting FLS file and log was canceled"),
         std::string::npos)
         << canceled.out;
+}
+
+// In JSON a move is one object with both paths and the values the row and the file share; a
+// check tells it and leaves the list alone.
+TEST_F(NewFilesCliTest, AMoveInJsonNamesBothPathsAndACheckWritesNothing) {
+    const std::string fls = dir.File("abs.fls");
+    const std::string before = TempDir::Read(fls);
+    std::filesystem::rename(tree + "a.txt", tree + "moved.txt");
+    const Outcome r = Cli({"scan", "--check", "--json", "--new-files", tree, fls});
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::vector<QJsonObject> lines;
+    for (std::size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        QJsonParseError error{};
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(r.out.substr(start, end - start)), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+        lines.push_back(document.object());
+    }
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    const QJsonObject& moved = lines[0];
+    EXPECT_EQ(moved.value("kind").toString(), "moved");
+    EXPECT_EQ(moved.value("path").toString().toStdString(), tree + "moved.txt");
+    EXPECT_EQ(moved.value("old_path").toString().toStdString(), tree + "a.txt");
+    EXPECT_EQ(moved.value("old_size").toInt(), 3);
+    EXPECT_EQ(moved.value("new_size").toInt(), 3);
+    EXPECT_EQ(moved.value("old_dvxn").toString().toStdString(), kAbc);
+    EXPECT_EQ(moved.value("new_dvxn").toString().toStdString(), kAbc);
+    EXPECT_TRUE(moved.value("cause").isNull());
+    const QJsonObject counts = lines[1].value("counts").toObject();
+    EXPECT_EQ(counts.value("moved").toInt(), 1);
+    EXPECT_EQ(counts.value("error").toInt(), 0);
+    EXPECT_EQ(counts.value("new").toInt(), 0);
+    EXPECT_FALSE(lines[1].value("fls_rewritten").toBool());
+    EXPECT_EQ(TempDir::Read(fls), before);
 }

@@ -1,0 +1,36 @@
+#include "cli/Finding.h"
+
+#include "cli/EscapedPath.h"
+
+const char* FindingKindName(FindingKind kind) {
+    switch (kind) {
+        case FindingKind::Changed:
+            return "changed";
+        case FindingKind::Error:
+            return "error";
+        case FindingKind::New:
+            return "new";
+        case FindingKind::LeftOut:
+            return "left-out";
+        case FindingKind::Moved:
+            return "moved";
+    }
+    return "";
+}
+
+std::string FindingText(const Finding& finding) {
+    if (finding.kind == FindingKind::Moved)
+        return "moved: " + PrintablePath(finding.oldPath) + " -> " + PrintablePath(finding.path);
+    // A URL is printed as it stands in the list; a file's path as every path is.
+    std::string text = std::string(FindingKindName(finding.kind)) + ": " +
+                       (finding.url ? finding.path : PrintablePath(finding.path));
+    if (finding.kind == FindingKind::Changed) {
+        if (finding.cause == "content")
+            text += " (content, same size " + finding.newSize + ")";
+        else
+            text += " (size " + finding.oldSize + " -> " + finding.newSize + ")";
+    } else if (!finding.cause.empty()) {
+        text += " (" + finding.cause + ")";
+    }
+    return text;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+// What an audit reports of one row, file or link, for people (one text line) and for machines
+// (one JSON object): the same facts in both.
+enum class FindingKind {
+    Changed,  // the size differs, or the size is the same and the content is not
+    Error,    // no size or no DVXN could be had (cause: why); a web link that failed
+    New,      // a file below the folder that no row names
+    LeftOut,  // an entry the walk could not look at or no row can hold (cause: why)
+    Moved,    // a row's missing file found again as a new file (path: where it is, oldPath: the row's)
+};
+
+struct Finding {
+    FindingKind kind = FindingKind::Changed;
+    std::string path;  // a file's path, or a link's URL (web); bytes as the system gives them
+    bool url = false;  // path is a web link
+    // The row's cells as the list held them (old) and as just measured (new); empty when the
+    // finding has none, "ERROR" when the cell says so.
+    std::string oldSize;
+    std::string newSize;
+    std::string oldDvxn;
+    std::string newDvxn;
+    // Changed: "size" or "content"; Error and LeftOut: the cause in words.
+    std::string cause;
+    std::string oldPath;  // Moved: where the row names the file
+};
+
+// A file below the folder that no row names.
+inline Finding NewFileFinding(const std::string& path) {
+    Finding finding;
+    finding.kind = FindingKind::New;
+    finding.path = path;
+    return finding;
+}
+
+// "changed", "error", "new", "left-out": the word that starts the text line and the JSON
+// object's "kind".
+const char* FindingKindName(FindingKind kind);
+
+// The text line, without its line break: the kind, the path escaped as the command line prints
+// paths, and what changed or why:
+//   changed: /d/a.txt (size 12 -> 14)
+//   changed: /d/b.txt (content, same size 12)
+//   error: /d/c.txt (no such file)
+//   new: /d/e.txt
+//   moved: /d/f.txt -> /d/g/f.txt
+std::string FindingText(const Finding& finding);

@@ -1,0 +1,88 @@
+#include "cli/FindingWriter.h"
+
+#include <cstdio>
+
+#include "cli/EscapedPath.h"
+#include "cli/JsonLines.h"
+#include "cli/ProgressLine.h"
+#include "cli/StandardOutput.h"
+
+QJsonObject FindingJson(const Finding& finding) {
+    QJsonObject object;
+    object.insert("kind", FindingKindName(finding.kind));
+    PutName(object, finding.url ? "url" : "path", finding.path);
+    if (finding.kind == FindingKind::Moved)
+        PutName(object, "old_path", finding.oldPath);
+    object.insert("old_size", SizeValue(finding.oldSize));
+    object.insert("new_size", SizeValue(finding.newSize));
+    object.insert("old_dvxn", DvxnValue(finding.oldDvxn));
+    object.insert("new_dvxn", DvxnValue(finding.newDvxn));
+    object.insert(
+        "cause", finding.cause.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(TextValue(finding.cause)));
+    return object;
+}
+
+void FindingWriter::Write(const Finding& finding) {
+    switch (finding.kind) {
+        case FindingKind::Changed:
+            ++m_counts.changed;
+            break;
+        case FindingKind::Error:
+            ++m_counts.errors;
+            break;
+        case FindingKind::New:
+            ++m_counts.newFiles;
+            break;
+        case FindingKind::LeftOut:
+            ++m_counts.leftOut;
+            break;
+        case FindingKind::Moved:
+            ++m_counts.moved;
+            break;
+    }
+    if (m_json) {
+        PrintJsonLine(FindingJson(finding));
+        return;
+    }
+    if (m_progress != nullptr)
+        m_progress->Clear();
+    std::printf("%s\n", FindingText(finding).c_str());
+    FlushStandardOutput();
+}
+
+void FindingWriter::WriteLeftOut(const Finding& finding, const std::string& prefix) {
+    if (m_json)
+        return Write(finding);
+    ++m_counts.leftOut;
+    if (m_progress != nullptr)
+        m_progress->Clear();
+    std::fprintf(stderr, "%sleft out: %s: %s\n", prefix.c_str(), PrintablePath(finding.path).c_str(),
+                 finding.cause.c_str());
+}
+
+std::string FindingWriter::CountsText() const {
+    if (m_counts.Total() == 0)
+        return "No findings.";
+    std::string text;
+    const auto add = [&text](int count, const std::string& one, const std::string& many) {
+        if (count == 0)
+            return;
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + (count == 1 ? one : many);
+    };
+    add(m_counts.changed, "changed", "changed");
+    add(m_counts.errors, "error", "errors");
+    add(m_counts.newFiles, "new", "new");
+    add(m_counts.moved, "moved", "moved");
+    add(m_counts.leftOut, "left out", "left out");
+    return text + ".";
+}
+
+QJsonObject FindingWriter::CountsJson() const {
+    QJsonObject counts;
+    counts.insert("changed", m_counts.changed);
+    counts.insert("error", m_counts.errors);
+    counts.insert("new", m_counts.newFiles);
+    counts.insert("left-out", m_counts.leftOut);
+    counts.insert("moved", m_counts.moved);
+    return counts;
+}

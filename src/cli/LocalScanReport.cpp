@@ -1,0 +1,85 @@
+#include "cli/LocalScanReport.h"
+
+#include <algorithm>
+
+#include "cli/ScanMessage.h"
+#include "local/ProgressText.h"
+
+LocalScanReport::LocalScanReport(const FlsTable& table, FindingWriter& writer, bool quiet, bool quick)
+    : m_table(table), m_writer(writer), m_quiet(quiet), m_quick(quick) {
+    if (quiet)
+        m_line.Disable();
+    m_writer.SetProgressLine(&m_line);
+}
+
+void LocalScanReport::OnMessage(const std::string& text) {
+    // Standard output holds JSON alone in that form; quiet keeps the findings only.
+    if (!m_quiet && !m_writer.Json())
+        PrintScanMessage(m_line, text);
+}
+
+void LocalScanReport::OnFailure(const std::string&, const std::string& message) {
+    PrintScanFailure(m_line, message);
+}
+
+void LocalScanReport::OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) {
+    m_row = row;
+    m_path = folder + name;
+    m_fault.reset();
+    Draw(row, rows, row == 0);
+}
+
+void LocalScanReport::OnFileError(const std::string& path, const FileFault& fault) {
+    m_path = path;
+    m_fault = fault;
+}
+
+void LocalScanReport::OnRowDone(const ScanRowProgress& progress) {
+    m_percent = progress.percent;
+    const auto r = static_cast<std::size_t>(m_row);
+    if (m_row >= 0 && r < m_table.Item.size() && !IsCommentItem(m_table.Item[r])) {
+        Finding finding;
+        finding.path = m_path;
+        finding.oldSize = m_table.NewSize[r];
+        finding.oldDvxn = m_table.NewDvxn[r];
+        finding.newSize = m_table.OldSize[r];
+        finding.newDvxn = m_table.OldDvxn[r];
+        if (m_fault) {
+            finding.kind = FindingKind::Error;
+            finding.cause = FileFaultText(*m_fault);
+            if (m_holdMissing && m_fault->code == FileFaultCode::Missing)
+                m_held.push_back(finding);
+            else
+                m_writer.Write(finding);
+        } else if (finding.oldSize != finding.newSize) {
+            finding.cause = "size";
+            m_writer.Write(finding);
+        } else if (!m_quick && finding.oldDvxn != finding.newDvxn) {
+            finding.cause = "content";
+            m_writer.Write(finding);
+        }
+    }
+    Draw(progress.rowsDone, progress.rows, progress.rowsDone == progress.rows);
+}
+
+void LocalScanReport::OnRunning(bool running) {
+    if (!running)
+        m_line.Clear();
+}
+
+void LocalScanReport::ReleaseMissing(const std::vector<MovedFile>& moves) {
+    for (const Finding& finding : m_held)
+        if (std::none_of(moves.begin(), moves.end(),
+                         [&](const MovedFile& move) { return move.oldPath == finding.path; }))
+            m_writer.Write(finding);
+    m_held.clear();
+}
+
+void LocalScanReport::OnStatus(const std::string& status) {
+    if (status != "Scanning..." && status != "Done.")
+        ReleaseMissing({});
+}
+
+void LocalScanReport::Draw(int done, int rows, bool force) {
+    m_line.Show(CreationCounterText(done, rows) + " " + PercentText(m_percent) + " " + m_path, force);
+}

@@ -1,0 +1,77 @@
+#include "cli/WebScanReport.h"
+
+#include "cli/ScanMessage.h"
+#include "cli/ShownUrl.h"
+#include "fls/FlsRowRules.h"
+#include "local/ProgressText.h"
+
+namespace {
+// The cell's decimal number without leading zeros, as the web scan compares sizes.
+std::string NumericValue(const std::string& cell) {
+    std::size_t end = 0;
+    while (end < cell.size() && cell[end] >= '0' && cell[end] <= '9')
+        ++end;
+    std::size_t begin = 0;
+    while (begin < end && cell[begin] == '0')
+        ++begin;
+    return cell.substr(begin, end - begin);
+}
+}  // namespace
+
+WebScanReport::WebScanReport(FindingWriter& writer, bool quiet) : m_writer(writer), m_quiet(quiet) {
+    if (quiet)
+        m_line.Disable();
+    m_writer.SetProgressLine(&m_line);
+}
+
+void WebScanReport::OnMessage(const std::string& text) {
+    if (!m_quiet && !m_writer.Json())
+        PrintScanMessage(m_line, text);
+}
+
+void WebScanReport::OnFailure(const std::string&, const std::string& message) {
+    PrintScanFailure(m_line, message);
+}
+
+void WebScanReport::OnRowFinished(const WebRowProgress& progress) {
+    m_rowsDone = progress.counts.finishedRows == progress.counts.rows;
+    m_line.Show(CreationCounterText(progress.counts.finishedRows, progress.counts.rows) + " " +
+                    PercentText(progress.percent) + ShownUrl(progress.url.folder + progress.url.file),
+                progress.percent == 100);
+}
+
+void WebScanReport::OnLinkError(int row, const std::string&, const std::string& cause) {
+    m_causes[row] = cause;
+}
+
+void WebScanReport::OnRunning(bool running) {
+    if (!running)
+        m_line.Clear();
+}
+
+void WebScanReport::WriteFindings(const FlsTable& table, int rows) {
+    for (int row = 0; row < rows && static_cast<std::size_t>(row) < table.Item.size(); ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        if (IsCommentItem(table.Item[r]))
+            continue;
+        Finding finding;
+        finding.url = true;
+        finding.path = ShownUrl(table.Item[r]);
+        // Until the FLS is written swapped, "new" holds the list's value and "old" the fresh one.
+        finding.oldSize = table.NewSize[r];
+        finding.newSize = table.OldSize[r];
+        if (finding.newSize == kErrorMarker) {
+            finding.kind = FindingKind::Error;
+            const auto cause = m_causes.find(row);
+            finding.cause = cause != m_causes.end() && !cause->second.empty() ? cause->second : "link error";
+        } else if (finding.newSize == kForcedErrorMarker) {
+            finding.kind = FindingKind::Error;
+            finding.cause = "forced error: no application";
+        } else if (NumericValue(finding.oldSize) != NumericValue(finding.newSize)) {
+            finding.cause = "size";
+        } else {
+            continue;
+        }
+        m_writer.Write(finding);
+    }
+}
