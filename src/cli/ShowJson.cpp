@@ -1,5 +1,6 @@
 #include "cli/ShowJson.h"
 
+#include "cli/CommandArgs.h"
 #include "cli/JsonLines.h"
 
 namespace {
@@ -64,7 +65,7 @@ int PrintShowJson(const MainPanelModel& model, const FlsTable& table, std::optio
         }
     }
     QJsonObject summary;
-    PutName(summary, "fls", fls);
+    PutName(summary, "fls", AbsolutePath(fls));
     summary.insert("report", report ? QJsonValue(ReportName(*report)) : QJsonValue(QJsonValue::Null));
     summary.insert("listed", report ? QJsonValue(listed) : QJsonValue(QJsonValue::Null));
     summary.insert("type", table.FlsType);

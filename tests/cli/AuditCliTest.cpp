@@ -256,6 +256,16 @@ TEST_F(AuditCliTest, WebCheckNamesTheCauseOfEachLinkError) {
     EXPECT_EQ(Text(lines[1], "cause"), "HTTP 404");
     EXPECT_EQ(lines[2].value("exit_status").toInt(), 1);
 
+    // links: the clipboard's rules, the same findings.
+    const Outcome links = RunCliProgram(DOVREX_CLI_PATH, {"links", "--json"}, home.Path(), {},
+                                        server.Url("/a.zip") + "\n" + server.Url("/gone.zip") + "\n");
+    EXPECT_EQ(links.status, 1) << links.err;
+    const std::vector<QJsonObject> linked = JsonLines(links.out);
+    ASSERT_EQ(linked.size(), 2u) << links.out;
+    EXPECT_EQ(Text(linked[0], "cause"), "HTTP 404");
+    EXPECT_EQ(Text(linked[1], "command"), "links");
+    EXPECT_EQ(linked[1].value("counts").toObject().value("error").toInt(), 1);
+
     const Outcome probe = Cli({"probe", "--json", server.Url("/a.zip"), server.Url("/gone.zip")});
     EXPECT_EQ(probe.status, 1);
     const std::vector<QJsonObject> probed = JsonLines(probe.out);
