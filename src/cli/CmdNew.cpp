@@ -11,6 +11,7 @@
 #include "cli/FindingWriter.h"
 #include "cli/JsonLines.h"
 #include "cli/LeftOutLine.h"
+#include "cli/MovedFinding.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
@@ -18,13 +19,16 @@
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 #include "local/FindNewFiles.h"
+#include "local/FollowMoves.h"
+#include "local/NewFilesWithMoves.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli new: ";
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
-                 "usage: dovrex-cli new [--base FOLDER] [--add] [-q] [--json] FOLDER FILE.fls\n"
+                 "usage: dovrex-cli new [--base FOLDER] [--add [--follow-moves]] [-q] [--json]\n"
+                 "                      FOLDER FILE.fls\n"
                  "\n"
                  "Walks FOLDER as the creation does (each folder's files before those of its subfolders,\n"
                  "in the file system's listing order; hidden entries, links to folders and FIFOs left\n"
@@ -43,6 +47,10 @@ void PrintHelp(std::FILE* out) {
                  "                 FOLDER must be --base or below it); then says how many were added.\n"
                  "                 A read-only FILE.fls is refused before anything is done. A new\n"
                  "                 file no row can hold gets none: named on standard error.\n"
+                 "  --follow-moves with --add: a new file that is the file of a row whose file is\n"
+                 "                 missing (same size and DVXN, one match each way) is printed as\n"
+                 "                 \"moved: OLD -> NEW\" (JSON kind \"moved\") and its row names NEW from\n"
+                 "                 then on, keeping its values, instead of a row being added for it\n"
                  "  -q, --quiet    the new files alone, without the line that says how many were\n"
                  "                 added\n"
                  "  --json         write JSON Lines: one object per new file (kind \"new\") and per\n"
@@ -54,9 +62,10 @@ void PrintHelp(std::FILE* out) {
                  "A path holding a line break or a backslash is printed as md5sum prints it: \"\\n\",\n"
                  "\"\\\\\" and a backslash at the start of the line.\n"
                  "SIGINT or SIGTERM stops the walk; nothing is written then.\n"
-                 "Exit status: 0 no new file; 1 new files found (also when --add added them) or a folder\n"
-                 "could not be read; 2 failed or refused: one line on standard error, FILE.fls left as\n"
-                 "it was, or standard output could not be written; 130 stopped by SIGINT.\n");
+                 "Exit status: 0 no new file; 1 new files found (also when --add added them), moves\n"
+                 "followed, or a folder could not be read; 2 failed or refused: one line on standard\n"
+                 "error, FILE.fls left as it was, or standard output could not be written; 130\n"
+                 "stopped by SIGINT.\n");
 }
 
 // The reader's refusal as one line; empty when the rows were read.
@@ -93,8 +102,13 @@ bool Writable(const std::string& fls) {
 
 int RunNew(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(
-        argc, argv, {{"--base", true}, {"--add", false}, {"--quiet", false, 'q'}, {"--json", false}}, args);
+    const std::string problem = ParseCommandArgs(argc, argv,
+                                                 {{"--base", true},
+                                                  {"--add", false},
+                                                  {"--follow-moves", false},
+                                                  {"--quiet", false, 'q'},
+                                                  {"--json", false}},
+                                                 args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -110,10 +124,15 @@ int RunNew(int argc, char** argv) {
     if (args.Has("--base") && !IsFolder(base))
         return CommandFailure(kName, PrintablePath(args.Value("--base")) + ": not a folder");
     const std::string fls = AbsolutePath(args.operands[1]);
+    const bool follow = args.Has("--follow-moves");
+    if (follow && !args.Has("--add"))
+        return UsageError(kName, "--follow-moves needs --add");
 
     FlsTable table;
     // Only the items are compared: the other columns would cost time and memory for nothing.
-    const FlsResult read = ReadFls(table, fls, 0, kTypedFile, TableColumns::ItemsOnly);
+    // Following moves needs the rows' values, which tell a moved file.
+    const FlsResult read =
+        ReadFls(table, fls, 0, kTypedFile, follow ? TableColumns::All : TableColumns::ItemsOnly);
     if (const std::string unread = ReadProblem(read, table, PrintablePath(fls)); !unread.empty())
         return CommandFailure(kName, unread);
     if (table.FlsType == 3 && base.empty())
@@ -137,25 +156,47 @@ int RunNew(int argc, char** argv) {
     FindingWriter writer(args.Has("--json"));
     std::vector<std::string> added;
     NewFilesResult found;
+    std::vector<MovedFile> moves;
     {
         // Large files added are digested block by block on a pool of one worker per processor.
         const std::unique_ptr<DigestPool> pool = add ? MakeDigestPool(CoreCount()) : nullptr;
         StopToken stop;
         const RunContext context{nullptr, &stop, pool.get()};
         StopOnSignal onSignal(stop);
-        found = FindNewFiles(
-            table, rows, base, folder, fls,
-            [&](const std::string& path) {
-                if (writer.Json()) {
-                    writer.Write(NewFileFinding(path));
-                } else {
-                    std::fputs(PrintablePath(path).c_str(), stdout);
-                    std::fputc('\n', stdout);
-                }
-                if (add)
-                    added.push_back(path);
-            },
-            context);
+        const auto onNew = [&](const std::string& path) {
+            if (writer.Json()) {
+                writer.Write(NewFileFinding(path));
+            } else {
+                std::fputs(PrintablePath(path).c_str(), stdout);
+                std::fputc('\n', stdout);
+            }
+            if (add)
+                added.push_back(path);
+        };
+        if (follow) {
+            NewFilesWithMoves withMoves =
+                FindNewFilesAndMoves(table, rows, base, folder, fls, false, onNew, context);
+            found = std::move(withMoves.found);
+            moves = std::move(withMoves.moves);
+        } else {
+            found = FindNewFiles(table, rows, base, folder, fls, onNew, context);
+        }
+        for (const MovedFile& move : moves)
+            writer.Write(MovedFinding(move));
+        // The moved rows first, on their own: the rows added next are appended to what is on disk.
+        if (found.outcome == NewFilesOutcome::Done && !moves.empty()) {
+            const AppliedMoves applied = ApplyMoves(table, moves, base, true, false);
+            if (applied.changed) {
+                if (const FlsWriteResult written = WriteFls(table, rows, fls, false, context); !written)
+                    return CommandFailure(kName, "cannot write " + PrintablePath(fls) + ": " +
+                                                     written.Error().cause + "; nothing was changed");
+                // FOLDER is below --base, so every new place can be named.
+                const std::size_t followed = moves.size() - applied.unfollowed.size();
+                if (!args.Has("--quiet") && !writer.Json())
+                    std::printf("Followed %zu moved %s in %s.\n", followed, followed == 1 ? "file" : "files",
+                                PrintablePath(fls).c_str());
+            }
+        }
         // No row can hold these names: they are new files all the same, named below as not added.
         std::erase_if(added, [&](const std::string& path) {
             return std::find(found.unnameable.begin(), found.unnameable.end(), path) !=
@@ -167,7 +208,8 @@ int RunNew(int argc, char** argv) {
             if (count < 0)
                 return CommandFailure(
                     kName, stop.Requested() ? "stopped; nothing was added to " + PrintablePath(fls)
-                                            : "cannot write " + PrintablePath(fls) + "; nothing was added");
+                                            : "cannot write " + PrintablePath(fls) + "; nothing was added" +
+                                                  (moves.empty() ? "" : " (the moves were followed)"));
         }
     }
     FlushStandardOutput();
@@ -183,7 +225,7 @@ int RunNew(int argc, char** argv) {
             std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
                         PrintablePath(fls).c_str());
     }
-    const int status = found.newFiles > 0 || HasUnreadableFolder(found) ? 1 : 0;
+    const int status = found.newFiles > 0 || !moves.empty() || HasUnreadableFolder(found) ? 1 : 0;
     return NewSummary(writer, status, fls, folder,
                       add ? std::optional<std::size_t>(added.size()) : std::nullopt);
 }

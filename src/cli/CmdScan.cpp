@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/AppState.h"
 #include "base/WorkFolder.h"
@@ -27,7 +28,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(
         out,
         "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls\n"
-        "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER FILE.fls\n"
+        "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER\n"
+        "                       [--follow-moves] FILE.fls\n"
         "       dovrex-cli scan [--jobs N] [--max-time SECONDS] [--text-sizes-off] [--no-download] [--yes]\n"
         "                       [--fresh-connections] FILE.fls\n"
         "       dovrex-cli scan [--forced-errors] [--no-download] [--yes] FILE.fls\n"
@@ -56,7 +58,14 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "                 after the scan, list the files below FOLDER that no row names, one\n"
         "                 per line as \"new: PATH\", then the line \"N new files found below\n"
         "                 FOLDER.\"; entries left out are named on standard error as 'dovrex-cli\n"
-        "                 new' names them; the log and FILE.fls stay what the scan alone writes\n"
+        "                 new' names them; the log stays what the scan alone writes. A file\n"
+        "                 that no row names but that is the file of a row whose file is missing\n"
+        "                 (same size and DVXN, one match each way) is \"moved: OLD -> NEW\"\n"
+        "                 instead of its error and a new file; its row stays ERROR and keeps its\n"
+        "                 values, so it is reported as moved on every scan (not with --quick,\n"
+        "                 which reads no contents)\n"
+        "  --follow-moves with --new-files: the moved rows name the files' new places (type 3:\n"
+        "                 below --base) and keep their values, so the next scan is clean\n"
         "  -j, --jobs N   web: requests in flight at once, 1 to 64 (default 8); the log and\n"
         "                 FILE.fls are the same for every N, 1 asks one link after the other.\n"
         "                 -j N is --jobs for a web file and --threads for a local one\n"
@@ -91,7 +100,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  changed: /data/b.txt (content, same size 12)\n"
         "  error: /data/c.txt (no such file)       (web: HTTP 404, over the time cap...)\n"
         "  new: /data/d.txt                        (with --new-files)\n"
-        "  2 changed, 1 error, 1 new.\n"
+        "  moved: /data/e.txt -> /data/f/e.txt     (with --new-files)\n"
+        "  2 changed, 1 error, 1 new, 1 moved.\n"
         "The log and FILE.fls keep the marker \"ERROR\" for an error. An existing empty file is\n"
         "measured (size 0, DVXN D41D8CD98F00B204E9800998ECF8427E), in quick mode too.\n"
         "\n"
@@ -123,6 +133,7 @@ int RunScan(int argc, char** argv) {
                                                   {"--quick", false},
                                                   {"--yes", false},
                                                   {"--new-files", true},
+                                                  {"--follow-moves", false},
                                                   {"--jobs", true},
                                                   {"--max-time", true},
                                                   {"--text-sizes-off", false},
@@ -161,6 +172,10 @@ int RunScan(int argc, char** argv) {
     const std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
     if (args.Has("--new-files") && !IsFolder(newFilesFolder))
         return CommandFailure(kName, PrintablePath(args.Value("--new-files")) + ": not a folder");
+    if (args.Has("--follow-moves") &&
+        (!args.Has("--new-files") || args.Has("--quick") || args.Has("--check")))
+        return UsageError(
+            kName, "--follow-moves needs --new-files and a scan that accepts (no --quick, no --check)");
     if (const std::string logProblem = LogOption(args, state); !logProblem.empty())
         return UsageError(kName, logProblem);
     if (state.WorkFolder.empty() && state.LogPath.empty())
@@ -185,10 +200,15 @@ int RunScan(int argc, char** argv) {
     const bool quick = args.Has("--quick");
     FindingWriter writer(args.Has("--json"));
     LocalScanReport report(state.table, writer, quiet, quick);
+    // Moves are told by content, which a quick check never reads.
+    const bool moves = args.Has("--new-files") && !quick;
+    if (moves)
+        report.HoldMissing();
     LocalScanResult result;
+    // The pool lives for the scan and the digests of moved files; nothing waits for a turn on the
+    // command line.
+    const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
     {
-        // The pool lives for the scan alone; nothing waits for a turn on the command line.
-        const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
         StopToken stop;
         LocalScan scan(state, host, report, RunContext{nullptr, &stop, pool.get()});
         scan.KeepFls(args.Has("--check"));
@@ -209,8 +229,12 @@ int RunScan(int argc, char** argv) {
         CommandFailure(kName, summary.problem);
         return EndScanReport(writer, quiet, state, result, summary, 2);
     }
+    const NewFilesReportOptions options{
+        moves, args.Has("--check"), args.Has("--follow-moves"), pool.get(),
+        [&report](const std::vector<MovedFile>& m) { report.ReleaseMissing(m); }};
     const int newFiles =
-        args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder, writer, quiet) : 0;
+        args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder, writer, quiet, options) : 0;
+    ReleaseDigestProvider();
     if (newFiles < 0) {
         summary.problem = "stopped while looking for new files";
         return EndScanReport(writer, quiet, state, result, summary, 2);

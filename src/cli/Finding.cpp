@@ -12,11 +12,15 @@ const char* FindingKindName(FindingKind kind) {
             return "new";
         case FindingKind::LeftOut:
             return "left-out";
+        case FindingKind::Moved:
+            return "moved";
     }
     return "";
 }
 
 std::string FindingText(const Finding& finding) {
+    if (finding.kind == FindingKind::Moved)
+        return "moved: " + PrintablePath(finding.oldPath) + " -> " + PrintablePath(finding.path);
     // A URL is printed as it stands in the list; a file's path as every path is.
     std::string text = std::string(FindingKindName(finding.kind)) + ": " +
                        (finding.url ? finding.path : PrintablePath(finding.path));

@@ -9,6 +9,7 @@ enum class FindingKind {
     Error,    // no size or no DVXN could be had (cause: why); a web link that failed
     New,      // a file below the folder that no row names
     LeftOut,  // an entry the walk could not look at or no row can hold (cause: why)
+    Moved,    // a row's missing file found again as a new file (path: where it is, oldPath: the row's)
 };
 
 struct Finding {
@@ -23,6 +24,7 @@ struct Finding {
     std::string newDvxn;
     // Changed: "size" or "content"; Error and LeftOut: the cause in words.
     std::string cause;
+    std::string oldPath;  // Moved: where the row names the file
 };
 
 // A file below the folder that no row names.
@@ -43,4 +45,5 @@ const char* FindingKindName(FindingKind kind);
 //   changed: /d/b.txt (content, same size 12)
 //   error: /d/c.txt (no such file)
 //   new: /d/e.txt
+//   moved: /d/f.txt -> /d/g/f.txt
 std::string FindingText(const Finding& finding);

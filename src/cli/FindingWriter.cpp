@@ -11,6 +11,8 @@ QJsonObject FindingJson(const Finding& finding) {
     QJsonObject object;
     object.insert("kind", FindingKindName(finding.kind));
     PutName(object, finding.url ? "url" : "path", finding.path);
+    if (finding.kind == FindingKind::Moved)
+        PutName(object, "old_path", finding.oldPath);
     object.insert("old_size", SizeValue(finding.oldSize));
     object.insert("new_size", SizeValue(finding.newSize));
     object.insert("old_dvxn", DvxnValue(finding.oldDvxn));
@@ -33,6 +35,9 @@ void FindingWriter::Write(const Finding& finding) {
             break;
         case FindingKind::LeftOut:
             ++m_counts.leftOut;
+            break;
+        case FindingKind::Moved:
+            ++m_counts.moved;
             break;
     }
     if (m_json) {
@@ -67,6 +72,7 @@ std::string FindingWriter::CountsText() const {
     add(m_counts.changed, "changed", "changed");
     add(m_counts.errors, "error", "errors");
     add(m_counts.newFiles, "new", "new");
+    add(m_counts.moved, "moved", "moved");
     add(m_counts.leftOut, "left out", "left out");
     return text + ".";
 }
@@ -77,5 +83,6 @@ QJsonObject FindingWriter::CountsJson() const {
     counts.insert("error", m_counts.errors);
     counts.insert("new", m_counts.newFiles);
     counts.insert("left-out", m_counts.leftOut);
+    counts.insert("moved", m_counts.moved);
     return counts;
 }

@@ -11,8 +11,9 @@ struct FindingCounts {
     int errors = 0;
     int newFiles = 0;
     int leftOut = 0;
+    int moved = 0;
 
-    int Total() const { return changed + errors + newFiles + leftOut; }
+    int Total() const { return changed + errors + newFiles + leftOut + moved; }
 };
 
 // Writes findings on standard output as they come, as text lines (FindingText) or as JSON
@@ -46,5 +47,5 @@ private:
 
 // The JSON object of a finding: kind, path (or url, and its _base64 twin for a name that is not
 // UTF-8), old_size, new_size, old_dvxn, new_dvxn (null where the cell holds no value) and cause
-// (null when none).
+// (null when none); a move also has old_path (and old_path_base64), the row's path.
 QJsonObject FindingJson(const Finding& finding);

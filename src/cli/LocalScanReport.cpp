@@ -1,5 +1,7 @@
 #include "cli/LocalScanReport.h"
 
+#include <algorithm>
+
 #include "cli/ScanMessage.h"
 #include "local/ProgressText.h"
 
@@ -46,7 +48,10 @@ void LocalScanReport::OnRowDone(const ScanRowProgress& progress) {
         if (m_fault) {
             finding.kind = FindingKind::Error;
             finding.cause = FileFaultText(*m_fault);
-            m_writer.Write(finding);
+            if (m_holdMissing && m_fault->code == FileFaultCode::Missing)
+                m_held.push_back(finding);
+            else
+                m_writer.Write(finding);
         } else if (finding.oldSize != finding.newSize) {
             finding.cause = "size";
             m_writer.Write(finding);
@@ -61,6 +66,19 @@ void LocalScanReport::OnRowDone(const ScanRowProgress& progress) {
 void LocalScanReport::OnRunning(bool running) {
     if (!running)
         m_line.Clear();
+}
+
+void LocalScanReport::ReleaseMissing(const std::vector<MovedFile>& moves) {
+    for (const Finding& finding : m_held)
+        if (std::none_of(moves.begin(), moves.end(),
+                         [&](const MovedFile& move) { return move.oldPath == finding.path; }))
+            m_writer.Write(finding);
+    m_held.clear();
+}
+
+void LocalScanReport::OnStatus(const std::string& status) {
+    if (status != "Scanning..." && status != "Done.")
+        ReleaseMissing({});
 }
 
 void LocalScanReport::Draw(int done, int rows, bool force) {

@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/FlsTable.h"
 #include "cli/FindingWriter.h"
 #include "cli/ProgressLine.h"
+#include "local/FindMoves.h"
 #include "local/LocalScan.h"
 
 // What `dovrex-cli scan` shows of a local scan: each finding on standard output as its row is
@@ -24,6 +26,13 @@ public:
     void OnFileError(const std::string& path, const FileFault& fault) override;
     void OnRunning(bool running) override;
 
+    // A missing file may turn out moved: its error waits until the new files are known.
+    void HoldMissing() { m_holdMissing = true; }
+    // The held errors of the files that did not move, in row order.
+    void ReleaseMissing(const std::vector<MovedFile>& moves);
+    // A scan that ends otherwise looks for no new files: the held errors come in their place.
+    void OnStatus(const std::string& status) override;
+
 private:
     void Draw(int done, int rows, bool force);
 
@@ -36,4 +45,6 @@ private:
     std::string m_path;
     std::optional<FileFault> m_fault;
     int m_percent = 0;
+    bool m_holdMissing = false;
+    std::vector<Finding> m_held;
 };

@@ -5,38 +5,86 @@
 #include "base/PlainText.h"
 #include "cli/EscapedPath.h"
 #include "cli/LeftOutLine.h"
+#include "cli/MovedFinding.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
+#include "fls/FlsFile.h"
+#include "fls/ScanEnding.h"
 #include "local/FindNewFiles.h"
+#include "local/FollowMoves.h"
+#include "local/NewFilesWithMoves.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli scan: ";
-}
 
-int ReportNewFiles(const AppState& state, const LocalScanResult& scan, const std::string& folder,
-                   FindingWriter& writer, bool quiet) {
+// The moved rows as the FLS keeps them (FollowMoves), written when that changes the file; a
+// scanned log is never written over. False when the write failed (told on standard error).
+bool KeepMoves(AppState& state, LocalScanResult& scan, const std::vector<MovedFile>& moves, bool follow,
+               bool quiet, bool json, const RunContext& context) {
+    if (moves.empty() || SameFile(state.FlsPath, state.LastScanLogPath()))
+        return true;
+    const AppliedMoves applied = ApplyMoves(state.table, moves, scan.baseFolder, follow, true);
+    for (int row : applied.unfollowed)
+        for (const MovedFile& move : moves)
+            if (move.row == row)
+                std::fprintf(stderr, "%snot followed: %s is not below the base folder %s\n", kName,
+                             PrintablePath(move.newPath).c_str(), PrintablePath(scan.baseFolder).c_str());
+    if (!applied.changed)
+        return true;
+    if (const FlsWriteResult written = WriteFls(state.table, scan.rows, state.FlsPath, true, context);
+        !written) {
+        std::fprintf(stderr, "%scannot rewrite %s for the moved files: %s\n", kName,
+                     PrintablePath(state.FlsPath).c_str(), written.Error().cause.c_str());
+        return false;
+    }
+    scan.flsRewritten = true;
+    if (follow && !quiet && !json) {
+        const std::size_t followed = moves.size() - applied.unfollowed.size();
+        std::printf("Followed %zu moved %s in %s.\n", followed, followed == 1 ? "file" : "files",
+                    PrintablePath(state.FlsPath).c_str());
+    }
+    return true;
+}
+}  // namespace
+
+int ReportNewFiles(AppState& state, LocalScanResult& scan, const std::string& folder, FindingWriter& writer,
+                   bool quiet, const NewFilesReportOptions& options) {
     const std::string shown = WithTrailingSlash(folder);
-    NewFilesResult found;
+    NewFilesWithMoves found;
+    StopToken stop;
+    const RunContext context{nullptr, &stop, options.pool};
     {
-        StopToken stop;
         StopOnSignal onSignal(stop);
-        found = FindNewFiles(
-            state.table, scan.rows, scan.baseFolder, shown, state.FlsPath,
-            [&](const std::string& path) { writer.Write(NewFileFinding(path)); },
-            RunContext{nullptr, &stop, nullptr});
+        const auto write = [&](const std::string& path) { writer.Write(NewFileFinding(path)); };
+        if (options.moves)
+            found = FindNewFilesAndMoves(state.table, scan.rows, scan.baseFolder, shown, state.FlsPath, true,
+                                         write, context, options.moved);
+        else
+            found.found = FindNewFiles(state.table, scan.rows, scan.baseFolder, shown, state.FlsPath, write,
+                                       RunContext{nullptr, &stop, nullptr});
     }
     FlushStandardOutput();
-    if (found.outcome == NewFilesOutcome::Stopped) {
+    if (found.found.outcome == NewFilesOutcome::Stopped) {
+        // No move was told: the held errors are errors as the scan found them.
+        if (options.moved)
+            options.moved({});
         std::fprintf(stderr, "%sstopped while looking for new files; the scan's log and FLS are written\n",
                      kName);
         return -1;
     }
+    for (const MovedFile& move : found.moves)
+        writer.Write(MovedFinding(move));
     if (!quiet && !writer.Json()) {
-        std::printf("%s\n", NewFilesLine(found.newFiles, PrintablePath(shown), found.newFiles).c_str());
+        std::printf("%s\n",
+                    NewFilesLine(found.found.newFiles, PrintablePath(shown), found.found.newFiles).c_str());
         FlushStandardOutput();
     }
     // What was below an unreadable folder went unseen, and the status tells of it.
-    for (const LeftOutEntry& entry : found.leftOut)
+    for (const LeftOutEntry& entry : found.found.leftOut)
         writer.WriteLeftOut(LeftOutFinding(entry), kName);
-    return found.newFiles > 0 || HasUnreadableFolder(found) ? 1 : 0;
+    if (!options.keepFls &&
+        !KeepMoves(state, scan, found.moves, options.follow, quiet, writer.Json(), context))
+        return -1;
+    FlushStandardOutput();
+    return found.found.newFiles > 0 || !found.moves.empty() || HasUnreadableFolder(found.found) ? 1 : 0;
 }

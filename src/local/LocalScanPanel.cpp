@@ -6,9 +6,12 @@
 
 #include "base/ViewFile.h"
 #include "base/WindowServices.h"
+#include "fls/FlsFile.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/EngineSupport.h"
 #include "local/FindNewFiles.h"
+#include "local/FollowMoves.h"
+#include "local/NewFilesWithMoves.h"
 #include "local/ProgressText.h"
 
 namespace {
@@ -68,9 +71,10 @@ LocalScanResult LocalScanPanel::RunScan() {
         busy.outcome = ScanOutcome::Busy;
         return busy;
     }
-    const LocalScanResult result = m_scan.Run(m_window.QuickModeChecked());
+    const bool quick = m_window.QuickModeChecked();
+    const LocalScanResult result = m_scan.Run(quick);
     if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked())
-        ReportNewFiles(result);
+        ReportNewFiles(result, quick);
     AppState& state = m_window.State();
     if (result.outcome == ScanOutcome::Error && state.ScanFromMain) {
         m_window.SetMainControls(true);
@@ -81,7 +85,7 @@ LocalScanResult LocalScanPanel::RunScan() {
     return result;
 }
 
-void LocalScanPanel::ReportNewFiles(const LocalScanResult& result) {
+void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick) {
     AppState& state = m_window.State();
     // The walk gives the window its turns: it runs as part of the scan, so Stop ends it and
     // nothing else starts.
@@ -90,8 +94,15 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result) {
     context.ResetStop(state.Closing);
     cmdStopLMS->SetEnabled(true);
     lblStatusLMS->setText("Processing...");
-    const NewFilesSummary summary = SummariseNewFiles(state.table, result.rows, result.baseFolder,
-                                                      state.FlsPath, kListedNewFiles, context);
+    // Moves are told by content, which a quick check never reads.
+    NewFilesAndMovesSummary found;
+    if (quick)
+        found.summary = SummariseNewFiles(state.table, result.rows, result.baseFolder, state.FlsPath,
+                                          kListedNewFiles, context);
+    else
+        found = SummariseNewFilesAndMoves(state.table, result.rows, result.baseFolder, state.FlsPath,
+                                          kListedNewFiles, context);
+    const NewFilesSummary& summary = found.summary;
     cmdStopLMS->SetEnabled(false);
     // The log and the FLS are written whatever happens to the walk.
     cmdLogLMS->SetEnabled(true);
@@ -106,11 +117,29 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result) {
                 break;
             for (const std::string& file : summary.first)
                 AppendLocalDisplay("New file: " + file);
+            for (const MovedFile& move : found.moves)
+                AppendLocalDisplay("Moved: " + move.oldPath.substr(summary.folder.size()) + " -> " +
+                                   move.newPath.substr(summary.folder.size()));
             AppendLocalDisplay(NewFilesLine(summary.result.newFiles, summary.folder,
                                             static_cast<int>(summary.first.size())));
+            KeepMoves(result, found.moves);
             break;
     }
     lblStatusLMS->setText("Done.");
+}
+
+void LocalScanPanel::KeepMoves(const LocalScanResult& result, const std::vector<MovedFile>& moves) {
+    AppState& state = m_window.State();
+    if (moves.empty() || SameFile(state.FlsPath, state.LastScanLogPath()))
+        return;
+    // The rows stay ERROR but keep the values that tell their files, for the next scan.
+    if (!ApplyMoves(state.table, moves, result.baseFolder, false, true).changed)
+        return;
+    if (const FlsWriteResult written =
+            WriteFls(state.table, result.rows, state.FlsPath, true, m_window.Context());
+        !written)
+        AppendLocalDisplay("Cannot keep the moved files' values in " + state.FlsPath + ": " +
+                           written.Error().cause);
 }
 
 void LocalScanPanel::ResetLocalScanLabels() {

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <string>
+#include <vector>
 
 #include "kit/PanelControls.h"
+#include "local/FindMoves.h"
 #include "local/LocalScan.h"
 
 class WindowServices;
@@ -54,8 +56,10 @@ private:
     void ViewOutputClicked();
     // With "also report new files" ticked, after a finished scan: the display lists the first new
     // files below the rows' common folder and ends with the line naming how many were found.
-    // Stop ends the walk; nothing is written.
-    void ReportNewFiles(const LocalScanResult& result);
+    // Stop ends the walk; nothing is written. Outside quick mode the moved files are shown
+    // as moves, and their rows keep the values that tell them.
+    void ReportNewFiles(const LocalScanResult& result, bool quick);
+    void KeepMoves(const LocalScanResult& result, const std::vector<MovedFile>& moves);
 
     void OnReset() override;
     void OnMessage(const std::string& text) override;

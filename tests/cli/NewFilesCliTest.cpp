@@ -1,6 +1,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -139,7 +142,7 @@ TEST_F(NewFilesCliTest, ScanWithNewFilesWritesWhatTheScanAloneWritesThenListsThe
                             tree + ".\n"))
         << quiet.out;
 
-    // A renamed file: its old row is a file error of the scan and its new name a new file.
+    // A renamed file: the scan alone finds its old row a file error, --new-files a move.
     std::filesystem::rename(tree + "sub/b.txt", tree + "sub/b2.txt");
     dir.Write("tree/c.txt", "c");
     const Outcome alone = Cli({"scan", fls});
@@ -152,12 +155,16 @@ TEST_F(NewFilesCliTest, ScanWithNewFilesWritesWhatTheScanAloneWritesThenListsThe
     dir.Write("abs.fls", created);
     const Outcome both = Cli({"scan", "--new-files", tree, fls});
     EXPECT_EQ(both.status, 1) << both.err;
-    // The new files follow the scan's findings and messages, then the counts of both.
+    // The new files and the move follow the scan's findings and messages, then the counts of
+    // all; the moved row's error is told as the move.
     const std::string aloneCounts = "1 error.\n";
     ASSERT_TRUE(alone.out.ends_with(aloneCounts)) << alone.out;
-    EXPECT_EQ(both.out, alone.out.substr(0, alone.out.size() - aloneCounts.size()) + "new: " + tree +
-                            "c.txt\nnew: " + tree + "sub/b2.txt\n2 new files found below " + tree +
-                            ".\n1 error, 2 new.\n");
+    const std::string missing = "error: " + tree + "sub/b.txt (no such file)\n";
+    std::string scanLines = alone.out.substr(0, alone.out.size() - aloneCounts.size());
+    ASSERT_NE(scanLines.find(missing), std::string::npos) << scanLines;
+    scanLines.erase(scanLines.find(missing), missing.size());
+    EXPECT_EQ(both.out, scanLines + "new: " + tree + "c.txt\nmoved: " + tree + "sub/b.txt -> " + tree +
+                            "sub/b2.txt\n1 new file found below " + tree + ".\n1 new, 1 moved.\n");
     EXPECT_EQ(Log(), aloneLog);
     EXPECT_EQ(TempDir::Read(fls), aloneFls);
 
@@ -250,4 +257,159 @@ TEST_F(NewFilesCliTest, AnUnreadableFolderIsNamedAndGivesStatusOne) {
     EXPECT_EQ(scan.status, 1) << scan.err;
     EXPECT_NE(scan.out.find("No new files found below " + tree + ".\n"), std::string::npos) << scan.out;
     EXPECT_EQ(scan.err, "dovrex-cli scan: left out: " + named);
+}
+
+// A moved file is reported as a move on every scan until --follow-moves makes its row name the
+// new place; the log never tells of it, and the next scan after following is clean.
+TEST_F(NewFilesCliTest, MovesAreReportedOnEveryScanUntilFollowed) {
+    struct Case {
+        std::string fls;
+        std::vector<std::string> base;
+        std::string oldItem, newItem;
+    };
+    const std::string abs = dir.File("abs.fls");
+    const std::string rel = dir.File("rel.fls");
+    for (const Case& c : {Case{abs, {}, tree + "a.txt", tree + "moved/a.txt"},
+                          Case{rel, {"--base", tree}, "a.txt", "moved/a.txt"}}) {
+        SCOPED_TRACE(c.fls);
+        const std::string created = TempDir::Read(c.fls);
+        std::filesystem::create_directory(tree + "moved");
+        std::filesystem::rename(tree + "a.txt", tree + "moved/a.txt");
+        std::vector<std::string> args{"scan", "--new-files", tree};
+        args.insert(args.end(), c.base.begin(), c.base.end());
+        args.push_back(c.fls);
+        const std::string moved = "moved: " + tree + "a.txt -> " + tree + "moved/a.txt\n";
+        for (int run = 1; run <= 3; ++run) {
+            SCOPED_TRACE(run);
+            const Outcome r = Cli(args);
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_TRUE(r.out.ends_with(moved + "No new files found below " + tree + ".\n1 moved.\n"))
+                << r.out;
+            EXPECT_EQ(r.out.find("error:"), std::string::npos) << r.out;
+            EXPECT_EQ(r.err, "");
+            // The row stays an error in the FLS and the log, with its values kept beside it.
+            EXPECT_NE(TempDir::Read(c.fls).find(Q({c.oldItem, "ERROR", "3", "ERROR", kAbc})),
+                      std::string::npos)
+                << TempDir::Read(c.fls);
+            EXPECT_NE(Log().find("\"" + c.oldItem + "\",\"ERROR\","), std::string::npos) << Log();
+            EXPECT_EQ(Log().find("moved"), std::string::npos) << Log();
+        }
+
+        args.insert(args.begin() + 1, "--follow-moves");
+        const Outcome followed = Cli(args);
+        EXPECT_EQ(followed.status, 1) << followed.err;
+        EXPECT_NE(followed.out.find(moved), std::string::npos) << followed.out;
+        EXPECT_TRUE(followed.out.ends_with("Followed 1 moved file in " + c.fls + ".\n1 moved.\n"))
+            << followed.out;
+        const std::string fls = TempDir::Read(c.fls);
+        EXPECT_NE(fls.find(Q({c.newItem, "3", "3", kAbc, kAbc})), std::string::npos) << fls;
+        EXPECT_EQ(fls.find("\"" + c.oldItem + "\""), std::string::npos) << fls;
+
+        args.erase(args.begin() + 1);
+        const Outcome clean = Cli(args);
+        EXPECT_EQ(clean.status, 0) << clean.out;
+        EXPECT_EQ(TempDir::Read(c.fls), fls);
+
+        std::filesystem::rename(tree + "moved/a.txt", tree + "a.txt");
+        std::filesystem::remove(tree + "moved");
+        dir.Write(c.fls.substr(dir.Path().size()), created);
+    }
+}
+
+TEST_F(NewFilesCliTest, NewAddFollowsMovesAndAddsTheOtherFiles) {
+    const std::string fls = dir.File("abs.fls");
+    const std::string before = TempDir::Read(fls);
+    std::filesystem::rename(tree + "sub/b.txt", tree + "sub/renamed.txt");
+    dir.Write("tree/other.txt", "xy");  // the size of b.txt, other content: new, not moved
+
+    // Without --follow-moves nothing changes: the renamed file is a new file like the other.
+    EXPECT_EQ(Cli({"new", tree, fls}).out, tree + "other.txt\n" + tree + "sub/renamed.txt\n");
+
+    const Outcome r = Cli({"new", "--add", "--follow-moves", tree, fls});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, tree + "other.txt\nmoved: " + tree + "sub/b.txt -> " + tree +
+                         "sub/renamed.txt\nFollowed 1 moved file in " + fls + ".\nAdded 1 row to " + fls +
+                         ".\n");
+    std::string expected = before;
+    const std::string oldRow = "\"" + tree + "sub/b.txt\"";
+    expected.replace(expected.find(oldRow), oldRow.size(), "\"" + tree + "sub/renamed.txt\"");
+    const std::string written = TempDir::Read(fls);
+    ASSERT_TRUE(written.starts_with(expected)) << written;
+    EXPECT_TRUE(written.substr(expected.size()).starts_with("\"" + tree + "other.txt\",\"2\",\"2\",\""))
+        << written;
+
+    EXPECT_EQ(Cli({"new", tree, fls}).status, 0);
+    const Outcome scan = Cli({"scan", fls});
+    EXPECT_EQ(scan.status, 0) << scan.out;
+}
+
+TEST_F(NewFilesCliTest, FollowMovesIsRefusedWhereNothingAcceptsTheMoves) {
+    const std::string fls = dir.File("abs.fls");
+    const std::string before = TempDir::Read(fls);
+    std::filesystem::rename(tree + "a.txt", tree + "z.txt");
+    const std::vector<std::string> refused[] = {
+        {"scan", "--follow-moves", fls},
+        {"scan", "--follow-moves", "--quick", "--new-files", tree, fls},
+        {"scan", "--follow-moves", "--check", "--new-files", tree, fls},
+        {"new", "--follow-moves", tree, fls},
+    };
+    for (const auto& args : refused) {
+        const Outcome r = Cli(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("--follow-moves needs"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(TempDir::Read(fls), before);
+
+    // A quick check reads no contents: the file error and the new file, as they are.
+    const Outcome quick = Cli({"scan", "--quick", "--new-files", tree, fls});
+    EXPECT_EQ(quick.status, 1);
+    EXPECT_NE(quick.out.find("error: " + tree + "a.txt (no such file)\n"), std::string::npos) << quick.out;
+    EXPECT_NE(quick.out.find("new: " + tree + "z.txt\n1 new file found below"), std::string::npos)
+        << quick.out;
+    EXPECT_EQ(quick.out.find("moved:"), std::string::npos) << quick.out;
+
+    // A scan that saves nothing looks for no new files: its file errors come where they always did.
+    std::filesystem::remove(tree + "sub/b.txt");
+    const Outcome canceled = Cli({"scan", "--new-files", tree, fls});
+    EXPECT_EQ(canceled.status, 2);
+    EXPECT_NE(
+        canceled.out.find("error: " + tree + "a.txt (no such file)\nerror: " + tree +
+                          "sub/b.txt (no such file)\nSaving the resulting FLS file and log was canceled"),
+        std::string::npos)
+        << canceled.out;
+}
+
+// In JSON a move is one object with both paths and the values the row and the file share; a
+// check tells it and leaves the list alone.
+TEST_F(NewFilesCliTest, AMoveInJsonNamesBothPathsAndACheckWritesNothing) {
+    const std::string fls = dir.File("abs.fls");
+    const std::string before = TempDir::Read(fls);
+    std::filesystem::rename(tree + "a.txt", tree + "moved.txt");
+    const Outcome r = Cli({"scan", "--check", "--json", "--new-files", tree, fls});
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::vector<QJsonObject> lines;
+    for (std::size_t start = 0, end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1) {
+        QJsonParseError error{};
+        const QJsonDocument document =
+            QJsonDocument::fromJson(QByteArray::fromStdString(r.out.substr(start, end - start)), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out;
+        lines.push_back(document.object());
+    }
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    const QJsonObject& moved = lines[0];
+    EXPECT_EQ(moved.value("kind").toString(), "moved");
+    EXPECT_EQ(moved.value("path").toString().toStdString(), tree + "moved.txt");
+    EXPECT_EQ(moved.value("old_path").toString().toStdString(), tree + "a.txt");
+    EXPECT_EQ(moved.value("old_size").toInt(), 3);
+    EXPECT_EQ(moved.value("new_size").toInt(), 3);
+    EXPECT_EQ(moved.value("old_dvxn").toString().toStdString(), kAbc);
+    EXPECT_EQ(moved.value("new_dvxn").toString().toStdString(), kAbc);
+    EXPECT_TRUE(moved.value("cause").isNull());
+    const QJsonObject counts = lines[1].value("counts").toObject();
+    EXPECT_EQ(counts.value("moved").toInt(), 1);
+    EXPECT_EQ(counts.value("error").toInt(), 0);
+    EXPECT_EQ(counts.value("new").toInt(), 0);
+    EXPECT_FALSE(lines[1].value("fls_rewritten").toBool());
+    EXPECT_EQ(TempDir::Read(fls), before);
 }

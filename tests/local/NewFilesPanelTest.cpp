@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -145,4 +146,25 @@ TEST_F(NewFilesPanelTest, StopEndsTheWalkWithTheScansFilesWritten) {
     EXPECT_TRUE(p.cmdLogLMS->Enabled());  // the log is written, and so is the FLS
     EXPECT_TRUE(std::filesystem::exists(form->State().LastScanLogPath()));
     EXPECT_EQ(form->State().running, RunningOperation::None);
+}
+
+// A moved file is shown as a move, on every scan, since its row keeps the values that tell it;
+// a quick check reads no contents and shows the new file.
+TEST_F(NewFilesPanelTest, AMovedFileIsShownAsAMoveOnEveryScan) {
+    form->fraOptions->chkNewFilesLMS->setChecked(true);
+    std::filesystem::rename(site + "a.txt", site + "sub/moved.txt");
+    const std::string kept = Q({site + "a.txt", "ERROR", "3", "ERROR", kAbc});
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
+        EXPECT_TRUE(
+            Display().ends_with("\nMoved: a.txt -> sub/moved.txt\nNo new files found below " + site + "."))
+            << Display();
+        EXPECT_NE(TempDir::Read(fls).find(kept), std::string::npos) << TempDir::Read(fls);
+        EXPECT_EQ(Status(), "Done.");
+    }
+    form->fraOptions->checkFileSizeOnly->setChecked(true);
+    EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
+    EXPECT_TRUE(Display().ends_with("\nNew file: sub/moved.txt\n1 new file found below " + site + "."))
+        << Display();
 }
