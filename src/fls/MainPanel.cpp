@@ -50,7 +50,9 @@ constexpr FactRow kFactRows[] = {
     {MainFact::Comments, "Commented rows:", "lblFcommentedRowsSMS"},
     {MainFact::Rules, "Exclusion rules:", "lblRulesSMS"},
 };
-constexpr int kIntegrityRow = 11;
+constexpr int kIntegrityRow = 10;
+// The rules come last: a list without them leaves no gap above the integrity check.
+constexpr int kRulesRow = 11;
 
 QString FromBytes(const std::string& text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
@@ -153,10 +155,11 @@ void MainPanel::BuildFacts() {
 
     for (int row = 0; row < kMainFactCount; ++row) {
         const FactRow& fact = kFactRows[row];
-        m_factCaptions[static_cast<std::size_t>(fact.fact)] = addCaption(row, fact.caption);
+        const int place = fact.fact == MainFact::Rules ? kRulesRow : row;
+        m_factCaptions[static_cast<std::size_t>(fact.fact)] = addCaption(place, fact.caption);
         const bool path = fact.fact == MainFact::Folder || fact.fact == MainFact::FileName;
         auto* value = new ValueLabel(fraZeroSMS, fact.name, path ? Qt::ElideMiddle : Qt::ElideRight);
-        value->setGeometry(kValueLeft, rowTop(row), valueWidth(row), kRowHeight);
+        value->setGeometry(kValueLeft, rowTop(place), valueWidth(place), kRowHeight);
         m_factLabels[static_cast<std::size_t>(fact.fact)] = value;
     }
     lblFolderSMS = FactLabel(MainFact::Folder);
