@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -163,4 +166,18 @@ TEST_F(ExcludeRulesCliTest, RulesChangesTheRulesAndKeepsTheBaseline) {
     EXPECT_NE(after.find(Q({tree + "sub/keep.log", "3", "3", kAbc, kAbc})), std::string::npos);
     EXPECT_NE(after.find(Q({tree + "a.txt", "3", "3", kAbc, kAbc})), std::string::npos);
     EXPECT_NE(Cli({"show", fls}).out.find("Number of rows in a FLS file: 2\n"), std::string::npos);
+}
+
+TEST_F(ExcludeRulesCliTest, AnExcludedFolderIsNeverEntered) {
+    // A dangling link is left out with a word and status 1, when the walk meets it.
+    ASSERT_EQ(symlink("nowhere", dir.File("tree/sub/cache/dangling").c_str()), 0);
+    Outcome r = Cli({"create", tree, dir.File("all.fls")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+    r = Cli({"create", "--exclude", "/sub/cache/", tree, dir.File("some.fls")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    r = Cli({"new", tree, dir.File("some.fls")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
 }
