@@ -10,7 +10,6 @@
 #include "cli/StandardOutput.h"
 #include "fls/FlsFile.h"
 #include "local/ExcludeRules.h"
-#include "local/FindNewFiles.h"
 #include "local/RulePaths.h"
 
 namespace {

@@ -1,13 +1,12 @@
 #include "cli/ExcludeOptions.h"
 
+#include <cerrno>
 #include <fstream>
 
 #include "base/SystemErrorText.h"
 #include "cli/EscapedPath.h"
 #include "fls/ListSettingsRows.h"
 #include "local/ExcludeRules.h"
-
-#include <cerrno>
 
 namespace {
 std::string ReadPatternFile(const std::string& path, std::vector<std::string>& rules) {

@@ -5,6 +5,9 @@
 #include <functional>
 
 namespace {
+// The characters of a glob that are no plain text, the closing bracket among them.
+constexpr const char* kGlobCharacters = "*?[]\\";
+
 bool HasGlob(std::string_view text) {
     return text.find_first_of("*?[\\") != std::string_view::npos;
 }
@@ -54,6 +57,44 @@ ExcludeRules::ExcludeRules(const std::vector<std::string>& patterns) {
         if (PatternProblem(pattern).empty())
             m_rules.push_back(Compile(pattern));
     }
+    for (std::size_t i = 0; i < m_rules.size(); ++i) {
+        m_folderSieve.Add(m_rules[i], i);
+        if (!m_rules[i].foldersOnly)
+            m_fileSieve.Add(m_rules[i], i);
+    }
+}
+
+void ExcludeRules::Sieve::Add(const Rule& rule, std::size_t index) {
+    const auto at = [](char c) { return static_cast<unsigned char>(c); };
+    switch (rule.form) {
+        case Form::Name:
+        case Form::NameSuffix:
+            if (!rule.text.empty())
+                return void(nameLast.set(at(rule.text.back())));
+            break;
+        case Form::NamePrefix:
+            if (!rule.text.empty())
+                return void(nameFirst.set(at(rule.text.front())));
+            break;
+        case Form::NameGlob:
+            if (!rule.tail.empty())
+                return void(nameLast.set(at(rule.tail.back())));
+            if (!rule.lead.empty())
+                return void(nameFirst.set(at(rule.lead.front())));
+            break;
+        case Form::Path:
+        case Form::Segments:
+            if (!rule.lead.empty())
+                return void(pathFirst.set(at(rule.lead.front())));
+            break;
+    }
+    unsifted.push_back(index);
+}
+
+bool ExcludeRules::Sieve::MayMatch(std::string_view rel, std::string_view name) const {
+    const auto at = [](char c) { return static_cast<unsigned char>(c); };
+    return (!name.empty() && (nameLast[at(name.back())] || nameFirst[at(name.front())])) ||
+           (!rel.empty() && pathFirst[at(rel.front())]);
 }
 
 std::string ExcludeRules::PatternProblem(const std::string& pattern) {
@@ -121,6 +162,10 @@ ExcludeRules::Rule ExcludeRules::Compile(std::string pattern) {
         rule.form = spans ? Form::Segments : Form::NameGlob;
         rule.text = pattern;
         SetSegments(rule, segments);
+        // The literal ends of a glob ("[Tt]humbs.db" ends in "humbs.db") turn most names away
+        // before fnmatch is asked.
+        rule.lead = pattern.substr(0, pattern.find_first_of(kGlobCharacters));
+        rule.tail = pattern.substr(pattern.find_last_of(kGlobCharacters) + 1);
     }
     return rule;
 }
@@ -135,13 +180,16 @@ bool ExcludeRules::Matches(const Rule& rule, std::string_view rel, std::string_v
         case Form::NamePrefix:
             return name.starts_with(rule.text);
         case Form::NameGlob:
-            return fnmatch(rule.text.c_str(), name.data(), FNM_PATHNAME) == 0;
+            return name.starts_with(rule.lead) && name.ends_with(rule.tail) &&
+                   fnmatch(rule.text.c_str(), name.data(), FNM_PATHNAME) == 0;
         case Form::Path:
             return rel.starts_with(rule.lead) &&
                    (rule.lead.size() == rule.text.size()
                         ? rel.size() == rule.lead.size()
                         : fnmatch(rule.text.c_str(), rel.data(), FNM_PATHNAME) == 0);
         case Form::Segments:
+            if (!rel.starts_with(rule.lead))
+                return false;
             for (const std::string& literal : rule.literals) {
                 if (rel.find(literal) == std::string_view::npos)
                     return false;
@@ -154,11 +202,24 @@ bool ExcludeRules::Matches(const Rule& rule, std::string_view rel, std::string_v
 bool ExcludeRules::Excludes(std::string_view rel, bool isFolder) const {
     const auto slash = rel.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? rel : rel.substr(slash + 1);
+    const Sieve& sieve = isFolder ? m_folderSieve : m_fileSieve;
+    if (!sieve.MayMatch(rel, name))
+        return Decide(sieve.unsifted, rel, name, isFolder);
     for (auto rule = m_rules.rbegin(); rule != m_rules.rend(); ++rule) {
         if (rule->foldersOnly && !isFolder)
             continue;
         if (Matches(*rule, rel, name))
             return !rule->negated;
+    }
+    return false;
+}
+
+bool ExcludeRules::Decide(const std::vector<std::size_t>& indices, std::string_view rel,
+                          std::string_view name, bool isFolder) const {
+    for (auto index = indices.rbegin(); index != indices.rend(); ++index) {
+        const Rule& rule = m_rules[*index];
+        if ((!rule.foldersOnly || isFolder) && Matches(rule, rel, name))
+            return !rule.negated;
     }
     return false;
 }

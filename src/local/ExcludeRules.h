@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,13 +34,31 @@ private:
         bool negated = false;
         bool foldersOnly = false;
         std::string text;                   // the pattern, or the literal part of it
-        std::string lead;                   // Form::Path: the text before its first wildcard
+        std::string lead;                   // Form::Path and NameGlob: the text before the first wildcard
+        std::string tail;                   // Form::NameGlob: the text after the last one
         std::vector<std::string> segments;  // Form::Segments: the pattern split at "/"
         std::vector<std::string> literals;  // Form::Segments: names without wildcards it needs
     };
+    // Which first and last characters could let a rule match: an entry none of them fits is
+    // matched against the few rules that have no literal end alone. One for files, one for folders.
+    struct Sieve {
+        std::bitset<256> nameFirst;
+        std::bitset<256> nameLast;
+        std::bitset<256> pathFirst;
+        std::vector<std::size_t> unsifted;  // rules that could match anything, in order
+
+        void Add(const Rule& rule, std::size_t index);
+        bool MayMatch(std::string_view rel, std::string_view name) const;
+    };
+
     static Rule Compile(std::string pattern);
     static void SetSegments(Rule& rule, const std::vector<std::string>& segments);
     static bool Matches(const Rule& rule, std::string_view rel, std::string_view name);
 
+    bool Decide(const std::vector<std::size_t>& indices, std::string_view rel, std::string_view name,
+                bool isFolder) const;
+
     std::vector<Rule> m_rules;
+    Sieve m_fileSieve;
+    Sieve m_folderSieve;
 };

@@ -103,7 +103,9 @@ public:
             if (kind == EntryKind::Folder) {
                 subfolders.push_back(folder + entry->d_name + '/');
             } else if (kind == EntryKind::File) {
-                m_path.assign(folder).append(entry->d_name);
+                // With rules the path was made already, for them to see.
+                if (m_choices.rules == nullptr)
+                    m_path.assign(folder).append(entry->d_name);
                 AddFile(m_path);
             } else if (kind == EntryKind::DanglingLink) {
                 LeaveOutLink(folder + entry->d_name, linkError);
