@@ -212,6 +212,7 @@ int RunScan(int argc, char** argv) {
         StopToken stop;
         LocalScan scan(state, host, report, RunContext{nullptr, &stop, pool.get()});
         scan.KeepFls(args.Has("--check"));
+        scan.KeepLoadedValues(moves);
         StopOnSignal onSignal(stop);
         result = scan.Run(quick);
     }

@@ -21,8 +21,9 @@ struct NewFilesResult {
 // True when the walk left out a folder it could not read: whatever was below it went unseen.
 bool HasUnreadableFolder(const NewFilesResult& result);
 
-// Walks folder with the creation's rules and in its order (hidden entries, links to folders
-// and FIFOs left out, excludePath never listed) and hands onNew, as the walk meets them, the
+// Walks folder with the creation's rules and in its order (links to folders and FIFOs left
+// out, excludePath never listed; hidden entries and what the exclusion rules match, below
+// folder, as the table's settings say) and hands onNew, as the walk meets them, the
 // files whose path no row among the first rows of the loaded local table names, those whose
 // names no row can hold included. A comment row's file counts as listed. For type 3 the items are taken below
 // baseFolder; for type 2 they are compared as they stand. Memory stays at one hash set of

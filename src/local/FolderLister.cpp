@@ -42,7 +42,7 @@ EntryKind KindOf(int folderFd, const dirent& entry, int& linkError) {
 }
 }  // namespace
 
-FolderListing FolderLister::List(const std::string& folder) {
+FolderListing FolderLister::List(const std::string& folder, bool includeHidden) {
     FolderListing listing;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) {
@@ -58,14 +58,17 @@ FolderListing FolderLister::List(const std::string& folder) {
         }
         FolderEntry& kept = listing.entries.emplace_back();
         kept.name = entry->d_name;
-        // Hidden, and "." and "..": nothing more is asked of them.
-        kept.kind = entry->d_name[0] == '.' ? EntryKind::Hidden : KindOf(dirfd(dir), *entry, kept.linkError);
+        // Hidden (unless the list walks them), and "." and "..": nothing more is asked of them.
+        const char* name = entry->d_name;
+        const bool dotOrDotDot = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+        kept.kind = name[0] == '.' && (dotOrDotDot || !includeHidden) ? EntryKind::Hidden
+                                                                       : KindOf(dirfd(dir), *entry, kept.linkError);
     }
     closedir(dir);
     return listing;
 }
 
-FolderLister::FolderLister(bool helper) {
+FolderLister::FolderLister(bool helper, bool includeHidden) : m_includeHidden(includeHidden) {
     if (helper)
         m_helper = std::thread([this] { Help(); });
 }
@@ -107,7 +110,7 @@ FolderListing FolderLister::Take(const std::string& folder) {
         if (const auto queued = std::find(m_queue.begin(), m_queue.end(), folder); queued != m_queue.end())
             m_queue.erase(queued);
     }
-    return List(folder);
+    return List(folder, m_includeHidden);
 }
 
 void FolderLister::Help() {
@@ -122,7 +125,7 @@ void FolderLister::Help() {
         m_busy = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        FolderListing listing = List(m_busy);
+        FolderListing listing = List(m_busy, m_includeHidden);
         lock.lock();
         m_readyEntries += listing.entries.size();
         m_ready.emplace(m_busy, std::move(listing));

@@ -19,7 +19,7 @@ struct FolderEntry {
 };
 
 // One folder's entries in the file system's listing order, hidden ones included (they are not
-// looked at further).
+// looked at further unless the walk includes them).
 struct FolderListing {
     int openError = 0;  // the folder could not be opened: errno, and no entries
     int readError = 0;  // the listing broke off: errno; the entries read before it are kept
@@ -33,7 +33,7 @@ struct FolderListing {
 // entries.
 class FolderLister {
 public:
-    explicit FolderLister(bool helper);
+    explicit FolderLister(bool helper, bool includeHidden = false);
     ~FolderLister();
     FolderLister(const FolderLister&) = delete;
     FolderLister& operator=(const FolderLister&) = delete;
@@ -43,8 +43,9 @@ public:
     // The folders the walk enters next, in the order it enters them, before anything queued.
     void Ahead(const std::vector<std::string>& folders);
 
-    // Lists folder on the calling thread.
-    static FolderListing List(const std::string& folder);
+    // Lists folder on the calling thread; entries whose name begins with "." are Hidden unless
+    // includeHidden ("." and ".." always are).
+    static FolderListing List(const std::string& folder, bool includeHidden = false);
 
 private:
     void Help();
@@ -56,5 +57,6 @@ private:
     std::size_t m_readyEntries = 0;
     std::string m_busy;  // being listed by the helper
     bool m_closing = false;
+    const bool m_includeHidden;
     std::thread m_helper;
 };

@@ -64,10 +64,10 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
         return m_ending.Fail(result, ScanError::NoFile);
 
     FlsTable& table = m_state.table;
-    // No copies of the loaded values: the rows are compared with them as they are measured, and
-    // a large file's table is a third lighter.
-    const FlsResult read =
-        ReadFls(table, m_state.FlsPath, 0, kTypedFile, TableColumns::WithoutCopies, m_context);
+    // No copies of the loaded values unless asked for: the rows are compared with them as they are
+    // measured, and a large file's table is a third lighter.
+    const FlsResult read = ReadFls(table, m_state.FlsPath, 0, kTypedFile,
+                                   m_keepLoaded ? TableColumns::All : TableColumns::WithoutCopies, m_context);
     if (!read) {
         result.problem = read.Error().cause;
         return m_ending.Fail(result, LoadError(read.Error()),

@@ -63,6 +63,9 @@ public:
     LocalScanResult Run(bool quick);
     // Report without accepting: the log is written, the FLS never (a check from a timer).
     void KeepFls(bool keep) { m_keepFls = keep; }
+    // Keep the values as loaded beside the fresh ones (the table's AtLoad columns): the search for
+    // moved files after the scan needs the values of a row that was already missing.
+    void KeepLoadedValues(bool keep) { m_keepLoaded = keep; }
     // The Stop button: the scan ends at its next test without writing anything.
     void Stop();
 
@@ -81,5 +84,6 @@ private:
     std::vector<int> m_logList;
     bool m_rowsRunning = false;
     bool m_keepFls = false;
+    bool m_keepLoaded = false;
     bool m_changedSinceLoad = false;  // a row measured other than it was loaded
 };

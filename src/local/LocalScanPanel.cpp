@@ -72,6 +72,7 @@ LocalScanResult LocalScanPanel::RunScan() {
         return busy;
     }
     const bool quick = m_window.QuickModeChecked();
+    m_scan.KeepLoadedValues(!quick && m_window.ReportNewFilesChecked());
     const LocalScanResult result = m_scan.Run(quick);
     if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked())
         ReportNewFiles(result, quick);

@@ -13,6 +13,7 @@
 #include "local/DigestPool.h"
 #include "local/EngineSupport.h"
 #include "local/FolderLister.h"
+#include "local/ExcludeRules.h"
 
 namespace {
 // A line break would split the row and a double quote is dropped by every FLS reader, so a
@@ -27,8 +28,18 @@ public:
     using FileSink = std::function<void(const std::string&)>;
 
     Walker(const std::string& excludePath, WalkResult& result, WalkObserver* observer,
-           const RunContext& context, const FileSink* sink = nullptr)
-        : m_exclude(excludePath), m_result(result), m_observer(observer), m_context(context), m_sink(sink) {}
+           const RunContext& context, const WalkChoices& choices, const FileSink* sink = nullptr)
+        : m_exclude(excludePath),
+          m_result(result),
+          m_observer(observer),
+          m_context(context),
+          m_choices(choices),
+          m_sink(sink) {}
+
+    void Start(const std::string& folder) {
+        m_rootSize = folder.size();
+        Walk(folder);
+    }
 
     void Walk(const std::string& folder) {
         if (TooLong(folder))
@@ -43,11 +54,16 @@ public:
             if (m_context.StopRequested())
                 return;
             if (entry.kind == EntryKind::Hidden)
-                continue;  // hidden, and "." and ".."
+                continue;  // hidden (unless the list walks them), and "." and ".."
+            if (entry.kind != EntryKind::Other &&
+                Excluded(folder, entry.name.c_str(), entry.kind == EntryKind::Folder))
+                continue;
             if (entry.kind == EntryKind::Folder) {
                 subfolders.push_back(folder + entry.name + '/');
             } else if (entry.kind == EntryKind::File) {
-                m_path.assign(folder).append(entry.name);
+                // With rules the path was made already, for them to see.
+                if (m_choices.rules == nullptr)
+                    m_path.assign(folder).append(entry.name);
                 AddFile(m_path);
             } else if (entry.kind == EntryKind::DanglingLink) {
                 LeaveOutLink(folder + entry.name, entry.linkError);
@@ -71,6 +87,13 @@ public:
     }
 
 private:
+    bool Excluded(const std::string& folder, const char* name, bool isFolder) {
+        if (m_choices.rules == nullptr)
+            return false;
+        m_path.assign(folder).append(name);
+        return m_choices.rules->Excludes(std::string_view(m_path).substr(m_rootSize), isFolder);
+    }
+
     void AddFile(const std::string& path) {
         if (CannotBeStored(path)) {
             m_result.leftOut.push_back({path, LeftOutReason::UnstorableName, {}});
@@ -112,20 +135,23 @@ private:
     WalkResult& m_result;
     WalkObserver* m_observer;
     const RunContext& m_context;
+    const WalkChoices& m_choices;
     const FileSink* m_sink;
+    std::size_t m_rootSize = 0;
     std::string m_path;  // the file at hand: one buffer for the whole walk, not one string per file
-    FolderLister m_lister{CoreCount() > 1};
+    FolderLister m_lister{CoreCount() > 1, m_choices.includeHidden};
 };
 }  // namespace
 
 void WalkFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
-                WalkObserver* observer, const RunContext& context) {
-    Walker(excludePath, result, observer, context).Walk(WithTrailingSlash(folder));
+                WalkObserver* observer, const RunContext& context, const WalkChoices& choices) {
+    Walker(excludePath, result, observer, context, choices).Start(WithTrailingSlash(folder));
 }
 
 void VisitFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
-                 const std::function<void(const std::string& path)>& onFile, const RunContext& context) {
-    Walker(excludePath, result, nullptr, context, &onFile).Walk(WithTrailingSlash(folder));
+                 const std::function<void(const std::string& path)>& onFile, const RunContext& context,
+                 const WalkChoices& choices) {
+    Walker(excludePath, result, nullptr, context, choices, &onFile).Start(WithTrailingSlash(folder));
 }
 
 std::string LeftOutText(const LeftOutEntry& entry) {
