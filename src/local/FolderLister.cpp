@@ -61,8 +61,9 @@ FolderListing FolderLister::List(const std::string& folder, bool includeHidden) 
         // Hidden (unless the list walks them), and "." and "..": nothing more is asked of them.
         const char* name = entry->d_name;
         const bool dotOrDotDot = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-        kept.kind = name[0] == '.' && (dotOrDotDot || !includeHidden) ? EntryKind::Hidden
-                                                                       : KindOf(dirfd(dir), *entry, kept.linkError);
+        kept.kind = name[0] == '.' && (dotOrDotDot || !includeHidden)
+                        ? EntryKind::Hidden
+                        : KindOf(dirfd(dir), *entry, kept.linkError);
     }
     closedir(dir);
     return listing;

@@ -12,8 +12,8 @@
 #include "base/SystemErrorText.h"
 #include "local/DigestPool.h"
 #include "local/EngineSupport.h"
-#include "local/FolderLister.h"
 #include "local/ExcludeRules.h"
+#include "local/FolderLister.h"
 
 namespace {
 // A line break would split the row and a double quote is dropped by every FLS reader, so a
