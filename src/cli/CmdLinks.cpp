@@ -19,7 +19,7 @@ constexpr const char* kName = "dovrex-cli links: ";
 
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(out,
-                 "usage: dovrex-cli links [--type1 | --max-time SECONDS] [--log LOG] [FILE]\n"
+                 "usage: dovrex-cli links [--type1 | --max-time SECONDS --insecure] [--log LOG] [FILE]\n"
                  "\n"
                  "Scans a list of web links as the window's clipboard panel does. The links, one per line,\n"
                  "are read from FILE, or from standard input when FILE is missing or \"-\". Blanks around a\n"
@@ -39,6 +39,9 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
                  "  --max-time SECONDS\n"
                  "                the most one type 4 link may take, its HEAD and its body together\n"
                  "                (default 120); past it the link is ERROR; 0 means no cap\n"
+                 "  --insecure    accept any certificate for https links; without it a certificate\n"
+                 "                that the system does not trust, or one for another name, is a link\n"
+                 "                error (\"certificate not trusted\")\n"
                  "  --log LOG     write the last-scan log to LOG instead of the working folder's\n"
                  "                Dovrex_lastscan.log, and Dovrex_clipboard.txt beside LOG\n"
                  "  -h, --help    show this text\n"
@@ -62,8 +65,8 @@ bool ReadAll(std::istream& in, std::string& text) {
 
 int RunLinks(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem =
-        ParseCommandArgs(argc, argv, {{"--type1", false}, {"--max-time", true}, {"--log", true}}, args);
+    const std::string problem = ParseCommandArgs(
+        argc, argv, {{"--type1", false}, {"--max-time", true}, {"--log", true}, {"--insecure", false}}, args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())
@@ -76,6 +79,9 @@ int RunLinks(int argc, char** argv) {
         return UsageError(kName, "give at most one FILE of links");
     if (args.Has("--type1") && args.Has("--max-time"))
         return UsageError(kName, "--max-time is for type 4 links; type 1 asks each link up to ten times");
+    if (args.Has("--type1") && args.Has("--insecure"))
+        return UsageError(kName, "--insecure is for type 4 links; type 1 links are plain HTTP");
+    state.WebOptions.AcceptAnyCertificate = args.Has("--insecure");
     WebProbeSettings settings;
     if (const std::string maxTime = MaxTimeOption(args, settings.type4MaxTime); !maxTime.empty())
         return UsageError(kName, maxTime);

@@ -3,11 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "base/MaskedUrl.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/MaxTimeOption.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
+#include "web/LinkFault.h"
 #include "web/Type4Probe.h"
 
 namespace {
@@ -15,7 +17,8 @@ constexpr const char* kName = "dovrex-cli probe: ";
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
-                 "usage: dovrex-cli probe [--max-time SECONDS] [--text-sizes-off] [--no-download] URL...\n"
+                 "usage: dovrex-cli probe [--max-time SECONDS] [--text-sizes-off] [--no-download]\n"
+                 "                        [--insecure] URL...\n"
                  "\n"
                  "Probes each URL as a web scan probes the rows of a type 4 FLS file (one HEAD request,\n"
                  "redirects followed) and prints one line per URL: the result and the URL, separated by\n"
@@ -24,7 +27,10 @@ void PrintHelp(std::FILE* out) {
                  "above (a broken link), or the URL took longer than --max-time. A HEAD refused with\n"
                  "403, 405 or 501 is asked once more with a GET that stops after the headers.\n"
                  "A URL without \"http://\" or \"https://\" is taken as http, over TLS when it names\n"
-                 "the port 443 or 8443.\n"
+                 "the port 443 or 8443. Certificates and host names are checked against the system's\n"
+                 "trust store. A \"user:password@\" in a URL is sent as Basic authentication and\n"
+                 "printed as \"user:***@\". For each ERROR the cause goes to standard error: \"no\n"
+                 "response\", \"HTTP status N\", \"over the time cap\" or \"certificate not trusted\".\n"
                  "\n"
                  "options:\n"
                  "  --max-time SECONDS  the most one URL may take, its HEAD and its body together\n"
@@ -32,6 +38,8 @@ void PrintHelp(std::FILE* out) {
                  "  --text-sizes-off  report 0 for text files, only errors count\n"
                  "  --no-download     do not download a text file whose size the server does not\n"
                  "                    report (its result is then 0)\n"
+                 "  --insecure        accept any certificate (not checked against the trust store,\n"
+                 "                    any host name)\n"
                  "  -h, --help        show this text\n"
                  "  --                take every further argument as a URL\n"
                  "\n"
@@ -46,7 +54,9 @@ void PrintHelp(std::FILE* out) {
 int RunProbe(int argc, char** argv) {
     CommandArgs args;
     const std::string problem = ParseCommandArgs(
-        argc, argv, {{"--max-time", true}, {"--text-sizes-off", false}, {"--no-download", false}}, args);
+        argc, argv,
+        {{"--max-time", true}, {"--text-sizes-off", false}, {"--no-download", false}, {"--insecure", false}},
+        args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -59,6 +69,7 @@ int RunProbe(int argc, char** argv) {
     Type4Options options;
     options.hideTextSizes = args.Has("--text-sizes-off");
     options.downloadText = !args.Has("--no-download");
+    options.acceptAnyCertificate = args.Has("--insecure");
     if (const std::string maxTime = MaxTimeOption(args, options.maxTime); !maxTime.empty())
         return UsageError(kName, maxTime);
     // One URL at a time, in this loop's events; a signal ends the loop as the probe's end does.
@@ -70,7 +81,9 @@ int RunProbe(int argc, char** argv) {
         loop.quit();
     });
     std::optional<std::string> result;
+    LinkFault fault;
     Type4ProbePool pool(1, [&](Type4Outcome done) {
+        fault = Type4Fault(done.state);
         result = std::move(done.state.ProbeResult);
         loop.quit();
     });
@@ -84,9 +97,13 @@ int RunProbe(int argc, char** argv) {
             std::fprintf(stderr, "%sstopped\n", kName);
             return 2;
         }
-        if (*result == "ERROR")
+        const std::string shown = MaskedUrl(url);
+        if (*result == "ERROR") {
             ++errors;
-        std::printf("%s %s\n", result->c_str(), url.c_str());
+            if (fault.code != LinkFaultCode::None)
+                std::fprintf(stderr, "%s%s: %s\n", kName, shown.c_str(), LinkFaultText(fault).c_str());
+        }
+        std::printf("%s %s\n", result->c_str(), shown.c_str());
         FlushStandardOutput();
     }
     return errors > 0 ? 1 : 0;

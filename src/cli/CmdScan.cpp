@@ -28,7 +28,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls\n"
         "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER FILE.fls\n"
         "       dovrex-cli scan [--jobs N] [--max-time SECONDS] [--text-sizes-off] [--no-download] [--yes]\n"
-        "                       FILE.fls\n"
+        "                       [--insecure] FILE.fls\n"
         "       dovrex-cli scan [--forced-errors] [--no-download] [--yes] FILE.fls\n"
         "\n"
         "Scans the FLS file FILE.fls as the window's Scan command does. A local file (type 2 or 3):\n"
@@ -62,6 +62,9 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "                 (default 120); past it the link is ERROR; 0 means no cap\n"
         "  --text-sizes-off  web: report 0 for text files (HTML, XML...), only their errors count\n"
         "  --no-download  web: never download a text file whose server gives no size (size 0)\n"
+        "  --insecure     web: accept any certificate for https links; without it a certificate\n"
+        "                 that the system does not trust, or one for another name, is a link\n"
+        "                 error (\"certificate not trusted\")\n"
         "  --log FILE     write the last-scan log to FILE instead of the working folder's\n"
         "                 Dovrex_lastscan.log; FILE is replaced whole, so scans writing one log\n"
         "                 never mix their lines; when FILE is FILE.fls itself, the log is written\n"
@@ -127,7 +130,7 @@ private:
 
 bool HasWebScanOptions(const CommandArgs& args) {
     return args.Has("--jobs") || args.Has("--max-time") || args.Has("--text-sizes-off") ||
-           args.Has("--no-download") || args.Has("--forced-errors");
+           args.Has("--no-download") || args.Has("--forced-errors") || args.Has("--insecure");
 }
 
 }  // namespace
@@ -144,6 +147,7 @@ int RunScan(int argc, char** argv) {
                                                   {"--text-sizes-off", false},
                                                   {"--no-download", false},
                                                   {"--forced-errors", false},
+                                                  {"--insecure", false},
                                                   {"--threads", true},
                                                   {"--log", true}},
                                                  args);
@@ -181,7 +185,8 @@ int RunScan(int argc, char** argv) {
     if (HasWebScanOptions(args))
         return UsageError(
             kName,
-            "--jobs, --max-time, --text-sizes-off, --no-download and --forced-errors are for web FLS files");
+            "--jobs, --max-time, --text-sizes-off, --no-download, --forced-errors and --insecure are for web "
+            "FLS files");
     BatchHost host(std::string(), args.Has("--yes"), base);
     host.SetMessagePrefix(kName);
     ScanPrinter printer;

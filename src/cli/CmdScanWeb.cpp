@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/MaskedUrl.h"
 #include "cli/BatchHost.h"
 #include "cli/CmdScanWeb.h"
 #include "cli/EscapedPath.h"
@@ -33,6 +34,10 @@ public:
                         PercentText(progress.percent) + progress.url.folder + progress.url.file,
                     progress.percent == 100);
     }
+    // Named with its cause here; the log and the FLS keep the marker "ERROR" alone.
+    void OnLinkError(const std::string& item, const LinkFault& fault) override {
+        PrintScanMessage(m_line, "Link error: " + MaskedUrl(item) + " (" + LinkFaultText(fault) + ")");
+    }
     void OnRunning(bool running) override {
         if (!running)
             m_line.Clear();
@@ -62,6 +67,8 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
         return CommandFailure(kName,
                               "--jobs, --max-time and --text-sizes-off are for type 4 files; type 1 always "
                               "asks ten links at once");
+    if (type1 && args.Has("--insecure"))
+        return CommandFailure(kName, "--insecure is for type 4 files; type 1 links are plain HTTP");
     if (!type1 && args.Has("--forced-errors"))
         return CommandFailure(kName,
                               "--forced-errors is for type 1 files (links without http:// or https://)");
@@ -76,6 +83,7 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     state.WebOptions.HideTextSizes = args.Has("--text-sizes-off");
     state.WebOptions.DownloadText = !args.Has("--no-download");
     state.WebOptions.ForcedErrors = args.Has("--forced-errors");
+    state.WebOptions.AcceptAnyCertificate = args.Has("--insecure");
     // A scan of an FLS, not of pasted links: the error-rate question applies.
     WebScanRequest request;
     request.path = state.FlsPath;

@@ -277,6 +277,8 @@ void WebScan::RecordOutcome(const Ready& ready) {
     if (outcome.size == kErrorMarker) {
         ++m_counters.ErrorCount;
         m_counters.LogList.push_back(outcome.row);
+        if (outcome.fault.code != LinkFaultCode::None)
+            m_observer.OnLinkError(table.Item[r], outcome.fault);
     } else if (outcome.size == kForcedErrorMarker) {
         ++m_counters.ForcedCount;
         m_counters.LogList.push_back(outcome.row);

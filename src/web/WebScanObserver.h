@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fls/ScanEnding.h"
+#include "web/LinkFault.h"
 #include "web/WebLabels.h"
 #include "web/WebScanLog.h"
 
@@ -26,6 +27,9 @@ public:
     virtual void OnReset() {}
     // A row has finished: the counters, the percent and the row's URL.
     virtual void OnRowFinished(const WebRowProgress& /*progress*/) {}
+    // A row ended as "ERROR" for a cause the probe can tell (type 4): its item as it stands in
+    // the FLS (a password in it is masked wherever it is shown) and the cause.
+    virtual void OnLinkError(const std::string& /*item*/, const LinkFault& /*fault*/) {}
     // The scan is over; View log and View output come on when the outcome is Done.
     virtual void OnFinished(const WebScanResult& /*result*/) {}
 };
