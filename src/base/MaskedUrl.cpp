@@ -11,7 +11,7 @@ std::string MaskedUrl(const std::string& url) {
     auto end = url.find_first_of("/?#\\", begin);
     if (end == std::string::npos)
         end = url.size();
-    // The host follows the last "@": a password may hold one only escaped, but a typed one may not be.
+    // The host follows the last "@" of the authority; the user part ends at its first ":".
     const auto at = url.rfind('@', end == 0 ? 0 : end - 1);
     if (at == std::string::npos || at < begin)
         return url;
