@@ -10,9 +10,10 @@ enum class RunningOperation { None, WebScan, WebCreation, LocalScan, LocalCreati
 // The web scan's options as the Options panel sets them. The scan reads them afresh for every
 // row it hands out, so a box ticked during a scan counts from the next row on.
 struct WebScanOptions {
-    bool ForcedErrors = false;   // chkForcedErrorsWMS, type 1
-    bool DownloadText = true;    // chkHTML
-    bool HideTextSizes = false;  // chkWSZ, type 4
+    bool ForcedErrors = false;          // chkForcedErrorsWMS, type 1
+    bool DownloadText = true;           // chkHTML
+    bool HideTextSizes = false;         // chkWSZ, type 4
+    bool AcceptAnyCertificate = false;  // chkCertWMS, type 4: no certificate or host name check
 };
 
 // Program state shared by the panels, owned by the main window for the life of the process.

@@ -18,46 +18,50 @@ namespace {
 constexpr const char* kName = "dovrex-cli links: ";
 
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
-    std::fprintf(out,
-                 "usage: dovrex-cli links [--type1 | [--max-time SECONDS] [--fresh-connections]]\n"
-                 "                       [--log LOG] [FILE]\n"
-                 "\n"
-                 "Scans a list of web links as the window's clipboard panel does. The links, one per line,\n"
-                 "are read from FILE, or from standard input when FILE is missing or \"-\". Blanks around a\n"
-                 "link are dropped and empty lines skipped; a line beginning with \"#\" stays as a comment.\n"
-                 "The links are written as the FLS file Dovrex_clipboard.txt in the working folder, of\n"
-                 "type 4 (links as they stand), or of type 1 with --type1 (\"http://\" and \"https://\"\n"
-                 "removed). The scan then measures every link, writes the last-scan log Dovrex_lastscan.log\n"
-                 "beside it and rewrites Dovrex_clipboard.txt with the sizes. However many links fail, the\n"
-                 "results are saved.\n"
-                 "\n"
-                 "The working folder is the window's: %s\n"
-                 "\n"
-                 "options:\n"
-                 "  --type1       ask with HTTP/1.0 over ten sockets, each link up to ten times, in\n"
-                 "                force-error mode: a link that is no application (a .zip, .exe... served\n"
-                 "                as \"application/...\") ends as FORCED-ERROR\n"
-                 "  --max-time SECONDS\n"
-                 "                the most one type 4 link may take, its HEAD and its body together\n"
-                 "                (default 120); past it the link is ERROR; 0 means no cap\n"
-                 "  --fresh-connections\n"
-                 "                a new connection for every type 4 link, none kept for the next link\n"
-                 "                to the same server (for a server that mishandles kept connections)\n"
-                 "  --log LOG     write the last-scan log to LOG instead of the working folder's\n"
-                 "                Dovrex_lastscan.log, and Dovrex_clipboard.txt beside LOG\n"
-                 "  --json        write JSON Lines: one object per link error, then a summary object\n"
-                 "  -q, --quiet   print only the findings: no progress line, no messages, no counts\n"
-                 "  -h, --help    show this text\n"
-                 "  --            take the next argument as FILE\n"
-                 "\n"
-                 "The scan's messages go to standard output; a progress line goes to standard error when\n"
-                 "it is a terminal. SIGINT, SIGTERM or SIGHUP stops the scan at once; the log is not\n"
-                 "written and the sizes are not saved then.\n"
-                 "Exit status: 0 no link error and no different size; 1 link errors or different sizes\n"
-                 "(forced errors included), listed in the log; 2 failed: no links given, FILE unreadable,\n"
-                 "or the files could not be written; 2 also when standard output failed: the files\n"
-                 "were written then; 130 stopped by SIGINT.\n",
-                 workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
+    std::fprintf(
+        out,
+        "usage: dovrex-cli links [--type1 | [--max-time SECONDS] [--fresh-connections] [--insecure]]\n"
+        "                       [--log LOG] [FILE]\n"
+        "\n"
+        "Scans a list of web links as the window's clipboard panel does. The links, one per line,\n"
+        "are read from FILE, or from standard input when FILE is missing or \"-\". Blanks around a\n"
+        "link are dropped and empty lines skipped; a line beginning with \"#\" stays as a comment.\n"
+        "The links are written as the FLS file Dovrex_clipboard.txt in the working folder, of\n"
+        "type 4 (links as they stand), or of type 1 with --type1 (\"http://\" and \"https://\"\n"
+        "removed). The scan then measures every link, writes the last-scan log Dovrex_lastscan.log\n"
+        "beside it and rewrites Dovrex_clipboard.txt with the sizes. However many links fail, the\n"
+        "results are saved.\n"
+        "\n"
+        "The working folder is the window's: %s\n"
+        "\n"
+        "options:\n"
+        "  --type1       ask with HTTP/1.0 over ten sockets, each link up to ten times, in\n"
+        "                force-error mode: a link that is no application (a .zip, .exe... served\n"
+        "                as \"application/...\") ends as FORCED-ERROR\n"
+        "  --max-time SECONDS\n"
+        "                the most one type 4 link may take, its HEAD and its body together\n"
+        "                (default 120); past it the link is ERROR; 0 means no cap\n"
+        "  --fresh-connections\n"
+        "                a new connection for every type 4 link, none kept for the next link\n"
+        "                to the same server (for a server that mishandles kept connections)\n"
+        "  --insecure    accept any certificate for https links; without it a certificate\n"
+        "                that the system does not trust, or one for another name, is a link\n"
+        "                error (\"certificate not trusted\")\n"
+        "  --log LOG     write the last-scan log to LOG instead of the working folder's\n"
+        "                Dovrex_lastscan.log, and Dovrex_clipboard.txt beside LOG\n"
+        "  --json        write JSON Lines: one object per link error, then a summary object\n"
+        "  -q, --quiet   print only the findings: no progress line, no messages, no counts\n"
+        "  -h, --help    show this text\n"
+        "  --            take the next argument as FILE\n"
+        "\n"
+        "The scan's messages go to standard output; a progress line goes to standard error when\n"
+        "it is a terminal. SIGINT, SIGTERM or SIGHUP stops the scan at once; the log is not\n"
+        "written and the sizes are not saved then.\n"
+        "Exit status: 0 no link error and no different size; 1 link errors or different sizes\n"
+        "(forced errors included), listed in the log; 2 failed: no links given, FILE unreadable,\n"
+        "or the files could not be written; 2 also when standard output failed: the files\n"
+        "were written then; 130 stopped by SIGINT.\n",
+        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
 }
 
 bool ReadAll(std::istream& in, std::string& text) {
@@ -74,7 +78,8 @@ int RunLinks(int argc, char** argv) {
                                                   {"--fresh-connections", false},
                                                   {"--log", true},
                                                   {"--quiet", false, 'q'},
-                                                  {"--json", false}},
+                                                  {"--json", false},
+                                                  {"--insecure", false}},
                                                  args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
@@ -90,6 +95,9 @@ int RunLinks(int argc, char** argv) {
         return UsageError(kName, "--max-time is for type 4 links; type 1 asks each link up to ten times");
     if (args.Has("--type1") && args.Has("--fresh-connections"))
         return UsageError(kName, "--fresh-connections is for type 4 links; type 1 opens one per request");
+    if (args.Has("--type1") && args.Has("--insecure"))
+        return UsageError(kName, "--insecure is for type 4 links; type 1 links are plain HTTP");
+    state.WebOptions.AcceptAnyCertificate = args.Has("--insecure");
     WebProbeSettings settings;
     settings.freshConnections = args.Has("--fresh-connections");
     if (const std::string maxTime = MaxTimeOption(args, settings.type4MaxTime); !maxTime.empty())

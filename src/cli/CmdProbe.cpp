@@ -3,13 +3,14 @@
 #include <optional>
 #include <string>
 
+#include "base/MaskedUrl.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/JsonLines.h"
 #include "cli/MaxTimeOption.h"
-#include "cli/ShownUrl.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
+#include "web/LinkFault.h"
 #include "web/Type4Probe.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr const char* kName = "dovrex-cli probe: ";
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "usage: dovrex-cli probe [--max-time SECONDS] [--text-sizes-off] [--no-download]\n"
-                 "                       [--fresh-connections] URL...\n"
+                 "                       [--fresh-connections] [--insecure] URL...\n"
                  "\n"
                  "Probes each URL as a web scan probes the rows of a type 4 FLS file (one HEAD request,\n"
                  "redirects followed) and prints one line per URL: the result and the URL, separated by\n"
@@ -27,7 +28,10 @@ void PrintHelp(std::FILE* out) {
                  "above (a broken link), or the URL took longer than --max-time. A HEAD refused with\n"
                  "403, 405 or 501 is asked once more with a GET that stops after the headers.\n"
                  "A URL without \"http://\" or \"https://\" is taken as http, over TLS when it names\n"
-                 "the port 443 or 8443.\n"
+                 "the port 443 or 8443. Certificates and host names are checked against the system's\n"
+                 "trust store. A \"user:password@\" in a URL is sent as Basic authentication and\n"
+                 "printed as \"user:***@\". For each ERROR the cause goes to standard error: \"no\n"
+                 "response\", \"HTTP status N\", \"over the time cap\" or \"certificate not trusted\".\n"
                  "\n"
                  "options:\n"
                  "  --max-time SECONDS  the most one URL may take, its HEAD and its body together\n"
@@ -40,6 +44,8 @@ void PrintHelp(std::FILE* out) {
                  "  -q, --quiet       print only the URLs that gave \"ERROR\"\n"
                  "  --json            write JSON Lines: one object per URL (kind \"measured\" or\n"
                  "                    \"error\", url, size, cause), then a summary object\n"
+                 "  --insecure        accept any certificate (not checked against the trust store,\n"
+                 "                    any host name)\n"
                  "  -h, --help        show this text\n"
                  "  --                take every further argument as a URL\n"
                  "\n"
@@ -53,7 +59,7 @@ void PrintHelp(std::FILE* out) {
 void PrintProbeJson(const std::string& url, const std::string& result, const std::string& cause) {
     QJsonObject object;
     object.insert("kind", cause.empty() && result != "ERROR" ? "measured" : "error");
-    PutName(object, "url", ShownUrl(url));
+    PutName(object, "url", MaskedUrl(url));
     object.insert("size", SizeValue(result));
     object.insert("cause", result == "ERROR" ? QJsonValue(TextValue(cause)) : QJsonValue(QJsonValue::Null));
     PrintJsonLine(object);
@@ -77,7 +83,8 @@ int RunProbe(int argc, char** argv) {
                                                   {"--no-download", false},
                                                   {"--quiet", false, 'q'},
                                                   {"--json", false},
-                                                  {"--fresh-connections", false}},
+                                                  {"--fresh-connections", false},
+                                                  {"--insecure", false}},
                                                  args);
     if (!problem.empty())
         return UsageError(kName, problem);
@@ -92,6 +99,7 @@ int RunProbe(int argc, char** argv) {
     options.hideTextSizes = args.Has("--text-sizes-off");
     options.downloadText = !args.Has("--no-download");
     options.freshConnections = args.Has("--fresh-connections");
+    options.acceptAnyCertificate = args.Has("--insecure");
     if (const std::string maxTime = MaxTimeOption(args, options.maxTime); !maxTime.empty())
         return UsageError(kName, maxTime);
     // One URL at a time, in this loop's events; a signal ends the loop as the probe's end does.
@@ -103,10 +111,10 @@ int RunProbe(int argc, char** argv) {
         loop.quit();
     });
     std::optional<std::string> result;
-    std::string cause;
+    LinkFault fault;
     Type4ProbePool pool(1, [&](Type4Outcome done) {
+        fault = Type4Fault(done.state);
         result = std::move(done.state.ProbeResult);
-        cause = *result == "ERROR" ? Type4ErrorCause(done.state) : std::string();
         loop.quit();
     });
     const bool json = args.Has("--json");
@@ -120,15 +128,19 @@ int RunProbe(int argc, char** argv) {
             std::fprintf(stderr, "%sstopped\n", kName);
             return json ? ProbeSummary(static_cast<int>(args.operands.size()), errors, 2) : 2;
         }
-        if (*result == "ERROR")
+        const std::string shown = MaskedUrl(url);
+        if (*result == "ERROR") {
             ++errors;
-        else if (args.Has("--quiet"))
-            continue;
-        if (json) {
-            PrintProbeJson(url, *result, cause);
+            if (!json && fault.code != LinkFaultCode::None)
+                std::fprintf(stderr, "%s%s: %s\n", kName, shown.c_str(), LinkFaultText(fault).c_str());
+        } else if (args.Has("--quiet")) {
             continue;
         }
-        std::printf("%s %s\n", result->c_str(), url.c_str());
+        if (json) {
+            PrintProbeJson(url, *result, LinkFaultText(fault));
+            continue;
+        }
+        std::printf("%s %s\n", result->c_str(), shown.c_str());
         FlushStandardOutput();
     }
     const int status = errors > 0 ? 1 : 0;

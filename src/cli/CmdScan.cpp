@@ -31,7 +31,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER\n"
         "                       [--follow-moves] FILE.fls\n"
         "       dovrex-cli scan [--jobs N] [--max-time SECONDS] [--text-sizes-off] [--no-download] [--yes]\n"
-        "                       [--fresh-connections] FILE.fls\n"
+        "                       [--fresh-connections] [--insecure] FILE.fls\n"
         "       dovrex-cli scan [--forced-errors] [--no-download] [--yes] FILE.fls\n"
         "       dovrex-cli scan --check [-q] [--json] [OPTIONS] FILE.fls\n"
         "\n"
@@ -77,6 +77,9 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --fresh-connections\n"
         "                 web: a new connection for every type 4 link; without it connections (and\n"
         "                 TLS sessions) are kept for the next links to the same server\n"
+        "  --insecure     web: accept any certificate for https links; without it a certificate\n"
+        "                 that the system does not trust, or one for another name, is a link\n"
+        "                 error (\"certificate not trusted\")\n"
         "  --log FILE     write the last-scan log to FILE instead of the working folder's\n"
         "                 Dovrex_lastscan.log; FILE is replaced whole, so scans writing one log\n"
         "                 never mix their lines; when FILE is FILE.fls itself, the log is written\n"
@@ -98,7 +101,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "Each finding is one line on standard output as its row is done, then the counts:\n"
         "  changed: /data/a.txt (size 12 -> 14)\n"
         "  changed: /data/b.txt (content, same size 12)\n"
-        "  error: /data/c.txt (no such file)       (web: HTTP 404, over the time cap...)\n"
+        "  error: /data/c.txt (no such file)       (web: HTTP status 404, over the time cap...)\n"
         "  new: /data/d.txt                        (with --new-files)\n"
         "  moved: /data/e.txt -> /data/f/e.txt     (with --new-files)\n"
         "  2 changed, 1 error, 1 new, 1 moved.\n"
@@ -121,7 +124,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
 
 bool HasWebScanOptions(const CommandArgs& args) {
     return args.Has("--jobs") || args.Has("--max-time") || args.Has("--text-sizes-off") ||
-           args.Has("--no-download") || args.Has("--forced-errors") || args.Has("--fresh-connections");
+           args.Has("--no-download") || args.Has("--forced-errors") || args.Has("--fresh-connections") ||
+           args.Has("--insecure");
 }
 
 }  // namespace
@@ -140,6 +144,7 @@ int RunScan(int argc, char** argv) {
                                                   {"--no-download", false},
                                                   {"--forced-errors", false},
                                                   {"--fresh-connections", false},
+                                                  {"--insecure", false},
                                                   {"--threads", true},
                                                   {"--log", true},
                                                   {"--quiet", false, 'q'},
@@ -193,7 +198,8 @@ int RunScan(int argc, char** argv) {
     if (HasWebScanOptions(args))
         return UsageError(
             kName,
-            "--jobs, --max-time, --text-sizes-off, --no-download and --forced-errors are for web FLS files");
+            "--jobs, --max-time, --text-sizes-off, --no-download, --forced-errors and --insecure are for web "
+            "FLS files");
     BatchHost host(std::string(), args.Has("--yes"), base);
     host.SetMessagePrefix(kName);
     const bool quiet = args.Has("--quiet");

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/MaskedUrl.h"
 #include "cli/BatchHost.h"
 #include "cli/CmdScanWeb.h"
 #include "cli/EscapedPath.h"
@@ -42,6 +43,8 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     if (type1 && args.Has("--fresh-connections"))
         return CommandFailure(
             kName, "--fresh-connections is for type 4 files; type 1 opens a connection per request");
+    if (type1 && args.Has("--insecure"))
+        return CommandFailure(kName, "--insecure is for type 4 files; type 1 links are plain HTTP");
     if (!type1 && args.Has("--forced-errors"))
         return CommandFailure(kName,
                               "--forced-errors is for type 1 files (links without http:// or https://)");
@@ -57,6 +60,7 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     state.WebOptions.HideTextSizes = args.Has("--text-sizes-off");
     state.WebOptions.DownloadText = !args.Has("--no-download");
     state.WebOptions.ForcedErrors = args.Has("--forced-errors");
+    state.WebOptions.AcceptAnyCertificate = args.Has("--insecure");
     // A scan of an FLS, not of pasted links: the error-rate question applies.
     WebScanRequest request;
     request.path = state.FlsPath;

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "base/AppState.h"
+#include "base/MaskedUrl.h"
 #include "cli/BatchHost.h"
 #include "cli/Commands.h"
-#include "cli/ShowJson.h"
 #include "cli/EscapedPath.h"
+#include "cli/ShowJson.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainPanelModel.h"
 #include "fls/MainWindowLink.h"
@@ -164,7 +165,9 @@ int RunShow(int argc, char** argv) {
         // An empty report is an answer; a report the file's type cannot have is a refusal.
         return *report == ReportKind::ForcedErrors && state.table.FlsType != 1 ? 2 : 0;
     }
+    // A link's password is never printed; the FLS keeps it.
+    const bool links = IsWebType(state.table.FlsType);
     for (const std::string& row : ReportRows(*report, state.table, model.RowCount))
-        std::printf("%s\n", row.c_str());
+        std::printf("%s\n", (links ? MaskedUrl(row) : row).c_str());
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "cli/WebScanReport.h"
 
+#include "base/MaskedUrl.h"
 #include "cli/ScanMessage.h"
-#include "cli/ShownUrl.h"
 #include "fls/FlsRowRules.h"
 #include "local/ProgressText.h"
 
@@ -36,12 +36,12 @@ void WebScanReport::OnFailure(const std::string&, const std::string& message) {
 void WebScanReport::OnRowFinished(const WebRowProgress& progress) {
     m_rowsDone = progress.counts.finishedRows == progress.counts.rows;
     m_line.Show(CreationCounterText(progress.counts.finishedRows, progress.counts.rows) + " " +
-                    PercentText(progress.percent) + ShownUrl(progress.url.folder + progress.url.file),
+                    PercentText(progress.percent) + MaskedUrl(progress.url.folder + progress.url.file),
                 progress.percent == 100);
 }
 
-void WebScanReport::OnLinkError(int row, const std::string&, const std::string& cause) {
-    m_causes[row] = cause;
+void WebScanReport::OnLinkError(int row, const std::string&, const LinkFault& fault) {
+    m_causes[row] = LinkFaultText(fault);
 }
 
 void WebScanReport::OnRunning(bool running) {
@@ -56,7 +56,7 @@ void WebScanReport::WriteFindings(const FlsTable& table, int rows) {
             continue;
         Finding finding;
         finding.url = true;
-        finding.path = ShownUrl(table.Item[r]);
+        finding.path = MaskedUrl(table.Item[r]);
         // Until the FLS is written swapped, "new" holds the list's value and "old" the fresh one.
         finding.oldSize = table.NewSize[r];
         finding.newSize = table.OldSize[r];

@@ -17,7 +17,7 @@ public:
     void OnMessage(const std::string& text) override;
     void OnFailure(const std::string& cause, const std::string& message) override;
     void OnRowFinished(const WebRowProgress& progress) override;
-    void OnLinkError(int row, const std::string& item, const std::string& cause) override;
+    void OnLinkError(int row, const std::string& item, const LinkFault& fault) override;
     void OnRunning(bool running) override;
 
     // Every row was probed: the findings can be told.

@@ -24,14 +24,16 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
                       QRect(10, 42, 430, 20));
     chkWSZ = MakeBox(web, "chkWSZ", "Don't report filesizes of text web files for type 4, only errors",
                      QRect(10, 64, 430, 20));
+    chkCertWMS = MakeBox(web, "chkCertWMS", "Accept any certificate for https links of type 4",
+                         QRect(10, 86, 430, 20));
     auto* note = new QLabel(
         "If you have only the links to the binary application files (e.g. *.zip, *.rar, etc.) you can "
         "tick a force-error mode. If you don't need the filesizes of text web files then you can untick "
-        "downloading them, faster. 2nd and 3rd checkbox values are kept.",
+        "downloading them, faster. 2nd, 3rd and 4th checkbox values are kept.",
         web);
     note->setObjectName("lblZero8WMS");
     note->setWordWrap(true);
-    note->setGeometry(10, 90, 430, 70);
+    note->setGeometry(10, 108, 430, 54);
 
     auto* local = new QGroupBox("Options for scan - local  mode, FLS types 2 and 3", this);
     local->setObjectName("fraLMO");
@@ -53,7 +55,8 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
     connect(chkHTML, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingHtml, on); });
     connect(chkWSZ, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingWsz, on); });
     connect(chkNewFilesLMS, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingNewFiles, on); });
-    for (QCheckBox* box : {chkForcedErrorsWMS, chkHTML, chkWSZ})
+    connect(chkCertWMS, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingAnyCertificate, on); });
+    for (QCheckBox* box : {chkForcedErrorsWMS, chkHTML, chkWSZ, chkCertWMS})
         connect(box, &QCheckBox::toggled, this, &OptionsPanel::CopyWebOptions);
 }
 
@@ -68,6 +71,7 @@ void OptionsPanel::CopyWebOptions() {
     m_webOptions->ForcedErrors = chkForcedErrorsWMS->isChecked();
     m_webOptions->DownloadText = chkHTML->isChecked();
     m_webOptions->HideTextSizes = chkWSZ->isChecked();
+    m_webOptions->AcceptAnyCertificate = chkCertWMS->isChecked();
 }
 
 void OptionsPanel::SetWebOptionsEnabled(bool enabled) {
@@ -79,4 +83,5 @@ void OptionsPanel::LoadSettings() {
     chkHTML->setChecked(ReadSetting(kSettingHtml, true));
     chkWSZ->setChecked(ReadSetting(kSettingWsz, false));
     chkNewFilesLMS->setChecked(ReadSetting(kSettingNewFiles, false));
+    chkCertWMS->setChecked(ReadSetting(kSettingAnyCertificate, false));
 }

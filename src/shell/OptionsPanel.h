@@ -25,12 +25,14 @@ public:
     bool ForcedErrors() const { return chkForcedErrorsWMS->isChecked(); }
     bool DownloadText() const { return chkHTML->isChecked(); }
     bool TextSizesHidden() const { return chkWSZ->isChecked(); }
+    bool AnyCertificate() const { return chkCertWMS->isChecked(); }
     bool QuickMode() const { return checkFileSizeOnly->isChecked(); }
     bool ReportNewFiles() const { return chkNewFilesLMS->isChecked(); }
 
     QCheckBox* chkForcedErrorsWMS;
     QCheckBox* chkHTML;
     QCheckBox* chkWSZ;
+    QCheckBox* chkCertWMS;
     QCheckBox* checkFileSizeOnly;
     QCheckBox* chkNewFilesLMS;
     ctrl_SkinableButton* cmdOptions;

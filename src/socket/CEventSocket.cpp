@@ -58,6 +58,14 @@ std::string Dotted(std::uint32_t networkAddress) {
     return text;
 }
 
+// An IPv6 literal without brackets ("::1"); a host name or a dotted address is none.
+std::optional<in6_addr> ParseIPv6(const std::string& text) {
+    in6_addr address{};
+    if (::inet_pton(AF_INET6, text.c_str(), &address) != 1)
+        return std::nullopt;
+    return address;
+}
+
 std::optional<std::uint32_t> ParseDotted(const std::string& text) {
     in_addr address{};
     if (::inet_pton(AF_INET, text.c_str(), &address) != 1)
@@ -106,12 +114,19 @@ struct EndpointResult {
 
 // The far end (peer) or our own end of a socket.
 EndpointResult EndpointOf(int fd, bool peer) {
-    sockaddr_in address{};
+    sockaddr_storage address{};
     socklen_t length = sizeof address;
     auto* raw = reinterpret_cast<sockaddr*>(&address);
     if ((peer ? ::getpeername(fd, raw, &length) : ::getsockname(fd, raw, &length)) != 0)
         return {};
-    return {true, ntohs(address.sin_port), Dotted(address.sin_addr.s_addr)};
+    if (address.ss_family == AF_INET6) {
+        const auto* six = reinterpret_cast<const sockaddr_in6*>(&address);
+        char text[INET6_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET6, &six->sin6_addr, text, sizeof text);
+        return {true, ntohs(six->sin6_port), text};
+    }
+    const auto* four = reinterpret_cast<const sockaddr_in*>(&address);
+    return {true, ntohs(four->sin_port), Dotted(four->sin_addr.s_addr)};
 }
 
 EndpointResult PeerOf(int fd) {
@@ -268,11 +283,12 @@ int CEventSocket::BytesReceived() const {
 // ---------------------------------------------------------------------------------------------
 // Creating, binding and connecting
 
-bool CEventSocket::SocketExists() {
+bool CEventSocket::SocketExists(bool ipv6) {
     if (m_socketHandle != -1)
         return true;
     const bool tcp = m_protocol == SocketProtocol::TcpProtocol;
-    const int fd = ::socket(AF_INET, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(ipv6 && tcp ? AF_INET6 : AF_INET,
+                            (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         RaiseErrorEvent(LastError(), "CEventSocket.SocketExists");
         return false;
@@ -345,8 +361,16 @@ void CEventSocket::Connect(std::optional<SocketValue> remoteHost, std::optional<
     // Port 0 is refused here although the RemotePort property takes it.
     if (remotePort)
         m_remotePort = PortArgument(*remotePort, 1, "Connect");
-    if (!SocketExists())
+    // An IPv6 literal is connected to over IPv6; names are still looked up for IPv4.
+    const auto literal6 = m_protocol == SocketProtocol::TcpProtocol && m_socketHandle == -1
+                              ? ParseIPv6(m_remoteHost)
+                              : std::nullopt;
+    if (!SocketExists(literal6.has_value()))
         return;
+    if (literal6) {
+        ConnectToIPv6(*literal6);
+        return;
+    }
     if (!BindInternal(std::nullopt, std::nullopt))
         return;
     if (m_protocol == SocketProtocol::UdpProtocol) {
@@ -396,9 +420,30 @@ void CEventSocket::ConnectToIP(std::uint32_t address, int error) {
         RaiseErrorEvent(error, "CEventSocket.ConnectToIP");
         return;
     }
-    m_state = SocketState::Connecting;
     const sockaddr_in remote = SocketAddress(address, m_remotePort);
-    const int result = ::connect(m_socketHandle, reinterpret_cast<const sockaddr*>(&remote), sizeof remote);
+    ConnectToAddress(&remote, sizeof remote);
+}
+
+void CEventSocket::ConnectToIPv6(const in6_addr& address) {
+    // Bound to the local port asked for, if any; else the connect picks one, as for IPv4.
+    if (m_localPort != 0) {
+        sockaddr_in6 local{};
+        local.sin6_family = AF_INET6;
+        local.sin6_addr = in6addr_any;
+        local.sin6_port = htons(static_cast<std::uint16_t>(m_localPort));
+        if (::bind(m_socketHandle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
+            RaisePlatform(modEventSockets::ErrorFromErrno(errno), "BindInternal");
+    }
+    sockaddr_in6 remote{};
+    remote.sin6_family = AF_INET6;
+    remote.sin6_addr = address;
+    remote.sin6_port = htons(static_cast<std::uint16_t>(m_remotePort));
+    ConnectToAddress(&remote, sizeof remote);
+}
+
+void CEventSocket::ConnectToAddress(const void* remote, unsigned length) {
+    m_state = SocketState::Connecting;
+    const int result = ::connect(m_socketHandle, static_cast<const sockaddr*>(remote), length);
     const int err = result == 0 ? 0 : errno;
     if (result == 0 || err == EINPROGRESS || err == EINTR) {
         modEventSockets::WatchConnect(m_socketHandle);

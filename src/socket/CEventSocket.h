@@ -1,5 +1,7 @@
 #pragma once
 
+#include <netinet/in.h>
+
 #include <QObject>
 
 #include <cstdint>
@@ -125,12 +127,16 @@ private:
         std::string ip;
     };
 
-    bool SocketExists();
+    // A TCP socket to an IPv6 literal is made for that family; every other socket is IPv4.
+    bool SocketExists(bool ipv6 = false);
     void ProcessOptions();
     bool BindInternal(std::optional<SocketValue> localPort, std::optional<std::string> localIP);
     std::optional<std::uint32_t> ResolveIfHostname(const std::string& host);
     void HostLookupDone(int handle, int error);
     void ConnectToIP(std::uint32_t address, int error);
+    void ConnectToIPv6(const in6_addr& address);
+    // The connect itself, to an address of either family.
+    void ConnectToAddress(const void* remote, unsigned length);
     void PostSocket(unsigned kind, int error);
     void OnRead();
     void OnClose();

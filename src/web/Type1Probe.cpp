@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/MaskedUrl.h"
 #include "fls/FlsRowRules.h"
 #include "socket/WinsockWMS.h"
 #include "web/Type1Classification.h"
@@ -52,7 +53,7 @@ int Type1Probe::SocketRow(int i) const {
 }
 
 std::optional<UrlLabels> Type1Probe::CommentRowLabels(const std::string& item) const {
-    return Type1UrlLabels(item);
+    return Type1UrlLabels(MaskedUrl(item));
 }
 
 void Type1Probe::Start(const WebRowRequest& request) {
@@ -180,7 +181,7 @@ void Type1Probe::Finish(int i, std::string size, bool fromLength, bool applicati
     // A clipboard scan copies only sizes a server announced into the "new" column.
     outcome.copyInClipboardScan = fromLength;
     outcome.application = application;
-    outcome.labels = Type1UrlLabels(s.item);
+    outcome.labels = Type1UrlLabels(MaskedUrl(s.item));
     m_rowRetries.erase(s.row);
     s.busy = false;
     s.row = -1;

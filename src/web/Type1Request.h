@@ -7,11 +7,17 @@
 // exact HTTP/1.0 request sent for it.
 
 struct Type1Target {
-    std::string host;   // the item up to its first "/", cut before the first ":"
-    std::int64_t port;  // the leading number after that ":" (0 when none), else 80
+    std::string host;   // the host to connect to; an IPv6 literal without its brackets
+    std::int64_t port;  // the port named, else 80
     std::string path;   // the item after its first "/", as it stands
+    // base64 of "user:password" when the item names a user ("user:password@host"), else "".
+    std::string credentials;
 };
 
+// The part before the first "/" is read as a URL's authority by a real URL parser: user and
+// password, host (an IPv6 literal in brackets too) and port. Where the parser refuses it, the
+// host is what follows the last "@", cut before its first ":", and the port the leading number
+// after that ":" (0 when none follows), as links have always been split.
 Type1Target SplitType1Item(const std::string& item);
 
 // GET only for a path holding ".htm" (in any letter case), and only when the row is re-probed for
@@ -22,6 +28,7 @@ inline constexpr const char* kType1UserAgent =
     "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 5.1; .NET CLR 1.1.4322)";
 
 // The request bytes: the Host line always names the port, also 80, and the request ends with
-// three line ends, as servers have been asked all along. The path goes out with the bytes a request
+// three line ends, as servers have been asked all along. A user in the item goes out as Basic
+// credentials, never in the Host line or the request line. The path goes out with the bytes a request
 // line cannot carry escaped (see EscapeRequestPath); a query and escapes already there are kept.
 std::string Type1Request(bool get, const Type1Target& target);

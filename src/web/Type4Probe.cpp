@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/Gcc12Restrict.h"
+#include "web/UrlAuthority.h"
 
 namespace {
 
@@ -52,18 +53,6 @@ bool NeedsEscape(unsigned char c) {
 
 }  // namespace
 
-std::string Type4ErrorCause(const ProbeState& state) {
-    if (state.OverTime)
-        return "over the time cap";
-    if (state.Port == 0)
-        return "no valid port";
-    if (state.Status >= 400)
-        return "HTTP " + std::to_string(state.Status);
-    if (state.Status > 0)
-        return "size beyond 64 bits (HTTP " + std::to_string(state.Status) + ")";
-    return "no response";
-}
-
 void ResetProbe(ProbeState& state) {
     std::string result = std::move(state.ProbeResult);
     state = ProbeState{};
@@ -78,13 +67,29 @@ bool SplitType4Item(ProbeState& state, const std::string& item) {
     if (scheme != std::string::npos)
         rest = item.substr(scheme + 3);
     state.Port = 0;
-    state.HostPath = rest;
+    state.UserInfo.clear();
+    // The authority as every HTTP client reads it: a user part, an IPv6 literal, a port.
+    const auto authorityEnd = AuthorityEnd(rest);
+    if (const auto parsed = ParseUrlAuthority(rest.substr(0, authorityEnd))) {
+        state.Port = static_cast<std::uint16_t>(parsed->port >= 0 ? parsed->port : 0);
+        state.UserInfo = parsed->userInfo;
+        state.Host = Lower(parsed->host);
+        state.HostPath = parsed->host + rest.substr(authorityEnd);
+        return true;
+    }
+    // Not a URL's authority: split by hand, the user part never taken for the host.
     const auto slash = rest.find('/');
-    const auto colon = rest.substr(0, slash).find(':');
+    if (const auto at = rest.substr(0, slash).rfind('@'); at != std::string::npos)
+        rest.erase(0, at + 1);
+    const auto hostEnd = rest.find('/');
+    state.HostPath = rest;
+    state.Host = CleanHost(rest);
+    const auto colon = rest.substr(0, hostEnd).find(':');
     if (colon == std::string::npos)
         return true;
     state.HostPath =
-        rest.substr(0, colon) + (slash == std::string::npos ? std::string() : rest.substr(slash));
+        rest.substr(0, colon) + (hostEnd == std::string::npos ? std::string() : rest.substr(hostEnd));
+    state.Host = CleanHost(state.HostPath);
     long port = 0;
     for (std::size_t i = colon + 1; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i]));
          ++i) {
@@ -107,21 +112,26 @@ bool PrepareType4Probe(ProbeState& state, const std::string& item) {
     state.Secure = (state.Scheme == "https://" || state.Port == 443 || state.Port == 8443) ? 1 : 0;
     const auto slash = state.HostPath.find('/');
     const auto backslash = state.HostPath.find('\\');
+    const auto query = state.HostPath.find('?');
     // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
     DOVREX_GCC12_RESTRICT_OFF
     if (slash != std::string::npos)
         state.Path = "/" + state.HostPath.substr(slash + 1);
     else if (backslash != std::string::npos)
         state.Path = "/" + state.HostPath.substr(backslash + 1);
+    else if (query != std::string::npos)
+        state.Path = "/" + state.HostPath.substr(query);
     else
         state.Path = "/";
     DOVREX_GCC12_RESTRICT_ON
-    state.Host = CleanHost(state.HostPath);
     return splitOk;
 }
 
 std::string Type4RequestUrl(const ProbeState& state) {
     std::string url = state.Secure == 1 ? "https://" : "http://";
+    // The user part as written: libcurl decodes it and sends it as Basic credentials.
+    if (!state.UserInfo.empty())
+        url += state.UserInfo + "@";
     url += state.Host;
     // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
     DOVREX_GCC12_RESTRICT_OFF

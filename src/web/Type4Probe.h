@@ -39,9 +39,14 @@ struct ProbeState {
     std::string RawHeaders;
     int Secure = 0;
     // Why a result is "ERROR" beyond "no response": the final HTTP status of the answer that
-    // decided (0 when none came), and whether the row ran past its time cap.
+    // decided (0 when none came), whether the row ran past its time cap, and whether the server's
+    // certificate or its name failed verification.
     long Status = 0;
     bool OverTime = false;
+    bool Untrusted = false;
+    // "user:password" of the item as written (escapes kept), sent as Basic credentials; never
+    // shown (the labels show Scheme, Host, Port and Path).
+    std::string UserInfo;
 };
 
 // The two web options as they stand when a row is handed out (chkWSZ is read afresh per row).
@@ -56,22 +61,24 @@ struct Type4Options {
     std::chrono::milliseconds maxTime = kType4MaxTimeDefault;
     // Each link on a connection (and TLS session) of its own, none kept for the next link.
     bool freshConnections = false;
+    // Certificates and host names are checked against the system's trust store unless the user
+    // chose to accept any certificate.
+    bool acceptAnyCertificate = false;
 };
-
-// Why a finished probe reads "ERROR", in words: "HTTP 404", "over the time cap" or "no response".
-std::string Type4ErrorCause(const ProbeState& state);
 
 // Resets every field but ProbeResult to its default.
 void ResetProbe(ProbeState& state);
-// Fills Scheme, Port and HostPath from an item. False when the item names a port above 65535
-// (Port is then 0 and the probe reads "ERROR" without a request).
+// Fills Scheme, Port, Host, UserInfo and HostPath from an item, its authority read by a real URL
+// parser (a user part, an IPv6 literal "[::1]", a port). Where the parser refuses the authority,
+// it is split by hand after its last "@". False when the item names a port above 65535 (Port is
+// then 0 and the probe reads "ERROR" without a request).
 bool SplitType4Item(ProbeState& state, const std::string& item);
 // Everything before the request: splits the item and sets ProbeResult ("0"), Secure, Path and
 // Host. Secure is 1 for an "https://" item and for the ports 443 and 8443. False as above.
 bool PrepareType4Probe(ProbeState& state, const std::string& item);
 // The URL the requests of a prepared probe go to: "https://" when Secure, else "http://", the
-// host, ":" and the port when one was named, and the path with the bytes a URL cannot carry
-// (blanks, controls, non-ASCII, '#', '\' ...) percent-encoded.
+// user part and "@" when there is one, the host, ":" and the port when one was named, and the path with the
+// bytes a URL cannot carry (blanks, controls, non-ASCII, '#', '\' ...) percent-encoded.
 std::string Type4RequestUrl(const ProbeState& state);
 std::string CleanHost(const std::string& text);
 // The value of the named header in a raw header block, the name matched at the start of a line

@@ -111,6 +111,7 @@ struct Type4ProbePool::Impl {
         }
         // No response at all is "ERROR"; else the final status decides, then the size table.
         const bool answered = transfer.Succeeded() && !transfer.Headers().empty();
+        probe.state.Untrusted = !answered && transfer.Untrusted();
         probe.state.RawHeaders = answered ? transfer.Headers() : std::string();
         probe.state.Status = answered ? transfer.Status() : 0;
         Stop(probe);

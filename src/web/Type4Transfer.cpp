@@ -56,10 +56,13 @@ Type4Transfer::Type4Transfer(Kind kind, const std::string& url, const std::strin
     curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
     curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-    // The probe measures sizes and sends nothing secret: a certificate with a wrong name, an
-    // expired one or one of an unknown authority still gives the size.
-    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    // Certificates and names are checked (libcurl's default, the system's trust store): anyone on
+    // the path could otherwise answer with the old size of a file they replaced. Accepting any
+    // certificate is the user's explicit choice.
+    if (options.acceptAnyCertificate) {
+        curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     // Connections are kept for the next link to the same server unless a server needs each link
@@ -84,6 +87,19 @@ Type4Transfer::~Type4Transfer() {
     if (m_curl != nullptr)
         curl_easy_cleanup(m_curl);
     curl_slist_free_all(m_requestHeaders);
+}
+
+bool Type4Transfer::Untrusted() const {
+    switch (m_result) {
+        case CURLE_PEER_FAILED_VERIFICATION:  // also an unknown authority (CURLE_SSL_CACERT)
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return true;
+        default:
+            return false;
+    }
 }
 
 Clock::time_point Type4Transfer::StallDeadline() const {

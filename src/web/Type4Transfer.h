@@ -30,6 +30,8 @@ public:
 
     // The transfer's end as libcurl reports it.
     void Finish(CURLcode code) { m_result = code; }
+    // The certificate of the server, or its name, failed verification.
+    bool Untrusted() const;
     // A GetHeaders transfer that ended itself after the final headers succeeded too.
     bool Succeeded() const { return m_result == CURLE_OK || m_stoppedAfterHeaders; }
     const std::string& Headers() const { return m_headers; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/AppState.h"
+#include "web/LinkFault.h"
 #include "web/Type4Probe.h"
 #include "web/WebLabels.h"
 
@@ -34,8 +35,8 @@ struct WebRowOutcome {
     bool application = false;
     // The URL labels of the row; none keeps the labels of the row recorded before.
     std::optional<UrlLabels> labels;
-    // Why the size is "ERROR": "HTTP 404", "over the time cap", "no response"; empty otherwise.
-    std::string cause;
+    // Why the row is "ERROR", where the probe can tell.
+    LinkFault fault;
 };
 
 // What a probe tells the scan, from the event loop, as it happens.

@@ -277,7 +277,7 @@ void WebScan::RecordOutcome(const Ready& ready) {
     if (outcome.size == kErrorMarker) {
         ++m_counters.ErrorCount;
         m_counters.LogList.push_back(outcome.row);
-        m_observer.OnLinkError(outcome.row, table.Item[r], outcome.cause);
+        m_observer.OnLinkError(outcome.row, table.Item[r], outcome.fault);
     } else if (outcome.size == kForcedErrorMarker) {
         ++m_counters.ForcedCount;
         m_counters.LogList.push_back(outcome.row);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fls/ScanEnding.h"
+#include "web/LinkFault.h"
 #include "web/WebLabels.h"
 #include "web/WebScanLog.h"
 
@@ -26,9 +27,10 @@ public:
     virtual void OnReset() {}
     // A row has finished: the counters, the percent and the row's URL.
     virtual void OnRowFinished(const WebRowProgress& /*progress*/) {}
-    // Row row's link is a link error ("ERROR" in the FLS and the log), for this cause (empty when
-    // the probe knows none).
-    virtual void OnLinkError(int /*row*/, const std::string& /*item*/, const std::string& /*cause*/) {}
+    // Row row's link is a link error ("ERROR" in the FLS and the log), for this cause (code None
+    // when the probe knows none). The item is as it stands in the FLS: a password in it is masked
+    // wherever it is shown.
+    virtual void OnLinkError(int /*row*/, const std::string& /*item*/, const LinkFault& /*fault*/) {}
     // The scan is over; View log and View output come on when the outcome is Done.
     virtual void OnFinished(const WebScanResult& /*result*/) {}
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/MaskedUrl.h"
+
 WebScanType4Probe::WebScanType4Probe(const WebProbeSettings& settings)
     : m_pool(std::max(1, settings.jobs), [this](Type4Outcome done) { Finished(std::move(done)); }),
       m_timeout(settings.timeoutMs),
@@ -17,6 +19,7 @@ void WebScanType4Probe::Start(const WebRowRequest& request) {
     options.receiveTimeout = m_timeout;
     options.maxTime = m_maxTime;
     options.freshConnections = m_freshConnections;
+    options.acceptAnyCertificate = request.options.AcceptAnyCertificate;
     m_pool.Submit(request.row, request.item, options);
 }
 
@@ -25,8 +28,9 @@ void WebScanType4Probe::Finished(Type4Outcome done) {
     outcome.row = done.row;
     outcome.size = done.state.ProbeResult;
     const ProbeState& s = done.state;
-    outcome.labels = Type4UrlLabels(s.Scheme, s.Host, s.Port, s.Path);
-    if (outcome.size == "ERROR")
-        outcome.cause = Type4ErrorCause(s);
+    outcome.fault = Type4Fault(s);
+    // A user part is shown with its password masked.
+    const std::string host = s.UserInfo.empty() ? s.Host : MaskedUrl(s.UserInfo + "@" + s.Host);
+    outcome.labels = Type4UrlLabels(s.Scheme, host, s.Port, s.Path);
     ReportFinished(std::move(outcome));
 }

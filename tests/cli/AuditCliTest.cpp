@@ -242,7 +242,8 @@ TEST_F(AuditCliTest, WebCheckNamesTheCauseOfEachLinkError) {
                                                      Q({server.Url("/gone.zip"), "5", "5"}));
     const std::string listed = TempDir::Read(web);
     const std::string findings = "changed: " + server.Url("/b.zip") +
-                                 " (size 10 -> 20)\nerror: " + server.Url("/gone.zip") + " (HTTP 404)\n";
+                                 " (size 10 -> 20)\nerror: " + server.Url("/gone.zip") +
+                                 " (HTTP status 404)\n";
     for (int run = 0; run < 2; ++run) {
         const Outcome r = Cli({"scan", "-qj2", "--check", web});
         EXPECT_EQ(r.status, 1) << r.err;
@@ -253,7 +254,7 @@ TEST_F(AuditCliTest, WebCheckNamesTheCauseOfEachLinkError) {
     const std::vector<QJsonObject> lines = JsonLines(json.out);
     ASSERT_EQ(lines.size(), 3u) << json.out;
     EXPECT_EQ(Text(lines[1], "url"), server.Url("/gone.zip"));
-    EXPECT_EQ(Text(lines[1], "cause"), "HTTP 404");
+    EXPECT_EQ(Text(lines[1], "cause"), "HTTP status 404");
     EXPECT_EQ(lines[2].value("exit_status").toInt(), 1);
 
     // links: the clipboard's rules, the same findings.
@@ -262,7 +263,7 @@ TEST_F(AuditCliTest, WebCheckNamesTheCauseOfEachLinkError) {
     EXPECT_EQ(links.status, 1) << links.err;
     const std::vector<QJsonObject> linked = JsonLines(links.out);
     ASSERT_EQ(linked.size(), 2u) << links.out;
-    EXPECT_EQ(Text(linked[0], "cause"), "HTTP 404");
+    EXPECT_EQ(Text(linked[0], "cause"), "HTTP status 404");
     EXPECT_EQ(Text(linked[1], "command"), "links");
     EXPECT_EQ(linked[1].value("counts").toObject().value("error").toInt(), 1);
 
@@ -272,5 +273,5 @@ TEST_F(AuditCliTest, WebCheckNamesTheCauseOfEachLinkError) {
     ASSERT_EQ(probed.size(), 3u) << probe.out;
     EXPECT_EQ(probed[0].value("size").toInteger(), 1234);
     EXPECT_EQ(Text(probed[1], "kind"), "error");
-    EXPECT_EQ(Text(probed[1], "cause"), "HTTP 404");
+    EXPECT_EQ(Text(probed[1], "cause"), "HTTP status 404");
 }

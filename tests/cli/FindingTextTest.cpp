@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "base/MaskedUrl.h"
 #include "cli/Finding.h"
-#include "cli/ShownUrl.h"
 
 namespace {
 Finding Make(FindingKind kind, std::string path, std::string oldSize, std::string newSize, std::string cause,
@@ -25,13 +25,13 @@ TEST(FindingTextTest, EachKindReadsAsItsLine) {
     const Finding size = Make(FindingKind::Changed, "/d/a.txt", "12", "14", "size");
     const Finding content = Make(FindingKind::Changed, "/d/a.txt", "12", "12", "content");
     const Finding missing = Make(FindingKind::Error, "/d/line\nbreak", "3", "ERROR", "no such file");
-    const Finding link = Make(FindingKind::Error, "http://h/a\\b", "5", "ERROR", "HTTP 404", true);
+    const Finding link = Make(FindingKind::Error, "http://h/a\\b", "5", "ERROR", "HTTP status 404", true);
     const std::pair<Finding, std::string> cases[] = {
         {size, "changed: /d/a.txt (size 12 -> 14)"},
         {content, "changed: /d/a.txt (content, same size 12)"},
         {missing, "error: \\/d/line\\nbreak (no such file)"},
         {NewFileFinding("/d/n.txt"), "new: /d/n.txt"},
-        {link, "error: http://h/a\\b (HTTP 404)"},
+        {link, "error: http://h/a\\b (HTTP status 404)"},
     };
     for (const auto& [finding, text] : cases)
         EXPECT_EQ(FindingText(finding), text);
@@ -47,5 +47,5 @@ TEST(FindingTextTest, APasswordInALinkIsNeverShown) {
         {"http://host:8080/a.zip", "http://host:8080/a.zip"},
     };
     for (const auto& [url, shown] : cases)
-        EXPECT_EQ(ShownUrl(url), shown) << url;
+        EXPECT_EQ(MaskedUrl(url), shown) << url;
 }

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include "support/CliProcess.h"
+#include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TempDir.h"
 
@@ -72,11 +73,13 @@ TEST_F(ProbeCliTest, ExitStatuses) {
     const ProcessResult failed = RunProbe({Url("/closes"), Url("/a.zip")});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, "ERROR " + server.Url("/closes") + "\n1234 " + server.Url("/a.zip") + "\n");
+    EXPECT_EQ(failed.err, "dovrex-cli probe: " + server.Url("/closes") + ": no response\n");
     // A broken link is an error, however well its error page is served.
     server.Script("/gone.zip", HttpReply::Make(404, {"Content-Type: text/html", "Content-Length: 153"}));
     const ProcessResult gone = RunProbe({Url("/gone.zip")});
     EXPECT_EQ(gone.exitCode, 1);
     EXPECT_EQ(gone.out, "ERROR " + server.Url("/gone.zip") + "\n");
+    EXPECT_EQ(gone.err, "dovrex-cli probe: " + server.Url("/gone.zip") + ": HTTP status 404\n");
 
     for (const QStringList& bad :
          {QStringList{}, QStringList{"--jobs", Url("/a.zip")}, QStringList{"--max-time", "-1", Url("/a.zip")},
@@ -98,10 +101,33 @@ TEST_F(ProbeCliTest, MaxTimeEndsALinkThatNeverEnds) {
     const ProcessResult capped = RunProbe({"--max-time", "1", Url("/endless.txt"), Url("/a.zip")});
     EXPECT_EQ(capped.exitCode, 1) << capped.err;
     EXPECT_EQ(capped.out, "ERROR " + server.Url("/endless.txt") + "\n1234 " + server.Url("/a.zip") + "\n");
+    EXPECT_EQ(capped.err, "dovrex-cli probe: " + server.Url("/endless.txt") + ": over the time cap\n");
     EXPECT_GE(took.elapsed(), 900);
     EXPECT_LT(took.elapsed(), 10000);  // not the default cap of 120 s
     // 0: no cap, and nothing else changes.
     EXPECT_EQ(RunProbe({"--max-time=0", Url("/a.zip")}).out, "1234 " + server.Url("/a.zip") + "\n");
+}
+
+TEST_F(ProbeCliTest, CertificatesAreCheckedUnlessInsecureAndPasswordsAreMasked) {
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.Start()) << nginx.Error();
+    nginx.WriteFile("a.zip", std::string(1234, 'a'));
+    const std::string tls = nginx.TlsUrl("/a.zip");
+    const ProcessResult checked = RunProbe({QString::fromStdString(tls)});
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_EQ(checked.out, "ERROR " + tls + "\n");
+    EXPECT_EQ(checked.err, "dovrex-cli probe: " + tls + ": certificate not trusted\n");
+    const ProcessResult lenient = RunProbe({"--insecure", QString::fromStdString(tls)});
+    EXPECT_EQ(lenient.exitCode, 0) << lenient.err;
+    EXPECT_EQ(lenient.out, "1234 " + tls + "\n");
+
+    // The password goes to the server, never to the terminal.
+    const std::string withUser = "http://user:secret@" + server.HostPath("/a.zip");
+    const ProcessResult masked = RunProbe({QString::fromStdString(withUser)});
+    EXPECT_EQ(masked.exitCode, 0) << masked.err;
+    EXPECT_EQ(masked.out, "1234 http://user:***@" + server.HostPath("/a.zip") + "\n");
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_NE(server.Requests()[0].find("\r\nAuthorization: Basic dXNlcjpzZWNyZXQ=\r\n"), std::string::npos);
 }
 
 // SIGTERM is the Stop button: the probe in flight is abandoned and the command ends at once,

@@ -83,6 +83,14 @@ TEST_F(ShowCliTest, ReportOptionsPrintTheRowsThatReportLists) {
     }
 }
 
+TEST_F(ShowCliTest, ReportRowsOfLinksShowNoPassword) {
+    const std::string web =
+        dir.Write("data/web.fls", "\"Type\",4\r\n\"https://user:secret@h/b\",\"ERROR\",\"5\"\r\n");
+    EXPECT_EQ(RunShow({"--errors", web}).out, "\"https://user:***@h/b\",\"ERROR\",\"5\"\n");
+    const std::string type1 = dir.Write("data/t1.fls", "\"user:secret@h\",\"ERROR\",\"5\"\r\n");
+    EXPECT_EQ(RunShow({"--errors", type1}).out, "\"user:***@h\",\"ERROR\",\"5\"\n");
+}
+
 // A report the file's type cannot have is refused: forced errors exist in type 1 files only.
 TEST_F(ShowCliTest, ForcedErrorsOfAFileNotOfTypeOneAreRefused) {
     const std::string type2 = dir.Write("local.fls", "\"Type\",2\r\n\"/a\",\"1\",\"1\",\"A\",\"A\"\r\n");

@@ -104,13 +104,20 @@ TEST_F(FormMainTest, SettingsReadAtStartAndStoredOnClick) {
         FormMain form(&host);
         EXPECT_TRUE(form.fraOptions->chkHTML->isChecked());
         EXPECT_FALSE(form.fraOptions->chkWSZ->isChecked());
+        EXPECT_FALSE(form.fraOptions->chkCertWMS->isChecked());
+        EXPECT_FALSE(form.State().WebOptions.AcceptAnyCertificate);
         form.ShowOptionsPanel();
         form.show();
         QTest::mouseClick(form.fraOptions->chkWSZ, Qt::LeftButton);
         EXPECT_EQ(RawSettings().value("Settings/chkWSZ").toString(), "1");
+        QTest::mouseClick(form.fraOptions->chkCertWMS, Qt::LeftButton);
+        EXPECT_EQ(RawSettings().value("Settings/chkCRT").toString(), "1");
+        EXPECT_TRUE(form.State().WebOptions.AcceptAnyCertificate);
     }
     FormMain again(&host);
     EXPECT_TRUE(again.fraOptions->chkWSZ->isChecked());
+    EXPECT_TRUE(again.fraOptions->chkCertWMS->isChecked());
+    EXPECT_TRUE(again.State().WebOptions.AcceptAnyCertificate);
     EXPECT_TRUE(again.fraOptions->chkHTML->isChecked());
 }
 

@@ -73,23 +73,32 @@ HttpReply HttpReply::Redirect(int status, const std::string& location) {
     return Make(status, {"Location: " + location, "Content-Length: 0"});
 }
 
-ScriptedHttpServer::ScriptedHttpServer() {
-    m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+ScriptedHttpServer::ScriptedHttpServer(Loopback loopback) : m_ipv6(loopback == Loopback::IPv6) {
+    m_listenFd = ::socket(m_ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int yes = 1;
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listenFd, 128) != 0) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (m_ipv6) {
+        auto* address = reinterpret_cast<sockaddr_in6*>(&storage);
+        address->sin6_family = AF_INET6;
+        address->sin6_addr = in6addr_loopback;
+        length = sizeof *address;
+    } else {
+        auto* address = reinterpret_cast<sockaddr_in*>(&storage);
+        address->sin_family = AF_INET;
+        address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof *address;
+    }
+    auto* raw = reinterpret_cast<sockaddr*>(&storage);
+    if (::bind(m_listenFd, raw, length) != 0 || ::listen(m_listenFd, 128) != 0) {
         ::close(m_listenFd);
         m_listenFd = -1;
         return;
     }
-    socklen_t length = sizeof address;
-    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    ::getsockname(m_listenFd, raw, &length);
+    m_port = ntohs(m_ipv6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                          : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
     m_acceptThread = std::thread([this] { AcceptLoop(); });
 }
 
@@ -109,7 +118,7 @@ ScriptedHttpServer::~ScriptedHttpServer() {
 }
 
 std::string ScriptedHttpServer::HostPath(const std::string& path) const {
-    return "127.0.0.1:" + std::to_string(m_port) + path;
+    return (m_ipv6 ? "[::1]:" : "127.0.0.1:") + std::to_string(m_port) + path;
 }
 
 void ScriptedHttpServer::Script(const std::string& target, HttpReply reply) {

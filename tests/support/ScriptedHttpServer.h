@@ -42,18 +42,20 @@ struct HttpReply {
     static HttpReply Redirect(int status, const std::string& location);
 };
 
-// A small HTTP/1.x server on 127.0.0.1 (a free port) running on its own threads, answering
+// A small HTTP/1.x server on 127.0.0.1 (or ::1) on a free port, running on its own threads, answering
 // each request as the test scripted it for its request target, one request per connection.
 // It keeps the raw bytes of every request it received, in arrival order.
 class ScriptedHttpServer {
 public:
-    ScriptedHttpServer();
+    enum class Loopback { IPv4, IPv6 };
+    explicit ScriptedHttpServer(Loopback loopback = Loopback::IPv4);
     ~ScriptedHttpServer();
     ScriptedHttpServer(const ScriptedHttpServer&) = delete;
     ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
 
     int Port() const { return m_port; }
-    // "127.0.0.1:<port>" followed by the path, and the same with "http://" in front.
+    // "127.0.0.1:<port>" (or "[::1]:<port>") followed by the path, and the same with "http://" in
+    // front.
     std::string HostPath(const std::string& path) const;
     std::string Url(const std::string& path) const { return "http://" + HostPath(path); }
 
@@ -87,6 +89,7 @@ private:
     void HoldUntilClientLeaves(int fd);
     HttpReply ReplyFor(const std::string& method, const std::string& target) const;
 
+    bool m_ipv6 = false;
     int m_listenFd = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};

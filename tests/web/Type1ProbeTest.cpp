@@ -51,11 +51,21 @@ TEST(Type1RequestTest, ItemSplitAndExactRequestBytes) {
              "Host: h.example:80\r\n" + tail},
         {"h.example:8080/page.htm", true, "h.example", 8080,
          "GET /page.htm HTTP/1.0\r\n" + kAgentLine + "Host: h.example:8080\r\n" + tail},
-        // The port is the leading number after the first ":" (0 when none).
-        {"h.example:/a", false, "h.example", 0,
-         "HEAD /a HTTP/1.0\r\n" + kAgentLine + "Host: h.example:0\r\n" + tail},
+        // The authority is a URL's: an empty port is the default one, an IPv6 literal is connected
+        // to without its brackets and named with them, a user goes out as Basic credentials only.
+        {"h.example:/a", false, "h.example", 80,
+         "HEAD /a HTTP/1.0\r\n" + kAgentLine + "Host: h.example:80\r\n" + tail},
+        {"[::1]:8080/x", false, "::1", 8080,
+         "HEAD /x HTTP/1.0\r\n" + kAgentLine + "Host: [::1]:8080\r\n" + tail},
+        {"user:pa%3Ass@h.example/a", false, "h.example", 80,
+         "HEAD /a HTTP/1.0\r\n" + kAgentLine +
+             "Host: h.example:80\r\nAuthorization: Basic dXNlcjpwYTpzcw==\r\n" + tail},
+        // What the parser refuses is split by hand: the port is the leading number after the
+        // first ":", and a user part is never the host.
         {"h.example:81x:9/a:7", false, "h.example", 81,
          "HEAD /a:7 HTTP/1.0\r\n" + kAgentLine + "Host: h.example:81\r\n" + tail},
+        {"u:p@ss@h.example:81x/a", false, "h.example", 81,
+         "HEAD /a HTTP/1.0\r\n" + kAgentLine + "Host: h.example:81\r\n" + tail},
         {"h.example/", false, "h.example", 80,
          "HEAD / HTTP/1.0\r\n" + kAgentLine + "Host: h.example:80\r\n" + tail},
     };
@@ -233,6 +243,38 @@ TEST_F(Type1ScanTest, RequestsGoOutAsTheWireFormatSays) {
     EXPECT_EQ(requests[0].rfind("HEAD /dir/a%20b.zip HTTP/1.0\r\n", 0), 0u);
     EXPECT_NE(requests[0].find("\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"),
               std::string::npos);
+}
+
+TEST_F(Type1ScanTest, UserAndIpv6LiteralAreReadAsAUrlSaysThem) {
+    ScriptedHttpServer six(ScriptedHttpServer::Loopback::IPv6);
+    six.Script("/b.zip", HttpReply::Ok("application/zip", "abc"));
+    const std::string withUser =
+        "us%40er:p%3Ass@" + Script("/a.zip", HttpReply::Ok("application/zip", "12345"));
+    const std::string literal = six.HostPath("/b.zip");
+    const std::string fls = dir.Write("list.fls", WebRow(withUser, "5", "5") + WebRow(literal, "1", "1"));
+    ASSERT_EQ(Run(fls).outcome, ScanOutcome::Done);
+    // The FLS keeps the row as written.
+    EXPECT_EQ(TempDir::Read(fls), WebRow(withUser, "5", "5") + WebRow(literal, "3", "1"));
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("HEAD /a.zip HTTP/1.0\r\n", 0), 0u);
+    EXPECT_NE(requests[0].find("\r\nHost: " + server.HostPath("") + "\r\n"), std::string::npos);
+    EXPECT_NE(requests[0].find("\r\nAuthorization: Basic dXNAZXI6cDpzcw==\r\n"), std::string::npos);
+    EXPECT_EQ(requests[0].find("p%3Ass"), std::string::npos);
+    const auto sixRequests = six.Requests();
+    ASSERT_EQ(sixRequests.size(), 1u);
+    EXPECT_NE(sixRequests[0].find("\r\nHost: [::1]:" + std::to_string(six.Port()) + "\r\n"),
+              std::string::npos);
+
+    // The labels show the user with the password masked.
+    std::vector<std::string> shown;
+    for (const WebScanLabels& labels : observer.labels)
+        shown.push_back(labels.url.folder + labels.url.file);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), " us%40er:***@" + server.HostPath("/") + " a.zip"),
+              shown.end());
+    for (const std::string& text : shown)
+        EXPECT_EQ(text.find("p%3Ass"), std::string::npos) << text;
 }
 
 TEST_F(Type1ScanTest, ForceErrorModeKeepsOnlyApplications) {

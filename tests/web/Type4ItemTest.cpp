@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/MaskedUrl.h"
 #include "web/Type4Probe.h"
 
 // How an item is split, what the headers say and which size the table reports: no network.
@@ -54,6 +55,15 @@ TEST(Type4ItemTest, SplitsSchemePortPathAndHost) {
          "http://example.com/My%20File%231.pdf?x=1"},
         {"http://example.com/caf\xc3\xa9%20x", "http://", 0, "/caf\xc3\xa9%20x", "example.com", 0,
          "http://example.com/caf%C3%A9%20x"},
+        // The authority as a URL parser reads it: a user part is never the host, an IPv6 literal
+        // keeps its brackets, and the user part goes on to libcurl as written.
+        {"http://user@Example.com/a", "http://", 0, "/a", "example.com", 0, "http://user@example.com/a"},
+        {"u%40x:p%3Aw@[::1]:8080/x", "http://", 8080, "/x", "[::1]", 0, "http://u%40x:p%3Aw@[::1]:8080/x"},
+        {"https://[2001:DB8::1]/f?q=1", "https://", 0, "/f?q=1", "[2001:db8::1]", 1,
+         "https://[2001:db8::1]/f?q=1"},
+        {"http://example.com?q=1", "http://", 0, "/?q=1", "example.com", 0, "http://example.com/?q=1"},
+        // Refused by the parser (two "@"): split by hand after the last "@", sent without a user.
+        {"http://u:p@ss@host.example/a", "http://", 0, "/a", "host.example", 0, "http://host.example/a"},
     };
     for (const auto& c : cases) {
         bool ok = false;
@@ -68,6 +78,22 @@ TEST(Type4ItemTest, SplitsSchemePortPathAndHost) {
         EXPECT_EQ(state.ProbeResult, "0");
         EXPECT_EQ(Type4RequestUrl(state), c.url);
     }
+}
+
+TEST(Type4ItemTest, PasswordsAreMaskedWhereverAUrlIsShown) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://user:secret@host/a", "http://user:***@host/a"},
+        {"user:secret@host:80/x", "user:***@host:80/x"},  // type 1: no scheme
+        {"https://u:p@ss@h/?x=a:b@c", "https://u:***@h/?x=a:b@c"},
+        {"https://user@host/", "https://user@host/"},  // no password
+        {"http://host/a:b@c", "http://host/a:b@c"},    // an "@" in the path
+        {"host/x?r=http://a:b@c", "host/x?r=http://a:b@c"},
+        {"http://[::1]:8080/x", "http://[::1]:8080/x"},
+        {"#comment a:b@c", "#comment a:b@c"},
+        {"", ""},
+    };
+    for (const auto& [url, shown] : cases)
+        EXPECT_EQ(MaskedUrl(url), shown) << url;
 }
 
 TEST(Type4ItemTest, PortAboveTheRangeCannotBeProbed) {

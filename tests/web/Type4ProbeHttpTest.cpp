@@ -384,3 +384,29 @@ TEST_F(Type4ProbeHttpTest, ProxyFromTheEnvironment) {
     EXPECT_EQ(Probe(server.Url("/direct.zip")), "1");
     EXPECT_EQ(server.RequestLines().back(), "HEAD /direct.zip HTTP/1.1");
 }
+
+TEST_F(Type4ProbeHttpTest, UserPartGoesOutAsBasicCredentialsAndNowhereElse) {
+    server.Script("/a.zip", HttpReply::Ok("application/zip", "12345"));
+    // Escaped in the URL, decoded in the credentials: "us@er" and "p:ss".
+    EXPECT_EQ(Probe("http://us%40er:p%3Ass@" + server.HostPath("/a.zip")), "5");
+    EXPECT_EQ(state.Host, "127.0.0.1");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& request = requests[0];
+    EXPECT_EQ(request.substr(0, request.find("\r\n")), "HEAD /a.zip HTTP/1.1");
+    EXPECT_EQ(HeaderLine(request, "Host"), "Host: " + server.HostPath(""));
+    EXPECT_EQ(HeaderLine(request, "Authorization"), "Authorization: Basic dXNAZXI6cDpzcw==");
+    EXPECT_EQ(request.find("p%3Ass"), std::string::npos);
+    EXPECT_EQ(request.find("us%40er"), std::string::npos);
+}
+
+TEST_F(Type4ProbeHttpTest, Ipv6LiteralIsReached) {
+    ScriptedHttpServer six(ScriptedHttpServer::Loopback::IPv6);
+    six.Script("/x.zip", HttpReply::Ok("application/zip", "abc"));
+    EXPECT_EQ(Probe(six.Url("/x.zip")), "3");
+    EXPECT_EQ(state.Host, "[::1]");
+    EXPECT_EQ(state.Port, six.Port());
+    const auto requests = six.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(HeaderLine(requests[0], "Host"), "Host: [::1]:" + std::to_string(six.Port()));
+}

@@ -8,6 +8,7 @@
 #include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/Type4ProbeRun.h"
+#include "web/LinkFault.h"
 #include "web/Type4Probe.h"
 
 // The probe against a real web server (nginx on 127.0.0.1, plain and TLS), one at a time and
@@ -22,6 +23,13 @@ Type4Options Quick() {
     options.connectTimeout = 2s;
     options.sendTimeout = 2s;
     options.receiveTimeout = 2s;
+    return options;
+}
+
+// The test server's certificate is self-signed for another name: accepted only by choice.
+Type4Options AnyCertificate() {
+    Type4Options options = Quick();
+    options.acceptAnyCertificate = true;
     return options;
 }
 
@@ -43,9 +51,10 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(started) << nginx->Error(); }
 
-    static std::string Probe(const std::string& item, ProbeState& state) {
+    static std::string Probe(const std::string& item, ProbeState& state,
+                             const Type4Options& options = AnyCertificate()) {
         ResetProbe(state);
-        return RunType4Probe(state, item, Quick());
+        return RunType4Probe(state, item, options);
     }
 
     static inline NginxServer* nginx = nullptr;
@@ -73,12 +82,29 @@ TEST_F(Type4ProbeNginxTest, TlsIsSpokenForHttpsItems) {
     EXPECT_EQ(state.Secure, 1);
     EXPECT_EQ(state.Scheme, "https://");
     EXPECT_EQ(state.Port, nginx->TlsPort());
-    // The certificate is self-signed for another name: the probe does not check it.
+    // The certificate is self-signed for another name: accepted by choice.
     EXPECT_NE(HeaderValue(state.RawHeaders, "Server").find("nginx"), std::string::npos);
     // Plain HTTP to the TLS port gets nginx's "400 plain HTTP request sent to HTTPS port" page.
     EXPECT_EQ(Probe("http://" + nginx->TlsHostPath("/site/index.html"), state), "ERROR");
     EXPECT_EQ(state.Status, 400);
     EXPECT_EQ(state.Secure, 0);
+}
+
+TEST_F(Type4ProbeNginxTest, CertificatesAreCheckedUnlessAnyIsAccepted) {
+    ProbeState state;
+    for (const std::string& item : {nginx->TlsUrl("/site/index.html"), nginx->TlsUrl("/ssi/page.html")}) {
+        EXPECT_EQ(Probe(item, state, Quick()), "ERROR") << item;
+        EXPECT_TRUE(state.Untrusted) << item;
+        EXPECT_EQ(state.RawHeaders, "");
+        EXPECT_EQ(LinkFaultText(Type4Fault(state)), "certificate not trusted");
+    }
+    EXPECT_EQ(Probe(nginx->TlsUrl("/site/index.html"), state, AnyCertificate()), "2345");
+    EXPECT_FALSE(state.Untrusted);
+    EXPECT_EQ(Type4Fault(state).code, LinkFaultCode::None);
+    // Other faults keep their own causes.
+    EXPECT_EQ(Probe(nginx->Url("/site/missing.zip"), state, Quick()), "ERROR");
+    EXPECT_FALSE(state.Untrusted);
+    EXPECT_EQ(LinkFaultText(Type4Fault(state)), "HTTP status 404");
 }
 
 TEST_F(Type4ProbeNginxTest, PageWithoutSizeIsDownloadedOverTheSameTransport) {
@@ -88,7 +114,7 @@ TEST_F(Type4ProbeNginxTest, PageWithoutSizeIsDownloadedOverTheSameTransport) {
     EXPECT_EQ(Probe(nginx->Url("/ssi/page.html"), state), "1234");
     EXPECT_EQ(HeaderValue(state.RawHeaders, "Content-Length"), "");
     EXPECT_EQ(Probe(nginx->TlsUrl("/ssi/page.html"), state), "1234");
-    Type4Options hide = Quick();
+    Type4Options hide = AnyCertificate();
     hide.hideTextSizes = true;
     ResetProbe(state);
     EXPECT_EQ(RunType4Probe(state, nginx->TlsUrl("/ssi/page.html"), hide), "0");
@@ -132,7 +158,7 @@ TEST_F(Type4ProbeNginxTest, ManyInFlightGiveTheSameResultsAsOneAtATime) {
     });
     submitMore = [&] {
         while (next < items.size() && pool.CanSubmit()) {
-            pool.Submit(static_cast<int>(next), items[next], Quick());
+            pool.Submit(static_cast<int>(next), items[next], AnyCertificate());
             ++next;
         }
         maxInFlight = std::max(maxInFlight, pool.InFlight());
@@ -263,6 +289,7 @@ TEST_F(Type4ProbeNginxTest, ConnectionsAndTlsSessionsAreKeptForTheNextLinksUnles
     for (const Case& c : cases) {
         Type4Options options = Quick();
         options.freshConnections = c.fresh;
+        options.acceptAnyCertificate = true;  // the test server's certificate is its own
         const PooledRun run = ProbeThroughOnePool(*nginx, c.items, options, 1, c.requests);
         EXPECT_EQ(run.results, c.results) << c.name;
         ASSERT_EQ(run.served.size(), c.requests) << c.name;

@@ -57,14 +57,18 @@ protected:
 TEST_F(WebScanCliTest, CommandLineScanEqualsTheEngineByteForByte) {
     const std::string text = ListText();
     const std::string cliFls = dir.Write("cli/site.fls", text);
-    const Outcome cli = Cli({"scan", "--jobs", "3", cliFls});
+    // The https row's self-signed certificate is accepted by choice, here and in the engine.
+    const Outcome cli = Cli({"scan", "--jobs", "3", "--insecure", cliFls});
     ASSERT_EQ(cli.status, 1) << cli.err;  // different sizes and one link error
     EXPECT_EQ(cli.err, "");
     EXPECT_NE(cli.out.find("Output file " + cliFls + " has been changed!\n"), std::string::npos);
+    EXPECT_NE(cli.out.find("error: http://127.0.0.1:"), std::string::npos) << cli.out;
+    EXPECT_NE(cli.out.find("/gone.zip (no response)\n"), std::string::npos) << cli.out;
 
     AppState state;
     state.WorkFolder = dir.File("work/");
     state.FlsPath = state.CheckedFlsPath = dir.Write("engine/site.fls", text);
+    state.WebOptions.AcceptAnyCertificate = true;
     ScriptedHost host;
     WebScanRecorder observer;
     WebScan scan(state, host, observer);
@@ -77,9 +81,9 @@ TEST_F(WebScanCliTest, CommandLineScanEqualsTheEngineByteForByte) {
 
     // Scanned twice more: the second time nothing differs from either column, so the file stays;
     // the dead link still gives status 1.
-    ASSERT_EQ(Cli({"scan", "--jobs", "1", cliFls}).status, 1);
+    ASSERT_EQ(Cli({"scan", "--jobs", "1", "--insecure", cliFls}).status, 1);
     const std::string settled = TempDir::Read(cliFls);
-    const Outcome again = Cli({"scan", "--jobs", "1", cliFls});
+    const Outcome again = Cli({"scan", "--jobs", "1", "--insecure", cliFls});
     EXPECT_EQ(again.status, 1);
     EXPECT_NE(again.out.find("There haven't been the changes. No need for output file to be overwritten!"),
               std::string::npos);
@@ -96,7 +100,14 @@ TEST_F(WebScanCliTest, ExitStatusesAndOptions) {
     };
     const std::string dead = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
     const std::string missing = nginx.Url("/site/deleted.zip");
+    const std::string tls = nginx.TlsUrl("/site/index.html");
     const Case cases[] = {
+        // A certificate the system does not trust is a link error unless --insecure accepts it.
+        {{},
+         WebRow(tls, "17", "17") + WebRow(page, "17", "17"),
+         1,
+         WebRow(tls, "ERROR", "17") + WebRow(page, "17", "17")},
+        {{"--insecure"}, WebRow(tls, "17", "17") + WebRow(page, "17", "17"), 0, ""},
         {{}, WebRow(page, "17", "17"), 0, ""},
         {{"--text-sizes-off"}, WebRow(page, "17", "17"), 1, WebRow(page, "0", "17")},
         {{"--jobs", "0"}, WebRow(page, "17", "17"), 2, ""},
@@ -202,6 +213,31 @@ TEST_F(WebScanCliTest, LogOptionPlacesTheLogAndTheClipboardFile) {
     EXPECT_NE(TempDir::Read(dir.File("logs/Dovrex_clipboard.txt")).find(WebRow(page, "17", "17")),
               std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(home.File("Documents")));
+}
+
+TEST_F(WebScanCliTest, UntrustedCertificateIsNamedAndTheListKeepsTheUser) {
+    const std::string tls = "https://user:secret@" + nginx.TlsHostPath("/site/a.zip");
+    // Half of the rows fail: the results are saved without asking.
+    const std::string good = WebRow(nginx.Url("/site/a.zip"), "1234", "1234");
+    const std::string fls = dir.Write("tls.fls", Header(4) + WebRow(tls, "1234", "1234") + good);
+    const Outcome r = Cli({"scan", fls});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("error: https://user:***@" + nginx.TlsHostPath("/site/a.zip") +
+                         " (certificate not trusted)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("secret"), std::string::npos) << r.out;
+    // The FLS and the log keep the row as written.
+    EXPECT_EQ(TempDir::Read(fls), Header(4) + WebRow(tls, "ERROR", "1234") + good);
+    EXPECT_NE(TempDir::Read(CliLog()).find(WebRow(tls, "ERROR", "1234")), std::string::npos);
+
+    // Neither a local nor a type 1 list takes --insecure.
+    const std::string type1 = dir.Write("t1.fls", WebRow(nginx.HostPath("/site/a.zip"), "1234", "1234"));
+    const Outcome refused = Cli({"scan", "--insecure", type1});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "dovrex-cli scan: --insecure is for type 4 files; type 1 links are plain HTTP\n");
+    const std::string local = dir.Write("local.fls", Q({"/etc/hostname", "1", "1", "A", "A"}));
+    EXPECT_EQ(Cli({"scan", "--insecure", local}).status, 2);
 }
 
 // A refusal names its cause on standard error, as the local scan's does.

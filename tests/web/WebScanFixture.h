@@ -30,6 +30,7 @@ struct WebScanRecorder : WebScanObserver {
     // The panel's labels: idle at every reset, then made from each row's progress.
     std::vector<WebScanLabels> labels;
     std::vector<bool> running;
+    std::vector<std::pair<std::string, LinkFault>> linkErrors;  // item and cause
     int resets = 0;
     std::function<void(const WebScanLabels&)> onLabels;
 
@@ -46,6 +47,11 @@ struct WebScanRecorder : WebScanObserver {
     void OnMessage(const std::string& text) override { messages.push_back(text); }
     void OnStatus(const std::string& status) override { statuses.push_back(status); }
     void OnRunning(bool on) override { running.push_back(on); }
+    // Only the errors whose cause the probe can tell.
+    void OnLinkError(int, const std::string& item, const LinkFault& fault) override {
+        if (fault.code != LinkFaultCode::None)
+            linkErrors.emplace_back(item, fault);
+    }
 
     // The " n/m" counters of the rows as they finished.
     std::vector<std::string> Scanned() const {

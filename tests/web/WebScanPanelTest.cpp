@@ -122,6 +122,19 @@ TEST_F(WebScanPanelTest, ControlsAndCaptionsAtStart) {
     EXPECT_TRUE(p.txtDisplayWMS->isReadOnly());
 }
 
+TEST_F(WebScanPanelTest, AcceptAnyCertificateBoxLetsTheWindowMeasureASelfSignedServer) {
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.Start()) << nginx.Error();
+    nginx.WriteFile("site/a.zip", std::string(300, 'a'));
+    const std::string tls = nginx.TlsUrl("/site/a.zip");
+    const std::string fls = dir.Write("tls.fls", Header(4) + WebRow(tls, "1", "1"));
+    // Unticked at first: the scans check certificates (the engine's tests show the "ERROR").
+    EXPECT_FALSE(form.State().WebOptions.AcceptAnyCertificate);
+    form.fraOptions->chkCertWMS->click();
+    ScanFromMain(fls);
+    EXPECT_EQ(TempDir::Read(fls), Header(4) + WebRow(tls, "300", "1"));
+}
+
 TEST_F(WebScanPanelTest, ScanFromMainFillsThePanelLocksTheOptionsAndRefreshesMain) {
     NginxServer nginx;
     ASSERT_TRUE(nginx.Start()) << nginx.Error();

@@ -12,6 +12,7 @@
 #include "base/Gcc12Restrict.h"
 #include "fls/FlsFile.h"
 #include "fls/ScanEnding.h"
+#include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/WebScanRun.h"
 #include "web/WebLabels.h"
@@ -397,6 +398,39 @@ TEST_F(WebScanTest, TextSizeOptionIsReadAfreshForEveryRow) {
     };
     ASSERT_EQ(Run(fls, 1).outcome, ScanOutcome::Done);
     EXPECT_EQ(TempDir::Read(fls), Header(4) + WebRow(first, "10", "1") + WebRow(second, "0", "1"));
+}
+
+TEST_F(WebScanTest, UntrustedCertificatesAreLinkErrorsUnlessTheOptionAcceptsAny) {
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.Start()) << nginx.Error();
+    nginx.WriteFile("site/a.zip", std::string(1234, 'a'));
+    // A user part goes to a checked server only; the labels never show its password.
+    const std::string item = "https://user:secret@" + nginx.TlsHostPath("/site/a.zip");
+    const std::string missing = server.Url("/none");  // a 404
+    const std::string good = Sized("a.zip", 7);       // enough rows measured that the save asks nothing
+    const std::string text = Header(4) + WebRow(item, "1234", "1234") + WebRow(missing, "5", "5") +
+                             WebRow(good, "7", "7") + WebRow(good, "7", "7");
+    const std::string fls = dir.Write("tls.fls", text);
+
+    ASSERT_EQ(Run(fls).outcome, ScanOutcome::Done);
+    const std::string goodRows = WebRow(good, "7", "7") + WebRow(good, "7", "7");
+    EXPECT_EQ(TempDir::Read(fls),
+              Header(4) + WebRow(item, "ERROR", "1234") + WebRow(missing, "ERROR", "5") + goodRows);
+    ASSERT_EQ(observer.linkErrors.size(), 2u);
+    EXPECT_EQ(observer.linkErrors[0].first, item);
+    EXPECT_EQ(LinkFaultText(observer.linkErrors[0].second), "certificate not trusted");
+    EXPECT_EQ(LinkFaultText(observer.linkErrors[1].second), "HTTP status 404");
+    const UrlLabels& shown = observer.progress.at(0).url;
+    EXPECT_EQ(shown.folder + shown.file,
+              " https:// user:***@127.0.0.1:" + std::to_string(nginx.TlsPort()) + "/site/ a.zip");
+
+    state.WebOptions.AcceptAnyCertificate = true;  // the Options panel's "accept any certificate"
+    observer.linkErrors.clear();
+    ASSERT_EQ(Run(fls).outcome, ScanOutcome::Done);
+    EXPECT_EQ(TempDir::Read(fls),
+              Header(4) + WebRow(item, "1234", "ERROR") + WebRow(missing, "ERROR", "ERROR") + goodRows);
+    ASSERT_EQ(observer.linkErrors.size(), 1u);
+    EXPECT_EQ(observer.linkErrors[0].first, missing);
 }
 
 TEST_F(WebScanTest, FilesItCannotScanEndWithAMessageAndTheirCause) {

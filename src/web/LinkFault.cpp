@@ -1,0 +1,32 @@
+#include "web/LinkFault.h"
+
+LinkFault Type4Fault(const ProbeState& state) {
+    if (state.ProbeResult != "ERROR")
+        return {};
+    if (state.OverTime)
+        return {LinkFaultCode::OverTime, 0};
+    if (state.Untrusted)
+        return {LinkFaultCode::Untrusted, 0};
+    if (state.Status >= 400)
+        return {LinkFaultCode::HttpStatus, state.Status};
+    // A size beyond 64 bits also reads "ERROR"; it came with a status below 400.
+    if (state.Status != 0)
+        return {};
+    return {LinkFaultCode::NoResponse, 0};
+}
+
+std::string LinkFaultText(const LinkFault& fault) {
+    switch (fault.code) {
+        case LinkFaultCode::NoResponse:
+            return "no response";
+        case LinkFaultCode::HttpStatus:
+            return "HTTP status " + std::to_string(fault.status);
+        case LinkFaultCode::OverTime:
+            return "over the time cap";
+        case LinkFaultCode::Untrusted:
+            return "certificate not trusted";
+        case LinkFaultCode::None:
+            break;
+    }
+    return {};
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The authority of a link (user, password, host, port), read by libcurl's URL parser, so that an
+// IPv6 literal "[::1]:8080" and a "user:password@" are taken apart as every HTTP client takes them.
+struct UrlAuthority {
+    std::string host;      // as written; an IPv6 literal in brackets, as in a URL: "[::1]"
+    std::string address;   // the host to connect to: an IPv6 literal without its brackets
+    int port = -1;         // -1 when none is named (or the ":" is followed by nothing)
+    std::string userInfo;  // "user:password" as written (escapes kept), "" when there is none
+    std::string user;      // decoded, for the Basic credentials
+    std::string password;  // decoded
+};
+
+// Parses an authority ("user:pw@host:port", "[::1]:8080", "host"; no scheme, no path).
+// Nothing when it is no valid authority (a port above 65535 or not a number, a blank in the
+// host, ...): the caller then falls back to splitting it by hand.
+std::optional<UrlAuthority> ParseUrlAuthority(const std::string& authority);
+
+// Where the authority of a link without its scheme ends: at the first "/", "?", "#" or "\".
+std::size_t AuthorityEnd(const std::string& link);
+
+// The value of an "Authorization: Basic" header for the credentials: base64 of "user:password".
+std::string BasicCredentials(const std::string& user, const std::string& password);
