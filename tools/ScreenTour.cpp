@@ -101,14 +101,16 @@ int main(int argc, char** argv) {
     window.menuBar->ActivateByKeyboard();
     window.menuBar->SelectByKeyboard(2);
     Save(&window, "menu-bar-keyboard");
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(window.menuBar, &escape);
+    // Each pop-up under its own item, as a click on that item shows it.
     window.MenuBarItemClicked(2);
     Save(&window, "menu-action", window.mnuAction);
     window.mnuAction->hide();
+    window.menuBar->SelectByKeyboard(4);
     window.MenuBarItemClicked(4);
     Save(&window, "menu-help", window.mnuHelp);
     window.mnuHelp->hide();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window.menuBar, &escape);
 
     window.ShowOptionsPanel();
     Save(&window, "options");
