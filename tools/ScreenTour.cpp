@@ -2,6 +2,7 @@
 // shows into the folder given as the only argument. Run it on a display (xvfb-run does).
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -12,6 +13,9 @@
 #include <functional>
 
 #include "base/ViewFile.h"
+#include "fls/MainPanel.h"
+#include "kit/ctrl_PullDownMenu.h"
+#include "kit/ctrl_SkinableButton.h"
 #include "kit/frmXPbox.h"
 #include "shell/FormMain.h"
 #include "shell/HelpPanel.h"
@@ -91,12 +95,22 @@ int main(int argc, char** argv) {
         Save(&window, panels[i]);
     }
     window.ShowMainPanel();
+    // Driven by keys: the focused button's ring, and the menu bar reached with F10.
+    window.fraSMS->cmdRunSMS->setFocus(Qt::TabFocusReason);
+    Save(&window, "main-keyboard-focus");
+    window.menuBar->ActivateByKeyboard();
+    window.menuBar->SelectByKeyboard(2);
+    Save(&window, "menu-bar-keyboard");
+    // Each pop-up under its own item, as a click on that item shows it.
     window.MenuBarItemClicked(2);
     Save(&window, "menu-action", window.mnuAction);
     window.mnuAction->hide();
+    window.menuBar->SelectByKeyboard(4);
     window.MenuBarItemClicked(4);
     Save(&window, "menu-help", window.mnuHelp);
     window.mnuHelp->hide();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window.menuBar, &escape);
 
     window.ShowOptionsPanel();
     Save(&window, "options");
@@ -117,11 +131,13 @@ int main(int argc, char** argv) {
 
     SaveModal("message-ok", [&] { window.GetHost().ShowMessage("Last log not found!"); });
     SaveModal("message-yes-no", [&] { window.GetHost().AskYesNo("Do you want to save the FLS file?"); });
-    SaveModal(
-        "message-yes-no-focus-on-no", [&] { window.GetHost().AskYesNo("Do you want to save the FLS file?"); },
-        [](frmXPbox& box) { box.findChild<QWidget*>("No_Button")->setFocus(); });
+    SaveModal("message-yes-no-focus-on-no", [&] {
+        window.GetHost().AskYesNo("Removing the rows with errors. Are you sure?", DefaultAnswer::No);
+    });
     // What a user sees when nothing can show a file (no desktop viewer, no editor).
-    dynamic_cast<WindowHost&>(window.GetHost()).SetViewer([](const std::string&) { return false; });
+    dynamic_cast<WindowHost&>(window.GetHost()).SetViewer([](const std::string&) {
+        return ViewerOutcome::NothingToOpenWith();
+    });
     SaveModal("viewer-failed",
               [&] { ViewFile(window.GetHost(), window.State().WorkFolder + "Dovrex_show.txt"); });
     return g_failures == 0 ? 0 : 1;

@@ -3,10 +3,16 @@
 #include <functional>
 #include <string>
 
+#include "base/ViewerOutcome.h"
+
 // Every modal or outside-world interaction goes through this seam: the window implements it
 // with its message box and Qt's dialogs, the command line with its flags, tests with ScriptedHost.
 // Texts and paths are bytes in the local 8-bit encoding, as everywhere in the core.
 enum class FileDialogMode { Open = 0, Save = 1 };
+
+// The answer a question's box starts on, so that a stray Enter picks it. Where Yes loses data or
+// accepts a risk, the question starts on No.
+enum class DefaultAnswer { Yes, No };
 
 struct FileDialogResult {
     std::string path;     // empty when cancelled
@@ -20,15 +26,16 @@ public:
     // Shows the text with an OK button and returns when the box is closed.
     virtual void ShowMessage(const std::string& text) = 0;
     // Yes/No question; true for Yes. A box that cannot be shown answers false.
-    virtual bool AskYesNo(const std::string& text) = 0;
+    virtual bool AskYesNo(const std::string& text, DefaultAnswer defaultAnswer) = 0;
+    bool AskYesNo(const std::string& text) { return AskYesNo(text, DefaultAnswer::Yes); }
     // The raw dialog result; the caller applies the path rules.
     virtual FileDialogResult PickFileDialog(FileDialogMode mode, const std::string& title) = 0;
     // The chosen folder as the dialog gives it, or empty when cancelled.
     virtual std::string PickFolderDialog(const std::string& title) = 0;
-    // Opens the file in the desktop's viewer or a text editor without waiting for it; false when
-    // nothing could open it. Silent either way: callers go through ViewFile (shell/ViewFile.h),
-    // which tells the user about a failure.
-    [[nodiscard]] virtual bool ViewInEditor(const std::string& path) = 0;
+    // Opens the file in the desktop's viewer or a text editor without waiting for it; the outcome
+    // says what was missing when nothing could open it. Silent either way: callers go through
+    // ViewFile (base/ViewFile.h), which tells the user about a failure.
+    [[nodiscard]] virtual ViewerOutcome ViewInEditor(const std::string& path) = 0;
     virtual void OpenWebPage(const std::string& url) = 0;
     virtual void Beep() = 0;
     virtual std::string ClipboardText() = 0;

@@ -11,11 +11,8 @@ QString Local(const std::string& text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QString DialogKey(const std::string& dialogTitle) {
-    // The store takes slashes as key separators.
-    QString title = Local(dialogTitle);
-    title.replace('/', '_').replace('\\', '_');
-    return "Dialogs/" + title;
+QString LastFolderKey(LastFolder which) {
+    return which == LastFolder::Fls ? "LastFolder/Fls" : "LastFolder/Folder";
 }
 }  // namespace
 
@@ -35,12 +32,12 @@ void WriteSetting(const std::string& key, bool value) {
     store.setValue(QString("Settings/%1").arg(QString::fromStdString(key)), value ? "1" : "0");
 }
 
-std::string ReadDialogFolder(const std::string& dialogTitle) {
+std::string ReadLastFolder(LastFolder which) {
     QSettings store = Store();
-    return store.value(DialogKey(dialogTitle), QString()).toString().toLocal8Bit().toStdString();
+    return store.value(LastFolderKey(which), QString()).toString().toLocal8Bit().toStdString();
 }
 
-void WriteDialogFolder(const std::string& dialogTitle, const std::string& folder) {
+void WriteLastFolder(LastFolder which, const std::string& folder) {
     QSettings store = Store();
-    store.setValue(DialogKey(dialogTitle), Local(folder));
+    store.setValue(LastFolderKey(which), Local(folder));
 }

@@ -15,8 +15,10 @@ bool ReadSetting(const std::string& key, bool defaultValue);
 // Failures are ignored.
 void WriteSetting(const std::string& key, bool value);
 
-// The folder each file or folder dialog used last, by the dialog's title, under Dovrex/Dialogs;
-// empty when the dialog was never used.
-std::string ReadDialogFolder(const std::string& dialogTitle);
+// The folder the dialogs open in: one for every dialog that opens or saves an FLS (so that Browse
+// after a save starts where the file went) and one for every folder choice. Stored under
+// Dovrex/LastFolder as "Fls" and "Folder"; empty when no such dialog was used yet.
+enum class LastFolder { Fls, Folder };
+std::string ReadLastFolder(LastFolder which);
 // Failures are ignored.
-void WriteDialogFolder(const std::string& dialogTitle, const std::string& folder);
+void WriteLastFolder(LastFolder which, const std::string& folder);

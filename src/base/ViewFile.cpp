@@ -2,14 +2,32 @@
 
 #include "base/Host.h"
 
-std::string ViewFailedMessage(const std::string& path) {
-    return "Could not open the file\n" + path +
-           "\nin a viewer or text editor. Install xdg-utils, or set VISUAL or EDITOR.";
+namespace {
+std::string Advice(const ViewerOutcome& outcome) {
+    if (outcome.fileMissing)
+        return "The file does not exist.";
+    if (outcome.editorVariable.empty()) {
+        return outcome.desktopOpenerMissing
+                   ? "Install xdg-utils, or set VISUAL or EDITOR."
+                   : "No application is set for this kind of file: set VISUAL or EDITOR.";
+    }
+    const std::string terminal =
+        "a terminal emulator (such as xterm) for the editor in " + outcome.editorVariable;
+    if (outcome.terminalMissing)
+        return outcome.desktopOpenerMissing ? "Install xdg-utils, or " + terminal + "."
+                                            : "Install " + terminal + ".";
+    return "The terminal emulator for the editor in " + outcome.editorVariable + " did not start.";
+}
+}  // namespace
+
+std::string ViewFailedMessage(const std::string& path, const ViewerOutcome& outcome) {
+    return "Could not open the file\n" + path + "\nin a viewer or text editor. " + Advice(outcome);
 }
 
 bool ViewFile(Host& host, const std::string& path) {
-    if (host.ViewInEditor(path))
+    const ViewerOutcome outcome = host.ViewInEditor(path);
+    if (outcome)
         return true;
-    host.ShowMessage(ViewFailedMessage(path));
+    host.ShowMessage(ViewFailedMessage(path, outcome));
     return false;
 }

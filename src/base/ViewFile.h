@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "base/ViewerOutcome.h"
+
 class Host;
 
 // Every "view this file" action of the window goes through here (Edit, View log, View output,
@@ -10,5 +12,6 @@ class Host;
 // shows no "Done." for a step that returned false.
 bool ViewFile(Host& host, const std::string& path);
 
-// The message for a file that nothing could open.
-std::string ViewFailedMessage(const std::string& path);
+// The message for a file that nothing could open, with advice on what to install or set.
+std::string ViewFailedMessage(const std::string& path,
+                              const ViewerOutcome& outcome = ViewerOutcome::NothingToOpenWith());

@@ -18,7 +18,8 @@ public:
     void SetMessagePrefix(std::string prefix) { m_messagePrefix = std::move(prefix); }
 
     void ShowMessage(const std::string& text) override;
-    bool AskYesNo(const std::string&) override {
+    using Host::AskYesNo;
+    bool AskYesNo(const std::string&, DefaultAnswer) override {
         m_questionAsked = true;
         return m_answerYes;
     }
@@ -28,7 +29,7 @@ public:
         return m_folder;
     }
     // Nothing is shown without a user, so nothing was opened.
-    bool ViewInEditor(const std::string&) override { return false; }
+    ViewerOutcome ViewInEditor(const std::string&) override { return {}; }
     void OpenWebPage(const std::string&) override {}
     void Beep() override {}
     std::string ClipboardText() override { return {}; }

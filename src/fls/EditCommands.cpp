@@ -27,7 +27,8 @@ std::optional<int> EditCommands::Begin(const char* question) {
     m_core.Model().SetStatus({});
     if (!m_core.MainPanelReady())
         return std::nullopt;
-    if (question != nullptr && !m_core.HostSeam().AskYesNo(question)) {
+    // Both questions ask before rows are removed: No is what a stray Enter should pick.
+    if (question != nullptr && !m_core.HostSeam().AskYesNo(question, DefaultAnswer::No)) {
         m_core.Model().SetStatus(kStatusCanceled);
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "fls/MainPanel.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 #include <exception>
@@ -91,6 +92,30 @@ ValueLabel* AsValue(QLabel* label) {
     return static_cast<ValueLabel*>(label);
 }
 
+// Enter on the closed command list runs the chosen command, as Run does.
+class EnterRuns : public QObject {
+public:
+    EnterRuns(QComboBox* list, std::function<void()> run) : QObject(list), m_run(std::move(run)) {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (static_cast<QComboBox*>(watched)->isEnabled())
+            m_run();
+        return true;
+    }
+
+private:
+    std::function<void()> m_run;
+};
+
 ctrl_SkinableButton* MakeButton(QWidget* parent, const char* name, const char* caption, QRect geometry) {
     auto* button = new ctrl_SkinableButton(parent);
     button->setObjectName(name);
@@ -131,6 +156,10 @@ MainPanel::MainPanel(QWidget* parent, AppState& state, Host& host, MainWindowLin
     connect(cmdRunSMS, &ctrl_SkinableButton::Click, this,
             [this] { Handle([this] { m_commands.Run(ddlbSMS->currentIndex()); }); });
     connect(ddlbSMS, &QComboBox::currentIndexChanged, this, [this] { m_core.SelectionChanged(); });
+    new EnterRuns(ddlbSMS, [this] {
+        if (cmdRunSMS->isEnabled())
+            Handle([this] { m_commands.Run(ddlbSMS->currentIndex()); });
+    });
 }
 
 MainPanel::~MainPanel() {

@@ -178,8 +178,8 @@ void MainPanelCore::Refresh() {
 
 void MainPanelCore::Edit() {
     m_model.SetStatus({});
-    if (MainPanelReady())
-        ViewFile(m_host, m_state.CheckedFlsPath);
+    if (MainPanelReady() && !ViewFile(m_host, m_state.CheckedFlsPath))
+        m_model.SetStatus(kStatusError);
 }
 
 void MainPanelCore::SelectionChanged() {

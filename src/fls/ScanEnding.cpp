@@ -85,7 +85,8 @@ void ScanEnding::Finish(ScanEndResult& result, const ScanFinish& finish) {
     if (percent > 50 && finish.askBeforeSaving) {
         const std::string question =
             m_items == ScannedItems::Files ? ManyErrorsQuestion(percent) : ManyLinkErrorsQuestion(percent);
-        if (!m_host.AskYesNo(question)) {
+        // Yes saves a scan that mostly failed: No is what a stray Enter should pick.
+        if (!m_host.AskYesNo(question, DefaultAnswer::No)) {
             result.outcome = ScanOutcome::Canceled;
             m_sink.OnStatus("Canceled.");
             m_sink.OnMessage(kSaveCanceledMessage);

@@ -1,9 +1,12 @@
 #include "kit/ctrl_PullDownMenu.h"
 
+#include "kit/KitAccessible.h"
 #include "kit/OutlineShape.h"
 #include "kit/Twips.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,6 +29,9 @@ ctrl_PullDownMenu::ctrl_PullDownMenu(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ctrl_PullDownMenu"));
     setFont(KitFont(QStringLiteral("Tahoma"), 8.25));
     setFixedHeight(TwipsToPixels(kBarHeight));
+    // Reached by Alt or F10 through the owner, never by Tab.
+    setFocusPolicy(Qt::NoFocus);
+    SetKitRole(this, QAccessible::MenuBar, QStringLiteral("Menu"));
 
     // Outlines first, so the items lie above them and keep the mouse.
     m_border = new OutlineShape(OutlineShape::Kind::Rectangle, this);
@@ -96,6 +102,7 @@ void ctrl_PullDownMenu::setItem(const QString& m_Item, int v_iItemcount) {
         slot.width = templ.width;
     }
     slot.label->setText(m_Item);
+    SetKitRole(slot.label, QAccessible::MenuItem, m_Item);
     QPalette palette = slot.label->palette();
     palette.setColor(QPalette::WindowText, m_foreColor);
     slot.label->setPalette(palette);
@@ -182,6 +189,13 @@ bool ctrl_PullDownMenu::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
             Hover(index);
             return true;
+        case QEvent::KeyPress:
+            // An item pressed through a screen reader, which sends Space to the item itself.
+            if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Space)
+                return false;
+            Hover(index);
+            emit ItemClick(index);
+            return true;
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
                 m_pressedItem = watched;
@@ -203,4 +217,76 @@ bool ctrl_PullDownMenu::eventFilter(QObject* watched, QEvent* event) {
 void ctrl_PullDownMenu::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), m_shownBackColor);
+}
+
+int ctrl_PullDownMenu::NextItem(int index, int step) const {
+    const int count = static_cast<int>(m_items.size());
+    for (int tried = 1; tried < count; ++tried) {
+        const int candidate = ((index - 1 + step * tried) % (count - 1) + (count - 1)) % (count - 1) + 1;
+        if (m_items[static_cast<size_t>(candidate)].label != nullptr)
+            return candidate;
+    }
+    return index;
+}
+
+void ctrl_PullDownMenu::ActivateByKeyboard() {
+    SelectByKeyboard(NextItem(0, 1));
+}
+
+bool ctrl_PullDownMenu::SelectByKeyboard(int index) {
+    if (!ItemLeft(index))
+        return false;
+    if (!hasFocus()) {
+        m_focusBefore = QApplication::focusWidget();
+        setFocus(Qt::ShortcutFocusReason);
+    }
+    // Drawn as a hover, so the pop-up goes where a click on the item would put it.
+    if (m_hoverIndex == index)
+        m_hoverFrame->show();
+    Hover(index);
+    return true;
+}
+
+void ctrl_PullDownMenu::LeaveKeyboardMode() {
+    if (m_focusBefore)
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    else
+        clearFocus();
+}
+
+void ctrl_PullDownMenu::keyPressEvent(QKeyEvent* event) {
+    const int current = m_hoverIndex > 0 ? m_hoverIndex : NextItem(0, 1);
+    switch (event->key()) {
+        case Qt::Key_Left:
+            SelectByKeyboard(NextItem(current, -1));
+            break;
+        case Qt::Key_Right:
+            SelectByKeyboard(NextItem(current, 1));
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+        case Qt::Key_Down: {
+            // The chosen item's panel or pop-up takes the focus from here.
+            LeaveKeyboardMode();
+            m_keyboardClick = true;
+            QPointer<ctrl_PullDownMenu> alive(this);
+            emit ItemClick(current);
+            if (alive)
+                m_keyboardClick = false;
+            break;
+        }
+        case Qt::Key_Escape:
+        case Qt::Key_F10:
+            LeaveKeyboardMode();
+            break;
+        default:
+            return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void ctrl_PullDownMenu::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    m_focusBefore = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -12,6 +13,8 @@ class OutlineShape;
 
 // The small menu bar of the title strip: a row of text items laid out in twips, a frame around
 // the item under the pointer, and ItemClick with the place under that item for a pop-up menu.
+// From the keyboard: ActivateByKeyboard frames item 1 and takes the focus; Left and Right walk
+// the items, Enter, Space or Down choose one, Escape gives the focus back.
 class ctrl_PullDownMenu : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +45,15 @@ public:
     std::optional<int> ItemWidth(int index) const;
     QLabel* Item(int index) const;
 
+    // Enters keyboard mode on the first item (the owner calls it for Alt or F10).
+    void ActivateByKeyboard();
+    // Keyboard mode on item index, as after walking to it; false when it does not exist.
+    bool SelectByKeyboard(int index);
+    bool KeyboardActive() const { return hasFocus(); }
+    int HoverIndex() const { return m_hoverIndex; }
+    // True while ItemClick is raised by a key, so the owner can put the pop-up's focus on its first entry.
+    bool ClickedByKeyboard() const { return m_keyboardClick; }
+
 signals:
     void ItemClick(int Index);
 
@@ -49,6 +61,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct ItemSlot {
@@ -61,6 +75,9 @@ private:
     void Hover(int index);
     void PlaceItem(const ItemSlot& slot);
     int IndexOf(const QObject* label) const;
+    // The next existing item from index in the direction given, wrapping round.
+    int NextItem(int index, int step) const;
+    void LeaveKeyboardMode();
 
     std::vector<ItemSlot> m_items;  // [0] is the template
     OutlineShape* m_border;
@@ -74,4 +91,6 @@ private:
     std::optional<double> m_selectionLeft;
     int m_selectionBottom = 0;
     QObject* m_pressedItem = nullptr;
+    QPointer<QWidget> m_focusBefore;
+    bool m_keyboardClick = false;
 };

@@ -1,7 +1,9 @@
 #include "kit/ctrl_SkinableButton.h"
 
+#include "kit/KitAccessible.h"
 #include "kit/Twips.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,6 +64,8 @@ ctrl_SkinableButton::ctrl_SkinableButton(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ctrl_SkinableButton"));
     setAttribute(Qt::WA_NoSystemBackground);
     setFixedHeight(kHeight);
+    // Tab reaches it; a mouse press does not move the focus, as before.
+    setFocusPolicy(Qt::TabFocus);
 
     m_caption = new QLabel(QStringLiteral("Caption"), this);
     m_caption->setObjectName(QStringLiteral("lbl_Caption"));
@@ -75,6 +79,7 @@ ctrl_SkinableButton::ctrl_SkinableButton(QWidget* parent) : QWidget(parent) {
     palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x8C, 0x8C, 0x8C));
     m_caption->setPalette(palette);
 
+    SetKitRole(this, QAccessible::Button, m_caption->text());
     resize(75, kHeight);
     Refresh();
 }
@@ -85,6 +90,7 @@ QString ctrl_SkinableButton::Caption() const {
 
 void ctrl_SkinableButton::SetCaption(const QString& caption) {
     m_caption->setText(caption);
+    setAccessibleName(caption);
 }
 
 void ctrl_SkinableButton::SetEnabled(bool enabled) {
@@ -159,6 +165,11 @@ void ctrl_SkinableButton::DrawFace(bool pressed) {
 void ctrl_SkinableButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.drawImage(0, 0, m_visibleFace);
+    if (hasFocus()) {
+        // Inside the rounded border, clear of the caps' corners, in the caption's colour.
+        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        painter.drawRect(QRect(3, 3, width() - 7, kHeight - 7));
+    }
 }
 
 void ctrl_SkinableButton::mousePressEvent(QMouseEvent* event) {
@@ -172,11 +183,61 @@ void ctrl_SkinableButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_leftDown)
         return;
     m_leftDown = false;
+    ReleasePress();
+}
+
+void ctrl_SkinableButton::ReleasePress() {
     // The face stays pressed while the handler runs; the handler may delete the button.
     QPointer<ctrl_SkinableButton> alive(this);
     emit Click();
     if (alive)
         Refresh();
+}
+
+void ctrl_SkinableButton::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return QWidget::keyPressEvent(event);
+    switch (event->key()) {
+        case Qt::Key_Space:
+            // Held down, the key repeats: one press, one Click when it is let go.
+            if (!event->isAutoRepeat() && !m_leftDown) {
+                m_spaceDown = true;
+                DrawFace(true);
+            }
+            return event->accept();
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!event->isAutoRepeat() && !m_leftDown && !m_spaceDown) {
+                DrawFace(true);
+                ReleasePress();
+            }
+            return event->accept();
+        default:
+            return QWidget::keyPressEvent(event);
+    }
+}
+
+void ctrl_SkinableButton::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat() || !m_spaceDown)
+        return QWidget::keyReleaseEvent(event);
+    m_spaceDown = false;
+    event->accept();
+    ReleasePress();
+}
+
+void ctrl_SkinableButton::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ctrl_SkinableButton::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    // Leaving with Space held cancels that press, as a mouse does when released elsewhere.
+    if (m_spaceDown) {
+        m_spaceDown = false;
+        Refresh();
+    }
+    update();
 }
 
 void ctrl_SkinableButton::resizeEvent(QResizeEvent* event) {
@@ -187,6 +248,7 @@ void ctrl_SkinableButton::resizeEvent(QResizeEvent* event) {
 void ctrl_SkinableButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange && isEnabled()) {
         m_leftDown = false;
+        m_spaceDown = false;
         Refresh();
     }
     QWidget::changeEvent(event);

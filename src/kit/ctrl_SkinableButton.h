@@ -10,7 +10,9 @@ class QLabel;
 
 // The command button of the main window: a face stretched to the button's width by tiling pieces
 // of a skin strip, a centred caption, a pressed look while the left button is held, and Click
-// raised when that button is released. Magenta pixels of the face are never painted.
+// raised when that button is released. Magenta pixels of the face are never painted. It also
+// takes the focus by Tab, shows it with a dotted ring inside the face, and presses with Space
+// (Click on release, as a mouse press) or Enter (Click at once).
 class ctrl_SkinableButton : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -59,14 +61,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void DrawFace(bool pressed);
+    // Raises Click and draws the normal face again, unless the handler deleted the button.
+    void ReleasePress();
 
     QLabel* m_caption;
     QImage m_face;
     QImage m_visibleFace;
     bool m_pressedFace = false;
     bool m_leftDown = false;
+    bool m_spaceDown = false;
     qint16 m_indb = 0;
 };

@@ -1,6 +1,7 @@
 #include "kit/frmXPbox.h"
 
 #include "kit/DragArmed.h"
+#include "kit/KitAccessible.h"
 #include "kit/OutlineShape.h"
 #include "kit/Twips.h"
 #include "kit/XPboxArt.h"
@@ -290,8 +291,11 @@ int frmXPbox::ShowMsg() {
                                                  : QRect();
     if (area.isValid())
         move(area.center() - QPoint(width() / 2, height() / 2));
-    // Enter answers OK, or Yes when the box asks, until the focus moves.
-    m_okButton->setFocus(Qt::OtherFocusReason);
+    // Enter answers the start button (OK, or Yes when the box asks, unless the caller chose No)
+    // until the focus moves.
+    QLabel* start = Picture(m_startButton);
+    (start->isVisibleTo(this) ? start : m_okButton)->setFocus(Qt::OtherFocusReason);
+    DescribeForAccessibility();
     RefreshFocusMark();
     QApplication::beep();
     RunModal();
@@ -304,6 +308,7 @@ QString frmXPbox::ShowInput() {
     m_inputText.clear();
     ApplyLayout();
     m_txtInput->setFocus();
+    DescribeForAccessibility();
     RunModal();
     return m_inputText;
 }
@@ -541,6 +546,14 @@ void frmXPbox::ShowFace(Button button, Face face) {
         painter.drawRect(look.rect().adjusted(3, 3, -4, -4));
     }
     picture->setPixmap(look);
+}
+
+void frmXPbox::DescribeForAccessibility() {
+    setAccessibleName(m_caption1->text());
+    setAccessibleDescription(m_prompt->text().trimmed());
+    SetKitRole(m_okButton, QAccessible::Button, m_lblOk->text());
+    SetKitRole(m_noButton, QAccessible::Button, m_lblNo->text());
+    SetKitRole(m_cancelButton, QAccessible::Button, m_lblCancel->text());
 }
 
 void frmXPbox::RefreshFocusMark() {

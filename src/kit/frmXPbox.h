@@ -89,6 +89,9 @@ public:
     // The button that Enter and Space answer with; the first one when none has the focus.
     Button FocusedButton() const;
     const Layout& CurrentLayout() const { return m_layout; }
+    // The button that has the focus when a message box opens, so that Enter picks it: OK or Yes
+    // unless set otherwise. A question whose Yes loses data starts on No.
+    void SetStartButton(Button button) { m_startButton = button; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,6 +114,8 @@ private:
     // The answer of Escape: OK for a message, No for a question, Cancel where there is one.
     Button SafeButton() const;
     void RefreshFocusMark();
+    // Tells assistive tools what the box says and what its buttons are called now.
+    void DescribeForAccessibility();
     int RunModal();
 
     QLabel* m_titleLeft;
@@ -149,5 +154,6 @@ private:
     QPixmap m_facePictures[3];
     QObject* m_pressed = nullptr;
     PromptFit m_promptFit;
+    Button m_startButton = Button::Ok;
     Layout m_layout;
 };

@@ -140,7 +140,10 @@ void CreationPanel::Stop() {
 void CreationPanel::ViewOutput() {
     m_out->SetEnabled(false);
     // Stays usable after a failure, for another try once a viewer is there.
-    m_out->SetEnabled(!ViewFile(m_window.GetHost(), m_window.State().FlsPath));
+    const bool opened = ViewFile(m_window.GetHost(), m_window.State().FlsPath);
+    m_out->SetEnabled(!opened);
+    if (!opened)
+        m_status->setText("Error!");
 }
 
 void CreationPanel::OnStatus(const std::string& status) {

@@ -49,6 +49,7 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
         CounterRow(this, "lblZero5LMS", " File errors:", "lblErrorsLMS", 8, 113);
 
     txtDisplayLMS = new QPlainTextEdit(this);
+    txtDisplayLMS->setTabChangesFocus(true);
     txtDisplayLMS->setObjectName("txtDisplayLMS");
     txtDisplayLMS->setReadOnly(true);
     txtDisplayLMS->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -176,12 +177,18 @@ void LocalScanPanel::StopClicked() {
 // usable, for another try.
 void LocalScanPanel::ViewLogClicked() {
     cmdLogLMS->SetEnabled(false);
-    cmdLogLMS->SetEnabled(!ViewFile(m_window.GetHost(), m_window.State().LastScanLogPath()));
+    const bool opened = ViewFile(m_window.GetHost(), m_window.State().LastScanLogPath());
+    cmdLogLMS->SetEnabled(!opened);
+    if (!opened)
+        lblStatusLMS->setText("Error!");
 }
 
 void LocalScanPanel::ViewOutputClicked() {
     cmdOutLMS->SetEnabled(false);
-    cmdOutLMS->SetEnabled(!ViewFile(m_window.GetHost(), m_window.State().FlsPath));
+    const bool opened = ViewFile(m_window.GetHost(), m_window.State().FlsPath);
+    cmdOutLMS->SetEnabled(!opened);
+    if (!opened)
+        lblStatusLMS->setText("Error!");
 }
 
 void LocalScanPanel::OnReset() {

@@ -25,6 +25,7 @@
 #include "shell/DocPages.h"
 #include "shell/HelpPanel.h"
 #include "shell/OptionsPanel.h"
+#include "shell/PanelFocus.h"
 #include "shell/PanelScanLauncher.h"
 #include "shell/TitlePictures.h"
 #include "shell/TitleStrip.h"
@@ -40,9 +41,8 @@ constexpr int kWindowWidth = 466;
 constexpr int kWindowHeight = 333;
 const QRect kPanelRect(0, 19, 465, 313);
 
-// Pop-up offsets from the selected menu bar item, in twips.
-constexpr int kActionMenuOffset = 400;
-constexpr int kHelpMenuOffset = 1945;
+// Pop-up offset from the selected menu bar item, in twips; both pop-ups sit under their items.
+constexpr int kPopupMenuOffset = 400;
 
 int Twips(int pixels) {
     return pixels * 15;
@@ -115,8 +115,14 @@ FormMain::FormMain(Host* host)
     m_state.WorkFolder = DefaultWorkFolder();
     fraOptions->BindWebOptions(m_state.WebOptions);
     fraOptions->LoadSettings();
-    connect(fraOptions, &OptionsPanel::OkClicked, fraOptions, &QWidget::hide);
-    connect(fraHelp, &HelpPanel::OkClicked, fraHelp, &QWidget::hide);
+    connect(fraOptions, &OptionsPanel::OkClicked, this, [this] {
+        fraOptions->hide();
+        FocusTopPanel();
+    });
+    connect(fraHelp, &HelpPanel::OkClicked, this, [this] {
+        fraHelp->hide();
+        FocusTopPanel();
+    });
 
     // At start Main is on top with the web scan panel under it.
     fraSMS->show();
@@ -201,13 +207,17 @@ void FormMain::MenuBarItemClicked(int index) {
             ShowMainPanel();
             break;
         case 2:
-            mnuAction->popup(mapToGlobal(QPoint(Pixels(x + kActionMenuOffset), Pixels(y))));
+            if (menuBar->ClickedByKeyboard())
+                mnuAction->setActiveAction(mnuAction->actions().constFirst());
+            mnuAction->popup(mapToGlobal(QPoint(Pixels(x + kPopupMenuOffset), Pixels(y))));
             break;
         case 3:
             ShowOptionsPanel();
             break;
         case 4:
-            mnuHelp->popup(mapToGlobal(QPoint(Pixels(x + kHelpMenuOffset), Pixels(y))));
+            if (menuBar->ClickedByKeyboard())
+                mnuHelp->setActiveAction(mnuHelp->actions().constFirst());
+            mnuHelp->popup(mapToGlobal(QPoint(Pixels(x + kPopupMenuOffset), Pixels(y))));
             break;
         default:
             break;
@@ -266,6 +276,7 @@ void FormMain::ShowMainPanel() {
     fraLMC->DisableViewOutput();
     fraWMC->DisableViewOutput();
     fraSMS->show();
+    FocusTopPanel();
 }
 
 void FormMain::ShowActionPanel(int index) {
@@ -285,11 +296,13 @@ void FormMain::ShowActionPanel(int index) {
         fraWMC->DisableViewOutput();
     if (index != 4)
         fraLMC->DisableViewOutput();
+    FocusTopPanel();
 }
 
 void FormMain::ShowOptionsPanel() {
     fraOptions->show();
     fraHelp->hide();
+    FocusTopPanel();
 }
 
 void FormMain::ShowHelpItem(int index) {
@@ -298,6 +311,7 @@ void FormMain::ShowHelpItem(int index) {
         return;
     fraHelp->ShowHelp(index, captions[index]);
     fraHelp->show();
+    FocusTopPanel();
 }
 
 void FormMain::OpenHomePage(int index) {
@@ -307,7 +321,62 @@ void FormMain::OpenHomePage(int index) {
         m_host->OpenWebPage(url);
 }
 
+QWidget* FormMain::TopPanel() const {
+    for (QWidget* panel :
+         std::initializer_list<QWidget*>{fraHelp, fraOptions, fraSMS, fraLMS, fraWMS, fraLMC, fraWMC, fraWMP})
+        if (!panel->isHidden())
+            return panel;
+    return nullptr;
+}
+
+void FormMain::FocusTopPanel() {
+    if (QWidget* panel = TopPanel())
+        FocusFirstInPanel(panel);
+}
+
+bool FormMain::WindowKey(QKeyEvent* key) {
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->type() == QEvent::KeyRelease) {
+        const bool open = key->key() == Qt::Key_Alt && m_altAlone;
+        m_altAlone = false;
+        if (open && !menuBar->KeyboardActive())
+            menuBar->ActivateByKeyboard();
+        return open;
+    }
+    m_altAlone = key->key() == Qt::Key_Alt && !key->isAutoRepeat();
+    if (menuBar->KeyboardActive())
+        return false;  // the bar walks its items itself
+    if (key->key() == Qt::Key_F10 && modifiers == Qt::NoModifier) {
+        menuBar->ActivateByKeyboard();
+        return true;
+    }
+    QWidget* top = TopPanel();
+    if (top == nullptr)
+        return false;
+    if ((key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier) ||
+        (key->key() == Qt::Key_Backtab && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier))) {
+        if (QWidget* next = NextFocusInPanel(top, QApplication::focusWidget(), key->key() == Qt::Key_Tab))
+            next->setFocus(key->key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier &&
+        (top == fraOptions || top == fraHelp)) {
+        top->hide();
+        FocusTopPanel();
+        return true;
+    }
+    return false;
+}
+
 bool FormMain::eventFilter(QObject* watched, QEvent* event) {
+    const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (keyEvent && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this &&
+        (watched == QApplication::focusWidget() ||
+         (QApplication::focusWidget() == nullptr && watched == this)) &&
+        WindowKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    if (event->type() == QEvent::MouseButtonPress)
+        m_altAlone = false;
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -59,6 +59,8 @@ public:
 
     // Menu bar item 1..4 as the bar's ItemClick reports it.
     void MenuBarItemClicked(int index);
+    // The visible panel that covers all others; Tab stays inside it.
+    QWidget* TopPanel() const;
 
     // How the program ends at once when the window closes during an operation; tests record it.
     void SetTerminate(std::function<void()> terminate) { m_terminate = std::move(terminate); }
@@ -85,6 +87,10 @@ private:
     Panel* Stack(Panel* panel);
     void BuildMenus();
     void Exit();
+    // Keys of the whole window: Tab within the top panel, Alt and F10 for the menu bar, Escape
+    // for Options and Help. True when the key was taken.
+    bool WindowKey(QKeyEvent* key);
+    void FocusTopPanel();
 
     AppState m_state;
     // What the engines take from the window: made before the panels, which hand them on.
@@ -98,6 +104,7 @@ private:
     std::unique_ptr<PanelScanLauncher> m_scans;
     std::unique_ptr<WinsockWMS> m_sockets;
     std::function<void()> m_terminate;
+    bool m_altAlone = false;  // Alt went down and nothing else since: its release opens the bar
 };
 
 // The Help menu's two web site entries: the user guide and the command-line manual, installed

@@ -1,9 +1,11 @@
 #include "shell/TitleStrip.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "kit/DragArmed.h"
+#include "kit/KitAccessible.h"
 #include "shell/TitlePictures.h"
 
 namespace {
@@ -38,6 +40,11 @@ TitleStrip::TitleStrip(QWidget* parent)
     m_picExit->setPixmap(DrawExitPicture());
     m_picExit->setFixedSize(kButtonSize, kButtonSize);
     m_picExit->installEventFilter(this);
+    // Pictures to the eye, buttons to a screen reader; the window manager's keys (and the menu
+    // bar for the rest) serve the keyboard, so Tab passes them by.
+    SetKitRole(m_picMin, QAccessible::Button, "Minimize");
+    SetKitRole(m_picExit, QAccessible::Button, "Exit");
+    setAccessibleName(kTitleText);
 }
 
 void TitleStrip::PaintTitleBar() {
@@ -89,6 +96,17 @@ bool TitleStrip::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseMove:
             // The pictures are buttons, not part of the strip that drags the window.
             return true;
+        case QEvent::KeyPress: {
+            // A screen reader's "press" arrives as Space.
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)
+                return false;
+            if (watched == m_picMin)
+                emit MinimizeClicked();
+            else
+                emit ExitClicked();
+            return true;
+        }
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             auto* picture = static_cast<QWidget*>(watched);

@@ -66,41 +66,50 @@ std::string AbsoluteFile(const std::string& path) {
 }
 }  // namespace
 
-bool ViewerLauncher::Open(const std::string& path) {
+ViewerOutcome ViewerLauncher::Open(const std::string& path) {
+    ViewerOutcome outcome;
     const std::string file = AbsoluteFile(path);
-    if (file.empty())
-        return false;
-    return OpenWithDesktop(file) || OpenWithEditor(file);
+    if (file.empty()) {
+        outcome.fileMissing = true;
+        return outcome;
+    }
+    outcome.opened = OpenWithDesktop(file, outcome) || OpenWithEditor(file, outcome);
+    return outcome;
 }
 
-bool ViewerLauncher::OpenWithDesktop(const std::string& path) {
+bool ViewerLauncher::OpenWithDesktop(const std::string& path, ViewerOutcome& outcome) {
     const std::string xdgOpen = m_runner.FindProgram("xdg-open");
+    outcome.desktopOpenerMissing = xdgOpen.empty();
     if (xdgOpen.empty())
         return false;
-    const ProcessRunner::Outcome outcome = m_runner.RunBriefly(xdgOpen, {path}, kDesktopOpenWaitMs);
-    return outcome == ProcessRunner::Outcome::Succeeded || outcome == ProcessRunner::Outcome::StillRunning;
+    const ProcessRunner::Outcome run = m_runner.RunBriefly(xdgOpen, {path}, kDesktopOpenWaitMs);
+    return run == ProcessRunner::Outcome::Succeeded || run == ProcessRunner::Outcome::StillRunning;
 }
 
-std::vector<std::string> ViewerLauncher::EditorCommand() {
-    for (const char* variable : {"VISUAL", "EDITOR"}) {
-        const std::string value = m_runner.Environment(variable);
+std::vector<std::string> ViewerLauncher::EditorCommand(std::string& variable) {
+    for (const char* name : {"VISUAL", "EDITOR"}) {
+        const std::string value = m_runner.Environment(name);
         if (value.empty())
             continue;
         const std::vector<std::string> words = SplitWords(value);
-        if (!words.empty())
+        if (!words.empty()) {
+            variable = name;
             return words;
+        }
     }
     return {};
 }
 
-bool ViewerLauncher::OpenWithEditor(const std::string& path) {
-    std::vector<std::string> editor = EditorCommand();
+bool ViewerLauncher::OpenWithEditor(const std::string& path, ViewerOutcome& outcome) {
+    std::vector<std::string> editor = EditorCommand(outcome.editorVariable);
     if (editor.empty())
         return false;
+    outcome.terminalMissing = true;
     for (const Terminal& terminal : kTerminals) {
         const std::string program = m_runner.FindProgram(terminal.program);
         if (program.empty())
             continue;
+        outcome.terminalMissing = false;
         std::vector<std::string> args{terminal.commandOption};
         args.insert(args.end(), editor.begin(), editor.end());
         args.push_back(path);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ViewerOutcome.h"
+
 class ProcessRunner;
 
 // Opens a file for the user to read: with the desktop's default application through xdg-open,
@@ -16,14 +18,15 @@ public:
 
     explicit ViewerLauncher(ProcessRunner& runner) : m_runner(runner) {}
 
-    // False when the file does not exist or nothing could be started for it.
-    bool Open(const std::string& path);
+    // Not opened when the file does not exist or nothing could be started for it; the outcome
+    // then names what was missing.
+    ViewerOutcome Open(const std::string& path);
 
 private:
-    bool OpenWithDesktop(const std::string& path);
-    bool OpenWithEditor(const std::string& path);
+    bool OpenWithDesktop(const std::string& path, ViewerOutcome& outcome);
+    bool OpenWithEditor(const std::string& path, ViewerOutcome& outcome);
     // The editor's command split into words, shell quoting honoured; empty when none is set.
-    std::vector<std::string> EditorCommand();
+    std::vector<std::string> EditorCommand(std::string& variable);
 
     ProcessRunner& m_runner;
 };

@@ -25,11 +25,11 @@ std::string Bytes(const QString& text) {
 // pattern is "*" on this platform.
 const QStringList kFileFilters = {"All Files (*)", "FLS type (*.fls)"};
 
-// The folder the dialog was last used with, or the nearest folder above it that still exists;
-// the home folder the first time. The program's current folder means nothing to a user who
-// started it from a menu.
-QString StartFolder(const std::string& title) {
-    QString folder = Local(ReadDialogFolder(title));
+// The folder the last dialog of its kind was used with, or the nearest folder above it that
+// still exists; the home folder the first time. The program's current folder means nothing to a
+// user who started it from a menu.
+QString StartFolder(LastFolder which) {
+    QString folder = Local(ReadLastFolder(which));
     while (QDir::isAbsolutePath(folder) && !QFileInfo(folder).isDir()) {
         const QString parent = QFileInfo(folder).absolutePath();
         if (parent == folder)
@@ -39,8 +39,8 @@ QString StartFolder(const std::string& title) {
     return QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
-void RememberFolder(const std::string& title, const QString& folder) {
-    WriteDialogFolder(title, Bytes(QDir::cleanPath(folder)));
+void RememberFolder(LastFolder which, const QString& folder) {
+    WriteLastFolder(which, Bytes(QDir::cleanPath(folder)));
 }
 }  // namespace
 
@@ -79,15 +79,17 @@ void WindowHost::ShowMessage(const std::string& text) {
     box.XPBox(Local(text), "Dovrex", 0, 0);
 }
 
-bool WindowHost::AskYesNo(const std::string& text) {
+bool WindowHost::AskYesNo(const std::string& text, DefaultAnswer defaultAnswer) {
     const OpenDialog open(*this);
     frmXPbox box(m_owner);
+    box.SetStartButton(defaultAnswer == DefaultAnswer::No ? frmXPbox::Button::No : frmXPbox::Button::Ok);
     return box.XPBox(Local(text), "Dovrex", 1, 0) == frmXPbox::kAnswerYes;
 }
 
 FileDialogResult WindowHost::PickFileDialog(FileDialogMode mode, const std::string& title) {
     const OpenDialog open(*this);
-    QFileDialog dialog(m_owner, Local(title), StartFolder(title));
+    // Every file dialog of the program opens or saves an FLS: they share one folder.
+    QFileDialog dialog(m_owner, Local(title), StartFolder(LastFolder::Fls));
     dialog.setNameFilters(kFileFilters);
     dialog.selectNameFilter(kFileFilters[0]);
     // The callers check existence and overwriting themselves.
@@ -97,19 +99,20 @@ FileDialogResult WindowHost::PickFileDialog(FileDialogMode mode, const std::stri
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString file = dialog.selectedFiles().constFirst();
-    RememberFolder(title, QFileInfo(file).absolutePath());
+    RememberFolder(LastFolder::Fls, QFileInfo(file).absolutePath());
     return {Bytes(file), static_cast<int>(kFileFilters.indexOf(dialog.selectedNameFilter()))};
 }
 
 std::string WindowHost::PickFolderDialog(const std::string& title) {
     const OpenDialog open(*this);
-    const QString folder = QFileDialog::getExistingDirectory(m_owner, Local(title), StartFolder(title));
+    const QString folder =
+        QFileDialog::getExistingDirectory(m_owner, Local(title), StartFolder(LastFolder::Folder));
     if (!folder.isEmpty())
-        RememberFolder(title, folder);
+        RememberFolder(LastFolder::Folder, folder);
     return Bytes(folder);
 }
 
-bool WindowHost::ViewInEditor(const std::string& path) {
+ViewerOutcome WindowHost::ViewInEditor(const std::string& path) {
     return m_viewer(path);
 }
 

@@ -16,7 +16,7 @@ class QWidget;
 class WindowHost : public Host {
 public:
     // Opens a file for the user; false when nothing could open it.
-    using Viewer = std::function<bool(const std::string& path)>;
+    using Viewer = std::function<ViewerOutcome(const std::string& path)>;
 
     explicit WindowHost(QWidget* owner);
 
@@ -24,10 +24,11 @@ public:
     void SetViewer(Viewer viewer) { m_viewer = std::move(viewer); }
 
     void ShowMessage(const std::string& text) override;
-    bool AskYesNo(const std::string& text) override;
+    using Host::AskYesNo;
+    bool AskYesNo(const std::string& text, DefaultAnswer defaultAnswer) override;
     FileDialogResult PickFileDialog(FileDialogMode mode, const std::string& title) override;
     std::string PickFolderDialog(const std::string& title) override;
-    bool ViewInEditor(const std::string& path) override;
+    ViewerOutcome ViewInEditor(const std::string& path) override;
     void OpenWebPage(const std::string& url) override;
     void Beep() override;
     std::string ClipboardText() override;

@@ -8,6 +8,10 @@
 #include "local/EngineSupport.h"
 #include "web/ClipboardFls.h"
 
+namespace {
+constexpr const char* kNoLinksStatus = "No links!";
+}  // namespace
+
 ClipboardPanel::ClipboardPanel(QWidget* parent, WindowServices& window, ScanRunner scanFile)
     : QGroupBox("Scan the web links from clipboard - web mode, FLS types 1 and 4", parent),
       m_window(window),
@@ -63,6 +67,12 @@ void ClipboardPanel::ScanLinks() {
         return;
     if (txtDisplayNEditWMP->toPlainText().isEmpty()) {
         m_window.GetHost().Beep();
+        return;
+    }
+    // Blank lines hold no link: nothing to scan, and no scan panel to jump to.
+    if (txtDisplayNEditWMP->toPlainText().trimmed().isEmpty()) {
+        m_window.GetHost().Beep();
+        lblStatusWMP->setText(kNoLinksStatus);
         return;
     }
     const bool type1 = chkFLStype1->isChecked();

@@ -1,9 +1,12 @@
 #include "web/WebScanPanel.h"
 
 #include <QTextCursor>
+#include <tuple>
+#include <utility>
 
 #include "base/ViewFile.h"
 #include "base/WindowServices.h"
+#include "kit/ElidedLabel.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/ProgressText.h"
 
@@ -41,8 +44,14 @@ WebScanPanel::WebScanPanel(QWidget* parent, WindowServices& window)
     m_scan.SetProgressSink(window.Context().sink);
     setObjectName("fraWMS");
 
-    lblURLWMS = NewLabel(this, "lblURLWMS", kUrlFolderPlaceholder, QRect(8, 20, 449, 15));
-    lblFnameWMS = NewLabel(this, "lblFnameWMS", kUrlFilePlaceholder, QRect(8, 37, 449, 15));
+    // A long URL keeps both its ends, as Main does with paths.
+    for (auto [label, name, text, top] : {std::tuple{&lblURLWMS, "lblURLWMS", kUrlFolderPlaceholder, 20},
+                                          std::tuple{&lblFnameWMS, "lblFnameWMS", kUrlFilePlaceholder, 37}}) {
+        *label = new ElidedLabel(this);
+        (*label)->setObjectName(name);
+        (*label)->setText(text);
+        (*label)->setGeometry(8, top, 449, 15);
+    }
     int top = 58;
     for (const Counter& c : kCounters) {
         this->*c.captionLabel = NewLabel(this, c.captionName, c.caption, QRect(8, top, 120, 15));
@@ -53,6 +62,7 @@ WebScanPanel::WebScanPanel(QWidget* parent, WindowServices& window)
     txtDisplayWMS = new QPlainTextEdit(this);
     txtDisplayWMS->setObjectName("txtDisplayWMS");
     txtDisplayWMS->setReadOnly(true);
+    txtDisplayWMS->setTabChangesFocus(true);
     txtDisplayWMS->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtDisplayWMS->setGeometry(8, 174, 449, 98);
 
@@ -120,14 +130,21 @@ void WebScanPanel::StopClicked() {
     m_scan.Stop();
 }
 
+// A viewer that failed leaves its button usable, for another try, and the status at "Error!".
 void WebScanPanel::ViewLogClicked() {
     cmdLogWMS->SetEnabled(false);
-    cmdLogWMS->SetEnabled(!ViewFile(m_window.GetHost(), m_window.State().LastScanLogPath()));
+    const bool opened = ViewFile(m_window.GetHost(), m_window.State().LastScanLogPath());
+    cmdLogWMS->SetEnabled(!opened);
+    if (!opened)
+        lblStatusWMS->setText("Error!");
 }
 
 void WebScanPanel::ViewOutputClicked() {
     cmdOutWMS->SetEnabled(false);
-    cmdOutWMS->SetEnabled(!ViewFile(m_window.GetHost(), m_window.State().FlsPath));
+    const bool opened = ViewFile(m_window.GetHost(), m_window.State().FlsPath);
+    cmdOutWMS->SetEnabled(!opened);
+    if (!opened)
+        lblStatusWMS->setText("Error!");
 }
 
 void WebScanPanel::OnReset() {
@@ -140,8 +157,12 @@ void WebScanPanel::OnRowFinished(const WebRowProgress& progress) {
 }
 
 void WebScanPanel::ShowLabels(const WebScanLabels& labels) {
-    lblURLWMS->setText(FromBytes(labels.url.folder));
-    lblFnameWMS->setText(FromBytes(labels.url.file));
+    for (auto [label, text] :
+         {std::pair{lblURLWMS, &labels.url.folder}, std::pair{lblFnameWMS, &labels.url.file}}) {
+        label->setText(FromBytes(*text));
+        label->setToolTip(static_cast<ElidedLabel*>(label)->ShownText() != label->text() ? label->text()
+                                                                                         : QString());
+    }
     lblScannedWMS->setText(FromBytes(labels.scanned));
     lblErrorsWMS->setText(FromBytes(labels.errors));
     lblDiffsWMS->setText(FromBytes(labels.diffs));

@@ -120,6 +120,8 @@ TEST_F(EditCommandsTest, AnsweringNoCancelsWithoutChanges) {
         EXPECT_EQ(Fact(MainFact::Errors), "1");
     }
     EXPECT_EQ(host.Texts("question"), (std::vector<std::string>{kAskRemoveDuplicates, kAskRemoveErrorRows}));
+    // Both remove rows: a stray Enter must pick the answer that keeps them.
+    EXPECT_EQ(host.QuestionDefaults(), (std::vector<DefaultAnswer>{DefaultAnswer::No, DefaultAnswer::No}));
     EXPECT_EQ(static_cast<int>(observer.controls.size()), controlChanges);
     EXPECT_EQ(Beeps(), 0);
 }

@@ -190,7 +190,7 @@ TEST_F(ReportsTest, AReportOrFileNothingCanOpenIsToldAndIsNoDone) {
 
     core.Edit();
     EXPECT_EQ(host.Texts("message").back(), ViewFailedMessage(path));
-    EXPECT_EQ(model.Status(), "");
+    EXPECT_EQ(model.Status(), "Error!");
 }
 
 TEST_F(ReportsTest, AReportReloadsTheFileOnDisk) {

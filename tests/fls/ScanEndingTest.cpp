@@ -142,6 +142,9 @@ TEST(ScanEnding, OutcomeQuestionAndSaveDecision) {
 
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.error, c.error);
+        // Yes saves a scan that mostly failed: the question starts on No.
+        EXPECT_EQ(host.QuestionDefaults(),
+                  std::vector<DefaultAnswer>(c.answer >= 0 ? 1 : 0, DefaultAnswer::No));
         std::string last = c.last;
         if (const auto at = last.find("%f"); at != std::string::npos)
             last.replace(at, 2, fls);

@@ -27,10 +27,10 @@ class QuietHost : public Host {
 public:
     explicit QuietHost(std::string path) : m_path(std::move(path)) {}
     void ShowMessage(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
+    bool AskYesNo(const std::string&, DefaultAnswer) override { return false; }
     FileDialogResult PickFileDialog(FileDialogMode, const std::string&) override { return {m_path, 0}; }
     std::string PickFolderDialog(const std::string&) override { return {}; }
-    bool ViewInEditor(const std::string&) override { return false; }
+    ViewerOutcome ViewInEditor(const std::string&) override { return {}; }
     void OpenWebPage(const std::string&) override {}
     void Beep() override {}
     std::string ClipboardText() override { return {}; }

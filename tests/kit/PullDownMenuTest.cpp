@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -149,4 +151,70 @@ TEST(PullDownMenu, ColoursWrittenLaterShowOnlyAtRefresh) {
     EXPECT_EQ(shown.pixelColor(299, 5), blue);
     EXPECT_EQ(shown.pixelColor(299, 17), QColor(Qt::yellow));
     EXPECT_EQ(bar.Item(1)->palette().color(QPalette::WindowText), QColor(Qt::yellow));
+}
+
+// Alt or F10 (through the owner) frames item 1; the arrows walk the items round, Enter, Space or
+// Down choose one as a click does, and Escape gives the focus back where it was.
+TEST(PullDownMenu, TheKeyboardWalksTheItemsAndChoosesOne) {
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* bar = new ctrl_PullDownMenu(&window);
+    bar->move(0, 30);
+    SetUpMainBar(*bar);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    QSignalSpy clicks(bar, &ctrl_PullDownMenu::ItemClick);
+    std::vector<bool> byKeyboard;
+    QObject::connect(bar, &ctrl_PullDownMenu::ItemClick,
+                     [&] { byKeyboard.push_back(bar->ClickedByKeyboard()); });
+
+    bar->ActivateByKeyboard();
+    EXPECT_TRUE(bar->KeyboardActive());
+    EXPECT_EQ(bar->HoverIndex(), 1);
+    EXPECT_TRUE(Frame(*bar)->isVisible());
+    std::vector<int> walked;
+    for (Qt::Key key :
+         {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left}) {
+        QTest::keyClick(bar, key);
+        walked.push_back(bar->HoverIndex());
+    }
+    EXPECT_EQ(walked, (std::vector<int>{2, 3, 4, 1, 4, 3}));
+    // The pop-up goes where a click on the framed item would put it.
+    EXPECT_EQ(bar->pSelectionLeft().value_or(-1.0), *bar->ItemLeft(3) - 45.0);
+    EXPECT_TRUE(clicks.isEmpty());
+
+    QTest::keyClick(bar, Qt::Key_Return);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toInt(), 3);
+    EXPECT_TRUE(before->hasFocus());  // the chosen item's panel takes it from here
+
+    bar->ActivateByKeyboard();
+    QTest::keyClick(bar, Qt::Key_Down);
+    bar->ActivateByKeyboard();
+    QTest::keyClick(bar, Qt::Key_Escape);
+    EXPECT_FALSE(bar->KeyboardActive());
+    EXPECT_TRUE(before->hasFocus());
+    ASSERT_EQ(clicks.count(), 2);
+    EXPECT_EQ(clicks.at(1).at(0).toInt(), 1);
+    EXPECT_EQ(byKeyboard, (std::vector<bool>{true, true}));
+
+    // A mouse click is no keyboard click.
+    QTest::mouseClick(bar->Item(2), Qt::LeftButton);
+    EXPECT_EQ(byKeyboard.back(), false);
+}
+
+TEST(PullDownMenu, AssistiveToolsSeeAMenuBarOfNamedItems) {
+    ctrl_PullDownMenu bar;
+    SetUpMainBar(bar);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::MenuBar);
+    for (int i = 1; i <= 4; ++i) {
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(bar.Item(i));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->role(), QAccessible::MenuItem);
+        EXPECT_EQ(item->text(QAccessible::Name), kCaptions[i - 1]);
+    }
 }

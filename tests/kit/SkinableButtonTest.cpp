@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -124,5 +128,82 @@ TEST(SkinableButton, DisabledButtonIgnoresClicksGreysItsCaptionAndRedrawsWhenEna
     EXPECT_FALSE(button.PressedFaceShown());
     EXPECT_TRUE(CaptionOf(button)->isEnabled());
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+// By keys: Tab reaches the button (a mouse press does not take the focus, as before), Space
+// presses it until released, Enter clicks at once; the focus shows as a ring drawn on the face.
+TEST(SkinableButton, SpaceAndEnterPressTheFocusedButtonWhichShowsItsFocus) {
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* button = new ctrl_SkinableButton(&window);
+    button->setGeometry(0, 30, 73, 24);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(button->focusPolicy(), Qt::TabFocus);
+    QSignalSpy clicks(button, &ctrl_SkinableButton::Click);
+    bool pressedDuringClick = false;
+    QObject::connect(button, &ctrl_SkinableButton::Click,
+                     [&] { pressedDuringClick = button->PressedFaceShown(); });
+
+    const QImage unfocused = button->grab().toImage();
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_NE(button->grab().toImage(), unfocused);
+
+    QTest::keyPress(button, Qt::Key_Space);
+    EXPECT_TRUE(button->PressedFaceShown());
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(button, &repeat);  // a held key repeats
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::keyRelease(button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(pressedDuringClick);
+    EXPECT_FALSE(button->PressedFaceShown());
+
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        pressedDuringClick = false;
+        QTest::keyClick(button, key);
+        EXPECT_TRUE(pressedDuringClick);
+    }
+    EXPECT_EQ(clicks.count(), 3);
+    QTest::keyClick(button, Qt::Key_A);
+    EXPECT_EQ(clicks.count(), 3);
+
+    // Space held while the focus leaves is no click, as a mouse released elsewhere.
+    QTest::keyPress(button, Qt::Key_Space);
+    before->setFocus();
+    QTest::keyRelease(button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 3);
+    EXPECT_FALSE(button->PressedFaceShown());
+    EXPECT_EQ(button->grab().toImage(), unfocused);
+
+    button->SetEnabled(false);
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 3);
+
+    // A mouse click still clicks without moving the focus.
+    button->SetEnabled(true);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(clicks.count(), 4);
+    EXPECT_TRUE(before->hasFocus());
+}
+
+// A screen reader hears a button with its caption, and can press it.
+TEST(SkinableButton, AssistiveToolsSeeANamedButtonThatTheyCanPress) {
+    ctrl_SkinableButton button;
+    button.SetCaption(QStringLiteral("View log"));
+    QSignalSpy clicks(&button, &ctrl_SkinableButton::Click);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), "View log");
+    button.SetCaption(QStringLiteral("Stop"));
+    EXPECT_EQ(face->text(QAccessible::Name), "Stop");
+    ASSERT_NE(face->actionInterface(), nullptr);
+    ASSERT_TRUE(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(clicks.count(), 1);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -492,4 +493,47 @@ TEST(XPbox, TitleAndShadowCaptionArmTheDragAndReleaseDisarmsIt) {
     EXPECT_TRUE(armedByCaption);
     EXPECT_FALSE(afterMove);
     EXPECT_FALSE(armedByRight);
+}
+
+// A question whose Yes loses data starts on No: a stray Enter or Space answers No there, and
+// Tab still reaches Yes.
+TEST(XPbox, AStartButtonOfNoMakesEnterAnswerNo) {
+    frmXPbox box;
+    box.SetStartButton(frmXPbox::Button::No);
+    EXPECT_EQ(Ask(box, 1, [](frmXPbox& b) { Press(b, Qt::Key_Return); }), frmXPbox::kAnswerNo);
+    EXPECT_EQ(Ask(box, 1, [](frmXPbox& b) { Press(b, Qt::Key_Space); }), frmXPbox::kAnswerNo);
+    EXPECT_EQ(Ask(box, 1,
+                  [](frmXPbox& b) {
+                      Press(b, Qt::Key_Tab);
+                      Press(b, Qt::Key_Return);
+                  }),
+              frmXPbox::kAnswerYes);
+    // A plain message has no No: OK keeps the focus.
+    EXPECT_EQ(Ask(box, 0, [](frmXPbox& b) { Press(b, Qt::Key_Return); }), frmXPbox::kAnswerYes);
+}
+
+// Screen readers hear the title, the prompt and the buttons by their captions.
+TEST(XPbox, AssistiveToolsSeeTheTitlePromptAndNamedButtons) {
+    frmXPbox box;
+    QStringList names;
+    QString boxName, description;
+    std::vector<QAccessible::Role> roles;
+    Ask(
+        box, 1,
+        [&](frmXPbox& b) {
+            boxName = b.accessibleName();
+            description = b.accessibleDescription();
+            for (const char* name : {"Ok", "No_Button"}) {
+                QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Child(b, name));
+                ASSERT_NE(button, nullptr);
+                names << button->text(QAccessible::Name);
+                roles.push_back(button->role());
+            }
+            Press(b, Qt::Key_Escape);
+        },
+        QStringLiteral("Remove the rows?"));
+    EXPECT_EQ(boxName, "Dovrex");
+    EXPECT_EQ(description, "Remove the rows?");
+    EXPECT_EQ(names, QStringList({"Yes", "No"}));
+    EXPECT_EQ(roles, (std::vector<QAccessible::Role>{QAccessible::Button, QAccessible::Button}));
 }

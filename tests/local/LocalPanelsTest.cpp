@@ -146,14 +146,16 @@ TEST_F(LocalPanelsTest, ViewButtonsWhoseFileNothingOpensSayWhyAndStayUsable) {
     Click(scan.cmdOutLMS);
     EXPECT_TRUE(scan.cmdLogLMS->Enabled());
     EXPECT_TRUE(scan.cmdOutLMS->Enabled());
-    EXPECT_EQ(Text(scan.lblStatusLMS), "Done.");  // the scan's, which did end well
+    EXPECT_EQ(Text(scan.lblStatusLMS), "Error!");  // the scan ended well, but its viewer failed
 
     BrowseLocal(dir.File("data/"));
     const std::string created = dir.File("made.fls");
     host.QueueFile(created);
     Click(form.fraLMC->cmdCreateLMC);
+    ASSERT_NE(Text(form.fraLMC->lblStatusLMC), "Error!");
     Click(form.fraLMC->cmdOutLMC);
     EXPECT_TRUE(form.fraLMC->cmdOutLMC->Enabled());
+    EXPECT_EQ(Text(form.fraLMC->lblStatusLMC), "Error!");
     EXPECT_EQ(host.Texts("view"), (std::vector<std::string>{form.State().LastScanLogPath(), fls, created}));
     EXPECT_EQ(host.Texts("message"),
               (std::vector<std::string>{ViewFailedMessage(form.State().LastScanLogPath()),

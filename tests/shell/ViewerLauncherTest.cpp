@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "base/ViewFile.h"
 #include "shell/ProcessRunner.h"
 #include "shell/SystemProcessRunner.h"
 #include "shell/ViewerLauncher.h"
@@ -108,12 +109,58 @@ TEST(ViewerLauncher, DesktopFirstThenVisualThenEditorInATerminal) {
         runner.programs = c.programs;
         runner.environment = c.environment;
         runner.desktopOutcome = c.desktop;
-        EXPECT_EQ(ViewerLauncher(runner).Open(file), c.opened);
+        EXPECT_EQ(ViewerLauncher(runner).Open(file).opened, c.opened);
         std::vector<std::string> expected;
         for (std::string start : c.starts)
             expected.push_back(start.replace(start.size() - 1, 1, file));
         EXPECT_EQ(runner.starts, expected);
     }
+}
+
+// The advice after a failure names what is missing on this machine, never what is already there.
+TEST(ViewerLauncher, TheAdviceNamesWhatIsActuallyMissing) {
+    TempDir dir;
+    const std::string file = dir.Write("a.txt", "x");
+    struct Case {
+        const char* name;
+        std::set<std::string> programs;
+        std::map<std::string, std::string> environment;
+        const char* advice;
+    };
+    const Case cases[] = {
+        {"nothing at all", {}, {}, "Install xdg-utils, or set VISUAL or EDITOR."},
+        {"EDITOR set, no xdg-open, no terminal",
+         {},
+         {{"EDITOR", "vim"}},
+         "Install xdg-utils, or a terminal emulator (such as xterm) for the editor in EDITOR."},
+        {"VISUAL set, xdg-open fails, no terminal",
+         {"xdg-open"},
+         {{"VISUAL", "emacs -nw"}},
+         "Install a terminal emulator (such as xterm) for the editor in VISUAL."},
+        {"xdg-open fails, no editor", {"xdg-open", "xterm"}, {}, "set VISUAL or EDITOR."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRunner runner;
+        runner.programs = c.programs;
+        runner.environment = c.environment;
+        runner.desktopOutcome = Outcome::Failed;
+        const ViewerOutcome outcome = ViewerLauncher(runner).Open(file);
+        ASSERT_FALSE(outcome.opened);
+        const std::string message = ViewFailedMessage(file, outcome);
+        EXPECT_NE(message.find(file), std::string::npos) << message;
+        EXPECT_TRUE(message.ends_with(c.advice)) << message;
+        // Advice to set a variable that is set, or to install what is on PATH, would mislead.
+        if (!c.environment.empty()) {
+            EXPECT_EQ(message.find("set VISUAL or EDITOR"), std::string::npos) << message;
+        }
+        if (c.programs.count("xdg-open")) {
+            EXPECT_EQ(message.find("xdg-utils"), std::string::npos) << message;
+        }
+    }
+    FakeRunner runner;
+    runner.programs = {"xdg-open"};
+    EXPECT_TRUE(ViewerLauncher(runner).Open(dir.File("gone.txt")).fileMissing);
 }
 
 TEST(ViewerLauncher, OnlyExistingFilesAreOpenedAlwaysByTheirAbsolutePath) {

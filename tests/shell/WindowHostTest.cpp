@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Settings.h"
 #include "base/ViewFile.h"
 #include "fls/MainPanel.h"
+#include "fls/PickFile.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "kit/frmXPbox.h"
 #include "shell/FormMain.h"
@@ -68,7 +70,7 @@ TEST(WindowHostViewer, AFailingViewerIsToldInTheProgramsOwnBoxWithThePath) {
     std::vector<std::string> asked;
     host.SetViewer([&asked](const std::string& path) {
         asked.push_back(path);
-        return false;
+        return ViewerOutcome::NothingToOpenWith();
     });
     PromptReader reader;
     EXPECT_FALSE(ViewFile(host, "/tmp/some folder/Dovrex_show.txt"));
@@ -77,7 +79,7 @@ TEST(WindowHostViewer, AFailingViewerIsToldInTheProgramsOwnBoxWithThePath) {
     EXPECT_EQ(reader.prompts[0], QS(ViewFailedMessage("/tmp/some folder/Dovrex_show.txt")).simplified());
     EXPECT_TRUE(reader.prompts[0].contains("/tmp/some folder/Dovrex_show.txt"));
 
-    host.SetViewer([](const std::string&) { return true; });
+    host.SetViewer([](const std::string&) { return ViewerOutcome::Opened(); });
     EXPECT_TRUE(ViewFile(host, "/tmp/a.txt"));
     EXPECT_EQ(reader.prompts.size(), 1);
 }
@@ -88,7 +90,7 @@ TEST(WindowHostViewer, EditAndReportsOfTheWindowSayWhenNothingOpensTheirFile) {
     FormMain form;
     form.State().WorkFolder = dir.File("work/");
     auto& host = dynamic_cast<WindowHost&>(form.GetHost());
-    host.SetViewer([](const std::string&) { return false; });
+    host.SetViewer([](const std::string&) { return ViewerOutcome::NothingToOpenWith(); });
     // "Load the last log" analyses the log without any dialog.
     const std::string log = dir.Write("work/Dovrex_lastscan.log", Header(4) + Q({"#http://h/a", "1", "2"}));
     MainPanel& main = *form.fraSMS;
@@ -98,6 +100,7 @@ TEST(WindowHostViewer, EditAndReportsOfTheWindowSayWhenNothingOpensTheirFile) {
     ASSERT_EQ(main.Model().IntegrityState(), Integrity::SeemsOk);
 
     Click(main.cmdEditSMS);
+    EXPECT_EQ(main.lblStatusSMS->text(), "Error!");
     main.ddlbSMS->setCurrentIndex(3);  // Show the comments
     Click(main.cmdRunSMS);
     EXPECT_EQ(reader.prompts,
@@ -138,33 +141,40 @@ protected:
     std::vector<std::string> opened;
 };
 
-TEST_F(WindowHostDialogs, EachDialogOpensWhereItWasLastUsedAndAtHomeTheFirstTime) {
+// Every dialog that opens or saves an FLS shares one folder, whatever its title: Browse after a
+// save starts where the file went. Folder choices share another. Both at home the first time.
+TEST_F(WindowHostDialogs, FlsDialogsShareOneLastFolderAndFolderChoicesAnother) {
     const std::string home = QDir::homePath().toStdString();
     const std::string data = dir.Write("data/list.fls", "x");
     const std::string saved = dir.File("out/new.fls");
     std::filesystem::create_directories(dir.File("out"));
     std::filesystem::create_directories(dir.File("tracked/sub"));
-    const auto open = [this] {
-        return host.PickFileDialog(FileDialogMode::Open, "Enter the file name").path;
-    };
+    std::filesystem::create_directories(dir.File("other"));
+    const auto open = [this] { return host.PickFileDialog(FileDialogMode::Open, kPickFlsTitle).path; };
+    const auto add = [this] { return host.PickFileDialog(FileDialogMode::Open, kPickSecondFlsTitle).path; };
     const auto save = [this] { return host.PickFileDialog(FileDialogMode::Save, "Save the FLS file").path; };
     const auto folder = [this] { return host.PickFolderDialog("Select folder to track"); };
+    const auto base = [this] { return host.PickFolderDialog("Select the base folder"); };
 
     EXPECT_EQ(Pick(open, data), data);
-    EXPECT_EQ(Pick(open, ""), "");  // a cancelled dialog changes nothing
-    EXPECT_EQ(Pick(open, data), data);
+    EXPECT_EQ(Pick(add, ""), "");         // a cancelled dialog changes nothing
     EXPECT_EQ(Pick(save, saved), saved);  // not there yet: a name to save under
-    EXPECT_EQ(Pick(save, ""), "");
+    EXPECT_EQ(Pick(open, ""), "");
     EXPECT_EQ(Pick(folder, dir.File("tracked/sub")), dir.File("tracked/sub"));
+    EXPECT_EQ(Pick(base, dir.File("other")), dir.File("other"));
     EXPECT_EQ(Pick(folder, ""), "");
+    EXPECT_EQ(Pick(add, ""), "");
     const std::vector<std::string> expected = {
-        home, dir.File("data"), dir.File("data"), home, dir.File("out"), home, dir.File("tracked/sub")};
+        home, dir.File("data"),        dir.File("data"),  dir.File("out"),
+        home, dir.File("tracked/sub"), dir.File("other"), dir.File("out")};
     EXPECT_EQ(opened, expected);
+    EXPECT_EQ(ReadLastFolder(LastFolder::Fls), dir.File("out"));
+    EXPECT_EQ(ReadLastFolder(LastFolder::Folder), dir.File("other"));
 
     // A folder removed since: the nearest one above it that is still there.
-    std::filesystem::remove_all(dir.File("tracked/sub"));
+    std::filesystem::remove_all(dir.File("other"));
     Pick(folder, "");
-    EXPECT_EQ(opened.back(), dir.File("tracked"));
+    EXPECT_EQ(opened.back(), dir.File("").substr(0, dir.File("").size() - 1));
 }
 
 // Work handed over while one of the host's boxes is open waits until the box has closed and the

@@ -6,8 +6,9 @@ void ScriptedHost::ShowMessage(const std::string& text) {
     m_calls.push_back({"message", text});
 }
 
-bool ScriptedHost::AskYesNo(const std::string& text) {
+bool ScriptedHost::AskYesNo(const std::string& text, DefaultAnswer defaultAnswer) {
     m_calls.push_back({"question", text});
+    m_questionDefaults.push_back(defaultAnswer);
     if (m_answers.empty()) {
         ADD_FAILURE() << "unexpected question: " << text;
         return false;
@@ -39,9 +40,9 @@ std::string ScriptedHost::PickFolderDialog(const std::string& title) {
     return r;
 }
 
-bool ScriptedHost::ViewInEditor(const std::string& path) {
+ViewerOutcome ScriptedHost::ViewInEditor(const std::string& path) {
     m_calls.push_back({"view", path});
-    return m_viewerWorks;
+    return m_viewer;
 }
 void ScriptedHost::OpenWebPage(const std::string& url) {
     m_calls.push_back({"web", url});

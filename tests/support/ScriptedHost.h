@@ -20,14 +20,15 @@ public:
     void QueueFile(const std::string& path, int filterIndex = 0) { m_files.push_back({path, filterIndex}); }
     void QueueFolder(const std::string& path) { m_folders.push_back(path); }
     void QueueClipboard(const std::string& text) { m_clipboard.push_back(text); }
-    // From now on no viewer can open a file.
-    void FailViewer() { m_viewerWorks = false; }
+    // From now on no viewer can open a file, for the reason given.
+    void FailViewer(const ViewerOutcome& why = ViewerOutcome::NothingToOpenWith()) { m_viewer = why; }
 
     void ShowMessage(const std::string& text) override;
-    bool AskYesNo(const std::string& text) override;
+    using Host::AskYesNo;
+    bool AskYesNo(const std::string& text, DefaultAnswer defaultAnswer) override;
     FileDialogResult PickFileDialog(FileDialogMode mode, const std::string& title) override;
     std::string PickFolderDialog(const std::string& title) override;
-    bool ViewInEditor(const std::string& path) override;
+    ViewerOutcome ViewInEditor(const std::string& path) override;
     void OpenWebPage(const std::string& url) override;
     void Beep() override;
     std::string ClipboardText() override;
@@ -35,6 +36,8 @@ public:
     void WhenNoDialogOpen(std::function<void()> work) override { work(); }
 
     const std::vector<Call>& Calls() const { return m_calls; }
+    // The answer each question started on, in the order asked.
+    const std::vector<DefaultAnswer>& QuestionDefaults() const { return m_questionDefaults; }
     std::vector<std::string> Texts(const std::string& kind) const;
     int Count(const std::string& kind) const;
     // True when every queued answer was used.
@@ -42,9 +45,10 @@ public:
 
 private:
     std::vector<Call> m_calls;
+    std::vector<DefaultAnswer> m_questionDefaults;
     std::deque<bool> m_answers;
     std::deque<FileDialogResult> m_files;
     std::deque<std::string> m_folders;
     std::deque<std::string> m_clipboard;
-    bool m_viewerWorks = true;
+    ViewerOutcome m_viewer = ViewerOutcome::Opened();
 };

@@ -122,6 +122,20 @@ TEST_F(ClipboardPanelTest, AnEmptyBoxBeepsAndWritesNothing) {
     EXPECT_EQ(form.State().ShownPanel, 2);
 }
 
+// Blank lines are no links: the panel says so and stays, with nothing written or scanned.
+TEST_F(ClipboardPanelTest, OnlyBlankLinesStayOnThePanelWithItsMessage) {
+    host.QueueClipboard("\n  \n\t\r\n");
+    Click(Panel().cmdPasteWMP);
+    Click(Panel().cmdScanWMP);
+    EXPECT_EQ(Panel().lblStatusWMP->text(), "No links!");
+    EXPECT_EQ(host.Count("beep"), 1);
+    EXPECT_TRUE(form.fraWMP->isVisible());
+    EXPECT_FALSE(form.fraWMS->isVisible());
+    EXPECT_EQ(form.fraWMS->lblStatusWMS->text(), "");
+    EXPECT_FALSE(std::filesystem::exists(ClipboardFile()));
+    EXPECT_EQ(form.State().ShownPanel, 2);
+}
+
 TEST_F(ClipboardPanelTest, AFileThatCannotBeWrittenShowsErrorAndStartsNoScan) {
     std::filesystem::create_directories(ClipboardFile() + "/inside");
     host.QueueClipboard("a.example/x.zip");

@@ -49,7 +49,7 @@ std::string Prompt(const frmXPbox* box) {
     return box->findChild<QLabel*>("lbl_Prompt")->text().simplified().toStdString();
 }
 
-// Closes a box as a user would, with Enter on its focused button (OK, or Yes for a question).
+// Closes a box as a user would, with Enter on its focused button.
 void PressEnter(frmXPbox* box) {
     QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Return);
 }
@@ -150,6 +150,7 @@ TEST_F(WebScanModalTest, TheManyErrorsQuestionWaitsForTheOpenBoxToClose) {
         int openBoxes = 0;
         std::string scanned;            // the counter when the box was closed
         RunningOperation running = {};  // the busy mark when the box was closed
+        frmXPbox::Button startedOn = frmXPbox::Button::Ok;
     };
     std::vector<Seen> seen;
     const Clock::time_point start = Clock::now();
@@ -159,7 +160,11 @@ TEST_F(WebScanModalTest, TheManyErrorsQuestionWaitsForTheOpenBoxToClose) {
         // The first box waits for the scan's rows (at most five seconds), the question does not.
         if (seen.empty() && !rowsOver && Clock::now() - start < 5s)
             return;
-        seen.push_back({prompt, openBoxes, observer.labels.back().scanned, state.running});
+        seen.push_back(
+            {prompt, openBoxes, observer.labels.back().scanned, state.running, box->FocusedButton()});
+        // The question starts on No; Yes is one Tab away.
+        if (seen.size() == 2)
+            QTest::keyClick(box->focusWidget(), Qt::Key_Tab);
         PressEnter(box);
     });
     observer.open = [&] { host.ShowMessage("You have to stop the previous action before that."); };
@@ -171,7 +176,8 @@ TEST_F(WebScanModalTest, TheManyErrorsQuestionWaitsForTheOpenBoxToClose) {
     EXPECT_EQ(seen[0].scanned, " 4/4");
     EXPECT_EQ(seen[0].running, RunningOperation::WebScan);  // the scan waits, still busy
     EXPECT_EQ(seen[1].prompt, QString::fromStdString(ManyLinkErrorsQuestion(100)).simplified().toStdString());
-    EXPECT_EQ(seen[1].openBoxes, 1);  // asked alone, not over the first box
+    EXPECT_EQ(seen[1].openBoxes, 1);                     // asked alone, not over the first box
+    EXPECT_EQ(seen[1].startedOn, frmXPbox::Button::No);  // saving a scan that mostly failed is no default
     EXPECT_EQ(result.outcome, ScanOutcome::Done);
     EXPECT_EQ(host.OpenDialogs(), 0);
 }

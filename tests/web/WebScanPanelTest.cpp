@@ -11,6 +11,7 @@
 #include "WebScanFixture.h"
 #include "fls/MainCommands.h"
 #include "fls/MainPanel.h"
+#include "kit/ElidedLabel.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
@@ -135,6 +136,25 @@ TEST_F(WebScanPanelTest, AcceptAnyCertificateBoxLetsTheWindowMeasureASelfSignedS
     EXPECT_EQ(TempDir::Read(fls), Header(4) + WebRow(tls, "300", "1"));
 }
 
+// A URL longer than the label keeps its start and its end, with "…" in the middle, as Main
+// shows long paths; the label's text stays whole.
+TEST_F(WebScanPanelTest, ALongUrlIsShortenedInTheMiddle) {
+    const QString url = " https://downloads.example.org/" + QString("very-long-folder-name/").repeated(12);
+    for (QLabel* label : {p.lblURLWMS, p.lblFnameWMS}) {
+        auto* elided = dynamic_cast<ElidedLabel*>(label);
+        ASSERT_NE(elided, nullptr) << label->objectName().toStdString();
+        label->setText(url);
+        const QString shown = elided->ShownText();
+        EXPECT_EQ(label->text(), url);
+        EXPECT_LT(shown.size(), url.size());
+        EXPECT_TRUE(shown.startsWith(" https://downloads.example.org/")) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith("folder-name/")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        label->setText("short/");
+        EXPECT_EQ(elided->ShownText(), "short/");
+    }
+}
+
 TEST_F(WebScanPanelTest, ScanFromMainFillsThePanelLocksTheOptionsAndRefreshesMain) {
     NginxServer nginx;
     ASSERT_TRUE(nginx.Start()) << nginx.Error();
@@ -190,6 +210,14 @@ TEST_F(WebScanPanelTest, ScanFromMainFillsThePanelLocksTheOptionsAndRefreshesMai
     EXPECT_EQ(host.Texts("view"), (std::vector<std::string>{log, fls}));
     EXPECT_FALSE(p.cmdLogWMS->Enabled());
     EXPECT_FALSE(p.cmdOutWMS->Enabled());
+    EXPECT_EQ(Text(p.lblStatusWMS), "Done.");
+
+    // A viewer that fails says so in the status too, and the button stays for another try.
+    host.FailViewer();
+    p.cmdLogWMS->SetEnabled(true);
+    Click(p.cmdLogWMS);
+    EXPECT_EQ(Text(p.lblStatusWMS), "Error!");
+    EXPECT_TRUE(p.cmdLogWMS->Enabled());
 }
 
 TEST_F(WebScanPanelTest, StopEndsTheScanWithoutWritingAndHandsMainBack) {
