@@ -73,6 +73,10 @@ bool ViewerLauncher::Open(const std::string& path) {
     return OpenWithDesktop(file) || OpenWithEditor(file);
 }
 
+bool ViewerLauncher::OpenPage(const std::string& url) {
+    return !url.empty() && OpenWithDesktop(url);
+}
+
 bool ViewerLauncher::OpenWithDesktop(const std::string& path) {
     const std::string xdgOpen = m_runner.FindProgram("xdg-open");
     if (xdgOpen.empty())

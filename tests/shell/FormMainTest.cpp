@@ -172,12 +172,25 @@ TEST_F(FormMainTest, HomePagesOpenTheManualsTheBuildWrote) {
     form.OpenHomePage(2);
     const auto pages = host.Texts("web");
     ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(host.Count("message"), 0);
     const char* names[] = {"/share/doc/dovrex/user-guide.html", "/share/doc/dovrex/dovrex-cli.html"};
     for (int i = 0; i < 2; ++i) {
         const QString file = QUrl(QString::fromStdString(pages[i])).toLocalFile();
         EXPECT_TRUE(file.endsWith(names[i])) << pages[i];
         EXPECT_TRUE(QFileInfo(file).isFile()) << pages[i];
     }
+}
+
+TEST_F(FormMainTest, AHomePageNothingCanOpenIsNamedWithWhatToInstall) {
+    FormMain form(&host);
+    host.FailBrowser();
+    form.OpenHomePage(2);
+    ASSERT_EQ(host.Count("web"), 1);
+    const auto messages = host.Texts("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("dovrex-cli.html"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(host.Texts("web")[0]), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("Install xdg-utils and a web browser"), std::string::npos) << messages[0];
 }
 
 TEST_F(FormMainTest, CtrlVPastesOnlyWhenClipboardPanelShownAndNotEditable) {

@@ -43,8 +43,9 @@ bool ScriptedHost::ViewInEditor(const std::string& path) {
     m_calls.push_back({"view", path});
     return m_viewerWorks;
 }
-void ScriptedHost::OpenWebPage(const std::string& url) {
+bool ScriptedHost::OpenWebPage(const std::string& url) {
     m_calls.push_back({"web", url});
+    return m_browserWorks;
 }
 void ScriptedHost::Beep() {
     m_calls.push_back({"beep", {}});

@@ -22,13 +22,15 @@ public:
     void QueueClipboard(const std::string& text) { m_clipboard.push_back(text); }
     // From now on no viewer can open a file.
     void FailViewer() { m_viewerWorks = false; }
+    // From now on no browser can open a page.
+    void FailBrowser() { m_browserWorks = false; }
 
     void ShowMessage(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     FileDialogResult PickFileDialog(FileDialogMode mode, const std::string& title) override;
     std::string PickFolderDialog(const std::string& title) override;
     bool ViewInEditor(const std::string& path) override;
-    void OpenWebPage(const std::string& url) override;
+    bool OpenWebPage(const std::string& url) override;
     void Beep() override;
     std::string ClipboardText() override;
     // No dialog of a scripted host stays open: the work runs at once.
@@ -47,4 +49,5 @@ private:
     std::deque<std::string> m_folders;
     std::deque<std::string> m_clipboard;
     bool m_viewerWorks = true;
+    bool m_browserWorks = true;
 };
