@@ -9,14 +9,14 @@ std::string ViewFailedMessage(const std::string& path) {
 
 bool ViewPage(Host& host, const std::string& url, const std::string& page) {
     if (url.empty()) {
-        host.ShowMessage("The page " + page +
+        host.ShowMessage(std::string("The page ") + page +
                          " is not installed. Install the dovrex package again, or build it"
                          " (it is written to share/doc/dovrex/).");
         return false;
     }
     if (host.OpenWebPage(url))
         return true;
-    host.ShowMessage("Could not open the page " + page + "\n" + url +
+    host.ShowMessage(std::string("Could not open the page ") + page + "\n" + url +
                      "\nin a web browser. Install xdg-utils and a web browser.");
     return false;
 }

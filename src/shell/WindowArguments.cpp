@@ -29,7 +29,7 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
         if (arg == "--version")
             return {WindowArguments::Action::Version, {}};
         if (arg.size() < 2 || arg[0] != '-')
-            return {WindowArguments::Action::Refuse, "unexpected argument '" + arg + "'"};
+            return {WindowArguments::Action::Refuse, std::string("unexpected argument '") + arg + "'"};
         // Qt reads its options with one dash or two, the value after '=' or as the next word.
         std::string_view name(arg);
         name.remove_prefix(name.starts_with("--") ? 2 : 1);
@@ -38,9 +38,9 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
         name = name.substr(0, equals);
         if (Contains(kQtOptionsWithValue, name)) {
             if (!hasValue && ++i == args.size())
-                return {WindowArguments::Action::Refuse, "option '" + arg + "' needs a value"};
+                return {WindowArguments::Action::Refuse, std::string("option '") + arg + "' needs a value"};
         } else if (!Contains(kQtFlags, name) || (hasValue && name != "qmljsdebugger")) {
-            return {WindowArguments::Action::Refuse, "unknown option '" + arg + "'"};
+            return {WindowArguments::Action::Refuse, std::string("unknown option '") + arg + "'"};
         }
     }
     return result;

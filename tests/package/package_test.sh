@@ -140,6 +140,29 @@ entry() { sed -n "s/^$1=//p" "$desktop"; }
 # Docks match a window to its entry by the class the window gives X11: Qt's is the application
 # name the program sets.
 same "desktop entry StartupWMClass" Dovrex "$(entry StartupWMClass)"
+# ... and the class the installed window really gives, on a virtual X server.
+if command -v Xvfb >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1; then
+    mkdir -p "$tmp/home" "$tmp/run" && chmod 700 "$tmp/run"
+    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+    display=:$(head -1 "$tmp/display")
+    HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/run DISPLAY=$display QT_QPA_PLATFORM=xcb "$bin/dovrex" >/dev/null 2>&1 &
+    window=$!
+    classes=""
+    for _ in $(seq 300); do
+        for id in $(DISPLAY=$display xwininfo -root -tree 2>/dev/null | awk '/"Dovrex":/ { print $1 }'); do
+            classes+=$(DISPLAY=$display xprop -id "$id" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = //p')
+        done
+        [ -n "$classes" ] && break
+        sleep 0.1
+    done
+    kill "$window" "$xvfb" 2>/dev/null
+    wait "$window" "$xvfb" 2>/dev/null
+    same "the window's WM_CLASS" "\"dovrex\", \"$(entry StartupWMClass)\"" "$classes"
+else
+    echo "SKIP: Xvfb, xprop or xwininfo missing: the window's class is not checked"
+fi
 check "desktop entry starts an installed program" test -x "$bin/$(entry Exec | cut -d' ' -f1)"
 icon=$(entry Icon)
 check "scalable icon $icon" test -f "$share/icons/hicolor/scalable/apps/$icon.svg"

@@ -12,6 +12,7 @@
 #include "base/AskQuestion.h"
 #include "base/AtomicFile.h"
 #include "base/HelpTexts.h"
+#include "base/ViewFile.h"
 #include "fls/MainPanel.h"
 #include "kit/DragArmed.h"
 #include "kit/ctrl_PullDownMenu.h"
@@ -191,6 +192,16 @@ TEST_F(FormMainTest, AHomePageNothingCanOpenIsNamedWithWhatToInstall) {
     EXPECT_NE(messages[0].find("dovrex-cli.html"), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find(host.Texts("web")[0]), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find("Install xdg-utils and a web browser"), std::string::npos) << messages[0];
+}
+
+// A page the build or the package did not install is named, and no browser is started for it.
+TEST(ViewPage, AMissingPageIsNamedWithoutStartingABrowser) {
+    ScriptedHost host;
+    EXPECT_FALSE(ViewPage(host, "", "user-guide.html"));
+    EXPECT_EQ(host.Count("web"), 0);
+    const auto messages = host.Texts("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("user-guide.html is not installed"), std::string::npos) << messages[0];
 }
 
 TEST_F(FormMainTest, CtrlVPastesOnlyWhenClipboardPanelShownAndNotEditable) {

@@ -198,6 +198,7 @@ TEST_F(RealProgramsTest, NothingToRunIsAFailure) {
 // The Help menu's pages go to the browser alone: an editor in a terminal is no way to read HTML.
 TEST(ViewerLauncher, PagesOpenThroughXdgOpenOnlyAndItsVerdictCounts) {
     const std::string url = "file:///usr/share/doc/dovrex/user-guide.html";
+    const std::string run = std::string("run /usr/bin/xdg-open|").append(url);
     struct Case {
         const char* name;
         std::set<std::string> programs;
@@ -206,17 +207,9 @@ TEST(ViewerLauncher, PagesOpenThroughXdgOpenOnlyAndItsVerdictCounts) {
         std::vector<std::string> starts;
     };
     const Case cases[] = {
-        {"browser opened it",
-         {"xdg-open", "xterm"},
-         Outcome::Succeeded,
-         true,
-         {"run /usr/bin/xdg-open|" + url}},
-        {"browser still starting",
-         {"xdg-open"},
-         Outcome::StillRunning,
-         true,
-         {"run /usr/bin/xdg-open|" + url}},
-        {"no browser", {"xdg-open", "xterm"}, Outcome::Failed, false, {"run /usr/bin/xdg-open|" + url}},
+        {"browser opened it", {"xdg-open", "xterm"}, Outcome::Succeeded, true, {run}},
+        {"browser still starting", {"xdg-open"}, Outcome::StillRunning, true, {run}},
+        {"no browser", {"xdg-open", "xterm"}, Outcome::Failed, false, {run}},
         {"no xdg-open", {"xterm"}, Outcome::Succeeded, false, {}},
     };
     for (const Case& c : cases) {
