@@ -101,7 +101,8 @@ check "dovrex names the refused option: $refused" grep -q "unknown option '--no-
 if [ "$hardening" = ON ]; then
     if command -v hardening-check >/dev/null 2>&1; then
         for program in "$bin/dovrex" "$bin/dovrex-cli" "$usr/libexec/dovrex/dovrex-cli-web"; do
-            check "hardening-check $(basename "$program")" hardening-check --quiet "$program"
+            # The flags Debian 12's dpkg-buildflags gives: it adds no -fcf-protection yet.
+            check "hardening-check $(basename "$program")" hardening-check --quiet --nocfprotection "$program"
         done
     else
         echo "SKIP: hardening-check not installed (package devscripts)"
