@@ -1,21 +1,38 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Dovrex needs, only those that are missing.
+#   install-deps.sh          what building the programs and running the tests need
+#   install-deps.sh --build  what building the programs and the package needs, no more: no web
+#                            server (installing nginx starts one on port 80), no test libraries
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev fonts-dejavu-core fonts-dejavu-extra
+# The programs, their installed files (icon sizes, manual pages and HTML manuals) and the package.
+build_packages=(
+    build-essential cmake ninja-build pkg-config dpkg-dev file
+    qt6-base-dev libgl1-mesa-dev
     libssl-dev libcurl4-openssl-dev
+    librsvg2-bin mandoc cmark-gfm
+)
+# The tests, benchmarks, sanitizer and fuzz builds, and the checks of the package.
+test_packages=(
+    qt6-qpa-plugins fonts-dejavu-core fonts-dejavu-extra
     nginx openssl
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev
     # the layout check of CI (scripts/check-format.sh), pinned so that its verdict does not drift
     clang-format-14
-    xvfb xauth
-    # the installed files and the package: icon sizes, manual pages and HTML manuals, their checks
-    librsvg2-bin mandoc cmark-gfm dpkg-dev desktop-file-utils appstream
-    xdg-utils
+    xvfb xauth x11-utils
+    desktop-file-utils appstream xdg-utils lintian devscripts
 )
+
+packages=("${build_packages[@]}")
+case "${1:-}" in
+    --build) ;;
+    "") packages+=("${test_packages[@]}") ;;
+    *)
+        echo "usage: install-deps.sh [--build]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

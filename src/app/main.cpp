@@ -1,20 +1,39 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include "base/AtomicFile.h"
 #include "shell/FormMain.h"
 #include "shell/ProgramFont.h"
 #include "shell/SingleInstance.h"
+#include "shell/WindowArguments.h"
+
+namespace {
+// Status 0, or 2 with the cause when standard output could not take the text.
+int Print(const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
+        return 0;
+    std::perror("dovrex: standard output");
+    return 2;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     // Answered before the window's application starts, so that it needs no display.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("dovrex %s\n", DOVREX_VERSION);
-            return 0;
-        }
+    const WindowArguments arguments = ParseWindowArguments(std::vector<std::string>(argv + 1, argv + argc));
+    switch (arguments.action) {
+        case WindowArguments::Action::Help:
+            return Print(WindowHelpText());
+        case WindowArguments::Action::Version:
+            return Print(std::string("dovrex ") + DOVREX_VERSION + "\n");
+        case WindowArguments::Action::Refuse:
+            std::fprintf(stderr, "dovrex: %s\nTry 'dovrex --help' for more information.\n",
+                         arguments.refusal.c_str());
+            return 2;
+        case WindowArguments::Action::OpenWindow:
+            break;
     }
 
     QApplication app(argc, argv);

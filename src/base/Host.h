@@ -36,7 +36,9 @@ public:
     // says what was missing when nothing could open it. Silent either way: callers go through
     // ViewFile (base/ViewFile.h), which tells the user about a failure.
     [[nodiscard]] virtual ViewerOutcome ViewInEditor(const std::string& path) = 0;
-    virtual void OpenWebPage(const std::string& url) = 0;
+    // Opens the page in the desktop's web browser; false when nothing could open it. Silent
+    // either way: callers go through ViewPage (base/ViewFile.h).
+    [[nodiscard]] virtual bool OpenWebPage(const std::string& url) = 0;
     virtual void Beep() = 0;
     virtual std::string ClipboardText() = 0;
     // Runs the work once no box or dialog of this host is open, at once when none is. Work that

@@ -15,3 +15,7 @@ bool ViewFile(Host& host, const std::string& path);
 // The message for a file that nothing could open, with advice on what to install or set.
 std::string ViewFailedMessage(const std::string& path,
                               const ViewerOutcome& outcome = ViewerOutcome::NothingToOpenWith());
+
+// The Help menu's pages: opens the page at url in the browser and, when it is not installed
+// (url empty) or nothing could open it, tells the user which page and what to install.
+bool ViewPage(Host& host, const std::string& url, const std::string& page);

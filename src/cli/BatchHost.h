@@ -30,7 +30,7 @@ public:
     }
     // Nothing is shown without a user, so nothing was opened.
     ViewerOutcome ViewInEditor(const std::string&) override { return {}; }
-    void OpenWebPage(const std::string&) override {}
+    bool OpenWebPage(const std::string&) override { return false; }
     void Beep() override {}
     std::string ClipboardText() override { return {}; }
     // No dialog is ever open here.

@@ -9,6 +9,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/BusyGuard.h"
+#include "base/ViewFile.h"
 #include "base/WorkFolder.h"
 #include "fls/MainPanel.h"
 #include "fls/MainPanelModel.h"
@@ -315,10 +316,8 @@ void FormMain::ShowHelpItem(int index) {
 }
 
 void FormMain::OpenHomePage(int index) {
-    const std::string url =
-        DocPageUrl(QCoreApplication::applicationDirPath(), index == 1 ? kHomePage1 : kHomePage2);
-    if (!url.empty())  // a page that cannot be opened is left silently
-        m_host->OpenWebPage(url);
+    const char* page = index == 1 ? kHomePage1 : kHomePage2;
+    ViewPage(*m_host, DocPageUrl(QCoreApplication::applicationDirPath(), page), page);
 }
 
 QWidget* FormMain::TopPanel() const {

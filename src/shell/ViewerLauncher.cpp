@@ -77,6 +77,11 @@ ViewerOutcome ViewerLauncher::Open(const std::string& path) {
     return outcome;
 }
 
+bool ViewerLauncher::OpenPage(const std::string& url) {
+    ViewerOutcome ignored;
+    return !url.empty() && OpenWithDesktop(url, ignored);
+}
+
 bool ViewerLauncher::OpenWithDesktop(const std::string& path, ViewerOutcome& outcome) {
     const std::string xdgOpen = m_runner.FindProgram("xdg-open");
     outcome.desktopOpenerMissing = xdgOpen.empty();

@@ -21,6 +21,9 @@ public:
     // Not opened when the file does not exist or nothing could be started for it; the outcome
     // then names what was missing.
     ViewerOutcome Open(const std::string& path);
+    // Opens a URL in the desktop's browser through xdg-open; false when xdg-open is missing or
+    // reports that nothing could open it (no browser).
+    bool OpenPage(const std::string& url);
 
 private:
     bool OpenWithDesktop(const std::string& path, ViewerOutcome& outcome);

@@ -2,13 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
-#include <QUrl>
 
 #include "base/Settings.h"
 #include "kit/frmXPbox.h"
@@ -116,8 +114,8 @@ ViewerOutcome WindowHost::ViewInEditor(const std::string& path) {
     return m_viewer(path);
 }
 
-void WindowHost::OpenWebPage(const std::string& url) {
-    QDesktopServices::openUrl(QUrl(Local(url)));
+bool WindowHost::OpenWebPage(const std::string& url) {
+    return m_launcher.OpenPage(url);
 }
 
 void WindowHost::Beep() {

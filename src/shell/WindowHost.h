@@ -29,7 +29,7 @@ public:
     FileDialogResult PickFileDialog(FileDialogMode mode, const std::string& title) override;
     std::string PickFolderDialog(const std::string& title) override;
     ViewerOutcome ViewInEditor(const std::string& path) override;
-    void OpenWebPage(const std::string& url) override;
+    bool OpenWebPage(const std::string& url) override;
     void Beep() override;
     std::string ClipboardText() override;
     // Waits for every box and dialog this host has open; the work then runs from the event loop,

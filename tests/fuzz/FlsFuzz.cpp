@@ -31,7 +31,7 @@ public:
     FileDialogResult PickFileDialog(FileDialogMode, const std::string&) override { return {m_path, 0}; }
     std::string PickFolderDialog(const std::string&) override { return {}; }
     ViewerOutcome ViewInEditor(const std::string&) override { return {}; }
-    void OpenWebPage(const std::string&) override {}
+    bool OpenWebPage(const std::string&) override { return false; }
     void Beep() override {}
     std::string ClipboardText() override { return {}; }
     void WhenNoDialogOpen(std::function<void()> work) override { work(); }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the built tree, unpacks it into a temporary root and checks
-# what a user gets: the programs run, the desktop entry and metainfo pass their validators,
-# the icons have their sizes, and the manual page, the completion and the HTML manual cover
-# every command and option that the installed dovrex-cli's --help texts name.
-# usage: package_test.sh BUILD-DIR SOURCE-DIR VERSION CPACK
+# what a user gets: lintian finds no error or warning, the programs run, the desktop entry,
+# metainfo and systemd units pass their validators, the icons have their sizes, and the manual
+# page (its synopsis too), the completion and the HTML manual cover every command and option
+# that the installed dovrex-cli's --help texts name. HARDENING is the build's DOVREX_HARDENING:
+# a build without Debian's hardening flags (the test build) skips the checks of those flags.
+# usage: package_test.sh BUILD-DIR SOURCE-DIR VERSION CPACK [HARDENING]
 set -uo pipefail
-build=$1 source=$2 version=$3 cpack=$4
+build=$1 source=$2 version=$3 cpack=$4 hardening=${5:-ON}
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -51,6 +53,30 @@ description=$(dpkg-deb -f "$deb" Description)
 check "description has a summary and a long text" test "$(wc -l <<<"$description")" -ge 3
 check "description lines of at most 80 characters" test "$(awk 'length > 80' <<<"$description" | wc -l)" -eq 0
 
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+same "package maintainer" "Dovrex developers <dovrex-devel@example.org>" "$maintainer"
+contents=$(dpkg -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|')
+for file in /usr/share/doc/dovrex/copyright /usr/share/doc/dovrex/changelog.gz /usr/share/doc-base/dovrex \
+    /usr/share/lintian/overrides/dovrex /lib/systemd/system/dovrex-scan@.service \
+    /lib/systemd/system/dovrex-scan@.timer /usr/lib/systemd/user/dovrex-scan@.service \
+    /usr/lib/systemd/user/dovrex-scan@.timer; do
+    check "package holds $file" grep -qx -- "$file" <<<"$contents"
+done
+
+# --- lintian: no error and no warning; each info tag left has an override with its reason -------
+if command -v lintian >/dev/null 2>&1; then
+    suppress=()
+    if [ "$hardening" != ON ]; then
+        echo "SKIP: hardening tags (this build has no Debian hardening flags; scripts/package.sh has)"
+        suppress=(--suppress-tags hardening-no-fortify-functions,hardening-no-bindnow,hardening-no-relro)
+    fi
+    lintian -i -EvIL +pedantic "${suppress[@]}" "$deb" >"$tmp/lintian.log" 2>&1
+    same "lintian errors and warnings" "" "$(grep -E '^[EW]: ' "$tmp/lintian.log")"
+    same "lintian info and pedantic tags not overridden" "" "$(grep -E '^[IP]: ' "$tmp/lintian.log")"
+else
+    echo "SKIP: lintian not installed"
+fi
+
 root=$tmp/root
 dpkg -x "$deb" "$root"
 usr=$root/usr
@@ -64,6 +90,24 @@ for program in dovrex dovrex-cli; do
     same "$program --version" "$program $version" \
         "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/$program" --version 2>&1)"
 done
+nodisplay() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
+windowhelp=$(nodisplay "$bin/dovrex" --help 2>&1)
+same "dovrex --help status without a display" 0 $?
+check "dovrex --help shows the usage: $windowhelp" grep -q '^usage: dovrex ' <<<"$windowhelp"
+refused=$(nodisplay "$bin/dovrex" --no-such-option 2>&1 >/dev/null)
+same "dovrex --no-such-option status" 2 $?
+check "dovrex names the refused option: $refused" grep -q "unknown option '--no-such-option'" <<<"$refused"
+
+if [ "$hardening" = ON ]; then
+    if command -v hardening-check >/dev/null 2>&1; then
+        for program in "$bin/dovrex" "$bin/dovrex-cli" "$usr/libexec/dovrex/dovrex-cli-web"; do
+            # The flags Debian 12's dpkg-buildflags gives: it adds no -fcf-protection yet.
+            check "hardening-check $(basename "$program")" hardening-check --quiet --nocfprotection "$program"
+        done
+    else
+        echo "SKIP: hardening-check not installed (package devscripts)"
+    fi
+fi
 # The web commands run in a program of their own, which dovrex-cli finds from its own folder;
 # dovrex-cli itself must not load the network libraries, which would slow every local command.
 webhelp=$("$bin/dovrex-cli" probe --help 2>&1)
@@ -94,6 +138,32 @@ check "one desktop entry" test ${#desktops[@]} -eq 1 -a -f "${desktops[0]}"
 desktop=${desktops[0]}
 check "desktop-file-validate $desktop" desktop-file-validate "$desktop"
 entry() { sed -n "s/^$1=//p" "$desktop"; }
+# Docks match a window to its entry by the class the window gives X11: Qt's is the application
+# name the program sets.
+same "desktop entry StartupWMClass" Dovrex "$(entry StartupWMClass)"
+# ... and the class the installed window really gives, on a virtual X server.
+if command -v Xvfb >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1; then
+    mkdir -p "$tmp/home" "$tmp/run" && chmod 700 "$tmp/run"
+    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$tmp/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+    display=:$(head -1 "$tmp/display")
+    HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/run DISPLAY=$display QT_QPA_PLATFORM=xcb "$bin/dovrex" >/dev/null 2>&1 &
+    window=$!
+    classes=""
+    for _ in $(seq 300); do
+        for id in $(DISPLAY=$display xwininfo -root -tree 2>/dev/null | awk '/"Dovrex":/ { print $1 }'); do
+            classes+=$(DISPLAY=$display xprop -id "$id" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = //p')
+        done
+        [ -n "$classes" ] && break
+        sleep 0.1
+    done
+    kill "$window" "$xvfb" 2>/dev/null
+    wait "$window" "$xvfb" 2>/dev/null
+    same "the window's WM_CLASS" "\"dovrex\", \"$(entry StartupWMClass)\"" "$classes"
+else
+    echo "SKIP: Xvfb, xprop or xwininfo missing: the window's class is not checked"
+fi
 check "desktop entry starts an installed program" test -x "$bin/$(entry Exec | cut -d' ' -f1)"
 icon=$(entry Icon)
 check "scalable icon $icon" test -f "$share/icons/hicolor/scalable/apps/$icon.svg"
@@ -131,14 +201,28 @@ man=$(zcat "$man1/dovrex-cli.1.gz" | sed 's/\\-/-/g')
 section() { # the source lines of a .SH or .SS, up to the next heading
     awk -v head="$1" '$0 == head { on = 1; next } /^\.S[HS] / { on = 0 } on' <<<"$man"
 }
+# The synopsis lines of a command: every ".SY" block whose first word after the program is it,
+# joined to one line.
+synopsis() {
+    section ".SH SYNOPSIS" | awk -v command="$1" '
+        /^\.SY / { on = 0; first = 1; next }
+        /^\.YS/ { on = 0; next }
+        first { first = 0; on = ($2 == command); if (on) printf "\n" }
+        on { printf "%s ", $0 }'
+}
 for command in "${commands[@]}"; do
     text=$(section ".SS $command")
+    lines=$(synopsis "$command")
     check "man page has a subsection for $command" test -n "$text"
-    check "man page synopsis shows $command" grep -qx ".B $command\( .*\)\?" <<<"$(section ".SH SYNOPSIS")"
+    check "man page synopsis shows $command" test -n "$lines"
     for option in $(options "$command"); do
         check "man page describes $command $option" grep -qE -- "^\.(B|BI|BR) $option( |$)" <<<"$text"
+        check "man page synopsis shows $command $option" grep -qE -- "(^|[ \"])$option([ \"]|$)" <<<"$lines"
     done
 done
+# A command's synopsis line opens with its own ".SY": none runs on from the line before.
+same "synopsis commands without their .SY" "" \
+    "$(section ".SH SYNOPSIS" | awk '/^\.B [a-z]/ && prev !~ /^\.SY / { print } { prev = $0 }')"
 for option in --help --version; do
     check "man page describes $option" grep -qE -- "^\.(B|BR) .*$option( |,|$)" <<<"$(section ".SH OPTIONS")"
 done
@@ -175,8 +259,15 @@ doc=$share/doc/dovrex
 guide=$doc/user-guide.html
 check "user guide installed" test -f "$guide"
 while IFS= read -r heading; do
-    check "user guide has the README's heading '$heading'" grep -qF "<h2>$heading</h2>" "$guide"
-done < <(sed -n 's/^## //p' "$source/README.md" | sed 's/&/\&amp;/g; s/"/\&quot;/g')
+    check "user guide has its heading '$heading'" grep -qF "<h2>$heading</h2>" "$guide"
+done < <(sed -n 's/^## //p' "$source/docs/user-guide.md" | sed "s/&/\&amp;/g; s/\"/\&quot;/g;")
+# The guide is for users: none of the README's developer sections, and the installed program.
+for heading in "Set-up (Debian 12)" Benchmarks Layout; do
+    check "user guide has no developer section '$heading'" test "$(grep -cF "<h2>$heading</h2>" "$guide")" -eq 0
+done
+check "user guide's cron line runs /usr/bin/dovrex-cli" grep -qF '/usr/bin/dovrex-cli scan --check' "$guide"
+check "user guide names no build folder" test "$(grep -c 'build/src' "$guide")" -eq 0
+check "doc-base registers the guide" grep -qx "Index: /usr/share/doc/dovrex/user-guide.html" "$share/doc-base/dovrex"
 for image in $(grep -oE '<img src="[^"]+"' "$guide" | cut -d'"' -f2); do
     check "user guide picture $image installed" test -f "$doc/$image"
 done
@@ -185,6 +276,30 @@ check "command-line manual installed" test -f "$manual"
 for command in "${commands[@]}"; do
     check "command-line manual has $command" grep -q "<h2 class=\"Ss\" id=\"$command\"" "$manual"
 done
+
+# --- the systemd units of the daily check ---------------------------------------------------
+units=$root/lib/systemd/system
+same "system and user units are the same" "" "$(diff -r "$units" "$usr/lib/systemd/user" 2>&1)"
+service=$units/dovrex-scan@.service
+check "the service checks, quietly, without accepting" grep -qE \
+    '^ExecStart=/usr/bin/dovrex-cli scan --check -q --log %S/dovrex/%i\.log %S/dovrex/%i\.fls$' "$service"
+check "the service's state folder" grep -qx 'StateDirectory=dovrex' "$service"
+for line in OnCalendar=daily Persistent=true 'RandomizedDelaySec=.*' WantedBy=timers.target; do
+    check "timer has $line" grep -qx "$line" "$units/dovrex-scan@.timer"
+done
+if command -v systemd-analyze >/dev/null 2>&1; then
+    # An instance of each template. verify runs ExecStart's program and the Documentation's
+    # manual page from this system: they are taken from the unpacked package instead.
+    mkdir -p "$tmp/units"
+    sed "s|/usr/bin/dovrex-cli|$bin/dovrex-cli|" "$service" >"$tmp/units/dovrex-scan@etc.service"
+    cp "$units/dovrex-scan@.timer" "$tmp/units/dovrex-scan@etc.timer"
+    verify=$(MANPATH=$share/man systemd-analyze verify "$tmp/units/dovrex-scan@etc.service" \
+        "$tmp/units/dovrex-scan@etc.timer" 2>&1)
+    same "systemd-analyze verify status: $verify" 0 $?
+    same "systemd-analyze verify says nothing" "" "$verify"
+else
+    echo "SKIP: systemd-analyze not installed: the units are not verified"
+fi
 
 echo "package test: $passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -12,6 +12,7 @@
 #include "base/AskQuestion.h"
 #include "base/AtomicFile.h"
 #include "base/HelpTexts.h"
+#include "base/ViewFile.h"
 #include "fls/MainPanel.h"
 #include "kit/DragArmed.h"
 #include "kit/ctrl_PullDownMenu.h"
@@ -179,12 +180,35 @@ TEST_F(FormMainTest, HomePagesOpenTheManualsTheBuildWrote) {
     form.OpenHomePage(2);
     const auto pages = host.Texts("web");
     ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(host.Count("message"), 0);
     const char* names[] = {"/share/doc/dovrex/user-guide.html", "/share/doc/dovrex/dovrex-cli.html"};
     for (int i = 0; i < 2; ++i) {
         const QString file = QUrl(QString::fromStdString(pages[i])).toLocalFile();
         EXPECT_TRUE(file.endsWith(names[i])) << pages[i];
         EXPECT_TRUE(QFileInfo(file).isFile()) << pages[i];
     }
+}
+
+TEST_F(FormMainTest, AHomePageNothingCanOpenIsNamedWithWhatToInstall) {
+    FormMain form(&host);
+    host.FailBrowser();
+    form.OpenHomePage(2);
+    ASSERT_EQ(host.Count("web"), 1);
+    const auto messages = host.Texts("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("dovrex-cli.html"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(host.Texts("web")[0]), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("Install xdg-utils and a web browser"), std::string::npos) << messages[0];
+}
+
+// A page the build or the package did not install is named, and no browser is started for it.
+TEST(ViewPage, AMissingPageIsNamedWithoutStartingABrowser) {
+    ScriptedHost host;
+    EXPECT_FALSE(ViewPage(host, "", "user-guide.html"));
+    EXPECT_EQ(host.Count("web"), 0);
+    const auto messages = host.Texts("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("user-guide.html is not installed"), std::string::npos) << messages[0];
 }
 
 TEST_F(FormMainTest, CtrlVPastesOnlyWhenClipboardPanelShownAndNotEditable) {

@@ -241,3 +241,30 @@ TEST_F(RealProgramsTest, NothingToRunIsAFailure) {
     EXPECT_FALSE(ViewerLauncher(runner).Open(file));
     EXPECT_EQ(TempDir::Read(dir.File("desktop.txt")), file + "\n");
 }
+
+// The Help menu's pages go to the browser alone: an editor in a terminal is no way to read HTML.
+TEST(ViewerLauncher, PagesOpenThroughXdgOpenOnlyAndItsVerdictCounts) {
+    const std::string url = "file:///usr/share/doc/dovrex/user-guide.html";
+    const std::string run = std::string("run /usr/bin/xdg-open|").append(url);
+    struct Case {
+        const char* name;
+        std::set<std::string> programs;
+        Outcome desktop;
+        bool opened;
+        std::vector<std::string> starts;
+    };
+    const Case cases[] = {
+        {"browser opened it", {"xdg-open", "xterm"}, Outcome::Succeeded, true, {run}},
+        {"browser still starting", {"xdg-open"}, Outcome::StillRunning, true, {run}},
+        {"no browser", {"xdg-open", "xterm"}, Outcome::Failed, false, {run}},
+        {"no xdg-open", {"xterm"}, Outcome::Succeeded, false, {}},
+    };
+    for (const Case& c : cases) {
+        FakeRunner runner;
+        runner.programs = c.programs;
+        runner.environment = {{"EDITOR", "nano"}};
+        runner.desktopOutcome = c.desktop;
+        EXPECT_EQ(ViewerLauncher(runner).OpenPage(url), c.opened) << c.name;
+        EXPECT_EQ(runner.starts, c.starts) << c.name;
+    }
+}

@@ -44,8 +44,9 @@ ViewerOutcome ScriptedHost::ViewInEditor(const std::string& path) {
     m_calls.push_back({"view", path});
     return m_viewer;
 }
-void ScriptedHost::OpenWebPage(const std::string& url) {
+bool ScriptedHost::OpenWebPage(const std::string& url) {
     m_calls.push_back({"web", url});
+    return m_browserWorks;
 }
 void ScriptedHost::Beep() {
     m_calls.push_back({"beep", {}});

@@ -22,6 +22,8 @@ public:
     void QueueClipboard(const std::string& text) { m_clipboard.push_back(text); }
     // From now on no viewer can open a file, for the reason given.
     void FailViewer(const ViewerOutcome& why = ViewerOutcome::NothingToOpenWith()) { m_viewer = why; }
+    // From now on no browser can open a page.
+    void FailBrowser() { m_browserWorks = false; }
 
     void ShowMessage(const std::string& text) override;
     using Host::AskYesNo;
@@ -29,7 +31,7 @@ public:
     FileDialogResult PickFileDialog(FileDialogMode mode, const std::string& title) override;
     std::string PickFolderDialog(const std::string& title) override;
     ViewerOutcome ViewInEditor(const std::string& path) override;
-    void OpenWebPage(const std::string& url) override;
+    bool OpenWebPage(const std::string& url) override;
     void Beep() override;
     std::string ClipboardText() override;
     // No dialog of a scripted host stays open: the work runs at once.
@@ -51,4 +53,5 @@ private:
     std::deque<std::string> m_folders;
     std::deque<std::string> m_clipboard;
     ViewerOutcome m_viewer = ViewerOutcome::Opened();
+    bool m_browserWorks = true;
 };
