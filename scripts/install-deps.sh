@@ -6,6 +6,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-qpa-plugins libgl1-mesa-dev fonts-dejavu-core fonts-dejavu-extra
     libssl-dev libcurl4-openssl-dev
+    # the live-site lists: HTML pages and sitemaps, gzip-compressed ones
+    libxml2-dev zlib1g-dev
     nginx openssl
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev

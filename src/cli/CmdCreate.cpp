@@ -9,6 +9,7 @@
 #include "cli/LeftOutLine.h"
 #include "cli/ProgressLine.h"
 #include "cli/StopOnSignal.h"
+#include "cli/WebCommands.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 #include "local/EngineSupport.h"
@@ -23,6 +24,8 @@ void PrintHelp(std::FILE* out) {
         out,
         "usage: dovrex-cli create [--relative | --prefix TEXT] [--threads N] FOLDER OUTPUT.fls\n"
         "       dovrex-cli create --web BASE-URL FOLDER OUTPUT.fls\n"
+        "       dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
+        "                         [--delay MS] [--external] OUTPUT.fls\n"
         "\n"
         "Walks FOLDER and all its subfolders and writes the new FLS file OUTPUT.fls with one row\n"
         "per file, as the window's creation panels do: each folder's files before those of its\n"
@@ -46,6 +49,8 @@ void PrintHelp(std::FILE* out) {
         "                  gives \"a%%20b%%3F.txt\"); type 4 when BASE-URL begins with \"http://\" or\n"
         "                  \"https://\" (letter case counts), else type 1\n"
         "%s"
+        "  --site URL      a type 4 list of the live web site at URL, from its sitemap or by\n"
+        "                  following its links: see 'dovrex-cli create --site URL --help'\n"
         "  -h, --help      show this text\n"
         "  --              take every further argument as FOLDER or OUTPUT.fls\n"
         "\n"
@@ -78,9 +83,22 @@ private:
     ProgressLine m_line;
     int m_percent = 0;
 };
+// --site before any "--": the list comes from the live site, in the program of the web commands.
+bool NamesSiteOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--")
+            return false;
+        if (arg == "--site" || arg.rfind("--site=", 0) == 0)
+            return true;
+    }
+    return false;
+}
 }  // namespace
 
 int RunCreate(int argc, char** argv) {
+    if (NamesSiteOption(argc, argv))
+        return RunCreateSite(argc, argv);
     CommandArgs args;
     const std::string problem = ParseCommandArgs(
         argc, argv, {{"--relative", false}, {"--prefix", true}, {"--web", true}, {"--threads", true}}, args);

@@ -1,0 +1,240 @@
+// create --site: a type 4 list from the live site. Built into dovrex-cli-web alone.
+#include <QEventLoop>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "base/FlsTable.h"
+#include "cli/CommandArgs.h"
+#include "cli/EscapedPath.h"
+#include "cli/ProgressLine.h"
+#include "cli/StopOnSignal.h"
+#include "cli/WebCommands.h"
+#include "fls/FlsFile.h"
+#include "local/EngineSupport.h"
+#include "local/FlsCreation.h"
+#include "web/site/SiteCrawl.h"
+
+namespace {
+constexpr const char* kName = "dovrex-cli create: ";
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(
+        out,
+        "usage: dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
+        "                         [--delay MS] [--external] OUTPUT.fls\n"
+        "\n"
+        "Lists the live web site at URL and writes the new type 4 FLS file OUTPUT.fls: one row per\n"
+        "URL of the site found, sorted, with the size a web scan measures. The site is URL's host;\n"
+        "http and https of it count as one. URLs are written in one canonical form (scheme and host\n"
+        "in lower case, no default port, no \"./\" or \"../\", percent-encoding as --web writes it,\n"
+        "no fragment), so each resource gives one row.\n"
+        "\n"
+        "robots.txt is read first and honoured for the agent Dovrex (Allow, Disallow, Crawl-delay);\n"
+        "URLs it disallows are neither requested nor listed. Then the start page is read: when it\n"
+        "gives no answer or an error, nothing is written. The sitemaps follow: those robots.txt\n"
+        "names, else sitemap.xml beside URL (or URL itself when it ends in .xml or .xml.gz);\n"
+        "sitemap index files and gzip-compressed sitemaps are read. Without a sitemap, or with\n"
+        "--crawl, the pages are read for their links (a, area, link, img, script, source, iframe,\n"
+        "frame, embed, video, audio, track), resolved against the page and its <base>. Only pages\n"
+        "below URL's folder are read, each up to 10 MB and never kept.\n"
+        "\n"
+        "options:\n"
+        "  --site URL      the start page, or a sitemap\n"
+        "  --crawl         read the pages' links also when there is a sitemap\n"
+        "  --depth N       read pages up to N links away from the start page (default 5)\n"
+        "  --max-urls N    list at most N URLs (default 100000)\n"
+        "  --jobs N        at most N requests at once (default 4)\n"
+        "  --delay MS      wait MS milliseconds between requests to one host (default: the\n"
+        "                  Crawl-delay of robots.txt, else 0)\n"
+        "  --external      list links to other hosts too, each measured once and never read\n"
+        "  -h, --help      show this text\n"
+        "\n"
+        "The crawl's requests carry the user agent Dovrex/VERSION. An answer 429 or 503 with a\n"
+        "Retry-After of at most 60 s is waited for and asked again, up to 3 times. A URL whose\n"
+        "final answer was 400 or above, or that gave none, is listed with \"ERROR\" and named on\n"
+        "standard error. The list keeps the site's URL and the crawl's choices in rows of its own\n"
+        "after the header. Warnings (no sitemap, a sitemap that is not XML, a page too large) go\n"
+        "to standard error, and so does a progress line when it is a terminal. An existing\n"
+        "OUTPUT.fls is never overwritten. SIGINT, SIGTERM or SIGHUP stops and leaves no file.\n"
+        "Exit status: 0 created, no URL gave \"ERROR\"; 1 created, some did; 2 failed (not a URL,\n"
+        "no answer, the start page an error, the file not written), nothing written; 130 stopped\n"
+        "by SIGINT.\n");
+}
+
+std::optional<int> WholeNumber(const std::string& text, int low, int high) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int value = std::stoi(text);
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::string WarningText(const SiteWarning& warning) {
+    switch (warning.kind) {
+        case SiteWarning::Kind::NoSitemap:
+            return "no sitemap found; crawling the site from " + warning.url;
+        case SiteWarning::Kind::SitemapNotXml:
+            return "warning: sitemap " + warning.url + " is not a sitemap: " + warning.detail;
+        case SiteWarning::Kind::SitemapMissing:
+            return "warning: sitemap " + warning.url + " cannot be read: " + warning.detail;
+        case SiteWarning::Kind::PageTooLarge:
+            return "warning: page " + warning.url + " is larger than " + warning.detail +
+                   " bytes; read for links up to there";
+        case SiteWarning::Kind::MaxUrlsReached:
+            return "warning: " + warning.detail + " URLs listed (--max-urls); further URLs left out";
+        case SiteWarning::Kind::RobotsUnreadable:
+            return "warning: robots.txt answered " + warning.detail + "; the site may not be crawled";
+    }
+    return {};
+}
+
+std::string StartProblemText(const SiteCrawlResult& result, const std::string& given) {
+    switch (result.startProblem) {
+        case SiteStartProblem::NotAUrl:
+            return PrintablePath(given) + ": not an http or https URL";
+        case SiteStartProblem::NoAnswer:
+            return result.startUrl + ": no answer: " + result.startDetail;
+        case SiteStartProblem::ErrorStatus:
+            return result.startUrl + ": the start page answered " + result.startDetail;
+        case SiteStartProblem::RobotsForbid:
+            return result.startUrl + ": robots.txt disallows the start page";
+        case SiteStartProblem::None:
+            break;
+    }
+    return result.startUrl + ": cannot start";
+}
+
+class CrawlPrinter : public SiteCrawlObserver {
+public:
+    void OnProgress(const SiteCrawlProgress& progress) override {
+        m_line.Show(std::to_string(progress.found) + " found, " + std::to_string(progress.measured) +
+                    " measured, " + std::to_string(progress.pagesRead) + " pages read " + progress.current);
+    }
+    void OnWarning(const SiteWarning& warning) override {
+        m_line.Clear();
+        std::fprintf(stderr, "%s%s\n", kName, WarningText(warning).c_str());
+    }
+    void Finish() { m_line.Clear(); }
+
+private:
+    ProgressLine m_line;
+};
+
+// The settings rows after the header: the site and the choices a later run repeats.
+void AddSettingRow(FlsTable& table, int& rows, const std::string& text) {
+    table.EnsureRows(rows + 1);
+    table.Item[static_cast<std::size_t>(rows)] = text;
+    table.NewSize[static_cast<std::size_t>(rows)] = "#";
+    table.OldSize[static_cast<std::size_t>(rows)] = "#";
+    ++rows;
+}
+
+}  // namespace
+
+int RunCreateSite(int argc, char** argv) {
+    CommandArgs args;
+    const std::string problem = ParseCommandArgs(argc, argv,
+                                                 {{"--site", true},
+                                                  {"--crawl", false},
+                                                  {"--depth", true},
+                                                  {"--max-urls", true},
+                                                  {"--jobs", true},
+                                                  {"--delay", true},
+                                                  {"--external", false}},
+                                                 args);
+    if (!problem.empty())
+        return UsageError(kName, problem);
+    if (args.help) {
+        PrintHelp(stdout);
+        return 0;
+    }
+    if (args.operands.size() != 1)
+        return UsageError(kName, "give --site URL and OUTPUT.fls");
+    SiteCrawlRequest request;
+    request.startUrl = args.Value("--site");
+    request.crawl = args.Has("--crawl");
+    request.external = args.Has("--external");
+    request.userAgent = std::string("Dovrex/") + DOVREX_VERSION;
+    const struct {
+        const char* name;
+        int low;
+        int high;
+        int* value;
+    } numbers[] = {{"--depth", 0, 1000, &request.depth},
+                   {"--max-urls", 1, 100000000, &request.maxUrls},
+                   {"--jobs", 1, 64, &request.jobs}};
+    for (const auto& number : numbers) {
+        if (!args.Has(number.name))
+            continue;
+        const std::optional<int> value = WholeNumber(args.Value(number.name), number.low, number.high);
+        if (!value)
+            return UsageError(kName, std::string(number.name) + " takes a whole number from " +
+                                         std::to_string(number.low) + " to " + std::to_string(number.high));
+        *number.value = *value;
+    }
+    if (args.Has("--delay")) {
+        const std::optional<int> delay = WholeNumber(args.Value("--delay"), 0, 3600000);
+        if (!delay)
+            return UsageError(kName, "--delay takes milliseconds from 0 to 3600000");
+        request.delay = std::chrono::milliseconds(*delay);
+    }
+    const std::string output = AbsolutePath(args.operands[0]);
+    if (EntryExists(output))
+        return CommandFailure(kName, PrintablePath(args.operands[0]) + ": " + kOverwriteRefusedMessage);
+
+    CrawlPrinter printer;
+    StopToken stop;
+    QEventLoop loop;
+    std::optional<SiteCrawlResult> result;
+    SiteCrawl crawl(printer, RunContext{nullptr, &stop, nullptr});
+    StopOnSignal onSignal(stop, [&crawl] { crawl.Stop(); });
+    crawl.Start(request, [&](const SiteCrawlResult& done) {
+        result = done;
+        loop.quit();
+    });
+    while (!result)
+        loop.exec();
+    printer.Finish();
+
+    switch (result->outcome) {
+        case SiteCrawlOutcome::Stopped:
+            return CommandFailure(kName, "stopped; nothing was written");
+        case SiteCrawlOutcome::BadStart:
+            return CommandFailure(kName, StartProblemText(*result, request.startUrl));
+        case SiteCrawlOutcome::Done:
+            break;
+    }
+    FlsTable table;
+    int rows = 0;
+    AddSettingRow(table, rows, "#dovrex:site=" + result->startUrl);
+    if (request.crawl)
+        AddSettingRow(table, rows, "#dovrex:crawl=yes");
+    AddSettingRow(table, rows, "#dovrex:depth=" + std::to_string(request.depth));
+    table.EnsureRows(rows + static_cast<int>(result->rows.size()));
+    for (const SiteRow& row : result->rows) {
+        table.Item[static_cast<std::size_t>(rows)] = row.url;
+        table.NewSize[static_cast<std::size_t>(rows)] = row.size;
+        table.OldSize[static_cast<std::size_t>(rows)] = row.size;
+        ++rows;
+    }
+    table.FlsType = 4;
+    if (EntryExists(output))
+        return CommandFailure(kName, PrintablePath(args.operands[0]) + ": " + kOverwriteRefusedMessage);
+    const FlsWriteResult written = WriteFls(table, rows, output, false);
+    if (!written)
+        return CommandFailure(
+            kName, "cannot write " + PrintablePath(args.operands[0]) + ": " + written.Error().cause);
+    for (const SiteRow& row : result->rows) {
+        if (row.size == "ERROR")
+            std::fprintf(stderr, "%sERROR %s%s\n", kName, row.url.c_str(),
+                         row.status > 0 ? (" (status " + std::to_string(row.status) + ")").c_str() : "");
+    }
+    std::printf("%zu URLs listed, %d ERROR, %d pages read%s%s\n", result->rows.size(), result->errors,
+                result->pagesRead, result->usedSitemap ? ", from the sitemap" : "",
+                result->leftOutByRobots > 0
+                    ? (", " + std::to_string(result->leftOutByRobots) + " left out by robots.txt").c_str()
+                    : "");
+    return result->errors > 0 ? 1 : 0;
+}
