@@ -8,6 +8,7 @@
 #include "cli/EscapedPath.h"
 #include "cli/LeftOutLine.h"
 #include "cli/ProgressLine.h"
+#include "cli/SiteOption.h"
 #include "cli/StopOnSignal.h"
 #include "cli/WebCommands.h"
 #include "local/Digest.h"
@@ -83,17 +84,6 @@ private:
     ProgressLine m_line;
     int m_percent = 0;
 };
-// --site before any "--": the list comes from the live site, in the program of the web commands.
-bool NamesSiteOption(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--")
-            return false;
-        if (arg == "--site" || arg.rfind("--site=", 0) == 0)
-            return true;
-    }
-    return false;
-}
 }  // namespace
 
 int RunCreate(int argc, char** argv) {

@@ -9,8 +9,10 @@
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/LeftOutLine.h"
+#include "cli/SiteOption.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
+#include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
 #include "local/AppendCreatedRows.h"
 #include "local/Digest.h"
@@ -23,6 +25,7 @@ constexpr const char* kName = "dovrex-cli new: ";
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "usage: dovrex-cli new [--base FOLDER] [--add] FOLDER FILE.fls\n"
+                 "       dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add] FILE.fls\n"
                  "\n"
                  "Walks FOLDER as the creation does (each folder's files before those of its subfolders,\n"
                  "in the file system's listing order; hidden entries, links to folders and FIFOs left\n"
@@ -41,6 +44,8 @@ void PrintHelp(std::FILE* out) {
                  "                 FOLDER must be --base or below it); then says how many were added.\n"
                  "                 A read-only FILE.fls is refused before anything is done. A new\n"
                  "                 file no row can hold gets none: named on standard error.\n"
+                 "  --site [URL]   compare a type 4 FILE.fls with the live web site: see\n"
+                 "                 'dovrex-cli new --site FILE.fls --help'\n"
                  "  -h, --help     show this text\n"
                  "  --             take every further argument as FOLDER or FILE.fls\n"
                  "\n"
@@ -73,6 +78,8 @@ bool Writable(const std::string& fls) {
 }  // namespace
 
 int RunNew(int argc, char** argv) {
+    if (NamesSiteOption(argc, argv))
+        return RunNewSite(argc, argv);
     CommandArgs args;
     const std::string problem = ParseCommandArgs(argc, argv, {{"--base", true}, {"--add", false}}, args);
     if (!problem.empty())

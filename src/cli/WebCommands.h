@@ -15,5 +15,7 @@ int RunWebScanBranch(int argc, char** argv, const CommandArgs& args, AppState& s
 
 // `create --site`: argv is create's own (argv[0] is "create"). Returns the exit status.
 int RunCreateSite(int argc, char** argv);
+// `new --site`: argv is new's own (argv[0] is "new"). Returns the exit status.
+int RunNewSite(int argc, char** argv);
 
 // `probe` and `links` are declared with the other commands in Commands.h.

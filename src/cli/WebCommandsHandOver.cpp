@@ -67,6 +67,10 @@ int RunCreateSite(int argc, char** argv) {
     return HandOver(argc, argv);
 }
 
+int RunNewSite(int argc, char** argv) {
+    return HandOver(argc, argv);
+}
+
 int RunProbe(int argc, char** argv) {
     return HandOver(argc, argv);
 }

@@ -162,6 +162,47 @@ TEST_F(SiteCrawlCliTest, WithoutASitemapItSaysSoAndCrawlsBelowTheStartFolderToTh
                                       Row("/site/a.html"));
 }
 
+TEST_F(SiteCrawlCliTest, NewSiteNamesWhatAppearedAndWhatWentAndAddsIt) {
+    const std::string list = dir.File("other.fls");
+    ASSERT_EQ(Cli({"create", "--site", nginx.Url("/other/start.html"), "--depth", "1", list}).status, 0);
+    const std::string before = TempDir::Read(list);
+    // A page appears behind a link on a page already known; the link beside the folder goes.
+    Serve("other/sub/page.html",
+          "<html><a href=\"deeper.html\">deeper</a> <a href=\"fresh file.html\">new</a></html>");
+    Serve("other/sub/fresh file.html", "<html>fresh</html>");
+    Serve("other/start.html", "<html><a href=\"sub/page.html\">sub</a></html>");
+
+    // The site and the depth come from the list.
+    const CliOutcome found = Cli({"new", "--site", list});
+    EXPECT_EQ(found.status, 1) << found.err;
+    EXPECT_EQ(found.out, nginx.Url("/other/sub/fresh%20file.html") + "\n");
+    EXPECT_NE(found.err.find("dovrex-cli new: gone: " + nginx.Url("/site/a.html") + "\n"), std::string::npos)
+        << found.err;
+    EXPECT_EQ(TempDir::Read(list), before);
+
+    const CliOutcome added = Cli({"new", "--site", list, "--add"});
+    EXPECT_EQ(added.status, 1) << added.err;
+    EXPECT_EQ(TempDir::Read(list),
+              before + Row("/other/sub/fresh%20file.html", "/other/sub/fresh file.html"));
+    const CliOutcome again = Cli({"new", "--site", list});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "");
+}
+
+// A list made from a copy of the site names escaped and non-ASCII files as the crawl does.
+TEST_F(SiteCrawlCliTest, NewSiteOnAListMadeFromTheFolderFindsNothingNew) {
+    Serve("other/sub/page.html",
+          "<html><a href=\"na\xC3\xAFve file.html\">x</a> <a href=\"100%25.txt\">y</a></html>");
+    Serve("other/sub/na\xC3\xAFve file.html", "<html>naive</html>");
+    Serve("other/sub/100%.txt", "percent");
+    Serve("other/start.html", "<html><a href=\"sub/page.html\">sub</a></html>");
+    const std::string list = dir.File("folder.fls");
+    ASSERT_EQ(Cli({"create", "--web", nginx.Url("/other"), nginx.Root() + "other", list}).status, 0);
+    const CliOutcome run = Cli({"new", "--site", nginx.Url("/other/start.html"), list});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
 TEST_F(SiteCrawlCliTest, ExternalLinksBecomeRowsOnlyWhenAsked) {
     const std::string out = dir.File("external.fls");
     const CliOutcome run = Cli(
