@@ -16,7 +16,8 @@ namespace {
 struct Recorder : SiteCrawlObserver {
     void OnWarning(const SiteWarning& warning) override { warnings.push_back(warning); }
     bool Warned(SiteWarning::Kind kind) const {
-        return std::any_of(warnings.begin(), warnings.end(), [kind](const SiteWarning& w) { return w.kind == kind; });
+        return std::any_of(warnings.begin(), warnings.end(),
+                           [kind](const SiteWarning& w) { return w.kind == kind; });
     }
     std::vector<SiteWarning> warnings;
 };
@@ -52,9 +53,10 @@ TEST(SiteCrawlTest, OwnAgentRetriesWithinLimitsAndWarnings) {
     ScriptedHttpServer server;
     server.Script("/robots.txt", HttpReply::Ok("text/plain", "User-agent: *\nDisallow: /no/\n"));
     server.Script("/sitemap.xml", HttpReply::Ok("text/xml", "this is no XML"));
-    server.Script("/start.html", HttpReply::Ok("text/html",
-                                               "<a href=a.zip>a</a><a href=busy.html>b</a><a href=later.html>l</a>"
-                                               "<a href=big.html>big</a><a href=/no/x.html>no</a>"));
+    server.Script("/start.html",
+                  HttpReply::Ok("text/html",
+                                "<a href=a.zip>a</a><a href=busy.html>b</a><a href=later.html>l</a>"
+                                "<a href=big.html>big</a><a href=/no/x.html>no</a>"));
     server.Script("/a.zip", HttpReply::Ok("application/zip", std::string(300, 'z')));
     server.Script("/busy.html", HttpReply::Make(503, {"Retry-After: 0"}));
     server.Script("/later.html", HttpReply::Make(429, {"Retry-After: 120"}));
@@ -78,9 +80,9 @@ TEST(SiteCrawlTest, OwnAgentRetriesWithinLimitsAndWarnings) {
     std::vector<std::string> urls;
     for (const SiteRow& row : result.rows)
         urls.push_back(row.url);
-    EXPECT_EQ(urls, (std::vector<std::string>{server.Url("/a.zip"), server.Url("/big.html"), server.Url("/busy.html"),
-                                              server.Url("/from-big.txt"), server.Url("/later.html"),
-                                              server.Url("/start.html")}));
+    EXPECT_EQ(urls, (std::vector<std::string>{server.Url("/a.zip"), server.Url("/big.html"),
+                                              server.Url("/busy.html"), server.Url("/from-big.txt"),
+                                              server.Url("/later.html"), server.Url("/start.html")}));
     EXPECT_EQ(SizeOf(result, server.Url("/a.zip")), "300");
     EXPECT_EQ(SizeOf(result, server.Url("/busy.html")), "ERROR");
     EXPECT_EQ(SizeOf(result, server.Url("/later.html")), "ERROR");
