@@ -3,15 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "base/FlsTable.h"
 #include "cli/CommandArgs.h"
 #include "cli/EscapedPath.h"
 #include "cli/SiteCrawlRun.h"
 #include "cli/WebCommands.h"
-#include "fls/FlsFile.h"
 #include "local/EngineSupport.h"
 #include "local/FlsCreation.h"
 #include "web/site/SiteCrawl.h"
+#include "web/site/SiteFls.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli create: ";
@@ -60,15 +59,6 @@ void PrintHelp(std::FILE* out) {
         "by SIGINT.\n");
 }
 
-// The settings rows after the header: the site and the choices a later run repeats.
-void AddSettingRow(FlsTable& table, int& rows, const std::string& text) {
-    table.EnsureRows(rows + 1);
-    table.Item[static_cast<std::size_t>(rows)] = text;
-    table.NewSize[static_cast<std::size_t>(rows)] = "#";
-    table.OldSize[static_cast<std::size_t>(rows)] = "#";
-    ++rows;
-}
-
 }  // namespace
 
 int RunCreateSite(int argc, char** argv) {
@@ -110,26 +100,10 @@ int RunCreateSite(int argc, char** argv) {
         case SiteCrawlOutcome::Done:
             break;
     }
-    FlsTable table;
-    int rows = 0;
-    AddSettingRow(table, rows, "#dovrex:site=" + result->startUrl);
-    if (request.crawl)
-        AddSettingRow(table, rows, "#dovrex:crawl=yes");
-    AddSettingRow(table, rows, "#dovrex:depth=" + std::to_string(request.depth));
-    table.EnsureRows(rows + static_cast<int>(result->rows.size()));
-    for (const SiteRow& row : result->rows) {
-        table.Item[static_cast<std::size_t>(rows)] = row.url;
-        table.NewSize[static_cast<std::size_t>(rows)] = row.size;
-        table.OldSize[static_cast<std::size_t>(rows)] = row.size;
-        ++rows;
-    }
-    table.FlsType = 4;
     if (EntryExists(output))
         return CommandFailure(kName, PrintablePath(args.operands[0]) + ": " + kOverwriteRefusedMessage);
-    const FlsWriteResult written = WriteFls(table, rows, output, false);
-    if (!written)
-        return CommandFailure(
-            kName, "cannot write " + PrintablePath(args.operands[0]) + ": " + written.Error().cause);
+    if (std::string why; !WriteSiteFls(*result, request, output, why))
+        return CommandFailure(kName, "cannot write " + PrintablePath(args.operands[0]) + ": " + why);
     for (const SiteRow& row : result->rows) {
         if (row.size == "ERROR")
             std::fprintf(stderr, "%sERROR %s%s\n", kName, row.url.c_str(),
