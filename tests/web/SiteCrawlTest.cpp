@@ -53,12 +53,17 @@ TEST(SiteCrawlTest, OwnAgentRetriesWithinLimitsAndWarnings) {
     ScriptedHttpServer server;
     server.Script("/robots.txt", HttpReply::Ok("text/plain", "User-agent: *\nDisallow: /no/\n"));
     server.Script("/sitemap.xml", HttpReply::Ok("text/xml", "this is no XML"));
-    server.Script("/start.html",
-                  HttpReply::Ok("text/html",
-                                "<a href=a.zip>a</a><a href=busy.html>b</a><a href=later.html>l</a>"
-                                "<a href=big.html>big</a><a href=/no/x.html>no</a>"));
+    server.Script(
+        "/start.html",
+        HttpReply::Ok(
+            "text/html",
+            "<a href=a.zip>a</a><a href=busy.html>b</a><a href=later.html>l</a><a href=wait.zip>w</a>"
+            "<a href=big.html>big</a><a href=/no/x.html>no</a>"));
     server.Script("/a.zip", HttpReply::Ok("application/zip", std::string(300, 'z')));
-    server.Script("/busy.html", HttpReply::Make(503, {"Retry-After: 0"}));
+    // Measured as a page, then busy whenever it is read for links.
+    server.Script("HEAD /busy.html", HttpReply::Ok("text/html", "<a href=x.html>x</a>"));
+    server.Script("GET /busy.html", HttpReply::Make(503, {"Retry-After: 0"}));
+    server.Script("/wait.zip", HttpReply::Make(503, {"Retry-After: 0"}));
     server.Script("/later.html", HttpReply::Make(429, {"Retry-After: 120"}));
     server.Script("/big.html",
                   HttpReply::Ok("text/html", "<a href=\"from-big.txt\">x</a>" + std::string(5000, ' ') +
@@ -82,20 +87,25 @@ TEST(SiteCrawlTest, OwnAgentRetriesWithinLimitsAndWarnings) {
         urls.push_back(row.url);
     EXPECT_EQ(urls, (std::vector<std::string>{server.Url("/a.zip"), server.Url("/big.html"),
                                               server.Url("/busy.html"), server.Url("/from-big.txt"),
-                                              server.Url("/later.html"), server.Url("/start.html")}));
+                                              server.Url("/later.html"), server.Url("/start.html"),
+                                              server.Url("/wait.zip")}));
     EXPECT_EQ(SizeOf(result, server.Url("/a.zip")), "300");
-    EXPECT_EQ(SizeOf(result, server.Url("/busy.html")), "ERROR");
+    EXPECT_EQ(SizeOf(result, server.Url("/busy.html")), "20");
+    EXPECT_EQ(SizeOf(result, server.Url("/wait.zip")), "ERROR");
     EXPECT_EQ(SizeOf(result, server.Url("/later.html")), "ERROR");
     EXPECT_EQ(result.errors, 2);
     EXPECT_EQ(result.leftOutByRobots, 1);
 
     const std::vector<std::string> lines = server.RequestLines();
     // A 503 with a Retry-After within the cap is asked three times more, by the crawl and by the
-    // measuring alike; a Retry-After beyond the cap is not waited for.
+    // measuring alike; a Retry-After beyond the cap is not waited for. Only pages are read.
     EXPECT_EQ(Count(lines, "GET /busy.html HTTP/1.1"), 4);
-    EXPECT_EQ(Count(lines, "HEAD /busy.html HTTP/1.1"), 4);
-    EXPECT_EQ(Count(lines, "GET /later.html HTTP/1.1"), 1);
+    EXPECT_EQ(Count(lines, "HEAD /busy.html HTTP/1.1"), 1);
+    EXPECT_EQ(Count(lines, "HEAD /wait.zip HTTP/1.1"), 4);
+    EXPECT_EQ(Count(lines, "GET /wait.zip HTTP/1.1"), 0);
+    EXPECT_EQ(Count(lines, "GET /later.html HTTP/1.1"), 0);
     EXPECT_EQ(Count(lines, "HEAD /later.html HTTP/1.1"), 1);
+    EXPECT_EQ(Count(lines, "GET /a.zip HTTP/1.1"), 0);
     EXPECT_EQ(Count(lines, "GET /no/x.html HTTP/1.1") + Count(lines, "HEAD /no/x.html HTTP/1.1"), 0);
     for (const std::string& raw : server.Requests()) {
         if (raw.rfind("GET ", 0) == 0) {
@@ -121,10 +131,10 @@ TEST(SiteCrawlTest, CrawlDelayOfOurGroupSpacesTheRequests) {
     ASSERT_EQ(result.rows.size(), 3u);
     EXPECT_EQ(result.rows[1].size, "1");
     EXPECT_EQ(result.rows[2].size, "2");
-    // robots.txt, the start page, sitemap.xml, two GETs and three HEADs; the delay is known once
-    // robots.txt is read, so six gaps of 200 ms.
+    // robots.txt, the start page, sitemap.xml and three HEADs; the delay is known once robots.txt
+    // is read, so four gaps of 200 ms.
     const auto requests = server.RequestLines().size();
-    EXPECT_EQ(requests, 8u);
+    EXPECT_EQ(requests, 6u);
     EXPECT_GE(clock.elapsed(), static_cast<qint64>(requests - 2) * 200);
 }
 

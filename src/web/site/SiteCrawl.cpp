@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "web/site/HtmlLinks.h"
@@ -18,6 +19,15 @@ constexpr int kStopPollMs = 100;
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool IsHtmlType(std::string type) {
+    type = type.substr(0, type.find(';'));
+    for (char& c : type)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+        type.pop_back();
+    return type == "text/html" || type == "application/xhtml+xml";
 }
 
 // Seconds, or an HTTP date; nullopt when neither.
@@ -247,6 +257,10 @@ void SiteCrawl::Measured(Type4Outcome outcome) {
         RowEntry& row = m_rows[static_cast<std::size_t>(outcome.row)];
         row.size = outcome.state.ProbeResult;
         row.status = outcome.state.Status;
+        row.measured = true;
+        row.html = row.size != "ERROR" && IsHtmlType(HeaderValue(outcome.state.RawHeaders, "Content-Type"));
+        if (row.html && row.pageDepth >= 0)
+            QueuePage(row.url, row.pageDepth);
         ++m_measured;
         Report(row.url.Text());
     }
@@ -337,27 +351,36 @@ void SiteCrawl::Found(const SiteUrl& url, int depth) {
         m_robotsLeftOut.insert(url.Text());
         return;
     }
-    if (!AddRow(url))
+    const int index = AddRow(url);
+    if (index < 0 || depth > m_request.depth || !UnderStartPath(m_start, url))
         return;
-    if (depth <= m_request.depth && UnderStartPath(m_start, url))
-        QueuePage(url, depth);
+    // Read for links only once its measuring has shown an HTML page: files cost one request.
+    RowEntry& row = m_rows[static_cast<std::size_t>(index)];
+    if (row.measured) {
+        if (row.html)
+            QueuePage(url, depth);
+    } else if (row.pageDepth < 0 || depth < row.pageDepth) {
+        row.pageDepth = depth;
+    }
 }
 
-bool SiteCrawl::AddRow(const SiteUrl& url) {
+int SiteCrawl::AddRow(const SiteUrl& url) {
     const std::string text = url.Text();
-    if (m_rowIndex.count(text) != 0)
-        return true;
+    if (const auto it = m_rowIndex.find(text); it != m_rowIndex.end())
+        return it->second;
     if (static_cast<int>(m_rows.size()) >= m_request.maxUrls) {
         if (!m_maxUrlsWarned)
             Warn(SiteWarning::Kind::MaxUrlsReached, text, std::to_string(m_request.maxUrls));
         m_maxUrlsWarned = true;
-        return false;
+        return -1;
     }
     const int row = static_cast<int>(m_rows.size());
-    m_rows.push_back({url, std::string(), 0});
+    RowEntry entry;
+    entry.url = url;
+    m_rows.push_back(std::move(entry));
     m_rowIndex.emplace(text, row);
     m_measureQueue.push_back({row});
-    return true;
+    return row;
 }
 
 void SiteCrawl::QueuePage(const SiteUrl& url, int depth) {

@@ -60,6 +60,9 @@ private:
         SiteUrl url;
         std::string size;
         long status = 0;
+        bool measured = false;
+        bool html = false;   // measured as an HTML page
+        int pageDepth = -1;  // to be read for links at this depth once measured as HTML; -1 not
     };
 
     void Pump();
@@ -82,7 +85,8 @@ private:
     void PageArrived(const FetchJob& job, const SiteFetchResult& result);
     std::vector<SiteUrl> PageLinks(const SiteUrl& page, const SiteFetchResult& result);
     void Found(const SiteUrl& url, int depth);
-    bool AddRow(const SiteUrl& url);
+    // The row's index, or -1 when --max-urls leaves it out.
+    int AddRow(const SiteUrl& url);
     void QueuePage(const SiteUrl& url, int depth);
     void QueueSitemap(const SiteUrl& url, int nesting, bool named);
     void PhaseDone();
