@@ -173,7 +173,7 @@ bool SetAuthority(SiteUrl& url, const std::string& authority) {
 std::optional<SiteUrl> Finish(SiteUrl url, const std::string& path, const std::string& query) {
     url.path = RemoveDotSegments(NormalisePathEncoding(path.empty() ? "/" : path));
     if (url.path.empty() || url.path[0] != '/')
-        url.path.insert(0, "/");
+        url.path.insert(url.path.begin(), '/');
     url.query = query == "?" ? std::string() : NormaliseQueryEncoding(query);
     return url;
 }
