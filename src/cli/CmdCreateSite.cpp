@@ -74,7 +74,8 @@ int RunCreateSite(int argc, char** argv) {
                                                  args);
     if (!problem.empty())
         return UsageError(kName, problem);
-    if (args.help) {
+    // "--site --help": the help, not a site named "--help".
+    if (args.help || args.Value("--site") == "--help" || args.Value("--site") == "-h") {
         PrintHelp(stdout);
         return 0;
     }

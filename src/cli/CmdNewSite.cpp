@@ -94,7 +94,8 @@ int RunNewSite(int argc, char** argv) {
         {{"--site", true}, {"--crawl", false}, {"--jobs", true}, {"--delay", true}, {"--add", false}}, args);
     if (!problem.empty())
         return UsageError(kName, problem);
-    if (args.help) {
+    // "--site --help": the help, not a site named "--help".
+    if (args.help || args.Value("--site") == "--help" || args.Value("--site") == "-h") {
         PrintHelp(stdout);
         return 0;
     }
