@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ListSettings.h"
+
 // Which columns a read fills and grows. The scans need every one: the AtLoad copies tell
 // whether the file must be rewritten. The Main panel's analysis and commands need no copies (a
 // million rows are about 110 MB lighter without them); a comparison of paths needs the items
@@ -24,6 +26,10 @@ struct FlsTable {
 
     // 1..4 after a successful read, 0 before the first read, -1 after a failed analysis.
     int FlsType = 0;
+
+    // The list's own choices (hidden files, exclusion rules): a read from row 0 takes them from
+    // the file, a read that appends keeps them, and every write puts them back.
+    ListSettings Settings;
 
     // Grows the given columns to at least n rows (never shrinks, so stale rows stay).
     void EnsureRows(int n, TableColumns columns = TableColumns::All);

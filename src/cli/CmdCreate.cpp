@@ -6,6 +6,7 @@
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
+#include "cli/ExcludeOptions.h"
 #include "cli/LeftOutLine.h"
 #include "cli/ProgressLine.h"
 #include "cli/SiteOption.h"
@@ -23,7 +24,8 @@ constexpr const char* kName = "dovrex-cli create: ";
 void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
-        "usage: dovrex-cli create [--relative | --prefix TEXT] [--threads N] FOLDER OUTPUT.fls\n"
+        "usage: dovrex-cli create [--relative | --prefix TEXT] [--threads N] [--hidden]\n"
+        "                         [--exclude PATTERN]... [--exclude-from FILE]... FOLDER OUTPUT.fls\n"
         "       dovrex-cli create --web BASE-URL FOLDER OUTPUT.fls\n"
         "       dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
         "                         [--delay MS] [--external] OUTPUT.fls\n"
@@ -31,7 +33,8 @@ void PrintHelp(std::FILE* out) {
         "Walks FOLDER and all its subfolders and writes the new FLS file OUTPUT.fls with one row\n"
         "per file, as the window's creation panels do: each folder's files before those of its\n"
         "subfolders, in the file system's listing order. Hidden entries (names beginning with \".\")\n"
-        "and links to folders are left out. An existing OUTPUT.fls is never overwritten.\n"
+        "(unless --hidden is given) and links to folders are left out. An existing OUTPUT.fls is\n"
+        "never overwritten.\n"
         "\n"
         "FOLDER becomes an absolute path: a relative one is taken from the current folder, \".\"\n"
         "and \"..\" are resolved by name (symbolic links on the way are kept) and one \"/\" is\n"
@@ -50,10 +53,23 @@ void PrintHelp(std::FILE* out) {
         "                  gives \"a%%20b%%3F.txt\"); type 4 when BASE-URL begins with \"http://\" or\n"
         "                  \"https://\" (letter case counts), else type 1\n"
         "%s"
+        "  --hidden        local rows for hidden entries too; advised for home and system folders\n"
+        "                  (~/.ssh, /etc/.git), where intruders hide\n"
+        "  --exclude PATTERN\n"
+        "                  leave out what PATTERN matches, in the style of .gitignore: \"*.log\" in\n"
+        "                  any folder, \"cache/\" folders only, a leading \"/\" anchors at FOLDER,\n"
+        "                  \"**\" spans folders, \"!\" includes again, the last matching rule wins;\n"
+        "                  nothing below an excluded folder is listed. Matched against the path\n"
+        "                  below FOLDER. May be given many times\n"
+        "  --exclude-from FILE\n"
+        "                  the patterns of FILE, one a line (blank lines and \"#\" lines skipped)\n"
         "  --site URL      a type 4 list of the live web site at URL, from its sitemap or by\n"
         "                  following its links: see 'dovrex-cli create --site URL --help'\n"
         "  -h, --help      show this text\n"
         "  --              take every further argument as FOLDER or OUTPUT.fls\n"
+        "\n"
+        "The list keeps the hidden-files choice and the patterns (see 'dovrex-cli rules'): 'new'\n"
+        "and a scan that looks for new files apply them without being told again.\n"
         "\n"
         "Prints the new file's size. Entries that get no row (folders that cannot be read, paths\n"
         "the system refuses as too long, names holding a line break or a double quote, symbolic\n"
@@ -90,8 +106,16 @@ int RunCreate(int argc, char** argv) {
     if (NamesSiteOption(argc, argv))
         return RunCreateSite(argc, argv);
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(
-        argc, argv, {{"--relative", false}, {"--prefix", true}, {"--web", true}, {"--threads", true}}, args);
+    RepeatedOptions excludes = TakeRepeatedOptions(argc, argv, {"--exclude", "--exclude-from"});
+    if (!excludes.problem.empty())
+        return UsageError(kName, excludes.problem);
+    const std::string problem = ParseCommandArgs(excludes.RestCount(), excludes.RestArgs(),
+                                                 {{"--relative", false},
+                                                  {"--prefix", true},
+                                                  {"--web", true},
+                                                  {"--threads", true},
+                                                  {"--hidden", false}},
+                                                 args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -103,6 +127,8 @@ int RunCreate(int argc, char** argv) {
         return UsageError(kName, "--relative and --prefix exclude each other");
     if (web && (args.Has("--relative") || args.Has("--prefix")))
         return UsageError(kName, "--web takes no --relative or --prefix");
+    if (web && (args.Has("--hidden") || !excludes.given.empty()))
+        return UsageError(kName, "--web takes no --hidden, --exclude or --exclude-from");
     if (args.operands.size() != 2)
         return UsageError(kName, "give FOLDER and OUTPUT.fls");
     int threads = 1;
@@ -110,6 +136,10 @@ int RunCreate(int argc, char** argv) {
         return UsageError(kName, threadsProblem);
 
     CreationSettings settings;
+    settings.includeHidden = args.Has("--hidden");
+    if (const std::string rulesProblem = CollectExcludeRules(excludes, settings.excludeRules);
+        !rulesProblem.empty())
+        return CommandFailure(kName, rulesProblem);
     settings.folder = AbsolutePath(args.operands[0]);
     if (!IsFolder(settings.folder))
         return CommandFailure(kName, PrintablePath(args.operands[0]) + ": not a folder");

@@ -1,7 +1,6 @@
 // new --site: the URLs a live site has that a type 4 list does not. Built into dovrex-cli-web alone.
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,11 +13,11 @@
 #include "cli/StandardOutput.h"
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
+#include "web/site/SiteFls.h"
 #include "web/site/SiteUrl.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli new: ";
-constexpr const char* kSettingPrefix = "\"#dovrex:";
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
@@ -47,23 +46,6 @@ void PrintHelp(std::FILE* out) {
                  "Exit status: 0 no new URL; 1 new URLs found (also when --add added them); 2 failed or\n"
                  "refused (the site's start gave no answer or an error, FILE.fls is not of type 4): one\n"
                  "line on standard error, FILE.fls left as it was; 130 stopped by SIGINT.\n");
-}
-
-// The settings rows that follow the header: "#dovrex:KEY=VALUE","#","#".
-std::map<std::string, std::string> StoredSettings(const std::string& path) {
-    std::map<std::string, std::string> settings;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    std::getline(in, line);  // the header
-    while (std::getline(in, line) && line.rfind(kSettingPrefix, 0) == 0) {
-        const std::size_t start = std::char_traits<char>::length(kSettingPrefix);
-        const std::size_t quote = line.find('"', start);
-        const std::string setting = line.substr(start, quote == std::string::npos ? quote : quote - start);
-        const std::size_t equals = setting.find('=');
-        if (equals != std::string::npos)
-            settings[setting.substr(0, equals)] = setting.substr(equals + 1);
-    }
-    return settings;
 }
 
 bool Writable(const std::string& fls) {
@@ -123,16 +105,19 @@ int RunNewSite(int argc, char** argv) {
                               PrintablePath(file) + ": " +
                                   (read.Error().cause.empty() ? std::string("cannot read it as an FLS file")
                                                               : read.Error().cause));
-    const std::map<std::string, std::string> stored = StoredSettings(fls);
-    const auto setting = [&stored](const char* key) {
-        const auto it = stored.find(key);
-        return it == stored.end() ? std::string() : it->second;
+    // What create --site kept after the header; the reader took it into the table's settings.
+    const auto setting = [&table](const std::string& key) {
+        for (const auto& [name, value] : table.Settings.Entries()) {
+            if (name == key)
+                return value;
+        }
+        return std::string();
     };
-    request.startUrl = given.empty() ? setting("site") : given;
+    request.startUrl = given.empty() ? setting(kSiteKey) : given;
     if (request.startUrl.empty())
         return UsageError(kName, PrintablePath(file) + " keeps no site: give --site URL");
-    request.crawl = args.Has("--crawl") || setting("crawl") == "yes";
-    if (const std::string depth = setting("depth");
+    request.crawl = args.Has("--crawl") || setting(kCrawlKey) == "yes";
+    if (const std::string depth = setting(kDepthKey);
         !depth.empty() && depth.size() < 5 && depth.find_first_not_of("0123456789") == std::string::npos)
         request.depth = std::stoi(depth);
     const bool add = args.Has("--add");

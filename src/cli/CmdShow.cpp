@@ -6,6 +6,7 @@
 #include "base/AppState.h"
 #include "cli/BatchHost.h"
 #include "cli/Commands.h"
+#include "cli/EscapedPath.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainPanelModel.h"
 #include "fls/MainWindowLink.h"
@@ -33,10 +34,13 @@ constexpr ReportOption kReportOptions[] = {
 void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
-        "usage: dovrex-cli show [--differences | --errors | --comments | --zero | --forced] FILE.fls\n"
+        "usage: dovrex-cli show [--differences | --errors | --comments | --zero | --forced | --rules]\n"
+        "                       FILE.fls\n"
         "\n"
         "Analyses the FLS file as the Main panel does and prints its facts and counts.\n"
         "With a report option, prints instead the rows that report lists, one FLS row a line.\n"
+        "With --rules, prints instead the choices the list keeps for its walks: \"Hidden files:\n"
+        "included\" or \"Hidden files: left out\", then \"Exclude: PATTERN\" for each rule.\n"
         "\"--\" takes the next argument as FILE.fls.\n"
         "Exit status: 0 done; 2 the file cannot be analysed, --forced on a file that is not of\n"
         "type 1, the arguments are wrong, or standard output could not be written.\n");
@@ -60,6 +64,12 @@ void PrintFacts(const MainPanelModel& model) {
     std::printf("Integrity check: %s\n", IntegrityText(model.IntegrityState()));
 }
 
+void PrintRules(const ListSettings& settings) {
+    std::printf("Hidden files: %s\n", settings.IncludesHidden() ? "included" : "left out");
+    for (const std::string& rule : settings.ExcludeRules())
+        std::printf("Exclude: %s\n", PrintablePath(rule).c_str());
+}
+
 int Usage(const char* problem) {
     std::fprintf(stderr, "dovrex-cli show: %s\n", problem);
     PrintHelp(stderr);
@@ -69,6 +79,7 @@ int Usage(const char* problem) {
 
 int RunShow(int argc, char** argv) {
     std::optional<ReportKind> report;
+    bool rules = false;
     std::string path;
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
@@ -91,8 +102,12 @@ int RunShow(int argc, char** argv) {
         for (const auto& o : kReportOptions)
             if (std::strcmp(arg, o.flag) == 0)
                 option = &o;
-        if (option != nullptr) {
-            if (report)
+        if (std::strcmp(arg, "--rules") == 0) {
+            if (report || rules)
+                return Usage("only one report option at a time");
+            rules = true;
+        } else if (option != nullptr) {
+            if (report || rules)
                 return Usage("only one report option at a time");
             report = option->kind;
         } else if (arg[0] == '-' && arg[1] != '\0') {
@@ -116,6 +131,10 @@ int RunShow(int argc, char** argv) {
     core.Browse();
     if (model.IntegrityState() != Integrity::SeemsOk)
         return 2;
+    if (rules) {
+        PrintRules(state.table.Settings);
+        return 0;
+    }
     if (!report) {
         PrintFacts(model);
         return 0;

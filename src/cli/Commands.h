@@ -7,5 +7,6 @@ int RunShow(int argc, char** argv);
 int RunCreate(int argc, char** argv);
 int RunScan(int argc, char** argv);
 int RunNew(int argc, char** argv);
+int RunRules(int argc, char** argv);
 int RunProbe(int argc, char** argv);
 int RunLinks(int argc, char** argv);

@@ -20,6 +20,7 @@ constexpr Subcommand kSubcommands[] = {
     {"create", RunCreate, "create an FLS file from a folder"},
     {"scan", RunScan, "rescan an FLS file, local or web, and write the last-scan log"},
     {"new", RunNew, "list the files of a folder that a local FLS file does not name"},
+    {"rules", RunRules, "print or change the exclusion rules a local FLS file keeps"},
     {"probe", RunProbe, "print the size a web server reports for each URL"},
     {"links", RunLinks, "scan a list of web links as the clipboard panel does"},
 };

@@ -7,6 +7,7 @@
 #include "base/Host.h"
 #include "fls/FlsFile.h"
 #include "fls/FlsRowRules.h"
+#include "fls/ListSettingsRows.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MarkDuplicates.h"
 #include "fls/PickFile.h"
@@ -84,12 +85,16 @@ void EditCommands::AddFls() {
     if (!read)
         return FailWithCause("read", state.FlsPath, read.Error().cause);
     const int total = *read;
+    // The rows join the loaded list under its own settings; the added list's are not taken.
+    const bool otherSettings = !(ReadListSettings(state.FlsPath) == state.table.Settings);
     if (const FlsWriteResult written = WriteFls(state.table, total, first, false, m_core.Window().Context());
         !written)
         return FailWithCause("write", first, written.Error().cause);
     if (m_core.AnalyseFls(FlsSource::ReloadChecked()))
         m_core.Model().AppendToFact(MainFact::Rows, Note(total - *rows, "added"));
-    m_core.Model().SetStatus("FLS has been added.");
+    m_core.Model().SetStatus(otherSettings
+                                 ? "FLS has been added; its own rules and hidden choice were not taken."
+                                 : "FLS has been added.");
     m_core.SetMainControls(true);
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/AtomicFile.h"
 #include "fls/FlsLineReader.h"
+#include "fls/ListSettingsRows.h"
 
 namespace {
 
@@ -189,6 +190,10 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
         table.ReserveRows(startRow + static_cast<int>(expectedRows), columns);
 
     const std::size_t fieldCount = IsLocalType(type) ? 5 : 3;
+    // Appending keeps the loaded list's settings: the other list's are not taken.
+    const bool takeSettings = startRow == 0 && type != 1;
+    if (startRow == 0)
+        table.Settings.Clear();
     std::vector<std::string> pieces;
     int row = startRow;
     while (true) {
@@ -210,6 +215,9 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
         table.EnsureRows(row + 1, columns);
         // A log annotation row is not kept: the next line goes into the same slot.
         const bool annotation = pieces[2] == "#";
+        // Settings stand after the header, before the first row.
+        if (annotation && takeSettings && row == 0 && TakeSettingRow(pieces[0], table.Settings))
+            continue;
         StoreRow(table, static_cast<std::size_t>(row), pieces, columns);
         context.YieldThrice();
         if (!annotation)
@@ -230,6 +238,8 @@ FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& 
     if (!file.Open())
         return fail();
     if (type > 1 && !file.Write("\"Type\"," + std::to_string(type) + std::string(kLineEnd)))
+        return fail();
+    if (!file.Write(FormatSettingRows(table.Settings, type)))
         return fail();
     std::string line;
     for (int i = 0; i < rowCount; ++i) {

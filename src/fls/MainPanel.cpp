@@ -12,14 +12,14 @@ constexpr const char* kIntro =
     "file paths for local mode. If you run a command 'Scan' it'll scan for you automatically depending on "
     "a FLS type. There are 2 types for each mode.";
 
-// Laid out for the 11 px application font: four lines of introduction, eleven fact rows of 15 px,
+// Laid out for the 11 px application font: four lines of introduction, twelve fact rows of 14 px,
 // then the command row and the status line, inside the 465 x 313 panel.
 constexpr int kMargin = 8;
 constexpr int kInnerWidth = 449;
 const QRect kIntroRect(kMargin, 17, kInnerWidth, 52);
 const QRect kFactsFrameRect(kMargin, 70, kInnerWidth, 187);
-constexpr int kFirstRowTop = 18;
-constexpr int kRowHeight = 15;
+constexpr int kFirstRowTop = 16;
+constexpr int kRowHeight = 14;
 constexpr int kCaptionLeft = 8;
 constexpr int kCaptionWidth = 160;
 constexpr int kValueLeft = 170;
@@ -48,8 +48,11 @@ constexpr FactRow kFactRows[] = {
     {MainFact::Differences, "Rows with differences:", "lblDiffsSMS"},
     {MainFact::Duplicates, "Duplicate rows:", "lblFduplicateRowsSMS"},
     {MainFact::Comments, "Commented rows:", "lblFcommentedRowsSMS"},
+    {MainFact::Rules, "Exclusion rules:", "lblRulesSMS"},
 };
 constexpr int kIntegrityRow = 10;
+// The rules come last: a list without them leaves no gap above the integrity check.
+constexpr int kRulesRow = 11;
 
 QString FromBytes(const std::string& text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
@@ -143,6 +146,7 @@ void MainPanel::BuildFacts() {
     const auto addCaption = [&](int row, const char* caption) {
         auto* label = new QLabel(caption, fraZeroSMS);
         label->setGeometry(kCaptionLeft, rowTop(row), kCaptionWidth, kRowHeight);
+        return label;
     };
     const auto valueWidth = [](int row) {
         const int right = row < kFirstRowBesideButtons ? kInnerWidth - kMargin : kButtonLeft - 6;
@@ -151,10 +155,11 @@ void MainPanel::BuildFacts() {
 
     for (int row = 0; row < kMainFactCount; ++row) {
         const FactRow& fact = kFactRows[row];
-        addCaption(row, fact.caption);
+        const int place = fact.fact == MainFact::Rules ? kRulesRow : row;
+        m_factCaptions[static_cast<std::size_t>(fact.fact)] = addCaption(place, fact.caption);
         const bool path = fact.fact == MainFact::Folder || fact.fact == MainFact::FileName;
         auto* value = new ValueLabel(fraZeroSMS, fact.name, path ? Qt::ElideMiddle : Qt::ElideRight);
-        value->setGeometry(kValueLeft, rowTop(row), valueWidth(row), kRowHeight);
+        value->setGeometry(kValueLeft, rowTop(place), valueWidth(place), kRowHeight);
         m_factLabels[static_cast<std::size_t>(fact.fact)] = value;
     }
     lblFolderSMS = FactLabel(MainFact::Folder);
@@ -167,6 +172,7 @@ void MainPanel::BuildFacts() {
     lblDiffsSMS = FactLabel(MainFact::Differences);
     lblFduplicateRowsSMS = FactLabel(MainFact::Duplicates);
     lblFcommentedRowsSMS = FactLabel(MainFact::Comments);
+    lblRulesSMS = FactLabel(MainFact::Rules);
 
     addCaption(kIntegrityRow, "Integrity check:");
     lblFintegritySMS = new ValueLabel(fraZeroSMS, "lblFintegritySMS", Qt::ElideRight);
@@ -214,6 +220,11 @@ void MainPanel::Handle(const std::function<void()>& work) {
 
 void MainPanel::OnFactChanged(MainFact fact, const std::string& text) {
     AsValue(FactLabel(fact))->SetValue(FromBytes(text));
+    // Most lists keep no rules: their line stays away rather than read "none".
+    if (fact == MainFact::Rules) {
+        FactLabel(fact)->setVisible(!text.empty());
+        m_factCaptions[static_cast<std::size_t>(fact)]->setVisible(!text.empty());
+    }
 }
 
 void MainPanel::OnIntegrityChanged(Integrity state) {

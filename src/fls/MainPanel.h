@@ -40,6 +40,7 @@ public:
     QLabel* lblDiffsSMS;
     QLabel* lblFduplicateRowsSMS;
     QLabel* lblFcommentedRowsSMS;
+    QLabel* lblRulesSMS;
     QLabel* lblFintegritySMS;
     ctrl_SkinableButton* cmdBrowseSMS;
     ctrl_SkinableButton* cmdRefreshSMS;
@@ -65,4 +66,5 @@ private:
     MainPanelCore m_core;
     MainCommands m_commands;
     std::array<QLabel*, kMainFactCount> m_factLabels{};
+    std::array<QLabel*, kMainFactCount> m_factCaptions{};
 };

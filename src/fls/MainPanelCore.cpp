@@ -109,6 +109,7 @@ bool MainPanelCore::AnalyseRows(int rows) {
     m_model.SetFact(MainFact::Rows, std::to_string(rows));
     m_model.RowCount = rows;
     m_model.SetFact(MainFact::Type, FlsTypeLabel(flsType));
+    m_model.SetFact(MainFact::Rules, WalkChoicesText(table.Settings));
 
     const FlsRowCounts counts = CountFlsRows(table, rows, flsType, m_window.Context());
     m_model.ZeroSizeCount = counts.zeroSizes;
@@ -141,6 +142,7 @@ void MainPanelCore::ShowAnalysisFailure() {
     for (MainFact fact : {MainFact::Rows, MainFact::Type, MainFact::Differences, MainFact::Errors,
                           MainFact::Comments, MainFact::Duplicates})
         m_model.SetFact(fact, kNotApplicableCount);
+    m_model.SetFact(MainFact::Rules, {});
     m_model.SetIntegrity(Integrity::Error);
     m_model.SetStatus(kStatusError);
 }

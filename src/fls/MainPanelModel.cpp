@@ -32,9 +32,19 @@ std::string FlsTypeLabel(int flsType) {
     }
 }
 
+std::string WalkChoicesText(const ListSettings& settings) {
+    std::string text;
+    for (const std::string& rule : settings.ExcludeRules())
+        text += (text.empty() ? "" : "  ") + rule;
+    if (settings.IncludesHidden())
+        text += text.empty() ? "none (hidden files included)" : "  (hidden files included)";
+    return text;
+}
+
 MainPanelModel::MainPanelModel() {
     m_facts.fill(kNotApplicable);
     m_facts[Index(MainFact::Size)] = kNotApplicableCount;
+    m_facts[Index(MainFact::Rules)].clear();
 }
 
 void MainPanelModel::SetFact(MainFact fact, std::string text) {

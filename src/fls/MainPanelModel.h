@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "base/ListSettings.h"
+
 // The facts the Main panel shows, each mirrored by one value label.
 enum class MainFact {
     Folder,        // lblFolderSMS
@@ -15,8 +17,9 @@ enum class MainFact {
     Differences,   // lblDiffsSMS
     Duplicates,    // lblFduplicateRowsSMS
     Comments,      // lblFcommentedRowsSMS
+    Rules,         // lblRulesSMS: the list's exclusion rules and hidden choice; empty (and hidden) without
 };
-inline constexpr int kMainFactCount = 10;
+inline constexpr int kMainFactCount = 11;
 
 // The analysis state behind lblFintegritySMS; the commands' gate tests this, never a text.
 enum class Integrity { NotApplicable, Processing, SeemsOk, Error };
@@ -28,6 +31,9 @@ inline constexpr const char* kUseCommandToRemove = "use command to remove";
 const char* IntegrityText(Integrity state);
 // "old type 1, web mode, URLs" and so on; empty for anything but 1..4.
 std::string FlsTypeLabel(int flsType);
+// The Rules fact: "*.log  cache/", with "(hidden files included)" when the list walks them;
+// empty when the list keeps neither.
+std::string WalkChoicesText(const ListSettings& settings);
 
 // Receives every change so that a panel (or a recorder) can mirror the model.
 class MainPanelObserver {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/PlainText.h"
+#include "local/ExcludeRules.h"
 #include "local/RowPath.h"
 #include "local/StringViewSet.h"
 #include "local/WalkFolder.h"
@@ -65,6 +66,9 @@ NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& 
                             const RunContext& context) {
     NewFilesResult result;
     const ListedPaths listed(table, rows, BaseFor(table, baseFolder));
+    // The list's own choices, so that a file it was made to leave out is not new now.
+    const ExcludeRules rules(table.Settings.ExcludeRules());
+    const WalkChoices choices{table.Settings.IncludesHidden(), rules.Empty() ? nullptr : &rules};
     WalkResult walk;
     // The walk records a left-out entry as it meets it: taking them in before each file keeps
     // the unnameable new files in the walk's order.
@@ -90,7 +94,7 @@ NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& 
             ++result.newFiles;
             onNew(path);
         },
-        context);
+        context, choices);
     takeLeftOut();
     if (context.StopRequested())
         result.outcome = NewFilesOutcome::Stopped;

@@ -6,10 +6,12 @@
 #include "base/PercentEncoding.h"
 #include "base/PlainText.h"
 #include "fls/FlsFile.h"
+#include "fls/ListSettingsRows.h"
 #include "fls/PickFile.h"
 #include "local/CreatedRowItem.h"
 #include "local/Digest.h"
 #include "local/EngineSupport.h"
+#include "local/ExcludeRules.h"
 #include "local/OrderedDigests.h"
 #include "local/ProgressText.h"
 #include "local/WalkFolder.h"
@@ -51,6 +53,33 @@ std::string PrefixFor(const CreationSettings& settings, const std::string& folde
     return settings.prefixOption == PrefixOption::Absolute ? folder : std::string();
 }
 
+// What a local list keeps of its creation. The root (the text before each path below the
+// folder) goes with the rules, so that they can later be matched against the rows.
+ListSettings ListSettingsFor(const CreationSettings& settings, const std::string& prefix) {
+    ListSettings kept;
+    if (settings.mode == CreationMode::Web || (!settings.includeHidden && settings.excludeRules.empty()))
+        return kept;
+    kept.SetIncludesHidden(settings.includeHidden);
+    if (!settings.excludeRules.empty() && settings.prefixOption != PrefixOption::Relative)
+        kept.SetRoot(prefix);
+    kept.SetExcludeRules(settings.excludeRules);
+    return kept;
+}
+
+// The list keeps every rule in a row of its own: one it could not keep as given is refused
+// before anything is asked or walked.
+std::string RulesProblem(const CreationSettings& settings) {
+    if (settings.mode == CreationMode::Web)
+        return {};
+    for (const std::string& rule : settings.excludeRules) {
+        std::string problem = SettingValueProblem(rule);
+        if (problem.empty())
+            problem = ExcludeRules::PatternProblem(rule);
+        if (!problem.empty())
+            return "The exclusion rule '" + rule + "' cannot be kept: " + problem + ".";
+    }
+    return {};
+}
 }  // namespace
 
 std::string DefaultPrefixText(PrefixOption option, const std::string& folder) {
@@ -122,6 +151,13 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
         return result;
     }
     RunningMark mark(m_state, own);
+    if (const std::string refused = RulesProblem(settings); !refused.empty()) {
+        m_host.ShowMessage(refused);
+        result.outcome = CreationOutcome::Error;
+        result.problem = refused;
+        SetStatus(result, "Error!");
+        return result;
+    }
     try {
         const std::string title = web ? kSaveWebFlsTitle : kSaveLocalFlsTitle;
         const std::string path =
@@ -146,7 +182,9 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
         SetStatus(result, kWalkingStatus);
         const std::string folder = WithTrailingSlash(settings.folder);
         WalkResult walk;
-        WalkFolder(folder, path, walk, &m_observer, m_context);
+        const ExcludeRules rules(web ? std::vector<std::string>{} : settings.excludeRules);
+        const WalkChoices choices{!web && settings.includeHidden, rules.Empty() ? nullptr : &rules};
+        WalkFolder(folder, path, walk, &m_observer, m_context, choices);
         result.leftOut = walk.leftOut;
         SetStatus(result, kWritingStatus);
 
@@ -189,6 +227,8 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
         return false;
 
     const std::string prefix = TrimBlanks(PrefixFor(settings, folder));
+    if (!writer.Write(FormatSettingRows(ListSettingsFor(settings, prefix), flsType)))
+        return false;
     const std::string baseUrl = TrimBlanks(settings.baseUrl);
     const auto count = static_cast<int>(walk.files.size());
     // Local files are digested ahead on the digest pool and written here in row order; web rows

@@ -20,6 +20,10 @@ struct CreationSettings {
     PrefixOption prefixOption = PrefixOption::Absolute;
     std::string prefixText;  // local mode with EditablePrefix: the text written before each path
     std::string baseUrl;     // web mode: the URL the folder's copy of the site lives under
+    // Local mode: walk hidden entries too, and leave out what the rules exclude. The list keeps
+    // both, so that later walks for new files make the same choices.
+    bool includeHidden = false;
+    std::vector<std::string> excludeRules;
 };
 
 enum class CreationOutcome { Done, Canceled, Exists, Stopped, Error, Busy };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <array>
@@ -7,7 +8,8 @@
 #include "local/CreationPanel.h"
 
 // The creation panel for local mode (fraLMC): the folder, the prefix written before each path
-// (its option decides between type 2 and type 3), and the creation's progress.
+// (its option decides between type 2 and type 3), whether hidden files are listed and which
+// entries the exclusion rules leave out, and the creation's progress.
 class LocalCreationPanel : public CreationPanel {
     Q_OBJECT
 public:
@@ -26,6 +28,9 @@ public:
     QGroupBox* fraZero3LMC;
     QLineEdit* txtPathPrefixLMC;
     std::array<QRadioButton*, 3> prefixOption;
+    QCheckBox* chkHiddenLMC;
+    QLabel* lblExcludeLMC;
+    QLineEdit* txtExcludeLMC;
     QGroupBox* fraZero2LMC;
     QLabel* lblZero1LMC;
     ctrl_SkinableButton* cmdCreateLMC;

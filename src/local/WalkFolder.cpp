@@ -11,6 +11,7 @@
 #include "base/PlainText.h"
 #include "base/SystemErrorText.h"
 #include "local/EngineSupport.h"
+#include "local/ExcludeRules.h"
 
 namespace {
 enum class EntryKind { File, Folder, DanglingLink, Other };
@@ -57,8 +58,18 @@ public:
     using FileSink = std::function<void(const std::string&)>;
 
     Walker(const std::string& excludePath, WalkResult& result, WalkObserver* observer,
-           const RunContext& context, const FileSink* sink = nullptr)
-        : m_exclude(excludePath), m_result(result), m_observer(observer), m_context(context), m_sink(sink) {}
+           const RunContext& context, const WalkChoices& choices, const FileSink* sink = nullptr)
+        : m_exclude(excludePath),
+          m_result(result),
+          m_observer(observer),
+          m_context(context),
+          m_choices(choices),
+          m_sink(sink) {}
+
+    void Start(const std::string& folder) {
+        m_rootSize = folder.size();
+        Walk(folder);
+    }
 
     void Walk(const std::string& folder) {
         if (TooLong(folder))
@@ -83,10 +94,12 @@ public:
                     LeaveOutFolder(folder, errno);
                 break;
             }
-            if (entry->d_name[0] == '.')
+            if (entry->d_name[0] == '.' && (!m_choices.includeHidden || IsDotOrDotDot(entry->d_name)))
                 continue;  // hidden, and "." and ".."
             int linkError = 0;
             const EntryKind kind = KindOf(dirfd(dir), *entry, linkError);
+            if (kind != EntryKind::Other && Excluded(folder, entry->d_name, kind == EntryKind::Folder))
+                continue;
             if (kind == EntryKind::Folder) {
                 subfolders.push_back(folder + entry->d_name + '/');
             } else if (kind == EntryKind::File) {
@@ -110,6 +123,17 @@ public:
     }
 
 private:
+    static bool IsDotOrDotDot(const char* name) {
+        return name[1] == '\0' || (name[1] == '.' && name[2] == '\0');
+    }
+
+    bool Excluded(const std::string& folder, const char* name, bool isFolder) {
+        if (m_choices.rules == nullptr)
+            return false;
+        m_path.assign(folder).append(name);
+        return m_choices.rules->Excludes(std::string_view(m_path).substr(m_rootSize), isFolder);
+    }
+
     void AddFile(const std::string& path) {
         if (CannotBeStored(path)) {
             m_result.leftOut.push_back({path, LeftOutReason::UnstorableName, {}});
@@ -151,19 +175,22 @@ private:
     WalkResult& m_result;
     WalkObserver* m_observer;
     const RunContext& m_context;
+    const WalkChoices& m_choices;
     const FileSink* m_sink;
+    std::size_t m_rootSize = 0;
     std::string m_path;  // the file at hand: one buffer for the whole walk, not one string per file
 };
 }  // namespace
 
 void WalkFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
-                WalkObserver* observer, const RunContext& context) {
-    Walker(excludePath, result, observer, context).Walk(WithTrailingSlash(folder));
+                WalkObserver* observer, const RunContext& context, const WalkChoices& choices) {
+    Walker(excludePath, result, observer, context, choices).Start(WithTrailingSlash(folder));
 }
 
 void VisitFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
-                 const std::function<void(const std::string& path)>& onFile, const RunContext& context) {
-    Walker(excludePath, result, nullptr, context, &onFile).Walk(WithTrailingSlash(folder));
+                 const std::function<void(const std::string& path)>& onFile, const RunContext& context,
+                 const WalkChoices& choices) {
+    Walker(excludePath, result, nullptr, context, choices, &onFile).Start(WithTrailingSlash(folder));
 }
 
 std::string LeftOutText(const LeftOutEntry& entry) {

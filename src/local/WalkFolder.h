@@ -6,6 +6,15 @@
 
 #include "base/RunContext.h"
 
+class ExcludeRules;
+
+// What a list asks of the walk beyond the defaults: hidden entries too, and entries its rules
+// exclude left out (a folder with everything below it, never entered).
+struct WalkChoices {
+    bool includeHidden = false;
+    const ExcludeRules* rules = nullptr;  // none: nothing excluded
+};
+
 // Told of every file the walk adds, so a front end can show progress (and tests can stop it).
 class WalkObserver {
 public:
@@ -48,11 +57,15 @@ struct WalkResult {
 // after them. A folder that cannot be listed is
 // skipped with whatever it had below it, and like every other entry that gets no row it is
 // recorded in result.leftOut: nothing is left out without a word.
+// The choices, when given, bring hidden entries in and leave excluded ones out without a word:
+// the rules are matched against the path below folder.
 void WalkFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
-                WalkObserver* observer = nullptr, const RunContext& context = {});
+                WalkObserver* observer = nullptr, const RunContext& context = {},
+                const WalkChoices& choices = {});
 
 // The same walk with the same rules and order, handing each file to onFile as it is found
 // instead of keeping it: memory stays at the subfolders met, however many files the tree
 // holds. result.files stays empty; the counts are kept.
 void VisitFolder(const std::string& folder, const std::string& excludePath, WalkResult& result,
-                 const std::function<void(const std::string& path)>& onFile, const RunContext& context = {});
+                 const std::function<void(const std::string& path)>& onFile, const RunContext& context = {},
+                 const WalkChoices& choices = {});

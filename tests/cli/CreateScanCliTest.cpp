@@ -562,7 +562,8 @@ TEST_F(CreateScanCliTest, HelpForTheProgramAndEachCommand) {
     const Case cases[] = {
         {{"--help"}, "usage: dovrex-cli COMMAND"},
         {{"create", "--help"},
-         "usage: dovrex-cli create [--relative | --prefix TEXT] [--threads N] FOLDER OUTPUT.fls"},
+         "usage: dovrex-cli create [--relative | --prefix TEXT] [--threads N] [--hidden]\n"
+         "                         [--exclude PATTERN]... [--exclude-from FILE]... FOLDER OUTPUT.fls\n"},
         {{"scan", "-h"}, "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls"},
     };
     for (const Case& c : cases) {

@@ -307,3 +307,52 @@ TEST(EditCommandsWriteTest, AFailedWriteEndsInErrorAndLeavesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+// --- The list's settings ---
+
+const std::vector<FlsRow> kSettingRows = {{"#dovrex:hidden=yes", "#", "#", "#", "#"},
+                                          {"#dovrex:exclude=*.log", "#", "#", "#", "#"},
+                                          {"#dovrex:crawl=later", "#", "#", "#", "#"}};
+
+std::vector<FlsRow> WithSettings(std::vector<FlsRow> rows) {
+    rows.insert(rows.begin(), kSettingRows.begin(), kSettingRows.end());
+    return rows;
+}
+
+TEST_F(EditCommandsTest, EveryRewriteKeepsTheListsSettingsAndAddingSaysWhoseAreKept) {
+    const std::string path = Write(
+        "s.fls", 2,
+        WithSettings(
+            {{"/a", "1", "2", kD1, kD2}, {"/a", "1", "2", kD1, kD2}, {"/gone", "1", "1", "ERROR", kD1}}));
+    ASSERT_TRUE(Load(path));
+    EXPECT_EQ(Fact(MainFact::Rows), "3");
+    EXPECT_EQ(Fact(MainFact::Rules), "*.log  (hidden files included)");
+
+    Run(MainCommand::Swap);
+    EXPECT_EQ(TempDir::Read(path), FlsText(2, WithSettings({{"/a", "2", "1", kD2, kD1},
+                                                            {"/a", "2", "1", kD2, kD1},
+                                                            {"/gone", "1", "1", kD1, "ERROR"}})));
+    Run(MainCommand::Swap);
+    Run(MainCommand::RemoveDuplicates);
+    host.QueueAnswer(true);
+    Run(MainCommand::RemoveErrorRows);
+    EXPECT_EQ(TempDir::Read(path), FlsText(2, WithSettings({{"/a", "1", "2", kD1, kD2}})));
+
+    // The second list's own settings are not taken, and the status says so.
+    const std::string other =
+        Write("o.fls", 2, {{"#dovrex:exclude=*.tmp", "#", "#", "#", "#"}, {"/b", "3", "3", kD1, kD1}});
+    host.QueueFile(other);
+    Run(MainCommand::AddFls);
+    EXPECT_EQ(TempDir::Read(path),
+              FlsText(2, WithSettings({{"/a", "1", "2", kD1, kD2}, {"/b", "3", "3", kD1, kD1}})));
+    EXPECT_EQ(model.Status(), "FLS has been added; its own rules and hidden choice were not taken.");
+    EXPECT_EQ(Fact(MainFact::Rows), "2 (1 added)");
+
+    // The same settings need no word.
+    const std::string same = Write("same.fls", 2, WithSettings({{"/c", "3", "3", kD1, kD1}}));
+    host.QueueFile(same);
+    Run(MainCommand::AddFls);
+    EXPECT_EQ(model.Status(), "FLS has been added.");
+}
+}  // namespace

@@ -538,3 +538,51 @@ TEST_F(LocalPanelsTest, ScanCommandOfMainRunsTheLocalScanAndRefreshesMain) {
     }
     EXPECT_EQ(host.Texts("folder"), std::vector<std::string>{"Select drive or folder to compare to"});
 }
+
+TEST_F(LocalPanelsTest, HiddenChoiceAndRulesAreKeptByTheListAndShownOnMain) {
+    LocalCreationPanel& p = *form.fraLMC;
+    dir.Write("site/a.txt", "abc");
+    dir.Write("site/.env", "abc");
+    dir.Write("site/x.log", "abc");
+    dir.Write("site/sub/cache/c.txt", "abc");
+    BrowseLocal(dir.File("site"));
+    EXPECT_FALSE(p.chkHiddenLMC->isChecked());
+    QTest::mouseClick(p.chkHiddenLMC, Qt::LeftButton);
+    p.txtExcludeLMC->setText(" *.log   cache/ ");
+    const std::string fls = dir.File("out.fls");
+    host.QueueFile(fls);
+    Click(p.cmdCreateLMC);
+
+    const std::string folder = dir.File("site/");
+    const std::string written = TempDir::Read(fls);
+    const std::string head = Header(2) + Q({"#dovrex:hidden=yes", "#", "#", "#", "#"}) +
+                             Q({"#dovrex:root=" + folder, "#", "#", "#", "#"}) +
+                             Q({"#dovrex:exclude=*.log", "#", "#", "#", "#"}) +
+                             Q({"#dovrex:exclude=cache/", "#", "#", "#", "#"});
+    ASSERT_EQ(written.substr(0, head.size()), head);
+    std::vector<std::string> rows;
+    for (const std::string name : {"a.txt", ".env"})
+        rows.push_back(Q({folder + name, "3", "3", kAbc, kAbc}));
+    const std::string body = written.substr(head.size());
+    EXPECT_TRUE(body == rows[0] + rows[1] || body == rows[1] + rows[0]) << body;
+
+    // Main shows the rules as one of its facts, and only for a list that has them.
+    MainPanel& main = *form.fraSMS;
+    form.ShowMainPanel();
+    host.QueueFile(fls);
+    Click(main.cmdBrowseSMS);
+    EXPECT_EQ(Text(main.lblFrowsSMS), "2");
+    EXPECT_TRUE(main.lblRulesSMS->isVisible());
+    EXPECT_EQ(Text(main.lblRulesSMS), "*.log  cache/  (hidden files included)");
+    const std::string plain = dir.Write("plain.fls", Header(2) + Q({folder + "a.txt", "3", "3", kAbc, kAbc}));
+    host.QueueFile(plain);
+    Click(main.cmdBrowseSMS);
+    EXPECT_FALSE(main.lblRulesSMS->isVisible());
+
+    // A rule the list could not keep is refused before anything is asked.
+    form.ShowActionPanel(4);
+    p.txtExcludeLMC->setText("a\"b");
+    Click(p.cmdCreateLMC);
+    EXPECT_NE(host.Texts("message").back().find("cannot be kept"), std::string::npos);
+    EXPECT_EQ(Text(p.lblStatusLMC), "Error!");
+}

@@ -146,3 +146,20 @@ TEST_F(NewFilesPanelTest, StopEndsTheWalkWithTheScansFilesWritten) {
     EXPECT_TRUE(std::filesystem::exists(form->State().LastScanLogPath()));
     EXPECT_EQ(form->State().running, RunningOperation::None);
 }
+
+// The list's own choices hold for the panel's report as for the command line's.
+TEST_F(NewFilesPanelTest, TheListsHiddenChoiceAndRulesAreApplied) {
+    form->fraOptions->chkNewFilesLMS->setChecked(true);
+    const std::string settings = Q({"#dovrex:hidden=yes", "#", "#", "#", "#"}) +
+                                 Q({"#dovrex:exclude=*.log", "#", "#", "#", "#"}) +
+                                 Q({"#dovrex:exclude=tmp/", "#", "#", "#", "#"});
+    flsText = flsText.substr(0, Header(2).size()) + settings + flsText.substr(Header(2).size());
+    fls = dir.Write("ruled.fls", flsText);
+    dir.Write("site/.bashrc", "h");
+    dir.Write("site/sub/x.log", "l");
+    dir.Write("site/tmp/t.txt", "t");
+    EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
+    EXPECT_TRUE(Display().ends_with("\nNew file: .bashrc\n1 new file found below " + site + "."))
+        << Display();
+    EXPECT_EQ(TempDir::Read(fls), flsText);
+}

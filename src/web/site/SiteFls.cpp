@@ -1,6 +1,8 @@
 #include "web/site/SiteFls.h"
 
 #include "base/AtomicFile.h"
+#include "base/ListSettings.h"
+#include "fls/ListSettingsRows.h"
 
 namespace {
 
@@ -28,11 +30,12 @@ std::string Row(const std::string& item, const std::string& newSize, const std::
 }  // namespace
 
 std::string SiteFlsText(const SiteCrawlResult& result, const SiteCrawlRequest& request) {
-    std::string text = std::string("\"Type\",4") + kCrLf;
-    text += Row("#dovrex:site=" + result.startUrl, "#", "#");
+    ListSettings settings;
+    settings.Add(kSiteKey, result.startUrl);
     if (request.crawl)
-        text += Row("#dovrex:crawl=yes", "#", "#");
-    text += Row("#dovrex:depth=" + std::to_string(request.depth), "#", "#");
+        settings.Add(kCrawlKey, "yes");
+    settings.Add(kDepthKey, std::to_string(request.depth));
+    std::string text = std::string("\"Type\",4") + kCrLf + FormatSettingRows(settings, 4);
     for (const SiteRow& row : result.rows)
         text += Row(row.url, row.size, row.size);
     return text;

@@ -1,0 +1,52 @@
+#include "base/ListSettings.h"
+
+#include <algorithm>
+
+std::vector<std::string> ListSettings::Values(const std::string& key) const {
+    std::vector<std::string> values;
+    for (const auto& [k, v] : m_entries) {
+        if (k == key)
+            values.push_back(v);
+    }
+    return values;
+}
+
+void ListSettings::Replace(const std::string& key, const std::vector<std::string>& values) {
+    const auto first = std::find_if(m_entries.begin(), m_entries.end(),
+                                    [&key](const Entry& entry) { return entry.first == key; });
+    auto at = static_cast<std::size_t>(first - m_entries.begin());
+    std::erase_if(m_entries, [&key](const Entry& entry) { return entry.first == key; });
+    at = std::min(at, m_entries.size());
+    for (const std::string& value : values)
+        m_entries.insert(m_entries.begin() + static_cast<std::ptrdiff_t>(at++), Entry{key, value});
+}
+
+bool ListSettings::IncludesHidden() const {
+    const std::vector<std::string> values = Values(kHiddenKey);
+    return !values.empty() && values.back() == "yes";
+}
+
+void ListSettings::SetIncludesHidden(bool include) {
+    Replace(kHiddenKey, include ? std::vector<std::string>{"yes"} : std::vector<std::string>{});
+}
+
+std::vector<std::string> ListSettings::ExcludeRules() const {
+    return Values(kExcludeKey);
+}
+
+void ListSettings::SetExcludeRules(const std::vector<std::string>& rules) {
+    Replace(kExcludeKey, rules);
+}
+
+std::string ListSettings::Root() const {
+    const std::vector<std::string> values = Values(kRootKey);
+    return values.empty() ? std::string() : values.back();
+}
+
+void ListSettings::SetRoot(const std::string& root) {
+    Replace(kRootKey, root.empty() ? std::vector<std::string>{} : std::vector<std::string>{root});
+}
+
+bool ListSettings::SameWalkChoices(const ListSettings& other) const {
+    return IncludesHidden() == other.IncludesHidden() && ExcludeRules() == other.ExcludeRules();
+}

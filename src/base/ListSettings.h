@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The choices a list keeps with its rows: whether hidden entries are walked, the exclusion
+// rules, and whatever other keys a newer program stored. Each is one key and value; the order
+// is kept, so keys this program does not know come back out exactly as they went in.
+class ListSettings {
+public:
+    using Entry = std::pair<std::string, std::string>;
+
+    static constexpr const char* kHiddenKey = "hidden";
+    static constexpr const char* kExcludeKey = "exclude";
+    // The text every row of the list puts before the path below the folder it was made from.
+    static constexpr const char* kRootKey = "root";
+
+    bool Empty() const { return m_entries.empty(); }
+    const std::vector<Entry>& Entries() const { return m_entries; }
+    void Clear() { m_entries.clear(); }
+    void Add(std::string key, std::string value) { m_entries.emplace_back(std::move(key), std::move(value)); }
+
+    // Hidden entries (names beginning with ".") are left out unless the list says otherwise.
+    bool IncludesHidden() const;
+    void SetIncludesHidden(bool include);
+
+    // The exclusion rules, in the order they are applied.
+    std::vector<std::string> ExcludeRules() const;
+    // Replaces the rules, keeping them where the old ones stood among the other keys.
+    void SetExcludeRules(const std::vector<std::string>& rules);
+
+    // Empty when the list names no root.
+    std::string Root() const;
+    void SetRoot(const std::string& root);
+
+    // What the rules and the hidden choice amount to, for comparing two lists.
+    bool SameWalkChoices(const ListSettings& other) const;
+
+    bool operator==(const ListSettings& other) const = default;
+
+private:
+    // Puts the values under key where its first entry stood (or at the end), dropping the rest.
+    void Replace(const std::string& key, const std::vector<std::string>& values);
+    std::vector<std::string> Values(const std::string& key) const;
+
+    std::vector<Entry> m_entries;
+};

@@ -1,0 +1,132 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CommandArgs.h"
+#include "cli/Commands.h"
+#include "cli/EscapedPath.h"
+#include "cli/ExcludeOptions.h"
+#include "cli/StandardOutput.h"
+#include "fls/FlsFile.h"
+#include "local/ExcludeRules.h"
+#include "local/FindNewFiles.h"
+#include "local/RulePaths.h"
+
+namespace {
+constexpr const char* kName = "dovrex-cli rules: ";
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: dovrex-cli rules [--add PATTERN]... [--remove PATTERN]... [--apply] FILE.fls\n"
+                 "\n"
+                 "Prints or changes the exclusion rules a local FLS file (type 2 or 3) keeps: the\n"
+                 "patterns 'create' stored, which 'new', a scan and the window apply when they look\n"
+                 "for new files. Without an option, prints them one a line.\n"
+                 "Changing them keeps every row and its values: the list's baseline is not lost.\n"
+                 "\n"
+                 "options:\n"
+                 "  --add PATTERN     add a rule after the others (the patterns are those of 'dovrex-cli\n"
+                 "                    create'); one already there stays where it is\n"
+                 "  --remove PATTERN  remove the rule PATTERN; one that is not there is refused\n"
+                 "  --apply           also drop the rows whose files the rules now exclude, and say how\n"
+                 "                    many; without it those rows stay and are scanned\n"
+                 "  -h, --help        show this text\n"
+                 "  --                take the next argument as FILE.fls\n"
+                 "\n"
+                 "The options are applied in the order given, and the file is rewritten at once, as a\n"
+                 "whole, or not at all. The rules are matched against each row's path below the folder\n"
+                 "the list was made from, which the list keeps with its rules; a list made without\n"
+                 "rules takes a type 3 row as it stands and a type 2 row below the folder all its\n"
+                 "rows share.\n"
+                 "Exit status: 0 done; 2 failed or refused (FILE.fls left as it was), or standard\n"
+                 "output could not be written.\n");
+}
+
+// Applies --add and --remove in order; returns why one cannot be applied, or empty.
+std::string ChangeRules(const RepeatedOptions& changes, std::vector<std::string>& rules) {
+    for (const auto& [name, pattern] : changes.given) {
+        if (name == "--add") {
+            if (const std::string problem = ExcludePatternProblem(pattern); !problem.empty())
+                return problem;
+            if (std::find(rules.begin(), rules.end(), pattern) == rules.end())
+                rules.push_back(pattern);
+            continue;
+        }
+        const auto removed = std::erase(rules, pattern);
+        if (removed == 0)
+            return "no rule '" + PrintablePath(pattern) + "' to remove";
+    }
+    return {};
+}
+
+// Clears the items of the rows the rules exclude (the writer skips them); gives how many.
+int DropExcludedRows(FlsTable& table, int rows) {
+    const ExcludeRules rules(table.Settings.ExcludeRules());
+    if (rules.Empty())
+        return 0;
+    const RulePaths paths(table, rows);
+    int dropped = 0;
+    for (int i = 0; i < rows; ++i) {
+        std::string& item = table.Item[static_cast<std::size_t>(i)];
+        if (IsCommentItem(item))
+            continue;
+        const std::optional<std::string> rel = paths.Below(item);
+        if (rel && rules.ExcludesFile(*rel)) {
+            item.clear();
+            ++dropped;
+        }
+    }
+    return dropped;
+}
+}  // namespace
+
+int RunRules(int argc, char** argv) {
+    RepeatedOptions changes = TakeRepeatedOptions(argc, argv, {"--add", "--remove"});
+    if (!changes.problem.empty())
+        return UsageError(kName, changes.problem);
+    CommandArgs args;
+    if (const std::string problem =
+            ParseCommandArgs(changes.RestCount(), changes.RestArgs(), {{"--apply", false}}, args);
+        !problem.empty())
+        return UsageError(kName, problem);
+    if (args.help) {
+        PrintHelp(stdout);
+        return 0;
+    }
+    if (args.operands.size() != 1)
+        return UsageError(kName, "give one FLS file");
+    const std::string fls = AbsolutePath(args.operands[0]);
+
+    FlsTable table;
+    const FlsResult read = ReadFls(table, fls, 0, kTypedFile, TableColumns::WithoutCopies);
+    if (!read)
+        return CommandFailure(kName, PrintablePath(args.operands[0]) + ": " + read.Error().cause);
+    if (!IsLocalType(table.FlsType))
+        return CommandFailure(kName, PrintablePath(args.operands[0]) +
+                                         ": exclusion rules are kept by local lists (types 2 and 3) only");
+    const int rows = *read;
+
+    const bool apply = args.Has("--apply");
+    if (changes.given.empty() && !apply) {
+        for (const std::string& rule : table.Settings.ExcludeRules())
+            std::printf("%s\n", PrintablePath(rule).c_str());
+        return 0;
+    }
+    std::vector<std::string> rules = table.Settings.ExcludeRules();
+    if (const std::string problem = ChangeRules(changes, rules); !problem.empty())
+        return CommandFailure(kName, problem + "; " + PrintablePath(args.operands[0]) + " left as it was");
+    const bool changed = rules != table.Settings.ExcludeRules();
+    table.Settings.SetExcludeRules(rules);
+    const int dropped = apply ? DropExcludedRows(table, rows) : 0;
+    if (changed || dropped > 0) {
+        if (const FlsWriteResult written = WriteFls(table, rows, fls, false); !written)
+            return CommandFailure(kName, "cannot write " + PrintablePath(fls) + ": " + written.Error().cause);
+    }
+    std::printf("%zu %s kept in %s.\n", rules.size(), rules.size() == 1 ? "rule" : "rules",
+                PrintablePath(args.operands[0]).c_str());
+    if (apply)
+        std::printf("%d %s dropped: the rules exclude their files.\n", dropped,
+                    dropped == 1 ? "row" : "rows");
+    return 0;
+}
