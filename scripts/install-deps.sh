@@ -11,6 +11,8 @@ build_packages=(
     qt6-base-dev libgl1-mesa-dev
     libssl-dev libcurl4-openssl-dev
     librsvg2-bin mandoc cmark-gfm
+    # the live-site lists: HTML pages and sitemaps, gzip-compressed ones
+    libxml2-dev zlib1g-dev
 )
 # The tests, benchmarks, sanitizer and fuzz builds, and the checks of the package.
 test_packages=(

@@ -9,7 +9,9 @@
 #include "cli/ExcludeOptions.h"
 #include "cli/LeftOutLine.h"
 #include "cli/ProgressLine.h"
+#include "cli/SiteOption.h"
 #include "cli/StopOnSignal.h"
+#include "cli/WebCommands.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 #include "local/EngineSupport.h"
@@ -25,6 +27,8 @@ void PrintHelp(std::FILE* out) {
         "usage: dovrex-cli create [--relative | --prefix TEXT] [--threads N] [--hidden]\n"
         "                         [--exclude PATTERN]... [--exclude-from FILE]... FOLDER OUTPUT.fls\n"
         "       dovrex-cli create --web BASE-URL FOLDER OUTPUT.fls\n"
+        "       dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
+        "                         [--delay MS] [--external] OUTPUT.fls\n"
         "\n"
         "Walks FOLDER and all its subfolders and writes the new FLS file OUTPUT.fls with one row\n"
         "per file, as the window's creation panels do: each folder's files before those of its\n"
@@ -61,6 +65,8 @@ void PrintHelp(std::FILE* out) {
         "                  below FOLDER. May be given many times\n"
         "  --exclude-from FILE\n"
         "                  the patterns of FILE, one a line (blank lines and \"#\" lines skipped)\n"
+        "  --site URL      a type 4 list of the live web site at URL, from its sitemap or by\n"
+        "                  following its links: see 'dovrex-cli create --site URL --help'\n"
         "  -h, --help      show this text\n"
         "  --              take every further argument as FOLDER or OUTPUT.fls\n"
         "\n"
@@ -106,6 +112,8 @@ private:
 }  // namespace
 
 int RunCreate(int argc, char** argv) {
+    if (NamesSiteOption(argc, argv))
+        return RunCreateSite(argc, argv);
     CommandArgs args;
     RepeatedOptions excludes = TakeRepeatedOptions(argc, argv, {"--exclude", "--exclude-from"});
     if (!excludes.problem.empty())

@@ -12,8 +12,10 @@
 #include "cli/JsonLines.h"
 #include "cli/LeftOutLine.h"
 #include "cli/MovedFinding.h"
+#include "cli/SiteOption.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
+#include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
 #include "local/AppendCreatedRows.h"
 #include "local/Digest.h"
@@ -29,6 +31,7 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "usage: dovrex-cli new [--base FOLDER] [--add [--follow-moves]] [-q] [--json]\n"
                  "                      FOLDER FILE.fls\n"
+                 "       dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add] FILE.fls\n"
                  "\n"
                  "Walks FOLDER as the creation does (each folder's files before those of its subfolders,\n"
                  "in the file system's listing order; links to folders and FIFOs left out, hidden\n"
@@ -57,6 +60,8 @@ void PrintHelp(std::FILE* out) {
                  "                 added\n"
                  "  --json         write JSON Lines: one object per new file (kind \"new\") and per\n"
                  "                 entry left out, then a summary object (see the manual page)\n"
+                 "  --site [URL]   compare a type 4 FILE.fls with the live web site: see\n"
+                 "                 'dovrex-cli new --site FILE.fls --help'\n"
                  "  -h, --help     show this text\n"
                  "  --             take every further argument as FOLDER or FILE.fls\n"
                  "\n"
@@ -103,6 +108,8 @@ bool Writable(const std::string& fls) {
 }  // namespace
 
 int RunNew(int argc, char** argv) {
+    if (NamesSiteOption(argc, argv))
+        return RunNewSite(argc, argv);
     CommandArgs args;
     const std::string problem = ParseCommandArgs(argc, argv,
                                                  {{"--base", true},

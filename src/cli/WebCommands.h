@@ -13,4 +13,9 @@
 // args and state are what scan made of it. Returns the exit status.
 int RunWebScanBranch(int argc, char** argv, const CommandArgs& args, AppState& state);
 
+// `create --site`: argv is create's own (argv[0] is "create"). Returns the exit status.
+int RunCreateSite(int argc, char** argv);
+// `new --site`: argv is new's own (argv[0] is "new"). Returns the exit status.
+int RunNewSite(int argc, char** argv);
+
 // `probe` and `links` are declared with the other commands in Commands.h.

@@ -63,6 +63,14 @@ int RunWebScanBranch(int argc, char** argv, const CommandArgs&, AppState&) {
     return HandOver(argc, argv);
 }
 
+int RunCreateSite(int argc, char** argv) {
+    return HandOver(argc, argv);
+}
+
+int RunNewSite(int argc, char** argv) {
+    return HandOver(argc, argv);
+}
+
 int RunProbe(int argc, char** argv) {
     return HandOver(argc, argv);
 }

@@ -39,8 +39,9 @@ public:
     const std::string& Folder() const { return m_folder; }
 
     void Browse();
-    void Create();
-    void Stop();
+    // The web panel creates from a live site too: its own steps for that way.
+    virtual void Create();
+    virtual void Stop();
     void ViewOutput();
 
 protected:
@@ -81,10 +82,9 @@ protected:
     void OnRow(int row, int rows, const std::string& subfolder, const std::string& name) override;
     void OnFileSize(const std::string& size) override;
     void OnPercent(int percent) override;
-
-private:
     void SetStopEnabled(bool enabled);
 
+private:
     FlsCreation m_creation;
     std::string m_folder;
 };

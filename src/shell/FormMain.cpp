@@ -35,6 +35,7 @@
 #include "socket/modEventSockets.h"
 #include "web/ClipboardPanel.h"
 #include "web/WebScanPanel.h"
+#include "web/site/SiteListCreation.h"
 
 namespace {
 // 6990 x 4995 twips; panels 6975 x 4695 twips at 0, 285 twips (15 twips a pixel).
@@ -83,6 +84,7 @@ FormMain::FormMain(Host* host)
         }));
     fraWMP = m_clipboard;
     fraWMC = Stack(new WebCreationPanel(this, *this));
+    fraWMC->SetLiveSiteCreation(std::make_unique<SiteListCreation>());
     fraLMC = Stack(new LocalCreationPanel(this, *this));
     fraWMS = Stack(new WebScanPanel(this, *this));
     fraLMS = Stack(new LocalScanPanel(this, *this));

@@ -1,0 +1,119 @@
+// create --site: a type 4 list from the live site. Built into dovrex-cli-web alone.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "cli/CommandArgs.h"
+#include "cli/EscapedPath.h"
+#include "cli/SiteCrawlRun.h"
+#include "cli/WebCommands.h"
+#include "local/EngineSupport.h"
+#include "local/FlsCreation.h"
+#include "web/site/SiteCrawl.h"
+#include "web/site/SiteFls.h"
+
+namespace {
+constexpr const char* kName = "dovrex-cli create: ";
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(
+        out,
+        "usage: dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
+        "                         [--delay MS] [--external] OUTPUT.fls\n"
+        "\n"
+        "Lists the live web site at URL and writes the new type 4 FLS file OUTPUT.fls: one row per\n"
+        "URL of the site found, sorted, with the size a web scan measures. The site is URL's host;\n"
+        "http and https of it count as one. URLs are written in one canonical form (scheme and host\n"
+        "in lower case, no default port, no \"./\" or \"../\", percent-encoding as --web writes it,\n"
+        "no fragment), so each resource gives one row.\n"
+        "\n"
+        "robots.txt is read first and honoured for the agent Dovrex (Allow, Disallow, Crawl-delay);\n"
+        "URLs it disallows are neither requested nor listed. Then the start page is read: when it\n"
+        "gives no answer or an error, nothing is written. The sitemaps follow: those robots.txt\n"
+        "names, else sitemap.xml beside URL (or URL itself when it ends in .xml or .xml.gz);\n"
+        "sitemap index files and gzip-compressed sitemaps are read. Without a sitemap, or with\n"
+        "--crawl, the pages are read for their links (a, area, link, img, script, source, iframe,\n"
+        "frame, embed, video, audio, track), resolved against the page and its <base>. Only pages\n"
+        "below URL's folder are read, each up to 10 MB and never kept.\n"
+        "\n"
+        "options:\n"
+        "  --site URL      the start page, or a sitemap\n"
+        "  --crawl         read the pages' links also when there is a sitemap\n"
+        "  --depth N       read pages up to N links away from the start page (default 5)\n"
+        "  --max-urls N    list at most N URLs (default 100000)\n"
+        "  --jobs N        at most N requests at once (default 4)\n"
+        "  --delay MS      wait MS milliseconds between requests to one host (default: the\n"
+        "                  Crawl-delay of robots.txt, else 0)\n"
+        "  --external      list links to other hosts too, each measured once and never read\n"
+        "  -h, --help      show this text\n"
+        "\n"
+        "The crawl's requests carry the user agent Dovrex/VERSION. An answer 429 or 503 with a\n"
+        "Retry-After of at most 60 s is waited for and asked again, up to 3 times. A URL whose\n"
+        "final answer was 400 or above, or that gave none, is listed with \"ERROR\" and named on\n"
+        "standard error. The list keeps the site's URL and the crawl's choices in rows of its own\n"
+        "after the header. Warnings (no sitemap, a sitemap that is not XML, a page too large) go\n"
+        "to standard error, and so does a progress line when it is a terminal. An existing\n"
+        "OUTPUT.fls is never overwritten. SIGINT, SIGTERM or SIGHUP stops and leaves no file.\n"
+        "Exit status: 0 created, no URL gave \"ERROR\"; 1 created, some did; 2 failed (not a URL,\n"
+        "no answer, the start page an error, the file not written), nothing written; 130 stopped\n"
+        "by SIGINT.\n");
+}
+
+}  // namespace
+
+int RunCreateSite(int argc, char** argv) {
+    CommandArgs args;
+    const std::string problem = ParseCommandArgs(argc, argv,
+                                                 {{"--site", true},
+                                                  {"--crawl", false},
+                                                  {"--depth", true},
+                                                  {"--max-urls", true},
+                                                  {"--jobs", true},
+                                                  {"--delay", true},
+                                                  {"--external", false}},
+                                                 args);
+    if (!problem.empty())
+        return UsageError(kName, problem);
+    // "--site --help": the help, not a site named "--help".
+    if (args.help || args.Value("--site") == "--help" || args.Value("--site") == "-h") {
+        PrintHelp(stdout);
+        return 0;
+    }
+    if (args.operands.size() != 1)
+        return UsageError(kName, "give --site URL and OUTPUT.fls");
+    SiteCrawlRequest request;
+    request.startUrl = args.Value("--site");
+    request.crawl = args.Has("--crawl");
+    request.external = args.Has("--external");
+    request.userAgent = SiteUserAgent();
+    if (const std::string numbers = SiteNumberOptions(args, request); !numbers.empty())
+        return UsageError(kName, numbers);
+    const std::string output = AbsolutePath(args.operands[0]);
+    if (EntryExists(output))
+        return CommandFailure(kName, PrintablePath(args.operands[0]) + ": " + kOverwriteRefusedMessage);
+
+    const std::optional<SiteCrawlResult> result = RunSiteCrawl(request, kName);
+    switch (result->outcome) {
+        case SiteCrawlOutcome::Stopped:
+            return CommandFailure(kName, "stopped; nothing was written");
+        case SiteCrawlOutcome::BadStart:
+            return CommandFailure(kName, SiteStartProblemText(*result, request.startUrl));
+        case SiteCrawlOutcome::Done:
+            break;
+    }
+    if (EntryExists(output))
+        return CommandFailure(kName, PrintablePath(args.operands[0]) + ": " + kOverwriteRefusedMessage);
+    if (std::string why; !WriteSiteFls(*result, request, output, why))
+        return CommandFailure(kName, "cannot write " + PrintablePath(args.operands[0]) + ": " + why);
+    for (const SiteRow& row : result->rows) {
+        if (row.size == "ERROR")
+            std::fprintf(stderr, "%sERROR %s%s\n", kName, row.url.c_str(),
+                         row.status > 0 ? (" (status " + std::to_string(row.status) + ")").c_str() : "");
+    }
+    std::printf("%zu URLs listed, %d ERROR, %d pages read%s%s\n", result->rows.size(), result->errors,
+                result->pagesRead, result->usedSitemap ? ", from the sitemap" : "",
+                result->leftOutByRobots > 0
+                    ? (", " + std::to_string(result->leftOutByRobots) + " left out by robots.txt").c_str()
+                    : "");
+    return result->errors > 0 ? 1 : 0;
+}

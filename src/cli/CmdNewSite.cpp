@@ -1,0 +1,169 @@
+// new --site: the URLs a live site has that a type 4 list does not. Built into dovrex-cli-web alone.
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/AtomicFile.h"
+#include "base/FlsTable.h"
+#include "cli/CommandArgs.h"
+#include "cli/EscapedPath.h"
+#include "cli/SiteCrawlRun.h"
+#include "cli/StandardOutput.h"
+#include "cli/WebCommands.h"
+#include "fls/FlsFile.h"
+#include "web/site/SiteFls.h"
+#include "web/site/SiteUrl.h"
+
+namespace {
+constexpr const char* kName = "dovrex-cli new: ";
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add] FILE.fls\n"
+                 "\n"
+                 "Lists the live web site again as 'create --site' does and prints, one a line, every URL\n"
+                 "of the site that no row of the type 4 file FILE.fls names: what appeared since the list\n"
+                 "was made. Rows and URLs are compared in their canonical form, so a list made from a\n"
+                 "folder with --web matches the site's escaped and non-ASCII names. The URLs of FILE.fls on\n"
+                 "the site's host that the site no longer gives are named after them on standard error.\n"
+                 "Without URL the site and the crawl's choices (--crawl, the depth) are those FILE.fls\n"
+                 "keeps from 'create --site'.\n"
+                 "\n"
+                 "options:\n"
+                 "  --site [URL]   the start page or sitemap; by default the one FILE.fls keeps\n"
+                 "  --crawl        read the pages' links also when there is a sitemap\n"
+                 "  --jobs N       at most N requests at once (default 4)\n"
+                 "  --delay MS     wait MS milliseconds between requests to one host\n"
+                 "  --add          append a row for each new URL to FILE.fls, made as 'create --site' makes\n"
+                 "                 them, and say how many were added; a read-only FILE.fls is refused\n"
+                 "                 before anything is done\n"
+                 "  -h, --help     show this text\n"
+                 "\n"
+                 "A progress line goes to standard error when it is a terminal. SIGINT, SIGTERM or SIGHUP\n"
+                 "stops; nothing is written then.\n"
+                 "Exit status: 0 no new URL; 1 new URLs found (also when --add added them); 2 failed or\n"
+                 "refused (the site's start gave no answer or an error, FILE.fls is not of type 4): one\n"
+                 "line on standard error, FILE.fls left as it was; 130 stopped by SIGINT.\n");
+}
+
+bool Writable(const std::string& fls) {
+    AtomicFileWriter probe(fls);
+    return probe.Open();
+}
+
+// The file as it was with the rows after it, written whole or not at all.
+bool AppendRows(const std::string& fls, const std::vector<SiteRow>& rows) {
+    std::ifstream in(fls, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof())
+        return false;
+    if (!text.empty() && text.back() != '\n')
+        text += "\r\n";
+    for (const SiteRow& row : rows)
+        text += FormatFields({row.url, row.size, row.size}) + "\r\n";
+    AtomicFileWriter writer(fls);
+    return writer.Open() && writer.Write(text) && writer.Commit();
+}
+
+}  // namespace
+
+int RunNewSite(int argc, char** argv) {
+    CommandArgs args;
+    const std::string problem = ParseCommandArgs(
+        argc, argv,
+        {{"--site", true}, {"--crawl", false}, {"--jobs", true}, {"--delay", true}, {"--add", false}}, args);
+    if (!problem.empty())
+        return UsageError(kName, problem);
+    // "--site --help": the help, not a site named "--help".
+    if (args.help || args.Value("--site") == "--help" || args.Value("--site") == "-h") {
+        PrintHelp(stdout);
+        return 0;
+    }
+    // "--site FILE.fls": the site is the one the file keeps.
+    std::string given = args.Value("--site");
+    std::string file;
+    if (args.operands.size() == 1) {
+        file = args.operands[0];
+    } else if (args.operands.empty() && !given.empty()) {
+        file = given;
+        given.clear();
+    } else {
+        return UsageError(kName, "give --site [URL] and FILE.fls");
+    }
+    SiteCrawlRequest request;
+    request.userAgent = SiteUserAgent();
+    if (const std::string numbers = SiteNumberOptions(args, request); !numbers.empty())
+        return UsageError(kName, numbers);
+    const std::string fls = AbsolutePath(file);
+
+    FlsTable table;
+    const FlsResult read = ReadFls(table, fls, 0, ExpectedFlsType::Exactly(4), TableColumns::ItemsOnly);
+    if (!read)
+        return CommandFailure(kName,
+                              PrintablePath(file) + ": " +
+                                  (read.Error().cause.empty() ? std::string("cannot read it as an FLS file")
+                                                              : read.Error().cause));
+    // What create --site kept after the header; the reader took it into the table's settings.
+    const auto setting = [&table](const std::string& key) {
+        for (const auto& [name, value] : table.Settings.Entries()) {
+            if (name == key)
+                return value;
+        }
+        return std::string();
+    };
+    request.startUrl = given.empty() ? setting(kSiteKey) : given;
+    if (request.startUrl.empty())
+        return UsageError(kName, PrintablePath(file) + " keeps no site: give --site URL");
+    request.crawl = args.Has("--crawl") || setting(kCrawlKey) == "yes";
+    if (const std::string depth = setting(kDepthKey);
+        !depth.empty() && depth.size() < 5 && depth.find_first_not_of("0123456789") == std::string::npos)
+        request.depth = std::stoi(depth);
+    const bool add = args.Has("--add");
+    if (add && !Writable(fls))
+        return CommandFailure(kName,
+                              PrintablePath(file) + ": cannot be written (read-only?); nothing was added");
+
+    const SiteCrawlResult result = RunSiteCrawl(request, kName);
+    switch (result.outcome) {
+        case SiteCrawlOutcome::Stopped:
+            return CommandFailure(kName, "stopped; nothing was written");
+        case SiteCrawlOutcome::BadStart:
+            return CommandFailure(kName, SiteStartProblemText(result, request.startUrl));
+        case SiteCrawlOutcome::Done:
+            break;
+    }
+    // Both sides in canonical form: a row written from a folder names the same URL.
+    std::set<std::string> known;
+    for (int i = 0; i < *read; ++i) {
+        const std::string& item = table.Item[static_cast<std::size_t>(i)];
+        if (!IsCommentItem(item)) {
+            const std::string canonical = NormaliseSiteUrl(item);
+            known.insert(canonical.empty() ? item : canonical);
+        }
+    }
+    std::vector<SiteRow> added;
+    std::set<std::string> onSite;
+    for (const SiteRow& row : result.rows) {
+        onSite.insert(row.url);
+        if (known.count(row.url) != 0)
+            continue;
+        std::printf("%s\n", row.url.c_str());
+        added.push_back(row);
+    }
+    FlushStandardOutput();
+    const std::optional<SiteUrl> start = ParseSiteUrl(result.startUrl);
+    for (const std::string& url : known) {
+        const std::optional<SiteUrl> parsed = ParseSiteUrl(url);
+        if (parsed && start && SameSite(*parsed, *start) && onSite.count(url) == 0)
+            std::fprintf(stderr, "%sgone: %s\n", kName, url.c_str());
+    }
+    if (add) {
+        if (!added.empty() && !AppendRows(fls, added))
+            return CommandFailure(kName, "cannot write " + PrintablePath(file) + "; nothing was added");
+        std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
+                    PrintablePath(fls).c_str());
+    }
+    return added.empty() ? 0 : 1;
+}

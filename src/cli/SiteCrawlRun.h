@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "cli/CommandArgs.h"
+#include "web/site/SiteCrawlTypes.h"
+
+// What create --site and new --site share: the crawl run in this program's event loop with a
+// progress line and its warnings on standard error, and the texts of its outcomes.
+
+// Sets the request's numbers from --depth, --max-urls, --jobs and --delay where given; returns
+// why one is not valid, empty otherwise.
+std::string SiteNumberOptions(const CommandArgs& args, SiteCrawlRequest& request);
+
+// Runs the crawl to its end; SIGINT, SIGTERM and SIGHUP stop it. Warnings go to standard error
+// after name ("dovrex-cli create: ").
+SiteCrawlResult RunSiteCrawl(const SiteCrawlRequest& request, const char* name);
+
+// Why the crawl could not begin, in one line.
+std::string SiteStartProblemText(const SiteCrawlResult& result, const std::string& given);
+
+// The user agent of the crawl's requests.
+std::string SiteUserAgent();

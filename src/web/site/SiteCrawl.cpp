@@ -1,0 +1,509 @@
+#include "web/site/SiteCrawl.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "web/site/HtmlLinks.h"
+#include "web/site/SitemapReader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kRobotsLimit = 512 * 1024;  // RFC 9309 asks for at least 500 KiB
+constexpr int kMaxRedirects = 10;
+constexpr int kMaxSitemapNesting = 3;
+constexpr int kStopPollMs = 100;
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool IsHtmlType(std::string type) {
+    type = type.substr(0, type.find(';'));
+    for (char& c : type)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+        type.pop_back();
+    return type == "text/html" || type == "application/xhtml+xml";
+}
+
+// Seconds, or an HTTP date; nullopt when neither.
+std::optional<std::chrono::milliseconds> RetryAfterDelay(const std::string& value) {
+    if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
+        if (value.size() > 9)
+            return std::nullopt;
+        return std::chrono::milliseconds(std::atoll(value.c_str()) * 1000);
+    }
+    const QDateTime when = QDateTime::fromString(QString::fromStdString(value), Qt::RFC2822Date);
+    if (!when.isValid())
+        return std::nullopt;
+    const qint64 ms = QDateTime::currentDateTimeUtc().msecsTo(when);
+    return std::chrono::milliseconds(std::max<qint64>(ms, 0));
+}
+
+}  // namespace
+
+SiteCrawl::SiteCrawl(SiteCrawlObserver& observer, const RunContext& context)
+    : m_observer(observer), m_context(context) {
+    m_wakeTimer.setSingleShot(true);
+    QObject::connect(&m_wakeTimer, &QTimer::timeout, &m_wakeTimer, [this] { Pump(); });
+    QObject::connect(&m_stopPoll, &QTimer::timeout, &m_stopPoll, [this] {
+        if (m_running && m_context.StopRequested())
+            Stop();
+    });
+}
+
+SiteCrawl::~SiteCrawl() = default;
+
+void SiteCrawl::Start(const SiteCrawlRequest& request, Finished finished) {
+    m_request = request;
+    m_request.jobs = std::max(1, m_request.jobs);
+    m_finished = std::move(finished);
+    m_result = {};
+    m_running = true;
+    m_fetcher = std::make_unique<SiteFetcher>(m_request.userAgent,
+                                              [this](SiteFetchResult result) { Fetched(std::move(result)); });
+    m_pool =
+        std::make_unique<Type4ProbePool>(m_request.jobs, [this](Type4Outcome o) { Measured(std::move(o)); });
+    const std::optional<SiteUrl> start = ParseSiteUrl(m_request.startUrl);
+    if (!start) {
+        // Reported from the event loop, as every other end.
+        QTimer::singleShot(0, &m_wakeTimer,
+                           [this] { BadStart(SiteStartProblem::NotAUrl, m_request.startUrl); });
+        return;
+    }
+    m_start = *start;
+    m_result.startUrl = m_start.Text();
+    m_startIsSitemap = EndsWith(m_start.path, ".xml") || EndsWith(m_start.path, ".xml.gz");
+    SiteUrl robots = m_start;
+    robots.path = "/robots.txt";
+    robots.query.clear();
+    m_phase = Phase::Robots;
+    m_phaseOpen = 1;
+    m_fetchQueue.push_back({JobKind::Robots, robots});
+    m_stopPoll.start(kStopPollMs);
+    QTimer::singleShot(0, &m_wakeTimer, [this] { Pump(); });
+}
+
+void SiteCrawl::Stop() {
+    if (!m_running)
+        return;
+    End(SiteCrawlOutcome::Stopped);
+}
+
+std::chrono::milliseconds SiteCrawl::HostDelay() const {
+    if (m_request.delay.count() >= 0)
+        return m_request.delay;
+    return m_robots.CrawlDelay().value_or(std::chrono::milliseconds(0));
+}
+
+bool SiteCrawl::HostReady(const std::string& host, Clock::time_point notBefore, Clock::time_point now,
+                          Clock::time_point& wake) const {
+    auto when = notBefore;
+    if (const auto it = m_hostNext.find(host); it != m_hostNext.end())
+        when = std::max(when, it->second);
+    if (when <= now)
+        return true;
+    wake = std::min(wake, when);
+    return false;
+}
+
+void SiteCrawl::NoteRequest(const std::string& host) {
+    const auto delay = HostDelay();
+    if (delay.count() > 0)
+        m_hostNext[host] = Clock::now() + delay;
+}
+
+bool SiteCrawl::StartNextFetch(Clock::time_point now, Clock::time_point& wake) {
+    for (auto it = m_fetchQueue.begin(); it != m_fetchQueue.end(); ++it) {
+        if (!HostReady(it->url.host, it->notBefore, now, wake))
+            continue;
+        FetchJob job = std::move(*it);
+        m_fetchQueue.erase(it);
+        const int id = m_nextFetchId++;
+        const bool page = job.kind == JobKind::Page || job.kind == JobKind::StartPage;
+        const std::size_t limit = page                          ? m_request.pageLimit
+                                  : job.kind == JobKind::Robots ? kRobotsLimit
+                                                                : kSitemapMaxBytes;
+        NoteRequest(job.url.host);
+        Report(job.url.Text());
+        const std::string url = job.url.Text();
+        m_fetching.emplace(id, std::move(job));
+        m_fetcher->Submit(id, url, page, limit);
+        return true;
+    }
+    return false;
+}
+
+bool SiteCrawl::StartNextMeasure(Clock::time_point now, Clock::time_point& wake) {
+    // Only the front is asked: the rows wait in their order, and one host's delay holds them all.
+    if (m_measureQueue.empty())
+        return false;
+    MeasureJob& front = m_measureQueue.front();
+    const RowEntry& row = m_rows[static_cast<std::size_t>(front.row)];
+    if (!HostReady(row.url.host, front.notBefore, now, wake))
+        return false;
+    const MeasureJob job = front;
+    m_measureQueue.pop_front();
+    m_measuring[job.row] = job;
+    NoteRequest(row.url.host);
+    m_pool->Submit(job.row, row.url.Text(), m_request.measure);
+    return true;
+}
+
+void SiteCrawl::Pump() {
+    if (!m_running)
+        return;
+    if (m_context.StopRequested())
+        return Stop();
+    const auto now = Clock::now();
+    auto wake = Clock::time_point::max();
+    // The crawl's own requests first: they find the rows that the measuring waits for.
+    while (m_fetcher->InFlight() + m_pool->InFlight() < m_request.jobs) {
+        if (!StartNextFetch(now, wake) && !StartNextMeasure(now, wake))
+            break;
+    }
+    if (m_fetcher->InFlight() == 0 && m_pool->InFlight() == 0 && m_fetchQueue.empty() &&
+        m_measureQueue.empty()) {
+        if (m_phase == Phase::Crawl)
+            End(SiteCrawlOutcome::Done);
+        return;
+    }
+    if (wake != Clock::time_point::max()) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
+        m_wakeTimer.start(static_cast<int>(std::clamp<long long>(ms + 1, 0, 3600 * 1000)));
+    }
+}
+
+bool SiteCrawl::Retry(int& retries, long status, const std::string& retryAfter,
+                      Clock::time_point& notBefore) const {
+    if ((status != 429 && status != 503) || retries >= m_request.retryTimes)
+        return false;
+    const auto delay = RetryAfterDelay(retryAfter);
+    if (!delay || *delay > m_request.retryAfterCap)
+        return false;
+    ++retries;
+    notBefore = Clock::now() + *delay;
+    return true;
+}
+
+bool SiteCrawl::FollowRedirect(FetchJob& job, const SiteFetchResult& result) {
+    if (result.status < 300 || result.status >= 400 || result.location.empty() ||
+        job.redirects >= kMaxRedirects)
+        return false;
+    const std::optional<SiteUrl> target = ResolveSiteUrl(job.url, result.location);
+    if (!target || !SameSite(*target, m_start))
+        return false;
+    if (job.kind == JobKind::Page && m_pagesRead.count(target->Text()) != 0)
+        return true;  // read already: followed, with nothing left to do
+    job.url = *target;
+    ++job.redirects;
+    job.notBefore = {};
+    m_fetchQueue.push_front(job);
+    return true;
+}
+
+void SiteCrawl::Fetched(SiteFetchResult result) {
+    if (!m_running)
+        return;
+    const auto it = m_fetching.find(result.id);
+    if (it == m_fetching.end())
+        return;
+    FetchJob job = std::move(it->second);
+    m_fetching.erase(it);
+    const std::weak_ptr<int> living = m_alive;
+    if (Retry(job.retries, result.status, result.retryAfter, job.notBefore)) {
+        m_fetchQueue.push_back(job);
+    } else if (!FollowRedirect(job, result)) {
+        switch (job.kind) {
+            case JobKind::Robots:
+                RobotsArrived(result);
+                break;
+            case JobKind::StartPage:
+                StartPageArrived(job, result);
+                break;
+            case JobKind::Sitemap:
+                SitemapArrived(job, result);
+                break;
+            case JobKind::Page:
+                PageArrived(job, result);
+                break;
+        }
+        if (!m_running || living.expired())
+            return;
+        if (job.kind != JobKind::Page && --m_phaseOpen == 0)
+            PhaseDone();
+    }
+    if (m_running && !living.expired())
+        Pump();
+}
+
+void SiteCrawl::Measured(Type4Outcome outcome) {
+    if (!m_running)
+        return;
+    const auto it = m_measuring.find(outcome.row);
+    if (it == m_measuring.end())
+        return;
+    MeasureJob job = it->second;
+    m_measuring.erase(it);
+    if (outcome.state.ProbeResult == "ERROR" &&
+        Retry(job.retries, outcome.state.Status, HeaderValue(outcome.state.RawHeaders, "Retry-After"),
+              job.notBefore)) {
+        m_measureQueue.push_back(job);
+    } else {
+        RowEntry& row = m_rows[static_cast<std::size_t>(outcome.row)];
+        row.size = outcome.state.ProbeResult;
+        row.status = outcome.state.Status;
+        row.measured = true;
+        row.html = row.size != "ERROR" && IsHtmlType(HeaderValue(outcome.state.RawHeaders, "Content-Type"));
+        if (row.html && row.pageDepth >= 0)
+            QueuePage(row.url, row.pageDepth);
+        ++m_measured;
+        Report(row.url.Text());
+    }
+    Pump();
+}
+
+void SiteCrawl::RobotsArrived(const SiteFetchResult& result) {
+    if (result.status == 0)
+        return BadStart(SiteStartProblem::NoAnswer, result.error);
+    if (result.status >= 200 && result.status < 300) {
+        m_robots = RobotsRules::Parse(result.body, "Dovrex");
+    } else if (result.status >= 500) {
+        // RFC 9309: a server error on robots.txt forbids the whole site for now.
+        m_robots = RobotsRules::DisallowAll();
+        Warn(SiteWarning::Kind::RobotsUnreadable, "", std::to_string(result.status));
+    }
+}
+
+void SiteCrawl::StartPageArrived(const FetchJob& job, const SiteFetchResult& result) {
+    if (result.status == 0)
+        return BadStart(SiteStartProblem::NoAnswer, result.error);
+    if (result.status >= 300)
+        return BadStart(SiteStartProblem::ErrorStatus, std::to_string(result.status));
+    m_pagesRead.insert(job.url.Text());
+    ++m_result.pagesRead;
+    m_startLinks = PageLinks(job.url, result);
+}
+
+void SiteCrawl::SitemapArrived(const FetchJob& job, const SiteFetchResult& result) {
+    if (result.status < 200 || result.status >= 300) {
+        if (job.named)
+            Warn(SiteWarning::Kind::SitemapMissing, job.url.Text(),
+                 result.status == 0 ? result.error : std::to_string(result.status));
+        return;
+    }
+    const SitemapContent content = ReadSitemap(result.body);
+    if (!content.problem.empty())
+        Warn(SiteWarning::Kind::SitemapNotXml, job.url.Text(), content.problem);
+    if (content.problem.empty() || !content.pages.empty() || !content.sitemaps.empty())
+        m_sitemapFound = true;
+    for (const std::string& loc : content.sitemaps) {
+        const std::optional<SiteUrl> url = ParseSiteUrl(loc);
+        if (url && SameSite(*url, m_start) && job.nesting + 1 <= kMaxSitemapNesting)
+            QueueSitemap(*url, job.nesting + 1, true);
+    }
+    for (const std::string& loc : content.pages) {
+        if (const std::optional<SiteUrl> url = ParseSiteUrl(loc))
+            Found(*url, m_request.depth + 1);  // listed, not read for links
+    }
+}
+
+void SiteCrawl::PageArrived(const FetchJob& job, const SiteFetchResult& result) {
+    if (result.status < 200 || result.status >= 300 || result.body.empty())
+        return;
+    if (!m_pagesRead.insert(job.url.Text()).second)
+        return;
+    ++m_result.pagesRead;
+    for (const SiteUrl& link : PageLinks(job.url, result))
+        Found(link, job.depth + 1);
+}
+
+std::vector<SiteUrl> SiteCrawl::PageLinks(const SiteUrl& page, const SiteFetchResult& result) {
+    std::vector<SiteUrl> links;
+    if (result.body.empty())
+        return links;
+    if (result.tooLarge)
+        Warn(SiteWarning::Kind::PageTooLarge, page.Text(), std::to_string(m_request.pageLimit));
+    const HtmlLinks found = ExtractHtmlLinks(result.body);
+    SiteUrl base = page;
+    if (!found.base.empty()) {
+        if (const std::optional<SiteUrl> given = ResolveSiteUrl(page, found.base))
+            base = *given;
+    }
+    for (const std::string& link : found.links) {
+        if (const std::optional<SiteUrl> url = ResolveSiteUrl(base, link))
+            links.push_back(*url);
+    }
+    return links;
+}
+
+void SiteCrawl::Found(const SiteUrl& url, int depth) {
+    if (!SameSite(url, m_start)) {
+        if (m_request.external)
+            AddRow(url);
+        return;
+    }
+    if (!m_robots.Allowed(url.PathAndQuery())) {
+        m_robotsLeftOut.insert(url.Text());
+        return;
+    }
+    const int index = AddRow(url);
+    if (index < 0 || depth > m_request.depth || !UnderStartPath(m_start, url))
+        return;
+    // Read for links only once its measuring has shown an HTML page: files cost one request.
+    RowEntry& row = m_rows[static_cast<std::size_t>(index)];
+    if (row.measured) {
+        if (row.html)
+            QueuePage(url, depth);
+    } else if (row.pageDepth < 0 || depth < row.pageDepth) {
+        row.pageDepth = depth;
+    }
+}
+
+int SiteCrawl::AddRow(const SiteUrl& url) {
+    const std::string text = url.Text();
+    if (const auto it = m_rowIndex.find(text); it != m_rowIndex.end())
+        return it->second;
+    if (static_cast<int>(m_rows.size()) >= m_request.maxUrls) {
+        if (!m_maxUrlsWarned)
+            Warn(SiteWarning::Kind::MaxUrlsReached, text, std::to_string(m_request.maxUrls));
+        m_maxUrlsWarned = true;
+        return -1;
+    }
+    const int row = static_cast<int>(m_rows.size());
+    RowEntry entry;
+    entry.url = url;
+    m_rows.push_back(std::move(entry));
+    m_rowIndex.emplace(text, row);
+    m_measureQueue.push_back({row});
+    return row;
+}
+
+void SiteCrawl::QueuePage(const SiteUrl& url, int depth) {
+    if (!m_pagesQueued.insert(url.Text()).second)
+        return;
+    FetchJob job;
+    job.kind = JobKind::Page;
+    job.url = url;
+    job.depth = depth;
+    m_fetchQueue.push_back(job);
+}
+
+void SiteCrawl::QueueSitemap(const SiteUrl& url, int nesting, bool named) {
+    if (!m_sitemapsQueued.insert(url.Text()).second)
+        return;
+    FetchJob job;
+    job.kind = JobKind::Sitemap;
+    job.url = url;
+    job.nesting = nesting;
+    job.named = named;
+    m_fetchQueue.push_back(job);
+    ++m_phaseOpen;
+}
+
+void SiteCrawl::PhaseDone() {
+    switch (m_phase) {
+        case Phase::Robots: {
+            if (!m_robots.Allowed(m_start.PathAndQuery()))
+                return BadStart(SiteStartProblem::RobotsForbid, m_start.Text());
+            m_phase = Phase::StartPage;
+            m_phaseOpen = 1;
+            if (m_startIsSitemap) {
+                // The sitemap given is the start: it must answer as the start page would.
+                m_sitemapsQueued.insert(m_start.Text());
+                m_fetchQueue.push_back({JobKind::StartPage, m_start});
+                m_fetchQueue.back().kind = JobKind::Sitemap;
+                m_fetchQueue.back().named = true;
+                m_phase = Phase::Sitemaps;
+                return;
+            }
+            m_pagesQueued.insert(m_start.Text());
+            AddRow(m_start);
+            m_fetchQueue.push_back({JobKind::StartPage, m_start});
+            return;
+        }
+        case Phase::StartPage: {
+            m_phase = Phase::Sitemaps;
+            for (const std::string& named : m_robots.Sitemaps()) {
+                const std::optional<SiteUrl> url = ParseSiteUrl(named);
+                if (url && SameSite(*url, m_start))
+                    QueueSitemap(*url, 0, true);
+            }
+            if (m_phaseOpen == 0) {
+                SiteUrl guessed = m_start;
+                guessed.path = m_start.path.substr(0, m_start.path.rfind('/') + 1) + "sitemap.xml";
+                guessed.query.clear();
+                QueueSitemap(guessed, 0, false);
+            }
+            return;
+        }
+        case Phase::Sitemaps: {
+            m_phase = Phase::Crawl;
+            m_result.usedSitemap = m_sitemapFound;
+            if (m_startIsSitemap && !m_sitemapFound)
+                return BadStart(SiteStartProblem::ErrorStatus, "no sitemap");
+            if (m_request.crawl || !m_sitemapFound) {
+                if (!m_request.crawl)
+                    Warn(SiteWarning::Kind::NoSitemap, m_start.Text());
+                if (m_startIsSitemap) {
+                    // Crawling from a sitemap's address starts at its folder.
+                    SiteUrl folder = m_start;
+                    folder.path = m_start.path.substr(0, m_start.path.rfind('/') + 1);
+                    Found(folder, 0);
+                }
+                for (const SiteUrl& link : m_startLinks)
+                    Found(link, 1);
+            }
+            m_startLinks.clear();
+            return;
+        }
+        case Phase::Crawl:
+            return;
+    }
+}
+
+void SiteCrawl::BadStart(SiteStartProblem problem, const std::string& detail) {
+    m_result.startProblem = problem;
+    m_result.startDetail = detail;
+    End(SiteCrawlOutcome::BadStart);
+}
+
+void SiteCrawl::End(SiteCrawlOutcome outcome) {
+    m_running = false;
+    m_wakeTimer.stop();
+    m_stopPoll.stop();
+    if (m_fetcher)
+        m_fetcher->AbandonAll();
+    if (m_pool)
+        m_pool->AbandonAll();
+    m_fetchQueue.clear();
+    m_measureQueue.clear();
+    m_fetching.clear();
+    m_measuring.clear();
+    m_result.outcome = outcome;
+    if (outcome == SiteCrawlOutcome::Done) {
+        m_result.rows.reserve(m_rows.size());
+        for (RowEntry& row : m_rows) {
+            if (row.size == "ERROR")
+                ++m_result.errors;
+            m_result.rows.push_back({row.url.Text(), std::move(row.size), row.status});
+        }
+        std::sort(m_result.rows.begin(), m_result.rows.end(),
+                  [](const SiteRow& a, const SiteRow& b) { return a.url < b.url; });
+        m_result.leftOutByRobots = static_cast<int>(m_robotsLeftOut.size());
+    }
+    if (m_finished)
+        m_finished(m_result);
+}
+
+void SiteCrawl::Warn(SiteWarning::Kind kind, const std::string& url, const std::string& detail) {
+    m_observer.OnWarning({kind, url, detail});
+}
+
+void SiteCrawl::Report(const std::string& current) {
+    m_observer.OnProgress({static_cast<int>(m_rows.size()), m_measured, m_result.pagesRead, current});
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QTimer>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/RunContext.h"
+#include "web/Type4Probe.h"
+#include "web/site/RobotsRules.h"
+#include "web/site/SiteCrawlTypes.h"
+#include "web/site/SiteFetcher.h"
+#include "web/site/SiteUrl.h"
+
+// Lists a live site: robots.txt first, then the start page (which must answer), the sitemaps,
+// and the pages' links when crawling; every URL of the site found becomes a row, measured by the
+// type 4 probe. Runs as steps in the event loop of the calling thread: Start returns at once and
+// `finished` is called once at the end, from the event loop. At most `jobs` requests are out at
+// once, the crawl's and the measuring's together.
+class SiteCrawl {
+public:
+    using Finished = std::function<void(const SiteCrawlResult&)>;
+
+    SiteCrawl(SiteCrawlObserver& observer, const RunContext& context = {});
+    ~SiteCrawl();
+    SiteCrawl(const SiteCrawl&) = delete;
+    SiteCrawl& operator=(const SiteCrawl&) = delete;
+
+    void Start(const SiteCrawlRequest& request, Finished finished);
+    // Ends at once: every request is dropped and the result is Stopped.
+    void Stop();
+    bool Running() const { return m_running; }
+
+private:
+    enum class JobKind { Robots, StartPage, Sitemap, Page };
+    enum class Phase { Robots, StartPage, Sitemaps, Crawl };
+    struct FetchJob {
+        JobKind kind = JobKind::Page;
+        SiteUrl url;
+        int depth = 0;
+        int redirects = 0;
+        int retries = 0;
+        int nesting = 0;     // sitemap index levels above a sitemap
+        bool named = false;  // a sitemap named by robots.txt or an index, not guessed
+        std::chrono::steady_clock::time_point notBefore{};
+    };
+    struct MeasureJob {
+        int row = 0;
+        int retries = 0;
+        std::chrono::steady_clock::time_point notBefore{};
+    };
+    struct RowEntry {
+        SiteUrl url;
+        std::string size;
+        long status = 0;
+        bool measured = false;
+        bool html = false;   // measured as an HTML page
+        int pageDepth = -1;  // to be read for links at this depth once measured as HTML; -1 not
+    };
+
+    void Pump();
+    bool StartNextFetch(std::chrono::steady_clock::time_point now,
+                        std::chrono::steady_clock::time_point& wake);
+    bool StartNextMeasure(std::chrono::steady_clock::time_point now,
+                          std::chrono::steady_clock::time_point& wake);
+    bool HostReady(const std::string& host, std::chrono::steady_clock::time_point notBefore,
+                   std::chrono::steady_clock::time_point now,
+                   std::chrono::steady_clock::time_point& wake) const;
+    void NoteRequest(const std::string& host);
+    void Fetched(SiteFetchResult result);
+    void Measured(Type4Outcome outcome);
+    bool Retry(int& retries, long status, const std::string& retryAfter,
+               std::chrono::steady_clock::time_point& notBefore) const;
+    bool FollowRedirect(FetchJob& job, const SiteFetchResult& result);
+    void RobotsArrived(const SiteFetchResult& result);
+    void StartPageArrived(const FetchJob& job, const SiteFetchResult& result);
+    void SitemapArrived(const FetchJob& job, const SiteFetchResult& result);
+    void PageArrived(const FetchJob& job, const SiteFetchResult& result);
+    std::vector<SiteUrl> PageLinks(const SiteUrl& page, const SiteFetchResult& result);
+    void Found(const SiteUrl& url, int depth);
+    // The row's index, or -1 when --max-urls leaves it out.
+    int AddRow(const SiteUrl& url);
+    void QueuePage(const SiteUrl& url, int depth);
+    void QueueSitemap(const SiteUrl& url, int nesting, bool named);
+    void PhaseDone();
+    void BadStart(SiteStartProblem problem, const std::string& detail);
+    void End(SiteCrawlOutcome outcome);
+    void Warn(SiteWarning::Kind kind, const std::string& url, const std::string& detail = {});
+    void Report(const std::string& current);
+    std::chrono::milliseconds HostDelay() const;
+
+    SiteCrawlObserver& m_observer;
+    RunContext m_context;
+    SiteCrawlRequest m_request;
+    Finished m_finished;
+    bool m_running = false;
+    Phase m_phase = Phase::Robots;
+    SiteUrl m_start;
+    bool m_startIsSitemap = false;
+    RobotsRules m_robots;
+    std::unique_ptr<SiteFetcher> m_fetcher;
+    std::unique_ptr<Type4ProbePool> m_pool;
+    std::unordered_map<int, FetchJob> m_fetching;  // the jobs of the transfers in flight, by id
+    int m_nextFetchId = 0;
+    std::deque<FetchJob> m_fetchQueue;
+    std::deque<MeasureJob> m_measureQueue;
+    std::unordered_map<int, MeasureJob> m_measuring;  // by row
+    int m_phaseOpen = 0;                              // jobs of the current phase not yet done
+    std::vector<RowEntry> m_rows;
+    std::unordered_map<std::string, int> m_rowIndex;
+    std::set<std::string> m_pagesQueued;
+    std::set<std::string> m_pagesRead;
+    std::set<std::string> m_sitemapsQueued;
+    std::set<std::string> m_robotsLeftOut;
+    std::vector<SiteUrl> m_startLinks;
+    bool m_sitemapFound = false;
+    bool m_maxUrlsWarned = false;
+    std::map<std::string, std::chrono::steady_clock::time_point> m_hostNext;
+    int m_measured = 0;
+    SiteCrawlResult m_result;
+    QTimer m_wakeTimer;
+    QTimer m_stopPoll;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "web/Type4Probe.h"
+
+// What to list from a live site and how gently.
+struct SiteCrawlRequest {
+    std::string startUrl;
+    bool crawl = false;  // follow the pages' links also when a sitemap lists the site
+    int depth = 5;       // the most links from the start page to a page still read for links
+    int maxUrls = 100000;
+    int jobs = 4;                              // requests at once, crawl and measuring together
+    std::chrono::milliseconds delay{-1};       // between requests to one host; <0: robots.txt's
+    bool external = false;                     // links to other hosts become rows, measured once
+    std::string userAgent = "Dovrex";          // the crawl's own; the measuring is the probe's
+    std::size_t pageLimit = 10 * 1024 * 1024;  // the most of one page read for links
+    std::chrono::milliseconds retryAfterCap{60000};
+    int retryTimes = 3;
+    Type4Options measure;
+};
+
+enum class SiteCrawlOutcome { Done, Stopped, BadStart };
+
+// Why the crawl could not begin.
+enum class SiteStartProblem { None, NotAUrl, NoAnswer, ErrorStatus, RobotsForbid };
+
+struct SiteWarning {
+    enum class Kind {
+        NoSitemap,         // none found: the site is crawled
+        SitemapNotXml,     // a sitemap that is not one (detail: why)
+        SitemapMissing,    // a sitemap robots.txt or an index names gave no answer or an error
+        PageTooLarge,      // a page beyond the bound: read for links up to it
+        MaxUrlsReached,    // further URLs were left out
+        RobotsUnreadable,  // robots.txt answered with a server error: nothing may be crawled
+    };
+    Kind kind = Kind::NoSitemap;
+    std::string url;
+    std::string detail;
+};
+
+struct SiteRow {
+    std::string url;
+    std::string size;  // a decimal size, "0" or "ERROR"
+    long status = 0;   // the final HTTP status when the size is "ERROR" for one
+};
+
+struct SiteCrawlResult {
+    SiteCrawlOutcome outcome = SiteCrawlOutcome::Done;
+    SiteStartProblem startProblem = SiteStartProblem::None;
+    std::string startDetail;    // libcurl's text, or the status
+    std::vector<SiteRow> rows;  // sorted by URL
+    std::string startUrl;       // canonical
+    bool usedSitemap = false;
+    int errors = 0;
+    int leftOutByRobots = 0;
+    int pagesRead = 0;
+};
+
+struct SiteCrawlProgress {
+    int found = 0;
+    int measured = 0;
+    int pagesRead = 0;
+    std::string current;
+};
+
+class SiteCrawlObserver {
+public:
+    virtual ~SiteCrawlObserver() = default;
+    virtual void OnProgress(const SiteCrawlProgress&) {}
+    virtual void OnWarning(const SiteWarning&) {}
+};

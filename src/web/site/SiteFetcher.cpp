@@ -1,0 +1,275 @@
+#include "web/site/SiteFetcher.h"
+
+#include <curl/curl.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <list>
+#include <map>
+
+#include "web/CurlGlobal.h"
+
+namespace {
+
+constexpr long kConnectTimeoutMs = 30000;
+// A server that stops sending for this long, or a page that takes this long, is given up.
+constexpr long kLowSpeedSeconds = 30;
+constexpr long kTotalTimeoutMs = 120000;
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool IsHtml(const std::string& contentType) {
+    return contentType == "text/html" || contentType == "application/xhtml+xml";
+}
+
+struct Transfer {
+    CURL* curl = nullptr;
+    SiteFetchResult result;
+    bool htmlOnly = false;
+    std::size_t limit = 0;
+    bool endedOnPurpose = false;  // after the headers of a body not wanted, or at the limit
+
+    static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        const std::string line(data, size * count);
+        if (line.rfind("HTTP/", 0) == 0) {
+            const auto blank = line.find(' ');
+            t->result.status =
+                blank == std::string::npos ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
+            t->result.contentType.clear();
+            t->result.location.clear();
+            t->result.retryAfter.clear();
+            return size * count;
+        }
+        const auto colon = line.find(':');
+        if (colon == std::string::npos)
+            return size * count;
+        const std::string name = Lower(Trim(line.substr(0, colon)));
+        const std::string value = Trim(line.substr(colon + 1));
+        if (name == "content-type")
+            t->result.contentType = Lower(Trim(value.substr(0, value.find(';'))));
+        else if (name == "location")
+            t->result.location = value;
+        else if (name == "retry-after")
+            t->result.retryAfter = value;
+        return size * count;
+    }
+
+    static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        const std::size_t n = size * count;
+        const bool wanted = t->result.status >= 200 && t->result.status < 300 &&
+                            (!t->htmlOnly || IsHtml(t->result.contentType));
+        if (!wanted) {
+            t->endedOnPurpose = true;
+            return 0;
+        }
+        const std::size_t room = t->limit - t->result.body.size();
+        t->result.body.append(data, std::min(n, room));
+        if (n > room) {
+            t->result.tooLarge = true;
+            t->endedOnPurpose = true;
+            return 0;
+        }
+        return n;
+    }
+};
+
+struct SocketWatch {
+    QSocketNotifier* read = nullptr;
+    QSocketNotifier* write = nullptr;
+};
+
+void Retire(QSocketNotifier*& notifier) {
+    if (notifier == nullptr)
+        return;
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    notifier = nullptr;
+}
+
+}  // namespace
+
+struct SiteFetcher::Impl {
+    CURLM* multi = nullptr;
+    std::string userAgent;
+    FinishedCallback onFinished;
+    std::list<Transfer> active;
+    std::map<curl_socket_t, SocketWatch> sockets;
+    QTimer curlTimer;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+    void Remove(Transfer& t) {
+        curl_multi_remove_handle(multi, t.curl);
+        curl_easy_cleanup(t.curl);
+        t.curl = nullptr;
+    }
+
+    void Collect() {
+        const std::weak_ptr<int> living = alive;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE)
+                continue;
+            Transfer* t = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
+            const CURLcode code = message->data.result;
+            if (code != CURLE_OK && !(t->endedOnPurpose && code == CURLE_WRITE_ERROR)) {
+                t->result.error = curl_easy_strerror(code);
+                // An answer that broke off in the body is no answer.
+                t->result.status = 0;
+            }
+            SiteFetchResult result = std::move(t->result);
+            Remove(*t);
+            active.remove_if([](const Transfer& each) { return each.curl == nullptr; });
+            if (onFinished)
+                onFinished(std::move(result));
+            if (living.expired())
+                return;
+        }
+    }
+
+    void Act(curl_socket_t socket, int events) {
+        int running = 0;
+        curl_multi_socket_action(multi, socket, events, &running);
+        Collect();
+    }
+
+    void Watch(curl_socket_t socket, int what) {
+        SocketWatch& watch = sockets[socket];
+        const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+        const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+        if (wantRead && watch.read == nullptr) {
+            watch.read = new QSocketNotifier(socket, QSocketNotifier::Read);
+            QObject::connect(watch.read, &QSocketNotifier::activated, watch.read,
+                             [this, socket] { Act(socket, CURL_CSELECT_IN); });
+        }
+        if (wantWrite && watch.write == nullptr) {
+            watch.write = new QSocketNotifier(socket, QSocketNotifier::Write);
+            QObject::connect(watch.write, &QSocketNotifier::activated, watch.write,
+                             [this, socket] { Act(socket, CURL_CSELECT_OUT); });
+        }
+        if (watch.read != nullptr)
+            watch.read->setEnabled(wantRead);
+        if (watch.write != nullptr)
+            watch.write->setEnabled(wantWrite);
+    }
+
+    void Unwatch(curl_socket_t socket) {
+        const auto it = sockets.find(socket);
+        if (it == sockets.end())
+            return;
+        Retire(it->second.read);
+        Retire(it->second.write);
+        sockets.erase(it);
+    }
+
+    static int OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
+        auto* impl = static_cast<Impl*>(self);
+        if (what == CURL_POLL_REMOVE)
+            impl->Unwatch(socket);
+        else
+            impl->Watch(socket, what);
+        return 0;
+    }
+
+    static int OnTimer(CURLM*, long timeoutMs, void* self) {
+        auto* impl = static_cast<Impl*>(self);
+        if (timeoutMs < 0)
+            impl->curlTimer.stop();
+        else
+            impl->curlTimer.start(static_cast<int>(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
+        return 0;
+    }
+};
+
+SiteFetcher::SiteFetcher(std::string userAgent, FinishedCallback finished)
+    : m_impl(std::make_unique<Impl>()) {
+    EnsureCurlGlobalInit();
+    Impl& impl = *m_impl;
+    impl.multi = curl_multi_init();
+    impl.userAgent = std::move(userAgent);
+    impl.onFinished = std::move(finished);
+    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETFUNCTION, &Impl::OnSocket);
+    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
+    curl_multi_setopt(impl.multi, CURLMOPT_TIMERFUNCTION, &Impl::OnTimer);
+    curl_multi_setopt(impl.multi, CURLMOPT_TIMERDATA, &impl);
+    impl.curlTimer.setSingleShot(true);
+    QObject::connect(&impl.curlTimer, &QTimer::timeout, &impl.curlTimer,
+                     [&impl] { impl.Act(CURL_SOCKET_TIMEOUT, 0); });
+}
+
+SiteFetcher::~SiteFetcher() {
+    AbandonAll();
+    curl_multi_cleanup(m_impl->multi);
+    for (auto& [socket, watch] : m_impl->sockets) {
+        delete watch.read;
+        delete watch.write;
+    }
+}
+
+void SiteFetcher::Submit(int id, const std::string& url, bool htmlOnly, std::size_t limit) {
+    Transfer& t = m_impl->active.emplace_back();
+    t.result.id = id;
+    t.htmlOnly = htmlOnly;
+    t.limit = limit;
+    t.curl = curl_easy_init();
+    CURL* curl = t.curl;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, m_impl->userAgent.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirects are the crawl's to judge: one within the site is followed, one away is not.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    // A compressed page is unpacked by libcurl; a .gz file stays as it is.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_PRIVATE, &t);
+    if (curl_multi_add_handle(m_impl->multi, curl) != CURLM_OK) {
+        // Reported from the event loop as any other end.
+        t.result.error = "cannot start the request";
+        SiteFetchResult result = std::move(t.result);
+        curl_easy_cleanup(curl);
+        m_impl->active.pop_back();
+        QTimer::singleShot(0, &m_impl->curlTimer, [this, result]() mutable {
+            if (m_impl->onFinished)
+                m_impl->onFinished(std::move(result));
+        });
+    }
+}
+
+int SiteFetcher::InFlight() const {
+    return static_cast<int>(m_impl->active.size());
+}
+
+void SiteFetcher::AbandonAll() {
+    for (Transfer& t : m_impl->active) {
+        if (t.curl != nullptr)
+            m_impl->Remove(t);
+    }
+    m_impl->active.clear();
+}

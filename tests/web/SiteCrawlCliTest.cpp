@@ -1,0 +1,260 @@
+#include <signal.h>
+#include <zlib.h>
+
+#include <QProcess>
+#include <QThread>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "WebScanFixture.h"
+#include "support/CliProcess.h"
+#include "support/FlsText.h"
+#include "support/NginxServer.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string GzipOf(const std::string& plain) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, plain.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+std::string UrlSet(const std::vector<std::string>& urls) {
+    std::string xml =
+        "<?xml version=\"1.0\"?>\n<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
+    for (const std::string& url : urls)
+        xml += "<url><loc>" + url + "</loc></url>\n";
+    return xml + "</urlset>\n";
+}
+
+// dovrex-cli create --site against a small site on nginx: pages that link each other in a cycle,
+// a sitemap index with a gzip part, a robots.txt with a folder disallowed, a link to another
+// host, a fragment, "../" links, a <base>, a 404 link and a redirect within the host.
+class SiteCrawlCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearProxyEnvironment();
+        ASSERT_TRUE(nginx.Start()) << nginx.Error();
+        // The star group shuts everything; ours opens all but the private folder, one page aside.
+        Serve("robots.txt",
+              "User-agent: *\nDisallow: /\n\nUser-agent: Dovrex\nDisallow: /site/private/\n"
+              "Allow: /site/private/open.html\n");
+        Serve("site/index.html",
+              "<html><head><link rel=stylesheet href=style.css><script src=\"app.js\"></script></head><body>"
+              "<a href=\"a.html\">a</a> <a href=\"a.html#part\">a again</a> <img src=img/logo.png>"
+              "<a href=\"private/secret.html\">no</a> <a href=\"private/open.html\">yes</a>"
+              "<a href=\"http://localhost:" +
+                  std::to_string(nginx.Port()) +
+                  "/site/ext.zip\">elsewhere</a> <a href=\"missing.html\">gone</a>"
+                  "<a href=\"docs\">moved</a> <a href=\"mailto:someone@example.com\">mail</a></body></html>");
+        Serve("site/a.html",
+              "<html><body><a href=\"b/b.html\">b</a> <a href=\"index.html\">home</a></body></html>");
+        Serve("site/b/b.html",
+              "<html><body><a href=\"../a.html\">back</a> <a href=\"../files/x%20y.bin\">x y</a>"
+              "<a href=\"../files/caf\xC3\xA9.txt\">caf\xC3\xA9</a> <a href=\"../../outside.html\">out</a>"
+              "</body></html>");
+        Serve("site/docs/index.html",
+              "<html><head><base href=\"/site/deep/\"></head><body><a href=\"d.zip\">d</a></body></html>");
+        Serve("site/deep/d.zip", std::string(4321, 'd'));
+        Serve("site/private/secret.html", "secret");
+        Serve("site/private/open.html", "<html>open</html>");
+        Serve("site/img/logo.png", std::string(77, 'p'));
+        Serve("site/style.css", "body{}");
+        Serve("site/app.js", "var a;");
+        Serve("site/files/x y.bin", std::string(1000, 'x'));
+        Serve("site/files/caf\xC3\xA9.txt", "caf\xC3\xA9");
+        Serve("site/ext.zip", std::string(55, 'e'));
+        Serve("outside.html", "<html>outside</html>");
+        Serve("site/only-in-sitemap.html", "<html><a href=\"never-read.html\">x</a></html>");
+        Serve("site/sm/listed.txt", "listed in the gzip part");
+        Serve(
+            "site/sitemap.xml",
+            "<?xml version=\"1.0\"?>\n<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+            "<sitemap><loc>" +
+                nginx.Url("/site/sitemap-a.xml") + "</loc></sitemap>\n<sitemap><loc>" +
+                nginx.Url("/site/sitemap-b.xml.gz") + "</loc></sitemap>\n</sitemapindex>\n");
+        Serve("site/sitemap-a.xml",
+              UrlSet({nginx.Url("/site/index.html"), nginx.Url("/site/only-in-sitemap.html"),
+                      nginx.Url("/site/private/secret.html")}));
+        nginx.WriteFile("site/sitemap-b.xml.gz", GzipOf(UrlSet({nginx.Url("/site/sm/listed.txt")})));
+        // A site without a sitemap: crawled, below its start folder only.
+        Serve("other/start.html",
+              "<html><a href=\"sub/page.html\">sub</a> <a href=\"../site/a.html\">beside</a></html>");
+        Serve("other/sub/page.html", "<html><a href=\"deeper.html\">deeper</a></html>");
+        Serve("other/sub/deeper.html", "<html><a href=\"deepest.html\">deepest</a></html>");
+        Serve("other/sub/deepest.html", "<html>end</html>");
+    }
+
+    void Serve(const std::string& path, const std::string& bytes) {
+        nginx.WriteFile(path, bytes);
+        sizes["/" + path] = std::to_string(bytes.size());
+    }
+
+    CliOutcome Cli(const std::vector<std::string>& args) {
+        return RunCliProgram(DOVREX_CLI_PATH, args, home.Path());
+    }
+
+    // The row of a served file; the URL's path as the list writes it.
+    std::string Row(const std::string& urlPath, const std::string& file = {}) const {
+        const std::string size = sizes.at(file.empty() ? urlPath : file);
+        return WebRow(nginx.Url(urlPath), size, size);
+    }
+    static std::string Setting(const std::string& text) { return Q({"#dovrex:" + text, "#", "#"}); }
+
+    NginxServer nginx;
+    TempDir dir;
+    TempDir home;
+    std::map<std::string, std::string> sizes;
+};
+
+TEST_F(SiteCrawlCliTest, CrawlAndSitemapTogetherGiveTheExpectedListByteForByte) {
+    const std::string out = dir.File("site.fls");
+    const CliOutcome run = Cli({"create", "--site", nginx.Url("/site/index.html"), "--crawl", out});
+    EXPECT_EQ(run.status, 1) << run.err;  // the 404 link
+    // Sorted by bytes: "/outside.html" comes before "/site/"; the redirected "docs" is measured
+    // where it leads, and the page there is read for links against its <base>.
+    const std::string expected =
+        Header(4) + Setting("site=" + nginx.Url("/site/index.html")) + Setting("crawl=yes") +
+        Setting("depth=5") + Row("/outside.html") + Row("/site/a.html") + Row("/site/app.js") +
+        Row("/site/b/b.html") + Row("/site/deep/d.zip") + Row("/site/docs", "/site/docs/index.html") +
+        Row("/site/files/caf%C3%A9.txt", "/site/files/caf\xC3\xA9.txt") +
+        Row("/site/files/x%20y.bin", "/site/files/x y.bin") + Row("/site/img/logo.png") +
+        Row("/site/index.html") + WebRow(nginx.Url("/site/missing.html"), "ERROR", "ERROR") +
+        Row("/site/only-in-sitemap.html") + Row("/site/private/open.html") + Row("/site/sm/listed.txt") +
+        Row("/site/style.css");
+    EXPECT_EQ(TempDir::Read(out), expected);
+    EXPECT_NE(run.err.find("ERROR " + nginx.Url("/site/missing.html") + " (status 404)"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out, "15 URLs listed, 1 ERROR, 5 pages read, from the sitemap, 1 left out by robots.txt\n");
+}
+
+TEST_F(SiteCrawlCliTest, SitemapAloneListsItsUrlsAndTheStartPage) {
+    const std::string out = dir.File("sitemap.fls");
+    const CliOutcome run = Cli({"create", "--site", nginx.Url("/site/"), "--depth", "2", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(TempDir::Read(out), Header(4) + Setting("site=" + nginx.Url("/site/")) + Setting("depth=2") +
+                                      Row("/site/", "/site/index.html") + Row("/site/index.html") +
+                                      Row("/site/only-in-sitemap.html") + Row("/site/sm/listed.txt"));
+}
+
+TEST_F(SiteCrawlCliTest, WithoutASitemapItSaysSoAndCrawlsBelowTheStartFolderToTheDepth) {
+    const std::string out = dir.File("other.fls");
+    const CliOutcome run = Cli({"create", "--site", nginx.Url("/other/start.html"), "--depth=1", out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("no sitemap found"), std::string::npos) << run.err;
+    // page.html is one link away and read; deeper.html is listed, not read; a.html lies beside.
+    EXPECT_EQ(TempDir::Read(out), Header(4) + Setting("site=" + nginx.Url("/other/start.html")) +
+                                      Setting("depth=1") + Row("/other/start.html") +
+                                      Row("/other/sub/deeper.html") + Row("/other/sub/page.html") +
+                                      Row("/site/a.html"));
+}
+
+TEST_F(SiteCrawlCliTest, NewSiteNamesWhatAppearedAndWhatWentAndAddsIt) {
+    const std::string list = dir.File("other.fls");
+    ASSERT_EQ(Cli({"create", "--site", nginx.Url("/other/start.html"), "--depth", "1", list}).status, 0);
+    const std::string before = TempDir::Read(list);
+    // A page appears behind a link on a page already known; the link beside the folder goes.
+    Serve("other/sub/page.html",
+          "<html><a href=\"deeper.html\">deeper</a> <a href=\"fresh file.html\">new</a></html>");
+    Serve("other/sub/fresh file.html", "<html>fresh</html>");
+    Serve("other/start.html", "<html><a href=\"sub/page.html\">sub</a></html>");
+
+    // The site and the depth come from the list.
+    const CliOutcome found = Cli({"new", "--site", list});
+    EXPECT_EQ(found.status, 1) << found.err;
+    EXPECT_EQ(found.out, nginx.Url("/other/sub/fresh%20file.html") + "\n");
+    EXPECT_NE(found.err.find("dovrex-cli new: gone: " + nginx.Url("/site/a.html") + "\n"), std::string::npos)
+        << found.err;
+    EXPECT_EQ(TempDir::Read(list), before);
+
+    const CliOutcome added = Cli({"new", "--site", list, "--add"});
+    EXPECT_EQ(added.status, 1) << added.err;
+    EXPECT_EQ(TempDir::Read(list),
+              before + Row("/other/sub/fresh%20file.html", "/other/sub/fresh file.html"));
+    const CliOutcome again = Cli({"new", "--site", list});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "");
+}
+
+// A list made from a copy of the site names escaped and non-ASCII files as the crawl does.
+TEST_F(SiteCrawlCliTest, NewSiteOnAListMadeFromTheFolderFindsNothingNew) {
+    Serve("other/sub/page.html",
+          "<html><a href=\"na\xC3\xAFve file.html\">x</a> <a href=\"100%25.txt\">y</a></html>");
+    Serve("other/sub/na\xC3\xAFve file.html", "<html>naive</html>");
+    Serve("other/sub/100%.txt", "percent");
+    Serve("other/start.html", "<html><a href=\"sub/page.html\">sub</a></html>");
+    const std::string list = dir.File("folder.fls");
+    ASSERT_EQ(Cli({"create", "--web", nginx.Url("/other"), nginx.Root() + "other", list}).status, 0);
+    const CliOutcome run = Cli({"new", "--site", nginx.Url("/other/start.html"), list});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(SiteCrawlCliTest, ExternalLinksBecomeRowsOnlyWhenAsked) {
+    const std::string out = dir.File("external.fls");
+    const CliOutcome run = Cli(
+        {"create", "--site", nginx.Url("/site/index.html"), "--crawl", "--external", "--depth", "0", out});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string text = TempDir::Read(out);
+    const std::string external = "http://localhost:" + std::to_string(nginx.Port()) + "/site/ext.zip";
+    EXPECT_NE(text.find(WebRow(external, "55", "55")), std::string::npos) << text;
+    // Depth 0: the start page alone is read, so a.html is listed and b.html is not.
+    EXPECT_NE(text.find(Row("/site/a.html")), std::string::npos);
+    EXPECT_EQ(text.find("b.html"), std::string::npos);
+}
+
+TEST_F(SiteCrawlCliTest, ABadStartFailsWithItsCauseAndWritesNothing) {
+    const struct {
+        std::string url;
+        std::string cause;
+    } cases[] = {
+        {nginx.Url("/site/missing.html"), "the start page answered 404"},
+        {"ftp://127.0.0.1/x", "not an http or https URL"},
+        {"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", "no answer"},
+        {nginx.Url("/site/private/secret.html"), "robots.txt disallows the start page"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir.File("bad.fls");
+        const CliOutcome run = Cli({"create", "--site", c.url, out});
+        EXPECT_EQ(run.status, 2) << c.url;
+        EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(out))) << c.url;
+    }
+    const std::string existing = dir.Write("existing.fls", "keep");
+    EXPECT_EQ(Cli({"create", "--site", nginx.Url("/site/"), existing}).status, 2);
+    EXPECT_EQ(TempDir::Read(existing), "keep");
+    EXPECT_EQ(Cli({"create", "--site", nginx.Url("/site/"), "--jobs", "0", dir.File("x.fls")}).status, 2);
+}
+
+TEST_F(SiteCrawlCliTest, ASignalStopsTheCrawlAndLeavesNoFile) {
+    const std::string out = dir.File("stopped.fls");
+    QProcess process;
+    QStringList list;
+    PrepareCliProcess(process,
+                      {"create", "--site", nginx.Url("/site/index.html"), "--crawl", "--delay", "3000", out},
+                      home.Path(), {}, list);
+    process.start(DOVREX_CLI_PATH, list);
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(1500);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_NE(process.readAllStandardError().toStdString().find("stopped; nothing was written"),
+              std::string::npos);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include "web/site/HtmlLinks.h"
+#include "web/site/SitemapReader.h"
+
+namespace {
+
+std::string GzipOf(const std::string& plain) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
+              Z_OK);
+    std::string out(deflateBound(&stream, plain.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+const std::string kUrlSet =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+    "  <url><loc> http://h/a.html </loc><lastmod>2024-01-01</lastmod></url>\n"
+    "  <url><loc>http://h/b?x=1&amp;y=2</loc></url>\n"
+    "</urlset>\n";
+
+TEST(SitemapReaderTest, ReadsUrlSetsAndIndexesPlainOrGzipped) {
+    for (const std::string& bytes : {kUrlSet, GzipOf(kUrlSet)}) {
+        const SitemapContent content = ReadSitemap(bytes);
+        EXPECT_EQ(content.problem, "");
+        EXPECT_EQ(content.pages, (std::vector<std::string>{"http://h/a.html", "http://h/b?x=1&y=2"}));
+        EXPECT_TRUE(content.sitemaps.empty());
+    }
+    const SitemapContent index = ReadSitemap(
+        "<sitemapindex xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"
+        "<sitemap><loc>http://h/s1.xml</loc></sitemap><sitemap><loc>http://h/s2.xml.gz</loc></sitemap>"
+        "</sitemapindex>");
+    EXPECT_EQ(index.problem, "");
+    EXPECT_TRUE(index.pages.empty());
+    EXPECT_EQ(index.sitemaps, (std::vector<std::string>{"http://h/s1.xml", "http://h/s2.xml.gz"}));
+}
+
+TEST(SitemapReaderTest, TellsWhatIsNoSitemapAndKeepsWhatWasRead) {
+    EXPECT_NE(ReadSitemap("<html><body>not found</body></html>").problem, "");
+    EXPECT_NE(ReadSitemap("just text").problem, "");
+    EXPECT_NE(ReadSitemap("").problem, "");
+    const std::string gz = GzipOf(kUrlSet);
+    EXPECT_NE(ReadSitemap(gz.substr(0, gz.size() / 2)).problem, "");
+    const SitemapContent cut = ReadSitemap(kUrlSet.substr(0, kUrlSet.find("<url><loc>http://h/b")));
+    EXPECT_NE(cut.problem, "");
+    EXPECT_EQ(cut.pages, std::vector<std::string>{"http://h/a.html"});
+}
+
+TEST(HtmlLinksTest, TakesTheLinkingAttributesAndTheFirstBase) {
+    const HtmlLinks links = ExtractHtmlLinks(
+        "<!DOCTYPE html><html><head><base href=\"/b/\"><base href=\"/ignored/\">"
+        "<link rel=stylesheet href=s.css><script src='app.js'></script></head>"
+        "<body><a href=\"a.html\">a</a><a name=x>no link</a><p><img src=i.png alt=x>"
+        "<video><source src=\"v.mp4\"></video><iframe src=\"f.html\"></iframe>"
+        "<a href=\"caf&eacute;.html\">entity</a><a href=''>empty</a>"
+        "<div><table><tr><td><a href=deep.html>unclosed"
+        "</body></html>");
+    EXPECT_EQ(links.base, "/b/");
+    EXPECT_EQ(links.links, (std::vector<std::string>{"s.css", "app.js", "a.html", "i.png", "v.mp4", "f.html",
+                                                     "caf\xC3\xA9.html", "", "deep.html"}));
+}
+
+TEST(HtmlLinksTest, ScriptTextAndCommentsHoldNoLinks) {
+    const HtmlLinks links = ExtractHtmlLinks(
+        "<html><body><script>var s = '<a href=\"js.html\">';</script><!-- <a href=\"c.html\"> -->"
+        "<a href=real.html>r</a></body></html>");
+    EXPECT_EQ(links.base, "");
+    EXPECT_EQ(links.links, std::vector<std::string>{"real.html"});
+}
+
+}  // namespace
