@@ -190,7 +190,7 @@ int RunScan(int argc, char** argv) {
 
     // A check never writes over the list, and the log would be written over it.
     if (args.Has("--check") && !state.LogPath.empty() && SameFile(state.LogPath, fls))
-        return UsageError(kName, "--check never writes FILE.fls: give --log another file");
+        return UsageError(kName, "--check never writes FILE.fls, so --log cannot name it");
     state.FlsPath = fls;
     state.CheckedFlsPath = fls;
     if (web)
