@@ -119,6 +119,13 @@ SiteCrawlResult RunSiteCrawl(const SiteCrawlRequest& request, const char* name) 
     return *result;
 }
 
+std::string SiteRowCause(const SiteRow& row) {
+    if (row.fault.code != LinkFaultCode::None)
+        return LinkFaultText(row.fault);
+    return row.status >= 400 ? LinkFaultText({LinkFaultCode::HttpStatus, row.status})
+                             : LinkFaultText({LinkFaultCode::NoResponse, 0});
+}
+
 std::string SiteUserAgent() {
     return std::string("Dovrex/") + DOVREX_VERSION;
 }

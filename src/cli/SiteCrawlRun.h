@@ -19,5 +19,8 @@ SiteCrawlResult RunSiteCrawl(const SiteCrawlRequest& request, const char* name);
 // Why the crawl could not begin, in one line.
 std::string SiteStartProblemText(const SiteCrawlResult& result, const std::string& given);
 
+// Why a row is "ERROR": "HTTP status 404", "no response", "certificate not trusted", ...
+std::string SiteRowCause(const SiteRow& row);
+
 // The user agent of the crawl's requests.
 std::string SiteUserAgent();

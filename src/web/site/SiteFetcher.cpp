@@ -89,6 +89,20 @@ struct Transfer {
     }
 };
 
+// The failures of certificate or host name verification, named as the probe names them.
+bool Untrusted(CURLcode code) {
+    switch (code) {
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            return true;
+        default:
+            return false;
+    }
+}
+
 struct SocketWatch {
     QSocketNotifier* read = nullptr;
     QSocketNotifier* write = nullptr;
@@ -107,6 +121,7 @@ void Retire(QSocketNotifier*& notifier) {
 struct SiteFetcher::Impl {
     CURLM* multi = nullptr;
     std::string userAgent;
+    bool acceptAnyCertificate = false;
     FinishedCallback onFinished;
     std::list<Transfer> active;
     std::map<curl_socket_t, SocketWatch> sockets;
@@ -129,7 +144,7 @@ struct SiteFetcher::Impl {
             curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
             const CURLcode code = message->data.result;
             if (code != CURLE_OK && !(t->endedOnPurpose && code == CURLE_WRITE_ERROR)) {
-                t->result.error = curl_easy_strerror(code);
+                t->result.error = Untrusted(code) ? "certificate not trusted" : curl_easy_strerror(code);
                 // An answer that broke off in the body is no answer.
                 t->result.status = 0;
             }
@@ -197,12 +212,13 @@ struct SiteFetcher::Impl {
     }
 };
 
-SiteFetcher::SiteFetcher(std::string userAgent, FinishedCallback finished)
+SiteFetcher::SiteFetcher(std::string userAgent, bool acceptAnyCertificate, FinishedCallback finished)
     : m_impl(std::make_unique<Impl>()) {
     EnsureCurlGlobalInit();
     Impl& impl = *m_impl;
     impl.multi = curl_multi_init();
     impl.userAgent = std::move(userAgent);
+    impl.acceptAnyCertificate = acceptAnyCertificate;
     impl.onFinished = std::move(finished);
     curl_multi_setopt(impl.multi, CURLMOPT_SOCKETFUNCTION, &Impl::OnSocket);
     curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
@@ -237,8 +253,11 @@ void SiteFetcher::Submit(int id, const std::string& url, bool htmlOnly, std::siz
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     // A compressed page is unpacked by libcurl; a .gz file stays as it is.
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    // Checked against the system's trust store as the measuring checks them, unless told not to.
+    if (m_impl->acceptAnyCertificate) {
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
