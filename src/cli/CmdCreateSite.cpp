@@ -94,8 +94,7 @@ int RunCreateSite(int argc, char** argv) {
                                                  args);
     if (!problem.empty())
         return UsageError(kName, problem);
-    // "--site --help": the help, not a site named "--help".
-    if (args.help || args.Value("--site") == "--help" || args.Value("--site") == "-h") {
+    if (AsksSiteHelp(args)) {
         PrintHelp(stdout);
         return 0;
     }
@@ -120,14 +119,8 @@ int RunCreateSite(int argc, char** argv) {
         const int status = CommandFailure(kName, why);
         return json ? CreateSiteSummary(result, status) : status;
     };
-    switch (result.outcome) {
-        case SiteCrawlOutcome::Stopped:
-            return fail("stopped; nothing was written");
-        case SiteCrawlOutcome::BadStart:
-            return fail(SiteStartProblemText(result, request.startUrl));
-        case SiteCrawlOutcome::Done:
-            break;
-    }
+    if (const std::string failure = SiteCrawlFailure(result, request); !failure.empty())
+        return fail(failure);
     if (EntryExists(output))
         return fail(PrintablePath(args.operands[0]) + ": " + kOverwriteRefusedMessage);
     if (std::string why; !WriteSiteFls(result, request, output, why))

@@ -108,8 +108,7 @@ int RunNewSite(int argc, char** argv) {
                                                  args);
     if (!problem.empty())
         return UsageError(kName, problem);
-    // "--site --help": the help, not a site named "--help".
-    if (args.help || args.Value("--site") == "--help" || args.Value("--site") == "-h") {
+    if (AsksSiteHelp(args)) {
         PrintHelp(stdout);
         return 0;
     }
@@ -167,14 +166,8 @@ int RunNewSite(int argc, char** argv) {
         const int status = CommandFailure(kName, why);
         return json ? NewSiteSummary(newCount, goneCount, status) : status;
     };
-    switch (result.outcome) {
-        case SiteCrawlOutcome::Stopped:
-            return fail("stopped; nothing was written");
-        case SiteCrawlOutcome::BadStart:
-            return fail(SiteStartProblemText(result, request.startUrl));
-        case SiteCrawlOutcome::Done:
-            break;
-    }
+    if (const std::string failure = SiteCrawlFailure(result, request); !failure.empty())
+        return fail(failure);
     // Both sides in canonical form: a row written from a folder names the same URL.
     std::set<std::string> known;
     for (int i = 0; i < *read; ++i) {

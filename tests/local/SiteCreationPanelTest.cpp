@@ -13,21 +13,12 @@
 #include "shell/FormMain.h"
 #include "support/FlsText.h"
 #include "support/NginxServer.h"
+#include "support/PanelInput.h"
 #include "support/ScriptedHost.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string Text(const QLabel* label) {
-    return label->text().toStdString();
-}
-
-void Click(ctrl_SkinableButton* button) {
-    QTest::mousePress(button, Qt::LeftButton);
-    QTest::mouseRelease(button, Qt::LeftButton);
-}
-
 // The web creation panel's live-site way, in the real window, against servers on 127.0.0.1.
 class SiteCreationPanelTest : public ::testing::Test {
 protected:
