@@ -104,4 +104,29 @@ TEST_F(SiteCreationPanelTest, StopEndsTheListingWithNothingWrittenAndABadStartIs
     EXPECT_FALSE(std::filesystem::exists(fls));
 }
 
+// The Options box's certificate choice holds for the crawl as for the scan: nginx's TLS port
+// has a self-signed certificate.
+TEST_F(SiteCreationPanelTest, AnUntrustedSiteIsRefusedUnlessTheOptionsAcceptAnyCertificate) {
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.Start()) << nginx.Error();
+    nginx.WriteFile("s/index.html", "<a href=\"f.bin\">f</a>");
+    nginx.WriteFile("s/f.bin", "123");
+    WebCreationPanel& p = Panel();
+    p.chkSiteWMC->setChecked(true);
+    p.txtInputURLWMC->setText(QString::fromStdString(nginx.TlsUrl("/s/index.html")));
+    const std::string fls = dir.File("tls.fls");
+    host.QueueFile(fls);
+    Click(p.cmdCreateWMC);
+    EXPECT_EQ(Text(p.lblStatusWMC), "Error!");
+    EXPECT_EQ(host.Texts("message").back(),
+              nginx.TlsUrl("/s/index.html") + " gives no answer: certificate not trusted");
+    EXPECT_FALSE(std::filesystem::exists(fls));
+
+    form.State().WebOptions.AcceptAnyCertificate = true;
+    host.QueueFile(fls);
+    Click(p.cmdCreateWMC);
+    EXPECT_EQ(Text(p.lblStatusWMC), "2 URLs, 0 errors.");
+    EXPECT_NE(TempDir::Read(fls).find(Q({nginx.TlsUrl("/s/f.bin"), "3", "3"})), std::string::npos);
+}
+
 }  // namespace
