@@ -28,7 +28,7 @@ void PrintHelp(std::FILE* out) {
         "                         [--exclude PATTERN]... [--exclude-from FILE]... FOLDER OUTPUT.fls\n"
         "       dovrex-cli create --web BASE-URL FOLDER OUTPUT.fls\n"
         "       dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
-        "                         [--delay MS] [--external] OUTPUT.fls\n"
+        "                         [--delay MS] [--external] [--insecure] [--json] OUTPUT.fls\n"
         "\n"
         "Walks FOLDER and all its subfolders and writes the new FLS file OUTPUT.fls with one row\n"
         "per file, as the window's creation panels do: each folder's files before those of its\n"

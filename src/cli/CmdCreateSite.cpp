@@ -1,10 +1,11 @@
 // create --site: a type 4 list from the live site. Built into dovrex-cli-web alone.
 #include <cstdio>
-#include <optional>
 #include <string>
 
+#include "base/MaskedUrl.h"
 #include "cli/CommandArgs.h"
 #include "cli/EscapedPath.h"
+#include "cli/JsonLines.h"
 #include "cli/SiteCrawlRun.h"
 #include "cli/WebCommands.h"
 #include "local/EngineSupport.h"
@@ -19,7 +20,7 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "usage: dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
-        "                         [--delay MS] [--external] OUTPUT.fls\n"
+        "                         [--delay MS] [--external] [--insecure] [--json] OUTPUT.fls\n"
         "\n"
         "Lists the live web site at URL and writes the new type 4 FLS file OUTPUT.fls: one row per\n"
         "URL of the site found, sorted, with the size a web scan measures. The site is URL's host;\n"
@@ -45,6 +46,10 @@ void PrintHelp(std::FILE* out) {
         "  --delay MS      wait MS milliseconds between requests to one host (default: the\n"
         "                  Crawl-delay of robots.txt, else 0)\n"
         "  --external      list links to other hosts too, each measured once and never read\n"
+        "  --insecure      accept any certificate (not checked against the trust store, any host\n"
+        "                  name), for the crawl's requests and the measuring\n"
+        "  --json          write JSON Lines: one object per URL that gave \"ERROR\" (kind \"error\",\n"
+        "                  url, cause), then a summary object\n"
         "  -h, --help      show this text\n"
         "\n"
         "The crawl's requests carry the user agent Dovrex/VERSION. An answer 429 or 503 with a\n"
@@ -59,6 +64,19 @@ void PrintHelp(std::FILE* out) {
         "by SIGINT.\n");
 }
 
+// The last JSON line: the counts of the run, as the text line gives them.
+int CreateSiteSummary(const SiteCrawlResult& result, int status) {
+    QJsonObject counts;
+    counts.insert("listed", static_cast<int>(result.rows.size()));
+    counts.insert("error", result.errors);
+    counts.insert("pages_read", result.pagesRead);
+    counts.insert("left_out_by_robots", result.leftOutByRobots);
+    QJsonObject summary;
+    summary.insert("counts", counts);
+    summary.insert("from_sitemap", result.usedSitemap);
+    return PrintJsonSummary("create", status, summary);
+}
+
 }  // namespace
 
 int RunCreateSite(int argc, char** argv) {
@@ -70,12 +88,13 @@ int RunCreateSite(int argc, char** argv) {
                                                   {"--max-urls", true},
                                                   {"--jobs", true},
                                                   {"--delay", true},
-                                                  {"--external", false}},
+                                                  {"--external", false},
+                                                  {"--insecure", false},
+                                                  {"--json", false}},
                                                  args);
     if (!problem.empty())
         return UsageError(kName, problem);
-    // "--site --help": the help, not a site named "--help".
-    if (args.help || args.Value("--site") == "--help" || args.Value("--site") == "-h") {
+    if (AsksSiteHelp(args)) {
         PrintHelp(stdout);
         return 0;
     }
@@ -86,34 +105,47 @@ int RunCreateSite(int argc, char** argv) {
     request.crawl = args.Has("--crawl");
     request.external = args.Has("--external");
     request.userAgent = SiteUserAgent();
+    request.measure.acceptAnyCertificate = args.Has("--insecure");
+    const bool json = args.Has("--json");
     if (const std::string numbers = SiteNumberOptions(args, request); !numbers.empty())
         return UsageError(kName, numbers);
     const std::string output = AbsolutePath(args.operands[0]);
     if (EntryExists(output))
         return CommandFailure(kName, PrintablePath(args.operands[0]) + ": " + kOverwriteRefusedMessage);
 
-    const std::optional<SiteCrawlResult> result = RunSiteCrawl(request, kName);
-    switch (result->outcome) {
-        case SiteCrawlOutcome::Stopped:
-            return CommandFailure(kName, "stopped; nothing was written");
-        case SiteCrawlOutcome::BadStart:
-            return CommandFailure(kName, SiteStartProblemText(*result, request.startUrl));
-        case SiteCrawlOutcome::Done:
-            break;
-    }
+    const SiteCrawlResult result = RunSiteCrawl(request, kName);
+    // A failure after the crawl began still ends the JSON with its summary.
+    const auto fail = [&](const std::string& why) {
+        const int status = CommandFailure(kName, why);
+        return json ? CreateSiteSummary(result, status) : status;
+    };
+    if (const std::string failure = SiteCrawlFailure(result, request); !failure.empty())
+        return fail(failure);
     if (EntryExists(output))
-        return CommandFailure(kName, PrintablePath(args.operands[0]) + ": " + kOverwriteRefusedMessage);
-    if (std::string why; !WriteSiteFls(*result, request, output, why))
-        return CommandFailure(kName, "cannot write " + PrintablePath(args.operands[0]) + ": " + why);
-    for (const SiteRow& row : result->rows) {
-        if (row.size == "ERROR")
+        return fail(PrintablePath(args.operands[0]) + ": " + kOverwriteRefusedMessage);
+    if (std::string why; !WriteSiteFls(result, request, output, why))
+        return fail("cannot write " + PrintablePath(args.operands[0]) + ": " + why);
+    const int status = result.errors > 0 ? 1 : 0;
+    for (const SiteRow& row : result.rows) {
+        if (row.size != "ERROR")
+            continue;
+        if (json) {
+            QJsonObject object;
+            object.insert("kind", "error");
+            PutName(object, "url", MaskedUrl(row.url));
+            object.insert("cause", TextValue(SiteRowCause(row)));
+            PrintJsonLine(object);
+        } else {
             std::fprintf(stderr, "%sERROR %s%s\n", kName, row.url.c_str(),
                          row.status > 0 ? (" (status " + std::to_string(row.status) + ")").c_str() : "");
+        }
     }
-    std::printf("%zu URLs listed, %d ERROR, %d pages read%s%s\n", result->rows.size(), result->errors,
-                result->pagesRead, result->usedSitemap ? ", from the sitemap" : "",
-                result->leftOutByRobots > 0
-                    ? (", " + std::to_string(result->leftOutByRobots) + " left out by robots.txt").c_str()
+    if (json)
+        return CreateSiteSummary(result, status);
+    std::printf("%zu URLs listed, %d ERROR, %d pages read%s%s\n", result.rows.size(), result.errors,
+                result.pagesRead, result.usedSitemap ? ", from the sitemap" : "",
+                result.leftOutByRobots > 0
+                    ? (", " + std::to_string(result.leftOutByRobots) + " left out by robots.txt").c_str()
                     : "");
-    return result->errors > 0 ? 1 : 0;
+    return status;
 }

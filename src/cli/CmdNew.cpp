@@ -31,7 +31,8 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "usage: dovrex-cli new [--base FOLDER] [--add [--follow-moves]] [-q] [--json]\n"
                  "                      FOLDER FILE.fls\n"
-                 "       dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add] FILE.fls\n"
+                 "       dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add] [--insecure]\n"
+                 "                      [--json] FILE.fls\n"
                  "\n"
                  "Walks FOLDER as the creation does (each folder's files before those of its subfolders,\n"
                  "in the file system's listing order; links to folders and FIFOs left out, hidden\n"

@@ -7,8 +7,10 @@
 
 #include "base/AtomicFile.h"
 #include "base/FlsTable.h"
+#include "base/MaskedUrl.h"
 #include "cli/CommandArgs.h"
 #include "cli/EscapedPath.h"
+#include "cli/JsonLines.h"
 #include "cli/SiteCrawlRun.h"
 #include "cli/StandardOutput.h"
 #include "cli/WebCommands.h"
@@ -21,7 +23,8 @@ constexpr const char* kName = "dovrex-cli new: ";
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
-                 "usage: dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add] FILE.fls\n"
+                 "usage: dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add] [--insecure]\n"
+                 "                     [--json] FILE.fls\n"
                  "\n"
                  "Lists the live web site again as 'create --site' does and prints, one a line, every URL\n"
                  "of the site that no row of the type 4 file FILE.fls names: what appeared since the list\n"
@@ -39,6 +42,10 @@ void PrintHelp(std::FILE* out) {
                  "  --add          append a row for each new URL to FILE.fls, made as 'create --site' makes\n"
                  "                 them, and say how many were added; a read-only FILE.fls is refused\n"
                  "                 before anything is done\n"
+                 "  --insecure     accept any certificate (not checked against the trust store, any host\n"
+                 "                 name), for the crawl's requests and the measuring\n"
+                 "  --json         write JSON Lines: one object per new URL (kind \"new\") and per URL gone\n"
+                 "                 (kind \"gone\"), then a summary object\n"
                  "  -h, --help     show this text\n"
                  "\n"
                  "A progress line goes to standard error when it is a terminal. SIGINT, SIGTERM or SIGHUP\n"
@@ -67,17 +74,41 @@ bool AppendRows(const std::string& fls, const std::vector<SiteRow>& rows) {
     return writer.Open() && writer.Write(text) && writer.Commit();
 }
 
+void PrintUrlJson(const char* kind, const std::string& url) {
+    QJsonObject object;
+    object.insert("kind", kind);
+    PutName(object, "url", MaskedUrl(url));
+    PrintJsonLine(object);
+}
+
+// The last JSON line; added is the number of rows --add appended, or -1 without --add.
+int NewSiteSummary(int newCount, int goneCount, int status, int added = -1) {
+    QJsonObject counts;
+    counts.insert("new", newCount);
+    counts.insert("gone", goneCount);
+    QJsonObject summary;
+    summary.insert("counts", counts);
+    if (added >= 0)
+        summary.insert("added", added);
+    return PrintJsonSummary("new", status, summary);
+}
+
 }  // namespace
 
 int RunNewSite(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(
-        argc, argv,
-        {{"--site", true}, {"--crawl", false}, {"--jobs", true}, {"--delay", true}, {"--add", false}}, args);
+    const std::string problem = ParseCommandArgs(argc, argv,
+                                                 {{"--site", true},
+                                                  {"--crawl", false},
+                                                  {"--jobs", true},
+                                                  {"--delay", true},
+                                                  {"--add", false},
+                                                  {"--insecure", false},
+                                                  {"--json", false}},
+                                                 args);
     if (!problem.empty())
         return UsageError(kName, problem);
-    // "--site --help": the help, not a site named "--help".
-    if (args.help || args.Value("--site") == "--help" || args.Value("--site") == "-h") {
+    if (AsksSiteHelp(args)) {
         PrintHelp(stdout);
         return 0;
     }
@@ -94,6 +125,8 @@ int RunNewSite(int argc, char** argv) {
     }
     SiteCrawlRequest request;
     request.userAgent = SiteUserAgent();
+    request.measure.acceptAnyCertificate = args.Has("--insecure");
+    const bool json = args.Has("--json");
     if (const std::string numbers = SiteNumberOptions(args, request); !numbers.empty())
         return UsageError(kName, numbers);
     const std::string fls = AbsolutePath(file);
@@ -126,14 +159,15 @@ int RunNewSite(int argc, char** argv) {
                               PrintablePath(file) + ": cannot be written (read-only?); nothing was added");
 
     const SiteCrawlResult result = RunSiteCrawl(request, kName);
-    switch (result.outcome) {
-        case SiteCrawlOutcome::Stopped:
-            return CommandFailure(kName, "stopped; nothing was written");
-        case SiteCrawlOutcome::BadStart:
-            return CommandFailure(kName, SiteStartProblemText(result, request.startUrl));
-        case SiteCrawlOutcome::Done:
-            break;
-    }
+    int newCount = 0;
+    int goneCount = 0;
+    // A failure after the crawl began still ends the JSON with its summary.
+    const auto fail = [&](const std::string& why) {
+        const int status = CommandFailure(kName, why);
+        return json ? NewSiteSummary(newCount, goneCount, status) : status;
+    };
+    if (const std::string failure = SiteCrawlFailure(result, request); !failure.empty())
+        return fail(failure);
     // Both sides in canonical form: a row written from a folder names the same URL.
     std::set<std::string> known;
     for (int i = 0; i < *read; ++i) {
@@ -149,21 +183,34 @@ int RunNewSite(int argc, char** argv) {
         onSite.insert(row.url);
         if (known.count(row.url) != 0)
             continue;
-        std::printf("%s\n", row.url.c_str());
+        if (json)
+            PrintUrlJson("new", row.url);
+        else
+            std::printf("%s\n", row.url.c_str());
         added.push_back(row);
     }
+    newCount = static_cast<int>(added.size());
     FlushStandardOutput();
     const std::optional<SiteUrl> start = ParseSiteUrl(result.startUrl);
     for (const std::string& url : known) {
         const std::optional<SiteUrl> parsed = ParseSiteUrl(url);
-        if (parsed && start && SameSite(*parsed, *start) && onSite.count(url) == 0)
+        if (!parsed || !start || !SameSite(*parsed, *start) || onSite.count(url) != 0)
+            continue;
+        ++goneCount;
+        if (json)
+            PrintUrlJson("gone", url);
+        else
             std::fprintf(stderr, "%sgone: %s\n", kName, url.c_str());
     }
     if (add) {
         if (!added.empty() && !AppendRows(fls, added))
-            return CommandFailure(kName, "cannot write " + PrintablePath(file) + "; nothing was added");
-        std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
-                    PrintablePath(fls).c_str());
+            return fail("cannot write " + PrintablePath(file) + "; nothing was added");
+        if (!json)
+            std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
+                        PrintablePath(fls).c_str());
     }
-    return added.empty() ? 0 : 1;
+    const int status = added.empty() ? 0 : 1;
+    if (json)
+        return NewSiteSummary(newCount, goneCount, status, add ? newCount : -1);
+    return status;
 }

@@ -75,6 +75,22 @@ std::string SiteStartProblemText(const SiteCrawlResult& result, const std::strin
     return result.startUrl + ": cannot start";
 }
 
+bool AsksSiteHelp(const CommandArgs& args) {
+    return args.help || args.Value("--site") == "--help" || args.Value("--site") == "-h";
+}
+
+std::string SiteCrawlFailure(const SiteCrawlResult& result, const SiteCrawlRequest& request) {
+    switch (result.outcome) {
+        case SiteCrawlOutcome::Stopped:
+            return "stopped; nothing was written";
+        case SiteCrawlOutcome::BadStart:
+            return SiteStartProblemText(result, request.startUrl);
+        case SiteCrawlOutcome::Done:
+            break;
+    }
+    return {};
+}
+
 std::string SiteNumberOptions(const CommandArgs& args, SiteCrawlRequest& request) {
     const struct {
         const char* name;
@@ -117,6 +133,13 @@ SiteCrawlResult RunSiteCrawl(const SiteCrawlRequest& request, const char* name) 
         loop.exec();
     printer.Finish();
     return *result;
+}
+
+std::string SiteRowCause(const SiteRow& row) {
+    if (row.fault.code != LinkFaultCode::None)
+        return LinkFaultText(row.fault);
+    return row.status >= 400 ? LinkFaultText({LinkFaultCode::HttpStatus, row.status})
+                             : LinkFaultText({LinkFaultCode::NoResponse, 0});
 }
 
 std::string SiteUserAgent() {

@@ -16,8 +16,17 @@ std::string SiteNumberOptions(const CommandArgs& args, SiteCrawlRequest& request
 // after name ("dovrex-cli create: ").
 SiteCrawlResult RunSiteCrawl(const SiteCrawlRequest& request, const char* name);
 
+// Whether the arguments ask for the help: "--site --help" does, it names no site "--help".
+bool AsksSiteHelp(const CommandArgs& args);
+
+// Why the crawl ended without a list, in one line; empty when it has one.
+std::string SiteCrawlFailure(const SiteCrawlResult& result, const SiteCrawlRequest& request);
+
 // Why the crawl could not begin, in one line.
 std::string SiteStartProblemText(const SiteCrawlResult& result, const std::string& given);
+
+// Why a row is "ERROR": "HTTP status 404", "no response", "certificate not trusted", ...
+std::string SiteRowCause(const SiteRow& row);
 
 // The user agent of the crawl's requests.
 std::string SiteUserAgent();

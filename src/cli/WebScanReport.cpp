@@ -5,19 +5,6 @@
 #include "fls/FlsRowRules.h"
 #include "local/ProgressText.h"
 
-namespace {
-// The cell's decimal number without leading zeros, as the web scan compares sizes.
-std::string NumericValue(const std::string& cell) {
-    std::size_t end = 0;
-    while (end < cell.size() && cell[end] >= '0' && cell[end] <= '9')
-        ++end;
-    std::size_t begin = 0;
-    while (begin < end && cell[begin] == '0')
-        ++begin;
-    return cell.substr(begin, end - begin);
-}
-}  // namespace
-
 WebScanReport::WebScanReport(FindingWriter& writer, bool quiet) : m_writer(writer), m_quiet(quiet) {
     if (quiet)
         m_line.Disable();
@@ -67,7 +54,7 @@ void WebScanReport::WriteFindings(const FlsTable& table, int rows) {
         } else if (finding.newSize == kForcedErrorMarker) {
             finding.kind = FindingKind::Error;
             finding.cause = "forced error: no application";
-        } else if (NumericValue(finding.oldSize) != NumericValue(finding.newSize)) {
+        } else if (NumericSize(finding.oldSize) != NumericSize(finding.newSize)) {
             finding.cause = "size";
         } else {
             continue;

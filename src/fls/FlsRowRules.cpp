@@ -61,3 +61,13 @@ bool ReportSelectsRow(ReportKind kind, const FlsTable& table, int row, int flsTy
     }
     return false;
 }
+
+std::string NumericSize(const std::string& cell) {
+    std::size_t end = 0;
+    while (end < cell.size() && cell[end] >= '0' && cell[end] <= '9')
+        ++end;
+    std::size_t begin = 0;
+    while (begin < end && cell[begin] == '0')
+        ++begin;
+    return cell.substr(begin, end - begin);
+}

@@ -13,6 +13,10 @@ inline constexpr const char* kErrorMarker = "ERROR";
 inline constexpr const char* kForcedErrorMarker = "FORCED-ERROR";
 inline constexpr const char* kZeroSize = "0";
 
+// A size cell's leading decimal number without its leading zeros ("" is 0), as the web scan
+// compares sizes: exactly, at any length, with no 64-bit overflow.
+std::string NumericSize(const std::string& cell);
+
 // Sizes differ, or for local types the digests differ. Comment rows are not excluded here.
 bool RowDiffers(const FlsTable& table, int row, int flsType);
 // Web types: the size is "ERROR"; local types: the digest is "ERROR".

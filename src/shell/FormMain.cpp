@@ -84,7 +84,7 @@ FormMain::FormMain(Host* host)
         }));
     fraWMP = m_clipboard;
     fraWMC = Stack(new WebCreationPanel(this, *this));
-    fraWMC->SetLiveSiteCreation(std::make_unique<SiteListCreation>());
+    fraWMC->SetLiveSiteCreation(std::make_unique<SiteListCreation>(&m_state.WebOptions));
     fraLMC = Stack(new LocalCreationPanel(this, *this));
     fraWMS = Stack(new WebScanPanel(this, *this));
     fraLMS = Stack(new LocalScanPanel(this, *this));

@@ -1,12 +1,10 @@
 #include <curl/curl.h>
 
-#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <list>
-#include <map>
 
-#include "web/CurlGlobal.h"
+#include "web/CurlMultiDriver.h"
 #include "web/Type4Probe.h"
 #include "web/Type4Transfer.h"
 
@@ -36,26 +34,10 @@ bool IsLinkError(long status) {
     return status >= 400;
 }
 
-// The notifiers of one connection libcurl asked us to watch.
-struct SocketWatch {
-    QSocketNotifier* read = nullptr;
-    QSocketNotifier* write = nullptr;
-};
-
-// A notifier may be the one whose signal is being handled: it goes quiet now and is deleted
-// once the event loop is back.
-void Retire(QSocketNotifier*& notifier) {
-    if (notifier == nullptr)
-        return;
-    notifier->setEnabled(false);
-    notifier->deleteLater();
-    notifier = nullptr;
-}
-
 }  // namespace
 
 struct Type4ProbePool::Impl {
-    CURLM* multi = nullptr;
+    std::unique_ptr<CurlMultiDriver> driver;
     // TLS sessions (and host look-ups) kept for the next connection to the same server; the
     // connections themselves are kept by the multi handle.
     CURLSH* share = nullptr;
@@ -63,9 +45,7 @@ struct Type4ProbePool::Impl {
     FinishedCallback onFinished;
     std::list<Probe> active;
     std::vector<Type4Outcome> finished;  // not yet handed to the callback
-    std::map<curl_socket_t, SocketWatch> sockets;
-    QTimer curlTimer;     // libcurl's own time-outs
-    QTimer stallTimer;    // the earliest silence limit of the transfers
+    QTimer stallTimer;                   // the earliest silence limit of the transfers
     QTimer deliverTimer;  // probes that finished without a transfer, reported from the event loop
     bool delivering = false;
     // Gone when the pool is: a callback that destroys the pool ends the delivery loop.
@@ -78,7 +58,7 @@ struct Type4ProbePool::Impl {
         if (handle != nullptr && share != nullptr && !probe.options.freshConnections)
             curl_easy_setopt(handle, CURLOPT_SHARE, share);
         if (handle == nullptr || curl_easy_setopt(handle, CURLOPT_PRIVATE, &probe) != CURLE_OK ||
-            curl_multi_add_handle(multi, handle) != CURLM_OK) {
+            !driver->Add(handle)) {
             probe.transfer.reset();
             probe.state.ProbeResult = kind == Type4Transfer::Kind::Get ? "0" : "ERROR";
         }
@@ -86,7 +66,7 @@ struct Type4ProbePool::Impl {
 
     void Stop(Probe& probe) {
         if (probe.transfer)
-            curl_multi_remove_handle(multi, probe.transfer->Handle());
+            driver->Remove(probe.transfer->Handle());
         probe.transfer.reset();
     }
 
@@ -146,18 +126,11 @@ struct Type4ProbePool::Impl {
         }
     }
 
-    void Collect() {
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE)
-                continue;
-            Probe* probe = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &probe);
-            const CURLcode code = message->data.result;
-            probe->transfer->Finish(code);
-            Advance(*probe);
-        }
-        MoveFinished();
+    void Done(CURL* easy, CURLcode code) {
+        Probe* probe = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &probe);
+        probe->transfer->Finish(code);
+        Advance(*probe);
     }
 
     // Transfers silent past their limit end as libcurl ends them when its progress call says so;
@@ -167,7 +140,7 @@ struct Type4ProbePool::Impl {
         for (Probe& probe : active) {
             if (!probe.transfer || !probe.transfer->Stalled(now))
                 continue;
-            curl_multi_remove_handle(multi, probe.transfer->Handle());
+            driver->Remove(probe.transfer->Handle());
             probe.transfer->Finish(CURLE_ABORTED_BY_CALLBACK);
             Advance(probe);
         }
@@ -190,16 +163,10 @@ struct Type4ProbePool::Impl {
 
     // Everything that follows libcurl's work or a stall: results out, the silence timer anew.
     void AfterAction() {
-        Collect();
+        MoveFinished();
         EndStalled();
         ArmStallTimer();
         Deliver();
-    }
-
-    void Act(curl_socket_t socket, int events) {
-        int running = 0;
-        curl_multi_socket_action(multi, socket, events, &running);
-        AfterAction();
     }
 
     void Deliver() {
@@ -217,61 +184,13 @@ struct Type4ProbePool::Impl {
         }
         delivering = false;
     }
-
-    void Watch(curl_socket_t socket, int what) {
-        SocketWatch& watch = sockets[socket];
-        const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
-        const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
-        if (wantRead && watch.read == nullptr) {
-            watch.read = new QSocketNotifier(socket, QSocketNotifier::Read);
-            QObject::connect(watch.read, &QSocketNotifier::activated, watch.read,
-                             [this, socket] { Act(socket, CURL_CSELECT_IN); });
-        }
-        if (wantWrite && watch.write == nullptr) {
-            watch.write = new QSocketNotifier(socket, QSocketNotifier::Write);
-            QObject::connect(watch.write, &QSocketNotifier::activated, watch.write,
-                             [this, socket] { Act(socket, CURL_CSELECT_OUT); });
-        }
-        if (watch.read != nullptr)
-            watch.read->setEnabled(wantRead);
-        if (watch.write != nullptr)
-            watch.write->setEnabled(wantWrite);
-    }
-
-    void Unwatch(curl_socket_t socket) {
-        const auto it = sockets.find(socket);
-        if (it == sockets.end())
-            return;
-        Retire(it->second.read);
-        Retire(it->second.write);
-        sockets.erase(it);
-    }
-
-    static int OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
-        auto* impl = static_cast<Impl*>(self);
-        if (what == CURL_POLL_REMOVE)
-            impl->Unwatch(socket);
-        else
-            impl->Watch(socket, what);
-        return 0;
-    }
-
-    // libcurl must not be called back from here: the timer runs it from the event loop.
-    static int OnTimer(CURLM*, long timeoutMs, void* self) {
-        auto* impl = static_cast<Impl*>(self);
-        if (timeoutMs < 0)
-            impl->curlTimer.stop();
-        else
-            impl->curlTimer.start(static_cast<int>(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
-        return 0;
-    }
 };
 
 Type4ProbePool::Type4ProbePool(int maxInFlight, FinishedCallback finished)
     : m_impl(std::make_unique<Impl>()) {
-    EnsureCurlGlobalInit();
     Impl& impl = *m_impl;
-    impl.multi = curl_multi_init();
+    impl.driver = std::make_unique<CurlMultiDriver>(
+        [&impl](CURL* easy, CURLcode code) { impl.Done(easy, code); }, [&impl] { impl.AfterAction(); });
     impl.share = curl_share_init();
     if (impl.share != nullptr) {
         curl_share_setopt(impl.share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
@@ -279,29 +198,20 @@ Type4ProbePool::Type4ProbePool(int maxInFlight, FinishedCallback finished)
     }
     impl.maxInFlight = std::max(1, maxInFlight);
     impl.onFinished = std::move(finished);
-    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETFUNCTION, &Impl::OnSocket);
-    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
-    curl_multi_setopt(impl.multi, CURLMOPT_TIMERFUNCTION, &Impl::OnTimer);
-    curl_multi_setopt(impl.multi, CURLMOPT_TIMERDATA, &impl);
-    for (QTimer* timer : {&impl.curlTimer, &impl.stallTimer, &impl.deliverTimer})
+    for (QTimer* timer : {&impl.stallTimer, &impl.deliverTimer})
         timer->setSingleShot(true);
-    QObject::connect(&impl.curlTimer, &QTimer::timeout, &impl.curlTimer,
-                     [&impl] { impl.Act(CURL_SOCKET_TIMEOUT, 0); });
-    QObject::connect(&impl.stallTimer, &QTimer::timeout, &impl.stallTimer, [&impl] { impl.AfterAction(); });
+    // A stall first takes what libcurl has finished, as after any of its work.
+    QObject::connect(&impl.stallTimer, &QTimer::timeout, &impl.stallTimer,
+                     [&impl] { impl.driver->ReadFinished(); });
     QObject::connect(&impl.deliverTimer, &QTimer::timeout, &impl.deliverTimer, [&impl] { impl.Deliver(); });
 }
 
 Type4ProbePool::~Type4ProbePool() {
     AbandonAll();
-    // The kept connections close now: their notifiers go below, not through the event loop.
-    curl_multi_setopt(m_impl->multi, CURLMOPT_SOCKETFUNCTION, static_cast<curl_socket_callback>(nullptr));
-    curl_multi_cleanup(m_impl->multi);
+    // The multi handle with its kept connections goes before the share they used.
+    m_impl->driver.reset();
     if (m_impl->share != nullptr)
         curl_share_cleanup(m_impl->share);
-    for (auto& [socket, watch] : m_impl->sockets) {
-        delete watch.read;
-        delete watch.write;
-    }
 }
 
 bool Type4ProbePool::CanSubmit() const {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "web/CurlCertificateFailure.h"
 #include "web/CurlGlobal.h"
 
 namespace {
@@ -90,16 +91,7 @@ Type4Transfer::~Type4Transfer() {
 }
 
 bool Type4Transfer::Untrusted() const {
-    switch (m_result) {
-        case CURLE_PEER_FAILED_VERIFICATION:  // also an unknown authority (CURLE_SSL_CACERT)
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_ISSUER_ERROR:
-        case CURLE_SSL_INVALIDCERTSTATUS:
-        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-            return true;
-        default:
-            return false;
-    }
+    return IsCertificateFailure(m_result);
 }
 
 Clock::time_point Type4Transfer::StallDeadline() const {

@@ -15,18 +15,6 @@ constexpr const char* kUndefined = "undefined";
 bool IsErrorMarker(const std::string& cell) {
     return cell == kErrorMarker || cell == kForcedErrorMarker;
 }
-
-// The cell's leading decimal number without its leading zeros: "" is 0. Sizes of any length
-// compare exactly this way, with no 64-bit overflow.
-std::string NumericValue(const std::string& cell) {
-    std::size_t end = 0;
-    while (end < cell.size() && cell[end] >= '0' && cell[end] <= '9')
-        ++end;
-    std::size_t begin = 0;
-    while (begin < end && cell[begin] == '0')
-        ++begin;
-    return cell.substr(begin, end - begin);
-}
 }  // namespace
 
 WebScan::WebScan(AppState& state, Host& host, WebScanObserver& observer, WebProbeFactory probes)
@@ -294,10 +282,10 @@ void WebScan::RecordRowResult(int row) {
     if (previous != fresh) {
         ++m_counters.DiffCount;
         // Error rows are in the log already; "0123" and "123" differ as texts but not as sizes.
-        if (!IsErrorMarker(fresh) && NumericValue(previous) != NumericValue(fresh))
+        if (!IsErrorMarker(fresh) && NumericSize(previous) != NumericSize(fresh))
             m_counters.LogList.push_back(row);
     }
-    if (NumericValue(fresh).empty() && !IsErrorMarker(fresh))
+    if (NumericSize(fresh).empty() && !IsErrorMarker(fresh))
         ++m_counters.UnknownCount;
 }
 

@@ -13,6 +13,7 @@
 
 #include "support/CliProcess.h"
 #include "support/FlsText.h"
+#include "support/JsonLinesOf.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TempDir.h"
 
@@ -20,26 +21,6 @@ namespace {
 using Outcome = CliOutcome;
 
 const std::string kEmptyDvxn = "D41D8CD98F00B204E9800998ECF8427E";
-
-// Every line of out as a JSON object; a line that does not parse fails the test.
-std::vector<QJsonObject> JsonLines(const std::string& out) {
-    std::vector<QJsonObject> objects;
-    std::size_t start = 0;
-    while (start < out.size()) {
-        const std::size_t end = out.find('\n', start);
-        EXPECT_NE(end, std::string::npos) << "last line without its line break: " << out.substr(start);
-        const std::string line = out.substr(start, end == std::string::npos ? end : end - start);
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
-        EXPECT_TRUE(document.isObject()) << line;
-        objects.push_back(document.object());
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return objects;
-}
 
 std::string Text(const QJsonObject& object, const char* key) {
     return object.value(key).toString().toStdString();

@@ -22,19 +22,11 @@
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
 #include "support/FlsText.h"
+#include "support/PanelInput.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
 namespace {
-std::string Text(const QLabel* label) {
-    return label->text().toStdString();
-}
-
-void Click(ctrl_SkinableButton* button) {
-    QTest::mousePress(button, Qt::LeftButton);
-    QTest::mouseRelease(button, Qt::LeftButton);
-}
-
 // Runs the action once, at the first event pump at which ready() holds: where a user's click
 // would land while a long operation runs.
 class WhenReady {

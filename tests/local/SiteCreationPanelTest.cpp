@@ -13,21 +13,12 @@
 #include "shell/FormMain.h"
 #include "support/FlsText.h"
 #include "support/NginxServer.h"
+#include "support/PanelInput.h"
 #include "support/ScriptedHost.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string Text(const QLabel* label) {
-    return label->text().toStdString();
-}
-
-void Click(ctrl_SkinableButton* button) {
-    QTest::mousePress(button, Qt::LeftButton);
-    QTest::mouseRelease(button, Qt::LeftButton);
-}
-
 // The web creation panel's live-site way, in the real window, against servers on 127.0.0.1.
 class SiteCreationPanelTest : public ::testing::Test {
 protected:
@@ -111,6 +102,31 @@ TEST_F(SiteCreationPanelTest, StopEndsTheListingWithNothingWrittenAndABadStartIs
     EXPECT_EQ(Text(p.lblStatusWMC), "Error!");
     EXPECT_EQ(host.Texts("message").back(), "The start page " + server.Url("/") + " answered 404.");
     EXPECT_FALSE(std::filesystem::exists(fls));
+}
+
+// The Options box's certificate choice holds for the crawl as for the scan: nginx's TLS port
+// has a self-signed certificate.
+TEST_F(SiteCreationPanelTest, AnUntrustedSiteIsRefusedUnlessTheOptionsAcceptAnyCertificate) {
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.Start()) << nginx.Error();
+    nginx.WriteFile("s/index.html", "<a href=\"f.bin\">f</a>");
+    nginx.WriteFile("s/f.bin", "123");
+    WebCreationPanel& p = Panel();
+    p.chkSiteWMC->setChecked(true);
+    p.txtInputURLWMC->setText(QString::fromStdString(nginx.TlsUrl("/s/index.html")));
+    const std::string fls = dir.File("tls.fls");
+    host.QueueFile(fls);
+    Click(p.cmdCreateWMC);
+    EXPECT_EQ(Text(p.lblStatusWMC), "Error!");
+    EXPECT_EQ(host.Texts("message").back(),
+              nginx.TlsUrl("/s/index.html") + " gives no answer: certificate not trusted");
+    EXPECT_FALSE(std::filesystem::exists(fls));
+
+    form.State().WebOptions.AcceptAnyCertificate = true;
+    host.QueueFile(fls);
+    Click(p.cmdCreateWMC);
+    EXPECT_EQ(Text(p.lblStatusWMC), "2 URLs, 0 errors.");
+    EXPECT_NE(TempDir::Read(fls).find(Q({nginx.TlsUrl("/s/f.bin"), "3", "3"})), std::string::npos);
 }
 
 }  // namespace

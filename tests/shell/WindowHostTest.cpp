@@ -24,6 +24,7 @@
 #include "shell/WindowHost.h"
 #include "support/CleanSettings.h"
 #include "support/FlsText.h"
+#include "support/PanelInput.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -56,11 +57,6 @@ struct PromptReader {
 
 QString QS(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-void Click(ctrl_SkinableButton* button) {
-    QTest::mousePress(button, Qt::LeftButton);
-    QTest::mouseRelease(button, Qt::LeftButton);
 }
 }  // namespace
 

@@ -11,17 +11,13 @@
 #include "kit/ctrl_SkinableButton.h"
 #include "shell/FormMain.h"
 #include "support/EventLoopRun.h"
+#include "support/PanelInput.h"
 #include "support/ScriptedHttpServer.h"
 #include "web/ClipboardFls.h"
 #include "web/ClipboardPanel.h"
 #include "web/WebScanPanel.h"
 
 namespace {
-
-void Click(ctrl_SkinableButton* button) {
-    QTest::mousePress(button, Qt::LeftButton);
-    QTest::mouseRelease(button, Qt::LeftButton);
-}
 
 TEST(ClipboardFlsTest, OneRowPerLinkWithTheRulesOfEachType) {
     struct Case {

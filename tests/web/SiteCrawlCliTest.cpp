@@ -12,6 +12,7 @@
 #include "WebScanFixture.h"
 #include "support/CliProcess.h"
 #include "support/FlsText.h"
+#include "support/JsonLinesOf.h"
 #include "support/NginxServer.h"
 #include "support/TempDir.h"
 
@@ -237,6 +238,85 @@ TEST_F(SiteCrawlCliTest, ABadStartFailsWithItsCauseAndWritesNothing) {
     EXPECT_EQ(Cli({"create", "--site", nginx.Url("/site/"), existing}).status, 2);
     EXPECT_EQ(TempDir::Read(existing), "keep");
     EXPECT_EQ(Cli({"create", "--site", nginx.Url("/site/"), "--jobs", "0", dir.File("x.fls")}).status, 2);
+}
+
+// nginx's TLS port has a self-signed certificate: refused for the crawl's own first request
+// unless --insecure, which then covers the measuring too.
+TEST_F(SiteCrawlCliTest, AnUntrustedCertificateFailsTheStartUnlessInsecure) {
+    const std::string refused = dir.File("refused.fls");
+    const CliOutcome run = Cli({"create", "--site", nginx.TlsUrl("/other/start.html"), refused});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("certificate not trusted"), std::string::npos) << run.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(refused)));
+
+    const std::string out = dir.File("insecure.fls");
+    const CliOutcome insecure =
+        Cli({"create", "--site", nginx.TlsUrl("/other/start.html"), "--depth", "1", "--insecure", out});
+    EXPECT_EQ(insecure.status, 0) << insecure.err;
+    const std::string text = TempDir::Read(out);
+    const std::string size = sizes.at("/other/start.html");
+    EXPECT_NE(text.find(WebRow(nginx.TlsUrl("/other/start.html"), size, size)), std::string::npos) << text;
+    EXPECT_NE(text.find(WebRow(nginx.TlsUrl("/other/sub/deeper.html"), sizes.at("/other/sub/deeper.html"),
+                               sizes.at("/other/sub/deeper.html"))),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+
+    // new --site keeps the choice per run: without --insecure the same site is refused again.
+    EXPECT_EQ(Cli({"new", "--site", out}).status, 2);
+    EXPECT_EQ(Cli({"new", "--site", out, "--insecure"}).status, 0);
+}
+
+TEST_F(SiteCrawlCliTest, JsonGivesEveryErrorNewAndGoneUrlAndASummary) {
+    const std::string site = dir.File("site.fls");
+    const CliOutcome created =
+        Cli({"create", "--site", nginx.Url("/site/index.html"), "--crawl", "--json", site});
+    EXPECT_EQ(created.status, 1) << created.err;
+    // The text lines of the errors are the JSON's now: nothing of them on standard error.
+    EXPECT_EQ(created.err.find("ERROR"), std::string::npos) << created.err;
+    std::vector<QJsonObject> lines = JsonLines(created.out);
+    ASSERT_EQ(lines.size(), 2u) << created.out;
+    EXPECT_EQ(lines[0].value("kind").toString(), "error");
+    EXPECT_EQ(lines[0].value("url").toString().toStdString(), nginx.Url("/site/missing.html"));
+    EXPECT_EQ(lines[0].value("cause").toString(), "HTTP status 404");
+    EXPECT_EQ(lines[1].value("kind").toString(), "summary");
+    EXPECT_EQ(lines[1].value("command").toString(), "create");
+    EXPECT_EQ(lines[1].value("exit_status").toInt(), 1);
+    const QJsonObject counts = lines[1].value("counts").toObject();
+    EXPECT_EQ(counts.value("listed").toInt(), 15);
+    EXPECT_EQ(counts.value("error").toInt(), 1);
+    EXPECT_EQ(counts.value("left_out_by_robots").toInt(), 1);
+    EXPECT_TRUE(lines[1].value("from_sitemap").toBool());
+
+    const std::string other = dir.File("other.fls");
+    ASSERT_EQ(Cli({"create", "--site", nginx.Url("/other/start.html"), "--depth", "1", other}).status, 0);
+    Serve("other/sub/page.html",
+          "<html><a href=\"deeper.html\">deeper</a> <a href=\"fresh.html\">new</a></html>");
+    Serve("other/sub/fresh.html", "<html>fresh</html>");
+    Serve("other/start.html", "<html><a href=\"sub/page.html\">sub</a></html>");
+    const CliOutcome found = Cli({"new", "--site", other, "--json", "--add"});
+    EXPECT_EQ(found.status, 1) << found.err;
+    EXPECT_EQ(found.err.find("gone:"), std::string::npos) << found.err;  // the JSON names it
+    lines = JsonLines(found.out);
+    ASSERT_EQ(lines.size(), 3u) << found.out;
+    EXPECT_EQ(lines[0].value("kind").toString(), "new");
+    EXPECT_EQ(lines[0].value("url").toString().toStdString(), nginx.Url("/other/sub/fresh.html"));
+    EXPECT_EQ(lines[1].value("kind").toString(), "gone");
+    EXPECT_EQ(lines[1].value("url").toString().toStdString(), nginx.Url("/site/a.html"));
+    EXPECT_EQ(lines[2].value("kind").toString(), "summary");
+    EXPECT_EQ(lines[2].value("exit_status").toInt(), 1);
+    EXPECT_EQ(lines[2].value("counts").toObject().value("new").toInt(), 1);
+    EXPECT_EQ(lines[2].value("counts").toObject().value("gone").toInt(), 1);
+    EXPECT_EQ(lines[2].value("added").toInt(), 1);
+
+    // A start that fails still ends the JSON with its summary; the cause is on standard error.
+    const CliOutcome bad =
+        Cli({"create", "--site", nginx.Url("/site/missing.html"), "--json", dir.File("x.fls")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("the start page answered 404"), std::string::npos) << bad.err;
+    lines = JsonLines(bad.out);
+    ASSERT_EQ(lines.size(), 1u) << bad.out;
+    EXPECT_EQ(lines[0].value("exit_status").toInt(), 2);
 }
 
 TEST_F(SiteCrawlCliTest, ASignalStopsTheCrawlAndLeavesNoFile) {

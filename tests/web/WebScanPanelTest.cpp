@@ -17,19 +17,11 @@
 #include "shell/OptionsPanel.h"
 #include "support/EventLoopRun.h"
 #include "support/NginxServer.h"
+#include "support/PanelInput.h"
 #include "support/ScriptedHttpServer.h"
 #include "web/WebScanPanel.h"
 
 namespace {
-std::string Text(const QLabel* label) {
-    return label->text().toStdString();
-}
-
-void Click(ctrl_SkinableButton* button) {
-    QTest::mousePress(button, Qt::LeftButton);
-    QTest::mouseRelease(button, Qt::LeftButton);
-}
-
 // The web scan panel in the real window, started by the Main panel's Scan command.
 class WebScanPanelTest : public ::testing::Test {
 protected:

@@ -64,7 +64,7 @@ void SiteCrawl::Start(const SiteCrawlRequest& request, Finished finished) {
     m_finished = std::move(finished);
     m_result = {};
     m_running = true;
-    m_fetcher = std::make_unique<SiteFetcher>(m_request.userAgent,
+    m_fetcher = std::make_unique<SiteFetcher>(m_request.userAgent, m_request.measure.acceptAnyCertificate,
                                               [this](SiteFetchResult result) { Fetched(std::move(result)); });
     m_pool =
         std::make_unique<Type4ProbePool>(m_request.jobs, [this](Type4Outcome o) { Measured(std::move(o)); });
@@ -257,6 +257,7 @@ void SiteCrawl::Measured(Type4Outcome outcome) {
         RowEntry& row = m_rows[static_cast<std::size_t>(outcome.row)];
         row.size = outcome.state.ProbeResult;
         row.status = outcome.state.Status;
+        row.fault = Type4Fault(outcome.state);
         row.measured = true;
         row.html = row.size != "ERROR" && IsHtmlType(HeaderValue(outcome.state.RawHeaders, "Content-Type"));
         if (row.html && row.pageDepth >= 0)
@@ -490,7 +491,7 @@ void SiteCrawl::End(SiteCrawlOutcome outcome) {
         for (RowEntry& row : m_rows) {
             if (row.size == "ERROR")
                 ++m_result.errors;
-            m_result.rows.push_back({row.url.Text(), std::move(row.size), row.status});
+            m_result.rows.push_back({row.url.Text(), std::move(row.size), row.status, row.fault});
         }
         std::sort(m_result.rows.begin(), m_result.rows.end(),
                   [](const SiteRow& a, const SiteRow& b) { return a.url < b.url; });

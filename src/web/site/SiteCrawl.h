@@ -60,6 +60,7 @@ private:
         SiteUrl url;
         std::string size;
         long status = 0;
+        LinkFault fault;
         bool measured = false;
         bool html = false;   // measured as an HTML page
         int pageDepth = -1;  // to be read for links at this depth once measured as HTML; -1 not

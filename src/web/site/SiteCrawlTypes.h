@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "web/LinkFault.h"
 #include "web/Type4Probe.h"
 
 // What to list from a live site and how gently.
@@ -46,6 +47,7 @@ struct SiteRow {
     std::string url;
     std::string size;  // a decimal size, "0" or "ERROR"
     long status = 0;   // the final HTTP status when the size is "ERROR" for one
+    LinkFault fault;   // why the size is "ERROR", where the probe knows it
 };
 
 struct SiteCrawlResult {

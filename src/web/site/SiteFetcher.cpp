@@ -2,15 +2,14 @@
 
 #include <curl/curl.h>
 
-#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <list>
-#include <map>
 
-#include "web/CurlGlobal.h"
+#include "web/CurlCertificateFailure.h"
+#include "web/CurlMultiDriver.h"
 
 namespace {
 
@@ -89,137 +88,51 @@ struct Transfer {
     }
 };
 
-struct SocketWatch {
-    QSocketNotifier* read = nullptr;
-    QSocketNotifier* write = nullptr;
-};
-
-void Retire(QSocketNotifier*& notifier) {
-    if (notifier == nullptr)
-        return;
-    notifier->setEnabled(false);
-    notifier->deleteLater();
-    notifier = nullptr;
-}
-
 }  // namespace
 
 struct SiteFetcher::Impl {
-    CURLM* multi = nullptr;
+    std::unique_ptr<CurlMultiDriver> driver;
     std::string userAgent;
+    bool acceptAnyCertificate = false;
     FinishedCallback onFinished;
     std::list<Transfer> active;
-    std::map<curl_socket_t, SocketWatch> sockets;
-    QTimer curlTimer;
-    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    QObject context;  // of the results reported from the event loop
 
     void Remove(Transfer& t) {
-        curl_multi_remove_handle(multi, t.curl);
+        driver->Remove(t.curl);
         curl_easy_cleanup(t.curl);
         t.curl = nullptr;
     }
 
-    void Collect() {
-        const std::weak_ptr<int> living = alive;
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-            if (message->msg != CURLMSG_DONE)
-                continue;
-            Transfer* t = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
-            const CURLcode code = message->data.result;
-            if (code != CURLE_OK && !(t->endedOnPurpose && code == CURLE_WRITE_ERROR)) {
-                t->result.error = curl_easy_strerror(code);
-                // An answer that broke off in the body is no answer.
-                t->result.status = 0;
-            }
-            SiteFetchResult result = std::move(t->result);
-            Remove(*t);
-            active.remove_if([](const Transfer& each) { return each.curl == nullptr; });
-            if (onFinished)
-                onFinished(std::move(result));
-            if (living.expired())
-                return;
+    void Done(CURL* easy, CURLcode code) {
+        Transfer* t = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &t);
+        if (code != CURLE_OK && !(t->endedOnPurpose && code == CURLE_WRITE_ERROR)) {
+            t->result.error =
+                IsCertificateFailure(code) ? "certificate not trusted" : curl_easy_strerror(code);
+            // An answer that broke off in the body is no answer.
+            t->result.status = 0;
         }
-    }
-
-    void Act(curl_socket_t socket, int events) {
-        int running = 0;
-        curl_multi_socket_action(multi, socket, events, &running);
-        Collect();
-    }
-
-    void Watch(curl_socket_t socket, int what) {
-        SocketWatch& watch = sockets[socket];
-        const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
-        const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
-        if (wantRead && watch.read == nullptr) {
-            watch.read = new QSocketNotifier(socket, QSocketNotifier::Read);
-            QObject::connect(watch.read, &QSocketNotifier::activated, watch.read,
-                             [this, socket] { Act(socket, CURL_CSELECT_IN); });
-        }
-        if (wantWrite && watch.write == nullptr) {
-            watch.write = new QSocketNotifier(socket, QSocketNotifier::Write);
-            QObject::connect(watch.write, &QSocketNotifier::activated, watch.write,
-                             [this, socket] { Act(socket, CURL_CSELECT_OUT); });
-        }
-        if (watch.read != nullptr)
-            watch.read->setEnabled(wantRead);
-        if (watch.write != nullptr)
-            watch.write->setEnabled(wantWrite);
-    }
-
-    void Unwatch(curl_socket_t socket) {
-        const auto it = sockets.find(socket);
-        if (it == sockets.end())
-            return;
-        Retire(it->second.read);
-        Retire(it->second.write);
-        sockets.erase(it);
-    }
-
-    static int OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
-        auto* impl = static_cast<Impl*>(self);
-        if (what == CURL_POLL_REMOVE)
-            impl->Unwatch(socket);
-        else
-            impl->Watch(socket, what);
-        return 0;
-    }
-
-    static int OnTimer(CURLM*, long timeoutMs, void* self) {
-        auto* impl = static_cast<Impl*>(self);
-        if (timeoutMs < 0)
-            impl->curlTimer.stop();
-        else
-            impl->curlTimer.start(static_cast<int>(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
-        return 0;
+        SiteFetchResult result = std::move(t->result);
+        Remove(*t);
+        active.remove_if([](const Transfer& each) { return each.curl == nullptr; });
+        if (onFinished)
+            onFinished(std::move(result));
     }
 };
 
-SiteFetcher::SiteFetcher(std::string userAgent, FinishedCallback finished)
+SiteFetcher::SiteFetcher(std::string userAgent, bool acceptAnyCertificate, FinishedCallback finished)
     : m_impl(std::make_unique<Impl>()) {
-    EnsureCurlGlobalInit();
     Impl& impl = *m_impl;
-    impl.multi = curl_multi_init();
+    impl.driver =
+        std::make_unique<CurlMultiDriver>([&impl](CURL* easy, CURLcode code) { impl.Done(easy, code); });
     impl.userAgent = std::move(userAgent);
+    impl.acceptAnyCertificate = acceptAnyCertificate;
     impl.onFinished = std::move(finished);
-    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETFUNCTION, &Impl::OnSocket);
-    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
-    curl_multi_setopt(impl.multi, CURLMOPT_TIMERFUNCTION, &Impl::OnTimer);
-    curl_multi_setopt(impl.multi, CURLMOPT_TIMERDATA, &impl);
-    impl.curlTimer.setSingleShot(true);
-    QObject::connect(&impl.curlTimer, &QTimer::timeout, &impl.curlTimer,
-                     [&impl] { impl.Act(CURL_SOCKET_TIMEOUT, 0); });
 }
 
 SiteFetcher::~SiteFetcher() {
     AbandonAll();
-    curl_multi_cleanup(m_impl->multi);
-    for (auto& [socket, watch] : m_impl->sockets) {
-        delete watch.read;
-        delete watch.write;
-    }
 }
 
 void SiteFetcher::Submit(int id, const std::string& url, bool htmlOnly, std::size_t limit) {
@@ -237,8 +150,11 @@ void SiteFetcher::Submit(int id, const std::string& url, bool htmlOnly, std::siz
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     // A compressed page is unpacked by libcurl; a .gz file stays as it is.
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    // Checked against the system's trust store as the measuring checks them, unless told not to.
+    if (m_impl->acceptAnyCertificate) {
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kTotalTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -249,13 +165,13 @@ void SiteFetcher::Submit(int id, const std::string& url, bool htmlOnly, std::siz
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, &t);
-    if (curl_multi_add_handle(m_impl->multi, curl) != CURLM_OK) {
+    if (!m_impl->driver->Add(curl)) {
         // Reported from the event loop as any other end.
         t.result.error = "cannot start the request";
         SiteFetchResult result = std::move(t.result);
         curl_easy_cleanup(curl);
         m_impl->active.pop_back();
-        QTimer::singleShot(0, &m_impl->curlTimer, [this, result]() mutable {
+        QTimer::singleShot(0, &m_impl->context, [this, result]() mutable {
             if (m_impl->onFinished)
                 m_impl->onFinished(std::move(result));
         });

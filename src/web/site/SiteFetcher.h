@@ -11,7 +11,7 @@
 struct SiteFetchResult {
     int id = -1;
     long status = 0;          // 0: no answer (with the cause in error)
-    std::string error;        // libcurl's text when no answer came
+    std::string error;        // libcurl's text when no answer came, or "certificate not trusted"
     std::string contentType;  // lower case, without parameters
     std::string location;     // of a redirect
     std::string retryAfter;   // of a 429 or 503
@@ -26,7 +26,8 @@ class SiteFetcher {
 public:
     using FinishedCallback = std::function<void(SiteFetchResult)>;
 
-    SiteFetcher(std::string userAgent, FinishedCallback finished);
+    // acceptAnyCertificate: no check of the certificate or the host name (--insecure).
+    SiteFetcher(std::string userAgent, bool acceptAnyCertificate, FinishedCallback finished);
     ~SiteFetcher();
     SiteFetcher(const SiteFetcher&) = delete;
     SiteFetcher& operator=(const SiteFetcher&) = delete;

@@ -25,7 +25,7 @@ std::string StartProblemText(const SiteCrawlResult& result, const std::string& g
 
 }  // namespace
 
-SiteListCreation::SiteListCreation() = default;
+SiteListCreation::SiteListCreation(const WebScanOptions* options) : m_options(options) {}
 SiteListCreation::~SiteListCreation() = default;
 
 void SiteListCreation::Start(const std::string& url, int depth, const std::string& path,
@@ -34,6 +34,7 @@ void SiteListCreation::Start(const std::string& url, int depth, const std::strin
     m_request = {};
     m_request.startUrl = url;
     m_request.depth = depth;
+    m_request.measure.acceptAnyCertificate = m_options != nullptr && m_options->AcceptAnyCertificate;
     m_request.userAgent = "Dovrex/" + QCoreApplication::applicationVersion().toStdString();
     m_path = path;
     m_progress = std::move(progress);

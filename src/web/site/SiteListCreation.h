@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/AppState.h"
 #include "local/LiveSiteCreation.h"
 #include "web/site/SiteCrawlTypes.h"
 
@@ -11,7 +12,8 @@ class SiteCrawl;
 // writes it.
 class SiteListCreation : public LiveSiteCreation, private SiteCrawlObserver {
 public:
-    SiteListCreation();
+    // options: the window's web options (their certificate choice), read at each start; may be null.
+    explicit SiteListCreation(const WebScanOptions* options = nullptr);
     ~SiteListCreation() override;
 
     void Start(const std::string& url, int depth, const std::string& path, const RunContext& context,
@@ -24,6 +26,7 @@ private:
     void Finished(const SiteCrawlResult& result);
 
     std::unique_ptr<SiteCrawl> m_crawl;
+    const WebScanOptions* m_options;
     SiteCrawlRequest m_request;
     std::string m_path;
     std::function<void(const Progress&)> m_progress;
