@@ -148,7 +148,10 @@ if command -v Xvfb >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1 && comman
     xvfb=$!
     for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
     display=:$(head -1 "$tmp/display")
-    HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/run DISPLAY=$display QT_QPA_PLATFORM=xcb "$bin/dovrex" >/dev/null 2>&1 &
+    # Under AddressSanitizer, libxkbcommon-x11 (not ours) reads a length-bounded string with
+    # strndup, which strict string checks take for an overflow: leave them out for this window.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0 \
+        HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/run DISPLAY=$display QT_QPA_PLATFORM=xcb "$bin/dovrex" >/dev/null 2>&1 &
     window=$!
     classes=""
     for _ in $(seq 300); do
