@@ -22,5 +22,11 @@ cmake --build build-tsan -j"$(nproc)" --target dovrex-cli "${tests[@]}"
 export QT_QPA_PLATFORM=offscreen
 # halt_on_error: the first race ends the test with a failure instead of a line in a long log.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+# Qt's QProcess starts its children with clone(), which ThreadSanitizer does not intercept: from
+# then on it misses the test thread's own locks and reports races on every mutex that thread
+# shares with a worker. These two tests run the engines in the test process after starting the
+# command line, so they run in the other builds only; the engines' threads are checked here by
+# LocalEnginesTest in-process and by every dovrex-cli child the other tests start.
+export GTEST_FILTER="-CreateScanCliTest.CreateWritesWhatTheEngineWrites:CreateScanCliTest.ScanWritesWhatTheEngineWrites"
 pattern=$(IFS='|'; echo "^(${tests[*]})\$")
 ctest --test-dir build-tsan --output-on-failure -R "$pattern"

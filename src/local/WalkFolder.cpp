@@ -139,10 +139,7 @@ private:
     const FileSink* m_sink;
     std::size_t m_rootSize = 0;
     std::string m_path;  // the file at hand: one buffer for the whole walk, not one string per file
-    // Listing ahead on a second thread is switched off until ThreadSanitizer's report on the
-    // lister's queue in back-to-back walks is understood; the walk lists on its own thread.
-    static constexpr bool kListAhead = false;
-    FolderLister m_lister{kListAhead && CoreCount() > 1, m_choices.includeHidden};
+    FolderLister m_lister{CoreCount() > 1, m_choices.includeHidden};
 };
 }  // namespace
 
