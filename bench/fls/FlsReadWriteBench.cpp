@@ -26,12 +26,12 @@ FlsTable MakeTable() {
     table.EnsureRows(kRows);
     for (int i = 0; i < kRows; ++i) {
         const auto r = static_cast<std::size_t>(i);
-        table.Item[r] = "/home/user/Documents/Projects/archive-" + std::to_string(i / 500) +
-                        "/reports/file_" + std::to_string(i) + ".dat";
-        table.NewSize[r] = std::to_string(1000000 + i * 37);
-        table.OldSize[r] = std::to_string(1000000 + i * 41);
-        table.NewDvxn[r] = "0123456789ABCDEF0123456789ABCDEF";
-        table.OldDvxn[r] = "FEDCBA9876543210FEDCBA9876543210";
+        table.Item.Set(r, "/home/user/Documents/Projects/archive-" + std::to_string(i / 500) +
+                              "/reports/file_" + std::to_string(i) + ".dat");
+        table.NewSize.Set(r, std::to_string(1000000 + i * 37));
+        table.OldSize.Set(r, std::to_string(1000000 + i * 41));
+        table.NewDvxn.Set(r, "0123456789ABCDEF0123456789ABCDEF");
+        table.OldDvxn.Set(r, "FEDCBA9876543210FEDCBA9876543210");
     }
     return table;
 }

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
 
     bool exact = result.outcome == ScanOutcome::Done && result.rows > 0;
     for (int row = 0; row < result.rows; ++row) {
-        const std::string& size = state.table.OldSize[static_cast<std::size_t>(row)];
+        const std::string size(state.table.OldSize[static_cast<std::size_t>(row)]);
         std::printf("row %d: %s\n", row, size.c_str());
         exact = exact && size == expected;
     }

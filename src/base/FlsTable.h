@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "base/ListSettings.h"
+#include "base/TextColumn.h"
 
 // Which columns a read fills and grows. The scans need every one: the AtLoad copies tell
 // whether the file must be rewritten. The Main panel's analysis and commands need no copies (a
@@ -11,18 +13,21 @@
 // alone, and reads in a fraction of the time and memory.
 enum class TableColumns { All, WithoutCopies, ItemsOnly };
 
-// The working copy of one FLS: parallel text columns indexed by row. The table does not
-// store its row count; the reader returns it and callers pass it on. Rows at and beyond the
-// count keep whatever an earlier load left there. All cells are text and compared exactly.
-// The columns grow with the file: there is no row limit.
+// The working copy of one FLS: parallel text columns indexed by row, their texts in one arena.
+// The table does not store its row count; the reader returns it and callers pass it on. Rows at
+// and beyond the count are never read as data. All cells are text and compared exactly. The
+// columns grow with the file: there is no row limit. A copy shares the arena (texts are only ever
+// added to it), so copies stay cheap and independent.
 struct FlsTable {
-    std::vector<std::string> Item;
-    std::vector<std::string> NewSize;
-    std::vector<std::string> OldSize;
-    std::vector<std::string> NewDvxn;
-    std::vector<std::string> OldDvxn;
-    std::vector<std::string> OldSizeAtLoad;
-    std::vector<std::string> OldDvxnAtLoad;
+    FlsTable() : FlsTable(std::make_shared<TextArena>()) {}
+
+    TextColumn Item;
+    TextColumn NewSize;
+    TextColumn OldSize;
+    TextColumn NewDvxn;
+    TextColumn OldDvxn;
+    TextColumn OldSizeAtLoad;
+    TextColumn OldDvxnAtLoad;
 
     // 1..4 after a successful read, 0 before the first read, -1 after a failed analysis.
     int FlsType = 0;
@@ -36,6 +41,22 @@ struct FlsTable {
     // Makes room for n rows without creating them, so a long read does not copy its columns over
     // and over while they grow.
     void ReserveRows(int n, TableColumns columns = TableColumns::All);
+    // Leaves this table without rows, on a fresh arena, and gives its columns to the table
+    // returned: a new load need not keep the texts of the last one.
+    FlsTable TakeRows();
+    // Gives back the rows of earlier that a load did not fill: those past filledRows in the
+    // columns it filled, all rows in the others. They hold what they held before the load.
+    void KeepRowsFrom(const FlsTable& earlier, int filledRows, TableColumns filled);
+
+private:
+    explicit FlsTable(const std::shared_ptr<TextArena>& arena)
+        : Item(arena),
+          NewSize(arena),
+          OldSize(arena),
+          NewDvxn(arena),
+          OldDvxn(arena),
+          OldSizeAtLoad(arena),
+          OldDvxnAtLoad(arena) {}
 };
 
 // Local types carry digests (five fields per row); web types three.
@@ -45,6 +66,6 @@ inline bool IsLocalType(int flsType) {
 inline bool IsWebType(int flsType) {
     return flsType == 1 || flsType == 4;
 }
-inline bool IsCommentItem(const std::string& item) {
+inline bool IsCommentItem(std::string_view item) {
     return !item.empty() && item[0] == '#';
 }

@@ -171,7 +171,7 @@ int RunNewSite(int argc, char** argv) {
     // Both sides in canonical form: a row written from a folder names the same URL.
     std::set<std::string> known;
     for (int i = 0; i < *read; ++i) {
-        const std::string& item = table.Item[static_cast<std::size_t>(i)];
+        const std::string item(table.Item[static_cast<std::size_t>(i)]);
         if (!IsCommentItem(item)) {
             const std::string canonical = NormaliseSiteUrl(item);
             known.insert(canonical.empty() ? item : canonical);

@@ -67,12 +67,12 @@ int DropExcludedRows(FlsTable& table, int rows) {
     const RulePaths paths(table, rows);
     int dropped = 0;
     for (int i = 0; i < rows; ++i) {
-        std::string& item = table.Item[static_cast<std::size_t>(i)];
-        if (IsCommentItem(item))
+        const auto r = static_cast<std::size_t>(i);
+        if (IsCommentItem(table.Item[r]))
             continue;
-        const std::optional<std::string> rel = paths.Below(item);
+        const std::optional<std::string> rel = paths.Below(std::string(table.Item[r]));
         if (rel && rules.ExcludesFile(*rel)) {
-            item.clear();
+            table.Item.Set(r, {});
             ++dropped;
         }
     }

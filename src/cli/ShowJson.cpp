@@ -53,12 +53,14 @@ int PrintShowJson(const MainPanelModel& model, const FlsTable& table, std::optio
                 continue;
             QJsonObject row;
             row.insert("kind", RowKind(*report));
-            PutName(row, web ? "url" : "path", table.Item[r]);
+            PutName(row, web ? "url" : "path", std::string(table.Item[r]));
             // "new" is the latest scan's value, "old" the one before, as the list holds them.
-            row.insert("old_size", SizeValue(table.OldSize[r]));
-            row.insert("new_size", SizeValue(table.NewSize[r]));
-            row.insert("old_dvxn", web ? QJsonValue(QJsonValue::Null) : DvxnValue(table.OldDvxn[r]));
-            row.insert("new_dvxn", web ? QJsonValue(QJsonValue::Null) : DvxnValue(table.NewDvxn[r]));
+            row.insert("old_size", SizeValue(std::string(table.OldSize[r])));
+            row.insert("new_size", SizeValue(std::string(table.NewSize[r])));
+            row.insert("old_dvxn",
+                       web ? QJsonValue(QJsonValue::Null) : DvxnValue(std::string(table.OldDvxn[r])));
+            row.insert("new_dvxn",
+                       web ? QJsonValue(QJsonValue::Null) : DvxnValue(std::string(table.NewDvxn[r])));
             row.insert("cause", QJsonValue(QJsonValue::Null));
             PrintJsonLine(row);
             ++listed;

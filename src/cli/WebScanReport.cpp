@@ -43,7 +43,7 @@ void WebScanReport::WriteFindings(const FlsTable& table, int rows) {
             continue;
         Finding finding;
         finding.url = true;
-        finding.path = MaskedUrl(table.Item[r]);
+        finding.path = MaskedUrl(std::string(table.Item[r]));
         // Until the FLS is written swapped, "new" holds the list's value and "old" the fresh one.
         finding.oldSize = table.NewSize[r];
         finding.newSize = table.OldSize[r];

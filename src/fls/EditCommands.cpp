@@ -108,7 +108,7 @@ void EditCommands::RemoveErrorRows() {
     // Comment rows carrying the marker go too, so this can exceed the errors count shown.
     for (int i = 0; i < *rows; ++i) {
         if (RowHasError(table, i, table.FlsType)) {
-            table.Item[static_cast<std::size_t>(i)].clear();
+            table.Item.Set(static_cast<std::size_t>(i), {});
             ++removed;
         }
     }

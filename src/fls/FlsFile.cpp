@@ -100,7 +100,7 @@ void SplitRow(std::string_view line, std::vector<std::string>& pieces) {
 
 // Quotes would end the field early and line breaks would split the row: neither may be
 // written, so that every row the program writes reads back.
-void AppendField(std::string& line, const std::string& cell) {
+void AppendField(std::string& line, std::string_view cell) {
     if (!line.empty())
         line.push_back(',');
     line.push_back('"');
@@ -111,27 +111,31 @@ void AppendField(std::string& line, const std::string& cell) {
     line.push_back('"');
 }
 
-const std::string& Cell(const std::vector<std::string>& column, int row) {
-    static const std::string kEmpty;
-    return row >= 0 && row < static_cast<int>(column.size()) ? column[static_cast<std::size_t>(row)] : kEmpty;
+std::string_view Cell(const TextColumn& column, int row) {
+    return row >= 0 && row < static_cast<int>(column.size()) ? column[static_cast<std::size_t>(row)]
+                                                             : std::string_view{};
 }
 
-// Moves a row's fields (three, or five with digests) into the columns the read fills.
-void StoreRow(FlsTable& table, std::size_t r, std::vector<std::string>& pieces, TableColumns columns) {
-    table.Item[r] = std::move(pieces[0]);
+// Copies a row's fields (three, or five with digests) into the columns the read fills. An old
+// value equal to the new one, and the copies made at load, share the text already stored.
+void StoreRow(FlsTable& table, std::size_t r, const std::vector<std::string>& pieces, TableColumns columns) {
+    table.Item.Set(r, pieces[0]);
     if (columns == TableColumns::ItemsOnly)
         return;
     const bool copies = columns == TableColumns::All;
-    table.NewSize[r] = std::move(pieces[1]);
-    table.OldSize[r] = std::move(pieces[2]);
-    if (copies)
-        table.OldSizeAtLoad[r] = table.OldSize[r];
-    if (pieces.size() == 5) {
-        table.NewDvxn[r] = std::move(pieces[3]);
-        table.OldDvxn[r] = std::move(pieces[4]);
+    const auto storePair = [r, copies](TextColumn& fresh, TextColumn& old, TextColumn& atLoad,
+                                       const std::string& freshText, const std::string& oldText) {
+        fresh.Set(r, freshText);
+        if (oldText == freshText)
+            old.SetFrom(r, fresh, r);
+        else
+            old.Set(r, oldText);
         if (copies)
-            table.OldDvxnAtLoad[r] = table.OldDvxn[r];
-    }
+            atLoad.SetFrom(r, old, r);
+    };
+    storePair(table.NewSize, table.OldSize, table.OldSizeAtLoad, pieces[1], pieces[2]);
+    if (pieces.size() == 5)
+        storePair(table.NewDvxn, table.OldDvxn, table.OldDvxnAtLoad, pieces[3], pieces[4]);
 }
 
 Unexpected<FlsError> Fail(FlsErrorCode code, std::string cause) {
@@ -189,6 +193,21 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
     std::string line;
     if (type != 1 && reader.Next(line) != FlsLineReader::Result::Line)
         return Fail(FlsErrorCode::CannotRead, reader.Problem());
+    int row = startRow;
+    // A load from the first row fills fresh columns, so a reload frees the texts of the last one;
+    // whatever way the read ends, the rows it did not reach hold what they held before.
+    struct KeepUnreadRows {
+        FlsTable& table;
+        const int& row;
+        TableColumns columns;
+        std::optional<FlsTable> earlier;
+        ~KeepUnreadRows() {
+            if (earlier)
+                table.KeepRowsFrom(*earlier, row, columns);
+        }
+    } keep{table, row, columns, std::nullopt};
+    if (startRow == 0)
+        keep.earlier = table.TakeRows();
     const std::size_t expectedRows = reader.CountLineFeeds() + 1;
     if (expectedRows + static_cast<std::size_t>(startRow) <
         static_cast<std::size_t>(std::numeric_limits<int>::max()))
@@ -200,7 +219,6 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
     if (startRow == 0)
         table.Settings.Clear();
     std::vector<std::string> pieces;
-    int row = startRow;
     while (true) {
         const auto result = reader.Next(line);
         if (result == FlsLineReader::Result::End)
@@ -262,8 +280,8 @@ FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& 
 }
 
 std::string FormatFlsRow(const FlsTable& table, int row, int flsType, bool swapped) {
-    const std::string& first = swapped ? Cell(table.OldSize, row) : Cell(table.NewSize, row);
-    const std::string& second = swapped ? Cell(table.NewSize, row) : Cell(table.OldSize, row);
+    const std::string_view first = swapped ? Cell(table.OldSize, row) : Cell(table.NewSize, row);
+    const std::string_view second = swapped ? Cell(table.NewSize, row) : Cell(table.OldSize, row);
     std::string line;
     AppendField(line, Cell(table.Item, row));
     AppendField(line, first);

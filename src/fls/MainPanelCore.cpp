@@ -124,7 +124,8 @@ bool MainPanelCore::AnalyseRows(int rows) {
     if (rows > kMaxRowsForDuplicateCount) {
         m_model.SetFact(MainFact::Duplicates, kUseCommandToRemove);
     } else {
-        std::vector<std::string> items(table.Item.begin(), table.Item.begin() + rows);
+        // A copy of the column is its cells alone: the texts stay in the table's arena.
+        TextColumn items = table.Item;
         m_model.SetFact(MainFact::Duplicates,
                         std::to_string(MarkDuplicates(items, rows, m_window.Context())));
     }

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kDvxnLength = 32;
 
 // A size and a DVXN the row's file was measured with: no marker, and more than no bytes.
-bool Measured(const std::string& size, const std::string& dvxn) {
+bool Measured(std::string_view size, std::string_view dvxn) {
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
     return !size.empty() && size != "0" && std::all_of(size.begin(), size.end(), digit) &&
@@ -41,15 +41,15 @@ MoveFinder::MoveFinder(const FlsTable& table, int rows, const std::string& baseF
                         table.OldDvxnAtLoad.size() >= static_cast<std::size_t>(rows);
     for (int i = 0; i < rows; ++i) {
         const auto r = static_cast<std::size_t>(i);
-        const std::string& item = table.Item[r];
+        const std::string_view item = table.Item[r];
         if (item.empty() || IsCommentItem(item) || (scanned && table.OldSize[r] != "ERROR"))
             continue;
         // The previous scan's values, or, when that scan found the file gone already, those
         // of the scan before: a moved row keeps them there for as long as it is not followed.
-        Missing missing{i, {}, table.NewSize[r], table.NewDvxn[r]};
+        Missing missing{i, {}, std::string(table.NewSize[r]), std::string(table.NewDvxn[r])};
         if (!Measured(missing.size, missing.dvxn)) {
-            const std::string& size = copies ? table.OldSizeAtLoad[r] : table.OldSize[r];
-            const std::string& dvxn = copies ? table.OldDvxnAtLoad[r] : table.OldDvxn[r];
+            const std::string_view size = copies ? table.OldSizeAtLoad[r] : table.OldSize[r];
+            const std::string_view dvxn = copies ? table.OldDvxnAtLoad[r] : table.OldDvxn[r];
             if (!Measured(size, dvxn))
                 continue;
             missing.size = size;

@@ -26,10 +26,10 @@ public:
     ListedPaths(const FlsTable& table, int rows, const std::string& base)
         : m_base(base), m_keys(static_cast<std::size_t>(rows)) {
         for (int i = 0; i < rows; ++i) {
-            const std::string& item = table.Item[static_cast<std::size_t>(i)];
+            const std::string_view item = table.Item[static_cast<std::size_t>(i)];
             Add(item, table.FlsType);
             if (IsCommentItem(item))
-                Add(std::string_view(item).substr(1), table.FlsType);
+                Add(item.substr(1), table.FlsType);
         }
     }
 
@@ -112,7 +112,7 @@ std::string RowsCommonFolder(const FlsTable& table, int rows, const std::string&
     bool first = true;
     std::string common;
     for (int i = 0; i < rows; ++i) {
-        const std::string& item = table.Item[static_cast<std::size_t>(i)];
+        const std::string_view item = table.Item[static_cast<std::size_t>(i)];
         if (IsCommentItem(item))
             continue;
         const std::string folder = FolderOf(RowPath(base, item, table.FlsType));

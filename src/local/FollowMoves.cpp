@@ -15,10 +15,10 @@ std::optional<std::string> ItemFor(const std::string& path, int flsType, const s
     return path.substr(base.size());
 }
 
-bool Assign(std::string& cell, const std::string& value) {
-    if (cell == value)
+bool Assign(TextColumn& column, std::size_t r, const std::string& value) {
+    if (column[r] == value)
         return false;
-    cell = value;
+    column.Set(r, value);
     return true;
 }
 }  // namespace
@@ -30,11 +30,11 @@ AppliedMoves ApplyMoves(FlsTable& table, const std::vector<MovedFile>& moves, co
         const auto r = static_cast<std::size_t>(move.row);
         if (follow) {
             if (const std::optional<std::string> item = ItemFor(move.newPath, table.FlsType, baseFolder)) {
-                bool changed = Assign(table.Item[r], *item);
-                for (std::string* size : {&table.NewSize[r], &table.OldSize[r]})
-                    changed = Assign(*size, move.size) || changed;
-                for (std::string* dvxn : {&table.NewDvxn[r], &table.OldDvxn[r]})
-                    changed = Assign(*dvxn, move.dvxn) || changed;
+                bool changed = Assign(table.Item, r, *item);
+                for (TextColumn* size : {&table.NewSize, &table.OldSize})
+                    changed = Assign(*size, r, move.size) || changed;
+                for (TextColumn* dvxn : {&table.NewDvxn, &table.OldDvxn})
+                    changed = Assign(*dvxn, r, move.dvxn) || changed;
                 applied.changed = applied.changed || changed;
                 continue;
             }
@@ -42,8 +42,8 @@ AppliedMoves ApplyMoves(FlsTable& table, const std::vector<MovedFile>& moves, co
         }
         // Written swapped, the previous values become the old columns.
         if (scanned) {
-            const bool size = Assign(table.NewSize[r], move.size);
-            const bool dvxn = Assign(table.NewDvxn[r], move.dvxn);
+            const bool size = Assign(table.NewSize, r, move.size);
+            const bool dvxn = Assign(table.NewDvxn, r, move.dvxn);
             applied.changed = applied.changed || size || dvxn;
         }
     }

@@ -137,7 +137,7 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
         measuring.pool = nullptr;
     OrderedDigests measured(measuring, rows,
                             [&table, &baseFolder, flsType](int row) -> std::optional<std::string> {
-                                const std::string& item = table.Item[static_cast<std::size_t>(row)];
+                                const std::string_view item = table.Item[static_cast<std::size_t>(row)];
                                 if (IsCommentItem(item))
                                     return std::nullopt;
                                 return RowPath(baseFolder, item, flsType);
@@ -151,13 +151,12 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
         m_observer.OnRowStarted(i, rows, folder, name);
 
         if (!IsCommentItem(table.Item[r]) && !m_context.StopRequested()) {
-            std::string& size = table.OldSize[r];
-            std::string& digest = table.OldDvxn[r];
-            const std::string loadedSize = std::move(size);
-            const std::string loadedDigest = std::move(digest);
-            size = measured.Size(i);
+            // The loaded values stay readable after their cells are set: the table keeps every text.
+            const std::string_view loadedSize = table.OldSize[r];
+            const std::string_view loadedDigest = table.OldDvxn[r];
+            std::string size = measured.Size(i);
             m_observer.OnFileSize(size);
-            digest = quick ? "UNCHECKED" : measured.Dvxn(&m_observer);
+            std::string digest = quick ? "UNCHECKED" : measured.Dvxn(&m_observer);
             bool logged = false;
             // Told by the file itself, not by its size: an existing empty file is measured.
             const FileFault fault = measured.Fault();
@@ -174,6 +173,8 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
             // A fresh value other than the loaded one means the file must be rewritten.
             if (size != loadedSize || digest != loadedDigest)
                 m_changedSinceLoad = true;
+            table.OldSize.Set(r, size);
+            table.OldDvxn.Set(r, digest);
             if (table.NewSize[r] != size || (!quick && table.NewDvxn[r] != digest)) {
                 ++result.diffCount;
                 if (!logged)

@@ -149,7 +149,7 @@ void WebScan::Begin() {
     m_observer.OnRunning(true);
     for (int row = 0; row <= m_lastRow; ++row)
         if (!IsCommentItem(table.Item[static_cast<std::size_t>(row)]))
-            table.OldSize[static_cast<std::size_t>(row)] = kUndefined;
+            table.OldSize.Set(static_cast<std::size_t>(row), kUndefined);
     m_counters = WebScanCounters();
     m_finishedRows = 0;
     m_nextRow = 0;
@@ -221,10 +221,10 @@ void WebScan::StartRowProbe(int row) {
     const auto r = static_cast<std::size_t>(row);
     if (IsCommentItem(table.Item[r])) {
         // Swapped now so that the swapped write at the end puts both cells back in place.
-        std::swap(table.NewSize[r], table.OldSize[r]);
+        SwapCells(table.NewSize, table.OldSize, r);
         Ready ready;
         ready.outcome.row = row;
-        ready.outcome.labels = m_probe->CommentRowLabels(table.Item[r]);
+        ready.outcome.labels = m_probe->CommentRowLabels(std::string(table.Item[r]));
         ready.comment = true;
         if (m_probe->RecordsInRowOrder())
             m_ready.emplace(row, std::move(ready));
@@ -257,15 +257,15 @@ void WebScan::RecordOutcome(const Ready& ready) {
         return RowFinished(outcome.labels);
     FlsTable& table = m_state.table;
     const auto r = static_cast<std::size_t>(outcome.row);
-    table.OldSize[r] = outcome.size;
+    table.OldSize.Set(r, outcome.size);
     if (ClipboardScan() && outcome.copyInClipboardScan)
-        table.NewSize[r] = outcome.size;
+        table.NewSize.Set(r, outcome.size);
     if (outcome.application)
         ++m_counters.AppCount;
     if (outcome.size == kErrorMarker) {
         ++m_counters.ErrorCount;
         m_counters.LogList.push_back(outcome.row);
-        m_observer.OnLinkError(outcome.row, table.Item[r], outcome.fault);
+        m_observer.OnLinkError(outcome.row, std::string(table.Item[r]), outcome.fault);
     } else if (outcome.size == kForcedErrorMarker) {
         ++m_counters.ForcedCount;
         m_counters.LogList.push_back(outcome.row);
@@ -277,8 +277,8 @@ void WebScan::RecordOutcome(const Ready& ready) {
 void WebScan::RecordRowResult(int row) {
     const FlsTable& table = m_state.table;
     const auto r = static_cast<std::size_t>(row);
-    const std::string& fresh = table.OldSize[r];
-    const std::string& previous = table.NewSize[r];
+    const std::string fresh(table.OldSize[r]);
+    const std::string previous(table.NewSize[r]);
     if (previous != fresh) {
         ++m_counters.DiffCount;
         // Error rows are in the log already; "0123" and "123" differ as texts but not as sizes.

@@ -45,6 +45,13 @@ TEST(PickFileTest, TrimsAndAppendsTheExtensionOnlyWithTheFlsFilter) {
 // --- MarkDuplicates ---
 
 // The pairwise procedure the result must match, quadratic but plain.
+TextColumn ColumnOf(const std::vector<std::string>& texts) {
+    TextColumn column;
+    for (const std::string& text : texts)
+        column.PushBack(text);
+    return column;
+}
+
 int PairwiseDuplicates(std::vector<std::string>& list, int n) {
     int count = 0;
     for (int j = 0; j + 1 < n; ++j) {
@@ -70,16 +77,17 @@ TEST(MarkDuplicatesTest, MatchesThePairwiseProcedureOnRandomLists) {
             list.push_back(words[random() % words.size()]);
         std::vector<std::string> expected = list;
         const int expectedCount = PairwiseDuplicates(expected, n);
-        EXPECT_EQ(MarkDuplicates(list, n), expectedCount);
+        TextColumn column = ColumnOf(list);
+        EXPECT_EQ(MarkDuplicates(column, n), expectedCount);
         // Entries past the count are not touched.
-        EXPECT_EQ(list, expected);
+        EXPECT_EQ(column.Strings(column.size()), expected);
     }
 }
 
 TEST(MarkDuplicatesTest, KeepsTheFirstOfThreeAndIgnoresCase) {
-    std::vector<std::string> list = {"x", "X", "x", "#note", "x", "#note"};
+    TextColumn list = ColumnOf({"x", "X", "x", "#note", "x", "#note"});
     EXPECT_EQ(MarkDuplicates(list, 6), 3);
-    EXPECT_EQ(list, (std::vector<std::string>{"x", "X", "", "#note", "", ""}));
+    EXPECT_EQ(list.Strings(6), (std::vector<std::string>{"x", "X", "", "#note", "", ""}));
 }
 
 // --- Counting rules ---

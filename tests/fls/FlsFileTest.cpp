@@ -20,7 +20,7 @@ namespace {
 const std::string kType3Body = "\"Type\",3\r\n\"docs/a.txt\",\"10\",\"9\",\"AAA\",\"BBB\"\r\n";
 
 std::vector<std::string> Items(const FlsTable& table, int count) {
-    return {table.Item.begin(), table.Item.begin() + count};
+    return table.Item.Strings(static_cast<std::size_t>(count));
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
@@ -37,13 +37,13 @@ FlsTable MakeTable(int type, int rows) {
     table.EnsureRows(rows);
     for (int i = 0; i < rows; ++i) {
         const auto r = static_cast<std::size_t>(i);
-        table.Item[r] = "/data/file" + std::to_string(i) + ".bin";
-        table.NewSize[r] = std::to_string(1000 + i);
-        table.OldSize[r] = std::to_string(2000 + i);
+        table.Item.Set(r, "/data/file" + std::to_string(i) + ".bin");
+        table.NewSize.Set(r, std::to_string(1000 + i));
+        table.OldSize.Set(r, std::to_string(2000 + i));
         // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
         DOVREX_GCC12_RESTRICT_OFF
-        table.NewDvxn[r] = "N" + std::to_string(i);
-        table.OldDvxn[r] = "O" + std::to_string(i);
+        table.NewDvxn.Set(r, "N" + std::to_string(i));
+        table.OldDvxn.Set(r, "O" + std::to_string(i));
         DOVREX_GCC12_RESTRICT_ON
     }
     return table;
@@ -269,7 +269,7 @@ TEST(FlsFileTest, StoresColumnsAndCopiesOldValuesAtLoad) {
     // A comparison of paths reads the items alone.
     FlsTable items;
     ASSERT_EQ(Named(ReadFls(items, dir.File("t.fls"), 0, kTypedFile, TableColumns::ItemsOnly)), "1");
-    EXPECT_EQ(items.Item, std::vector<std::string>{"docs/a.txt"});
+    EXPECT_EQ(items.Item.Strings(items.Item.size()), std::vector<std::string>{"docs/a.txt"});
     EXPECT_TRUE(items.NewSize.empty() && items.OldSize.empty() && items.NewDvxn.empty() &&
                 items.OldDvxn.empty());
 
@@ -317,7 +317,7 @@ TEST(FlsFileTest, EveryRowOfALongFileIsReadAndWritten) {
 TEST(FlsFileTest, WritesHeaderRowsAndLineEnds) {
     TempDir dir;
     FlsTable table = MakeTable(1, 3);
-    table.Item[1].clear();  // a removed row
+    table.Item.Set(1, {});  // a removed row
     const std::string web = dir.File("web.fls");
     ASSERT_EQ(Named(WriteFls(table, 3, web, false)), "written");
     EXPECT_EQ(TempDir::Read(web),
@@ -363,8 +363,8 @@ TEST(FlsFileTest, WrittenCellsNeverBreakTheRowSyntax) {
 
     TempDir dir;
     FlsTable table = MakeTable(1, 2);
-    table.Item[0] = "h/\"quoted\",\"name\"";
-    table.NewSize[1] = "line\nbreak";
+    table.Item.Set(0, "h/\"quoted\",\"name\"");
+    table.NewSize.Set(1, "line\nbreak");
     const std::string path = dir.File("q.fls");
     ASSERT_EQ(Named(WriteFls(table, 2, path, false)), "written");
     FlsTable back;

@@ -113,7 +113,7 @@ TEST(ScanEnding, OutcomeQuestionAndSaveDecision) {
         }
         FlsTable table;
         ASSERT_TRUE(ReadFls(table, dir.File("list.fls"), 0, kAnyType));
-        table.OldSize[0] = "9";
+        table.OldSize.Set(0, "9");
 
         ScriptedHost host;
         if (c.answer >= 0)

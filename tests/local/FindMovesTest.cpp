@@ -154,18 +154,21 @@ TEST(FindMovesTest, ApplyMovesFollowsWithinTheBaseAndOtherwiseKeepsTheLastValues
     const FlsTable before = listed.table;
     const auto row = [&](const FlsTable& t, int r) {
         const auto i = static_cast<std::size_t>(r);
-        return t.Item[i] + "|" + t.NewSize[i] + "|" + t.OldSize[i] + "|" + t.NewDvxn[i] + "|" + t.OldDvxn[i];
+        std::string text;
+        for (const TextColumn* column : {&t.Item, &t.NewSize, &t.OldSize, &t.NewDvxn, &t.OldDvxn})
+            text.append(text.empty() ? "" : "|").append((*column)[i]);
+        return text;
     };
     // The creation lists the files in the walk's order: find each one's row.
     const auto rowOf = [&](const std::string& item) {
-        return static_cast<int>(std::find(before.Item.begin(), before.Item.end(), item) -
-                                before.Item.begin());
+        const std::vector<std::string> items = before.Item.Strings(before.Item.size());
+        return static_cast<int>(std::find(items.begin(), items.end(), item) - items.begin());
     };
     const int x = rowOf("a/x.txt");
     const int y = rowOf("b/y.txt");
     ASSERT_LT(std::max(x, y), listed.rows);
-    const std::string hello = before.NewDvxn[static_cast<std::size_t>(x)];
-    const std::string world = before.NewDvxn[static_cast<std::size_t>(y)];
+    const std::string hello(before.NewDvxn[static_cast<std::size_t>(x)]);
+    const std::string world(before.NewDvxn[static_cast<std::size_t>(y)]);
     const std::string base = listed.tree;
     const std::vector<MovedFile> moves{{x, base + "a/x.txt", base + "c/x.txt", "5", hello},
                                        {y, base + "b/y.txt", listed.dir.File("outside/y.txt"), "5", world}};
@@ -176,7 +179,8 @@ TEST(FindMovesTest, ApplyMovesFollowsWithinTheBaseAndOtherwiseKeepsTheLastValues
     FlsTable scanned = before;
     for (int i : {x, y}) {
         const auto r = static_cast<std::size_t>(i);
-        scanned.NewSize[r] = scanned.OldSize[r] = scanned.NewDvxn[r] = scanned.OldDvxn[r] = "ERROR";
+        for (TextColumn* column : {&scanned.NewSize, &scanned.OldSize, &scanned.NewDvxn, &scanned.OldDvxn})
+            column->Set(r, "ERROR");
     }
     FlsTable table = scanned;
     AppliedMoves applied = ApplyMoves(table, moves, base, true, true);

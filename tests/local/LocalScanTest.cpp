@@ -442,16 +442,20 @@ TEST(LocalScan, FreshlyCreatedFlsScansWithoutDifferences) {
 TEST(ChangedSinceLoad, ComparesFreshWithLoadedValues) {
     FlsTable t;
     t.EnsureRows(2);
-    t.Item = {"#comment", "a"};
-    t.OldSize = {"changed", "1"};
-    t.OldSizeAtLoad = {"x", "1"};
-    t.OldDvxn = {"changed", "D2"};
-    t.OldDvxnAtLoad = {"x", "D1"};
+    const auto fill = [](TextColumn& column, std::string_view first, std::string_view second) {
+        column.Set(0, first);
+        column.Set(1, second);
+    };
+    fill(t.Item, "#comment", "a");
+    fill(t.OldSize, "changed", "1");
+    fill(t.OldSizeAtLoad, "x", "1");
+    fill(t.OldDvxn, "changed", "D2");
+    fill(t.OldDvxnAtLoad, "x", "D1");
     t.FlsType = 2;
     EXPECT_TRUE(ChangedSinceLoad(t, 2));  // the digest differs
     t.FlsType = 4;
     EXPECT_FALSE(ChangedSinceLoad(t, 2));  // web rows compare sizes only; comments never
-    t.OldSize[1] = "2";
+    t.OldSize.Set(1, "2");
     EXPECT_TRUE(ChangedSinceLoad(t, 2));
     EXPECT_TRUE(ChangedSinceLoad(t, 3));  // rows that are not there
 }

@@ -197,7 +197,8 @@ TEST(RowsCommonFolder, LongestFolderOfTheMeasuredRows) {
         FlsTable table;
         table.FlsType = c.type;
         table.EnsureRows(static_cast<int>(c.items.size()));
-        std::copy(c.items.begin(), c.items.end(), table.Item.begin());
+        for (std::size_t i = 0; i < c.items.size(); ++i)
+            table.Item.Set(i, c.items[i]);
         EXPECT_EQ(RowsCommonFolder(table, static_cast<int>(c.items.size()), c.base), c.expected);
     }
 }

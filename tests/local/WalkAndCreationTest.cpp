@@ -376,7 +376,7 @@ TEST(FlsCreation, ItemsNeverBeginWithTheCommentMark) {
         FlsTable table;
         const FlsResult read = ReadFls(table, out, 0, ExpectedFlsType::Exactly(3));
         ASSERT_TRUE(read && *read == 2) << c.prefix;
-        EXPECT_EQ(std::vector<std::string>(table.Item.begin(), table.Item.begin() + 2), c.items) << c.prefix;
+        EXPECT_EQ(table.Item.Strings(2), c.items) << c.prefix;
     }
 }
 
