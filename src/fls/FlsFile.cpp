@@ -1,5 +1,6 @@
 #include "fls/FlsFile.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -104,9 +105,15 @@ void AppendField(std::string& line, std::string_view cell) {
     if (!line.empty())
         line.push_back(',');
     line.push_back('"');
-    for (const char c : cell) {
-        if (c != '"' && c != '\r' && c != '\n')
-            line.push_back(c);
+    const auto unwritable = [](char c) { return c == '"' || c == '\r' || c == '\n'; };
+    // Almost every cell has none of them: appended whole, not a character at a time.
+    if (std::none_of(cell.begin(), cell.end(), unwritable)) {
+        line.append(cell);
+    } else {
+        for (const char c : cell) {
+            if (!unwritable(c))
+                line.push_back(c);
+        }
     }
     line.push_back('"');
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "local/Digest.h"
+#include "local/FolderHandleCache.h"
 
 FileHandle::~FileHandle() {
     if (m_fd >= 0)
@@ -21,7 +22,8 @@ Result<int, FileFault> OpenRegular(const std::string& path) {
 }
 
 Result<int, FileFault> OpenMeasured(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const FolderAndName at = FolderHandleCache::Resolve(path);
+    const int fd = ::openat(at.folder, at.name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return MakeUnexpected(OpenFault(errno));
     // The entry may have been swapped between the two looks.
@@ -35,7 +37,8 @@ Result<int, FileFault> OpenMeasured(const std::string& path) {
 
 Result<std::int64_t, FileFault> MeasureFileSize(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    const FolderAndName at = FolderHandleCache::Resolve(path);
+    if (::fstatat(at.folder, at.name, &st, 0) != 0)
         return MakeUnexpected(StatFault(errno));
     if (!S_ISREG(st.st_mode))
         return MakeUnexpected(FileFault{FileFaultCode::NotRegular, 0});

@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "local/FolderHandleCache.h"
+
 DigestPool::DigestPool(int threads) {
     for (int i = 0; i < threads; ++i)
         m_workers.emplace_back([this] { Work(); });
@@ -32,6 +34,7 @@ void DigestPool::Submit(Job job) {
 }
 
 void DigestPool::Work() {
+    FolderHandleCache::SwitchOnForThisThread();
     for (;;) {
         Job job;
         {
@@ -43,6 +46,9 @@ void DigestPool::Work() {
             m_jobs.pop_front();
         }
         job(false);
+        // A job is a few rows: the folder held for them is let go with it, so a folder renamed
+        // or replaced meanwhile is looked up afresh, and none stays open once the work is done.
+        FolderHandleCache::ReleaseForThisThread();
     }
 }
 

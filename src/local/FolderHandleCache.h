@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// Where a file is for the *at() system calls: a folder descriptor and the name in it, or the
+// whole path against the current folder.
+struct FolderAndName {
+    int folder;
+    const char* name;
+};
+
+// Keeps, for the calling thread, a descriptor of the folder of the last file it looked at, so
+// that the next files of that folder are looked up by name alone instead of walking the whole
+// path again for each look (the rows of a list come a folder at a time). Only threads that
+// switch it on use it — the digest pool's workers — and they drop it after each job, so no
+// folder stays held open (and its file system busy) after a scan.
+class FolderHandleCache {
+public:
+    static void SwitchOnForThisThread();
+    // Closes the held descriptor; the cache stays on.
+    static void ReleaseForThisThread();
+    // path relative to the held folder when the cache is on and can hold it; path itself otherwise.
+    // The result refers to path: it is valid while path is.
+    static FolderAndName Resolve(const std::string& path);
+};
