@@ -35,7 +35,7 @@ std::string Looks(const std::string& path) {
 }  // namespace
 
 // A worker thread looks up files by name in the folder it holds; whatever the path, it must see
-// exactly what a look at the whole path sees, also when the folder changes between two looks.
+// exactly what a look at the whole path sees.
 TEST(FolderHandleCacheTest, LooksByNameInAHeldFolderSeeWhatWholePathsSee) {
     TempDir dir;
     dir.Write("d/a.txt", "hello");
