@@ -61,21 +61,28 @@ private:
 };
 }  // namespace
 
-std::string Md5Method::LowerHex(const void* data, std::size_t length) const {
+bool Md5Method::LowerHexInto(const void* data, std::size_t length, char* out) const {
     if (m_method == nullptr)
-        return {};
+        return false;
     thread_local ThreadContext context;
     EVP_MD_CTX* ctx = context.Get();
     unsigned char value[EVP_MAX_MD_SIZE];
     unsigned int valueLength = 0;
     if (ctx == nullptr || EVP_DigestInit_ex2(ctx, m_method, nullptr) != 1 ||
-        EVP_DigestUpdate(ctx, data, length) != 1 || EVP_DigestFinal_ex(ctx, value, &valueLength) != 1)
-        return {};
+        EVP_DigestUpdate(ctx, data, length) != 1 || EVP_DigestFinal_ex(ctx, value, &valueLength) != 1 ||
+        valueLength != kHexLength / 2)
+        return false;
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string text(2 * valueLength, '0');
     for (unsigned int i = 0; i < valueLength; ++i) {
-        text[2 * i] = kHex[value[i] >> 4];
-        text[2 * i + 1] = kHex[value[i] & 0x0F];
+        out[2 * i] = kHex[value[i] >> 4];
+        out[2 * i + 1] = kHex[value[i] & 0x0F];
     }
-    return text;
+    return true;
+}
+
+std::string Md5Method::LowerHex(const void* data, std::size_t length) const {
+    char text[kHexLength];
+    if (!LowerHexInto(data, length, text))
+        return {};
+    return std::string(text, kHexLength);
 }

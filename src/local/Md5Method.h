@@ -24,6 +24,10 @@ public:
     // The MD5 of the bytes as 32 lowercase hex characters, empty when the hash cannot be made.
     // Safe on any thread; lets no events run.
     std::string LowerHex(const void* data, std::size_t length) const;
+    // The same into out, which takes kHexLength characters; false when the hash cannot be made.
+    bool LowerHexInto(const void* data, std::size_t length, char* out) const;
+
+    static constexpr std::size_t kHexLength = 32;
 
 private:
     EVP_MD* m_method = nullptr;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "local/DigestIo.h"
+#include "local/Md5Method.h"
 
 DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const Md5Method& md5,
                               bool measured) {
@@ -24,7 +25,10 @@ DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const 
     thread_local std::unique_ptr<unsigned char[]> buffer;
     if (!buffer)
         buffer = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(kDigestBlockSize));
-    std::string chain;
+    // The chain is never longer than two hashes: kept in place, not in strings made per block.
+    constexpr std::size_t kHex = Md5Method::kHexLength;
+    char chain[2 * kHex];
+    std::size_t chainLength = 0;
     for (std::int64_t offset = 0; offset < size; offset += kDigestBlockSize) {
         const auto length = static_cast<std::size_t>(std::min(kDigestBlockSize, size - offset));
         const ssize_t got = ReadBlockAt(file.Get(), buffer.get(), length, offset);
@@ -33,12 +37,13 @@ DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const 
             outcome.fault = {FileFaultCode::ReadFailed, errno};
             return outcome;
         }
-        chain += md5.LowerHex(buffer.get(), static_cast<std::size_t>(got));
-        if (!chain.empty())
-            chain = md5.LowerHex(chain.data(), chain.size());
+        if (md5.LowerHexInto(buffer.get(), static_cast<std::size_t>(got), chain + chainLength))
+            chainLength += kHex;
+        if (chainLength > 0)
+            chainLength = md5.LowerHexInto(chain, chainLength, chain) ? kHex : 0;
         ++outcome.blocks;
     }
-    outcome.dvxn = Uppercase(chain);
+    outcome.dvxn = Uppercase(std::string(chain, chainLength));
     return outcome;
 }
 
