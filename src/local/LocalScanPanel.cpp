@@ -17,6 +17,8 @@
 namespace {
 constexpr int kLocalScanPanel = 1;
 constexpr int kListedNewFiles = 10;
+// How often the row labels may be drawn during a scan: often enough to look live.
+constexpr int kRowLabelsMs = 20;
 
 // Caption and value of one counter row: the caption at the left, its value beside it.
 std::pair<QLabel*, QLabel*> CounterRow(QWidget* parent, const char* captionName, const char* caption,
@@ -192,6 +194,10 @@ void LocalScanPanel::ViewOutputClicked() {
 }
 
 void LocalScanPanel::OnReset() {
+    m_rowLabels = TurnThrottle();
+    m_rowLabels.SetIntervalMs(kRowLabelsMs);
+    m_showRow = false;
+    m_lastDoneShown = true;
     txtDisplayLMS->clear();
     m_window.DisableScanViewButtons();
     ResetLocalScanLabels();
@@ -206,6 +212,8 @@ void LocalScanPanel::OnStatus(const std::string& status) {
 }
 
 void LocalScanPanel::OnRunning(bool running) {
+    if (!running)
+        ShowRowDone();
     m_rowsRunning = running;
     cmdStopLMS->SetEnabled(running);
     if (running)
@@ -214,22 +222,39 @@ void LocalScanPanel::OnRunning(bool running) {
 }
 
 void LocalScanPanel::OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) {
+    m_showRow = row == 0 || row + 1 == rows || m_rowLabels.Due();
+    if (!m_showRow)
+        return;
     lblScannedLMS->setText(FromBytes(ScanCounterText(row + 1, rows)));
     lblFolderLMS->setText(FromBytes(folder));
     lblFnameLMS->setText(FromBytes(name));
 }
 
 void LocalScanPanel::OnFileSize(const std::string& size) {
-    lblFsizeLMS->setText(FromBytes(ScanSizeText(size)));
+    if (m_showRow)
+        lblFsizeLMS->setText(FromBytes(ScanSizeText(size)));
 }
 
 void LocalScanPanel::OnRowDone(const ScanRowProgress& progress) {
+    m_lastDone = progress;
+    m_lastDoneShown = false;
+    if (m_showRow)
+        ShowRowDone();
+}
+
+void LocalScanPanel::ShowRowDone() {
+    if (m_lastDoneShown)
+        return;
+    m_lastDoneShown = true;
+    const ScanRowProgress& progress = m_lastDone;
+    lblScannedLMS->setText(FromBytes(ScanCounterText(progress.rowsDone, progress.rows)));
     percentsLMS.Set(ScanBarWidth(progress.percent), progress.percent);
     lblDiffsLMS->setText(FromBytes(ScanCounterText(progress.diffCount, progress.rowsDone)));
     lblErrorsLMS->setText(FromBytes(ScanCounterText(progress.errorCount, progress.rowsDone)));
 }
 
 void LocalScanPanel::OnFinished(const LocalScanResult& result) {
+    ShowRowDone();
     if (result.outcome != ScanOutcome::Done)
         return;
     cmdLogLMS->SetEnabled(true);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/TurnThrottle.h"
 #include "kit/PanelControls.h"
 #include "local/FindMoves.h"
 #include "local/LocalScan.h"
@@ -71,7 +72,17 @@ private:
     void OnFinished(const LocalScanResult& result) override;
     void OnDigestProgress(int percent) override;
 
+    // Draws the row's labels, the bar and the counters of the last row done.
+    void ShowRowDone();
+
     WindowServices& m_window;
     LocalScan m_scan;
     bool m_rowsRunning = false;  // mirrored by cmdStopLMS
+    // The row labels are drawn at most once an interval, and for the first and the last row: a
+    // label set for every row cost more than measuring a small file. When a scan ends, the labels
+    // show the last row done.
+    TurnThrottle m_rowLabels;
+    bool m_showRow = false;  // the row at hand is drawn
+    ScanRowProgress m_lastDone;
+    bool m_lastDoneShown = true;
 };
