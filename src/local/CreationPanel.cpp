@@ -90,6 +90,10 @@ void CreationPanel::DisableViewOutput() {
 }
 
 void CreationPanel::SetStopEnabled(bool enabled) {
+    if (enabled && !m_stopEnabled) {
+        m_rowLabels = TurnThrottle();
+        m_rowLabels.SetIntervalMs(kRowLabelsMs);
+    }
     m_stopEnabled = enabled;
     m_stop->SetEnabled(enabled);
 }
@@ -155,7 +159,8 @@ void CreationPanel::OnResetLabels() {
 }
 
 void CreationPanel::OnRow(int row, int rows, const std::string& subfolder, const std::string& name) {
-    if (!m_stopEnabled)
+    m_showRow = m_stopEnabled && (row <= 1 || row == rows || m_rowLabels.Due());
+    if (!m_showRow)
         return;
     m_subfolder->setText(FromBytes(subfolder));
     m_fileName->setText(FromBytes(name));
@@ -163,10 +168,11 @@ void CreationPanel::OnRow(int row, int rows, const std::string& subfolder, const
 }
 
 void CreationPanel::OnFileSize(const std::string& size) {
-    m_size->setText(FromBytes(size));
+    if (m_showRow)
+        m_size->setText(FromBytes(size));
 }
 
 void CreationPanel::OnPercent(int percent) {
-    if (m_stopEnabled)
+    if (m_stopEnabled && m_showRow)
         m_percents.Set(CreationBarWidth(percent), percent);
 }

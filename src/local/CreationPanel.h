@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <string>
 
+#include "base/TurnThrottle.h"
 #include "kit/PanelControls.h"
 #include "local/FlsCreation.h"
 
@@ -69,6 +70,10 @@ protected:
     WindowServices& m_window;
     // True from Create until Stop or the end: the labels follow the rows only then.
     bool m_stopEnabled = false;
+    // The row labels are drawn at most once an interval, and for the first and the last row: a
+    // label set for every row cost more than measuring a small file.
+    TurnThrottle m_rowLabels;
+    bool m_showRow = false;  // the row at hand is drawn
 
     // The folder as its label shows it: "n/a" while none is chosen.
     std::string FolderCaption() const;

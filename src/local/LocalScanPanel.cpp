@@ -17,8 +17,6 @@
 namespace {
 constexpr int kLocalScanPanel = 1;
 constexpr int kListedNewFiles = 10;
-// How often the row labels may be drawn during a scan: often enough to look live.
-constexpr int kRowLabelsMs = 20;
 
 // Caption and value of one counter row: the caption at the left, its value beside it.
 std::pair<QLabel*, QLabel*> CounterRow(QWidget* parent, const char* captionName, const char* caption,
