@@ -99,25 +99,6 @@ void SplitRow(std::string_view line, std::vector<std::string>& pieces) {
     pieces.resize(count);
 }
 
-// Quotes would end the field early and line breaks would split the row: neither may be
-// written, so that every row the program writes reads back.
-void AppendField(std::string& line, std::string_view cell) {
-    if (!line.empty())
-        line.push_back(',');
-    line.push_back('"');
-    const auto unwritable = [](char c) { return c == '"' || c == '\r' || c == '\n'; };
-    // Almost every cell has none of them: appended whole, not a character at a time.
-    if (std::none_of(cell.begin(), cell.end(), unwritable)) {
-        line.append(cell);
-    } else {
-        for (const char c : cell) {
-            if (!unwritable(c))
-                line.push_back(c);
-        }
-    }
-    line.push_back('"');
-}
-
 std::string_view Cell(const TextColumn& column, int row) {
     return row >= 0 && row < static_cast<int>(column.size()) ? column[static_cast<std::size_t>(row)]
                                                              : std::string_view{};
@@ -157,6 +138,25 @@ std::string FieldsProblem(int line, std::size_t pieces, int type, std::size_t wa
 }
 
 }  // namespace
+
+// Quotes would end the field early and line breaks would split the row: neither may be
+// written, so that every row the program writes reads back.
+void AppendFlsField(std::string& line, std::string_view cell) {
+    if (!line.empty())
+        line.push_back(',');
+    line.push_back('"');
+    const auto unwritable = [](char c) { return c == '"' || c == '\r' || c == '\n'; };
+    // Almost every cell has none of them: appended whole, not a character at a time.
+    if (std::none_of(cell.begin(), cell.end(), unwritable)) {
+        line.append(cell);
+    } else {
+        for (const char c : cell) {
+            if (!unwritable(c))
+                line.push_back(c);
+        }
+    }
+    line.push_back('"');
+}
 
 FlsResult DetectFlsType(const std::string& path, ExpectedFlsType expected) {
     std::string first;
@@ -290,12 +290,12 @@ std::string FormatFlsRow(const FlsTable& table, int row, int flsType, bool swapp
     const std::string_view first = swapped ? Cell(table.OldSize, row) : Cell(table.NewSize, row);
     const std::string_view second = swapped ? Cell(table.NewSize, row) : Cell(table.OldSize, row);
     std::string line;
-    AppendField(line, Cell(table.Item, row));
-    AppendField(line, first);
-    AppendField(line, second);
+    AppendFlsField(line, Cell(table.Item, row));
+    AppendFlsField(line, first);
+    AppendFlsField(line, second);
     if (IsLocalType(flsType)) {
-        AppendField(line, swapped ? Cell(table.OldDvxn, row) : Cell(table.NewDvxn, row));
-        AppendField(line, swapped ? Cell(table.NewDvxn, row) : Cell(table.OldDvxn, row));
+        AppendFlsField(line, swapped ? Cell(table.OldDvxn, row) : Cell(table.NewDvxn, row));
+        AppendFlsField(line, swapped ? Cell(table.NewDvxn, row) : Cell(table.OldDvxn, row));
     }
     return line;
 }
@@ -303,6 +303,6 @@ std::string FormatFlsRow(const FlsTable& table, int row, int flsType, bool swapp
 std::string FormatFields(std::initializer_list<std::string> fields) {
     std::string line;
     for (const auto& field : fields)
-        AppendField(line, field);
+        AppendFlsField(line, field);
     return line;
 }

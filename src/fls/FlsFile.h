@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "base/FlsTable.h"
 #include "base/Result.h"
@@ -36,3 +37,6 @@ std::string FormatFlsRow(const FlsTable& table, int row, int flsType, bool swapp
 
 // Quoted-field line from raw cells; quotes inside cells are dropped.
 std::string FormatFields(std::initializer_list<std::string> fields);
+// Appends one quoted field to a row line (a comma first unless the line is empty), dropping the
+// quotes and line breaks of the cell.
+void AppendFlsField(std::string& line, std::string_view cell);

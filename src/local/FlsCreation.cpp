@@ -257,7 +257,10 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
         if (web) {
             // The path below the folder already uses "/"; a backslash here is part of a name and
             // is encoded with it.
-            line = FormatFields({WebRowItem(baseUrl, rel), size, size});
+            line.clear();
+            AppendFlsField(line, WebRowItem(baseUrl, rel));
+            AppendFlsField(line, size);
+            AppendFlsField(line, size);
         } else {
             std::string digest = measured.Dvxn(&m_observer);
             if (digest.empty()) {
@@ -267,8 +270,13 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
             }
             if (!m_context.StopRequested())
                 m_observer.OnPercent(percent);
-            line =
-                FormatFields({LocalRowItem(settings.prefixOption, prefix, rel), size, size, digest, digest});
+            // Appended field by field: no copy of the cells for each row.
+            line.clear();
+            AppendFlsField(line, LocalRowItem(settings.prefixOption, prefix, rel));
+            AppendFlsField(line, size);
+            AppendFlsField(line, size);
+            AppendFlsField(line, digest);
+            AppendFlsField(line, digest);
         }
         line += kCrLf;
         if (!writer.Write(line))
