@@ -7,9 +7,9 @@
 #include "base/ListSettings.h"
 #include "base/TextColumn.h"
 
-// Which columns a read fills and grows. The scans need every one: the AtLoad copies tell
-// whether the file must be rewritten. The Main panel's analysis and commands need no copies (a
-// million rows are about 110 MB lighter without them); a comparison of paths needs the items
+// Which columns a read fills and grows. The AtLoad copies tell whether the file must be
+// rewritten after a scan changed cells; they share the loaded texts, so they cost a cell each.
+// The Main panel's analysis and commands need no copies; a comparison of paths needs the items
 // alone, and reads in a fraction of the time and memory.
 enum class TableColumns { All, WithoutCopies, ItemsOnly };
 
