@@ -12,8 +12,12 @@
 namespace {
 // Files up to this many blocks are digested whole by one worker; larger ones block by block.
 constexpr std::int64_t kWholeFileBlocks = 4;
-// Rows handed to a worker at once.
+// Rows handed to a worker at once, and kept ahead per worker. A size is one system call: sizes
+// go in larger batches, so the hand-overs cost less than the looks.
 constexpr std::size_t kBatchRows = 8;
+constexpr std::size_t kAheadRows = 32;
+constexpr std::size_t kSizeBatchRows = 64;
+constexpr std::size_t kSizeAheadRows = 256;
 }  // namespace
 
 struct OrderedDigests::Job {
@@ -31,15 +35,21 @@ struct OrderedDigests::Job {
 namespace {
 // The size first, then the digest with that size, as when the row is reached.
 // A file without a size measures 0, as FileSize64 gives it; the fault tells why.
-std::int64_t MeasureSize(OrderedDigests::Job& job) {
-    const Result<std::int64_t, FileFault> measured = MeasureFileSize(job.path);
+std::int64_t MeasureSize(OrderedDigests::Job& job, SizeMeter* meter = nullptr) {
+    const Result<std::int64_t, FileFault> measured =
+        meter != nullptr ? meter->Measure(job.path) : MeasureFileSize(job.path);
     job.sizeFault = measured ? FileFault{} : measured.Error();
     const std::int64_t size = measured ? *measured : 0;
     job.size = std::to_string(size);
     return size;
 }
 
-void Measure(OrderedDigests::Job& job, const Md5Method& md5) {
+// meter given: the size alone.
+void Measure(OrderedDigests::Job& job, const Md5Method& md5, SizeMeter* meter) {
+    if (meter != nullptr) {
+        MeasureSize(job, meter);
+        return;
+    }
     const std::int64_t size = MeasureSize(job);
     job.large = size > kWholeFileBlocks * kDigestBlockSize;
     if (!job.large)
@@ -51,19 +61,23 @@ struct OrderedDigests::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     const Md5Method* md5 = nullptr;  // the owner's, kept until every job has finished with it
+    bool sizesOnly = false;
     int inFlight = 0;
     bool cancelled = false;
 };
 
-OrderedDigests::OrderedDigests(const RunContext& context, int rows, PathOf pathOf)
+OrderedDigests::OrderedDigests(const RunContext& context, int rows, PathOf pathOf, bool sizesOnly)
     : m_context(context),
       m_pool(context.pool),
       m_rows(rows),
+      m_batchRows(sizesOnly ? kSizeBatchRows : kBatchRows),
+      m_aheadRows(sizesOnly ? kSizeAheadRows : kAheadRows),
       m_pathOf(std::move(pathOf)),
       m_shared(std::make_shared<Shared>()) {
-    if (m_pool != nullptr)
+    if (m_pool != nullptr && !sizesOnly)
         m_md5 = Md5Method::Shared();
     m_shared->md5 = &m_md5;
+    m_shared->sizesOnly = sizesOnly;
 }
 
 OrderedDigests::~OrderedDigests() {
@@ -74,10 +88,10 @@ OrderedDigests::~OrderedDigests() {
 
 void OrderedDigests::TopUp(int row) {
     // Enough rows ahead to keep every worker busy while the rows are recorded one by one.
-    const auto ahead = static_cast<std::size_t>(32 * m_pool->Threads());
+    const std::size_t ahead = m_aheadRows * static_cast<std::size_t>(m_pool->Threads());
     m_nextRow = std::max(m_nextRow, row);
     // Rows go to the workers a batch at a time: one hand-over per batch, not per small file.
-    if (!m_ahead.empty() && m_ahead.size() + kBatchRows > ahead)
+    if (!m_ahead.empty() && m_ahead.size() + m_batchRows > ahead)
         return;
     std::vector<std::shared_ptr<Job>> batch;
     while (m_nextRow < m_rows && m_ahead.size() < ahead) {
@@ -90,7 +104,7 @@ void OrderedDigests::TopUp(int row) {
         job->path = std::move(*path);
         m_ahead.push_back(job);
         batch.push_back(std::move(job));
-        if (batch.size() == kBatchRows) {
+        if (batch.size() == m_batchRows) {
             Submit(std::move(batch));
             batch.clear();
         }
@@ -105,6 +119,7 @@ void OrderedDigests::Submit(std::vector<std::shared_ptr<Job>> batch) {
         ++m_shared->inFlight;
     }
     m_pool->Submit([shared = m_shared, batch = std::move(batch)](bool dropped) {
+        SizeMeter meter;
         for (const std::shared_ptr<Job>& job : batch) {
             {
                 std::lock_guard lock(shared->mutex);
@@ -116,7 +131,7 @@ void OrderedDigests::Submit(std::vector<std::shared_ptr<Job>> batch) {
                     continue;
                 job->started = true;
             }
-            Measure(*job, *shared->md5);
+            Measure(*job, *shared->md5, shared->sizesOnly ? &meter : nullptr);
             {
                 std::lock_guard lock(shared->mutex);
                 job->done = true;
@@ -162,7 +177,7 @@ std::string OrderedDigests::Size(int row) {
                 }
                 here->started = true;
                 lock.unlock();
-                Measure(*here, m_md5);
+                Measure(*here, m_md5, m_shared->sizesOnly ? &m_meter : nullptr);
                 lock.lock();
                 here->done = true;
             }
@@ -175,7 +190,7 @@ std::string OrderedDigests::Size(int row) {
     m_current->row = row;
     m_current->path = m_pathOf(row).value_or(std::string());
     m_current->onCaller = true;
-    MeasureSize(*m_current);
+    MeasureSize(*m_current, m_shared->sizesOnly ? &m_meter : nullptr);
     m_fault = m_current->sizeFault;
     return m_current->size;
 }
