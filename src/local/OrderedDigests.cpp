@@ -93,48 +93,50 @@ void OrderedDigests::TopUp(int row) {
     // Rows go to the workers a batch at a time: one hand-over per batch, not per small file.
     if (!m_ahead.empty() && m_ahead.size() + m_batchRows > ahead)
         return;
-    std::vector<std::shared_ptr<Job>> batch;
+    // A batch's jobs are one allocation; the rows ahead point into it and keep it.
+    std::shared_ptr<Batch> batch;
     while (m_nextRow < m_rows && m_ahead.size() < ahead) {
         const int next = m_nextRow++;
         std::optional<std::string> path = m_pathOf(next);
         if (!path)
             continue;
-        auto job = std::make_shared<Job>();
-        job->row = next;
-        job->path = std::move(*path);
-        m_ahead.push_back(job);
-        batch.push_back(std::move(job));
-        if (batch.size() == m_batchRows) {
-            Submit(std::move(batch));
-            batch.clear();
+        if (!batch) {
+            batch = std::make_shared<Batch>();
+            batch->reserve(m_batchRows);  // never moved: the rows ahead point into it
         }
+        Job& job = batch->emplace_back();
+        job.row = next;
+        job.path = std::move(*path);
+        m_ahead.push_back(std::shared_ptr<Job>(batch, &job));
+        if (batch->size() == m_batchRows)
+            Submit(std::move(batch));
     }
-    if (!batch.empty())
+    if (batch)
         Submit(std::move(batch));
 }
 
-void OrderedDigests::Submit(std::vector<std::shared_ptr<Job>> batch) {
+void OrderedDigests::Submit(std::shared_ptr<Batch> batch) {
     {
         std::lock_guard lock(m_shared->mutex);
         ++m_shared->inFlight;
     }
     m_pool->Submit([shared = m_shared, batch = std::move(batch)](bool dropped) {
         SizeMeter meter;
-        for (const std::shared_ptr<Job>& job : batch) {
+        for (Job& job : *batch) {
             {
                 std::lock_guard lock(shared->mutex);
                 // Cancelled, dropped by the pool (the calling thread then measures the rows itself
                 // when it comes to them), or the calling thread got to this one first.
                 if (dropped || shared->cancelled)
                     break;
-                if (job->started)
+                if (job.started)
                     continue;
-                job->started = true;
+                job.started = true;
             }
-            Measure(*job, *shared->md5, shared->sizesOnly ? &meter : nullptr);
+            Measure(job, *shared->md5, shared->sizesOnly ? &meter : nullptr);
             {
                 std::lock_guard lock(shared->mutex);
-                job->done = true;
+                job.done = true;
             }
             shared->changed.notify_all();
         }

@@ -45,8 +45,9 @@ public:
 
 private:
     struct Shared;
+    using Batch = std::vector<Job>;
     void TopUp(int row);
-    void Submit(std::vector<std::shared_ptr<Job>> batch);
+    void Submit(std::shared_ptr<Batch> batch);
     // The last row ahead that no thread has begun (read under the mutex), or none.
     Job* Unstarted() const;
 
