@@ -1,6 +1,7 @@
 #include "local/OrderedDigests.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -16,16 +17,19 @@ constexpr std::int64_t kWholeFileBlocks = 4;
 // go in larger batches, so the hand-overs cost less than the looks.
 constexpr std::size_t kBatchRows = 8;
 constexpr std::size_t kAheadRows = 32;
-constexpr std::size_t kSizeBatchRows = 64;
-constexpr std::size_t kSizeAheadRows = 256;
+constexpr std::size_t kSizeBatchRows = 128;
+constexpr std::size_t kSizeAheadRows = 2048;
 }  // namespace
 
+// A row is taken by whichever thread sets started first, and handed over by done: no lock per
+// row, where a lock taken and woken by three threads for every small file cost more than the
+// look at the file.
 struct OrderedDigests::Job {
     int row = 0;
     std::string path;
-    bool onCaller = false;  // measured on the calling thread when asked (no pool)
-    bool started = false;   // taken by a worker or by the calling thread (under the mutex)
-    bool done = false;      // the fields below are set (under the mutex)
+    bool onCaller = false;             // measured on the calling thread when asked (no pool)
+    std::atomic<bool> started{false};  // taken by a worker or by the calling thread
+    std::atomic<bool> done{false};     // the fields below are set (stored last, with release)
     std::string size;
     FileFault sizeFault;  // why the file has no size
     bool large = false;   // the DVXN is left to ComputeDvxn on the calling thread
@@ -57,13 +61,32 @@ void Measure(OrderedDigests::Job& job, const Md5Method& md5, SizeMeter* meter) {
 }
 }  // namespace
 
+// A batch's rows, one allocation; the rows ahead point into it and keep it.
+struct OrderedDigests::Batch {
+    explicit Batch(std::size_t capacity) : jobs(std::make_unique<Job[]>(capacity)) {}
+    std::unique_ptr<Job[]> jobs;
+    std::size_t count = 0;
+};
+
 struct OrderedDigests::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     const Md5Method* md5 = nullptr;  // the owner's, kept until every job has finished with it
     bool sizesOnly = false;
-    int inFlight = 0;
-    bool cancelled = false;
+    int inFlight = 0;  // batches submitted and not finished (under the mutex)
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> waiting{0};  // the calling thread sleeps on changed until a row is done
+
+    // A job finished: the calling thread is woken only when it sleeps. Its count and the job's
+    // done are both sequentially consistent, so either it sees done before it sleeps or the
+    // worker sees it waiting.
+    void Finished(Job& job) {
+        job.done.store(true);
+        if (waiting.load() == 0)
+            return;
+        { std::lock_guard lock(mutex); }
+        changed.notify_all();
+    }
 };
 
 OrderedDigests::OrderedDigests(const RunContext& context, int rows, PathOf pathOf, bool sizesOnly)
@@ -93,22 +116,19 @@ void OrderedDigests::TopUp(int row) {
     // Rows go to the workers a batch at a time: one hand-over per batch, not per small file.
     if (!m_ahead.empty() && m_ahead.size() + m_batchRows > ahead)
         return;
-    // A batch's jobs are one allocation; the rows ahead point into it and keep it.
     std::shared_ptr<Batch> batch;
     while (m_nextRow < m_rows && m_ahead.size() < ahead) {
         const int next = m_nextRow++;
         std::optional<std::string> path = m_pathOf(next);
         if (!path)
             continue;
-        if (!batch) {
-            batch = std::make_shared<Batch>();
-            batch->reserve(m_batchRows);  // never moved: the rows ahead point into it
-        }
-        Job& job = batch->emplace_back();
+        if (!batch)
+            batch = std::make_shared<Batch>(m_batchRows);
+        Job& job = batch->jobs[batch->count++];
         job.row = next;
         job.path = std::move(*path);
         m_ahead.push_back(std::shared_ptr<Job>(batch, &job));
-        if (batch->size() == m_batchRows)
+        if (batch->count == m_batchRows)
             Submit(std::move(batch));
     }
     if (batch)
@@ -122,23 +142,16 @@ void OrderedDigests::Submit(std::shared_ptr<Batch> batch) {
     }
     m_pool->Submit([shared = m_shared, batch = std::move(batch)](bool dropped) {
         SizeMeter meter;
-        for (Job& job : *batch) {
-            {
-                std::lock_guard lock(shared->mutex);
-                // Cancelled, dropped by the pool (the calling thread then measures the rows itself
-                // when it comes to them), or the calling thread got to this one first.
-                if (dropped || shared->cancelled)
-                    break;
-                if (job.started)
-                    continue;
-                job.started = true;
-            }
+        for (std::size_t i = 0; i < batch->count; ++i) {
+            Job& job = batch->jobs[i];
+            // Cancelled, dropped by the pool (the calling thread then measures the rows itself
+            // when it comes to them), or the calling thread got to this one first.
+            if (dropped || shared->cancelled.load())
+                break;
+            if (job.started.exchange(true))
+                continue;
             Measure(job, *shared->md5, shared->sizesOnly ? &meter : nullptr);
-            {
-                std::lock_guard lock(shared->mutex);
-                job.done = true;
-            }
-            shared->changed.notify_all();
+            shared->Finished(job);
         }
         std::lock_guard lock(shared->mutex);
         --shared->inFlight;
@@ -149,7 +162,7 @@ void OrderedDigests::Submit(std::shared_ptr<Batch> batch) {
 OrderedDigests::Job* OrderedDigests::Unstarted() const {
     // From the back: the workers take their rows from the front.
     for (auto it = m_ahead.rbegin(); it != m_ahead.rend(); ++it)
-        if (!(*it)->started)
+        if (!(*it)->started.load())
             return it->get();
     return nullptr;
 }
@@ -166,22 +179,23 @@ std::string OrderedDigests::Size(int row) {
             m_ahead.pop_front();
             TopUp(row + 1);
             Job& job = *m_current;
-            std::unique_lock lock(m_shared->mutex);
-            while (!job.done) {
+            while (!job.done.load()) {
                 // No worker has got to it yet: measuring it here beats waiting for one. While a
                 // worker measures it, a later row nobody has begun is measured here instead of
                 // sleeping until the row is ready.
-                Job* here = job.started ? Unstarted() : &job;
+                Job* here = job.started.load() ? Unstarted() : &job;
                 if (here == nullptr) {
+                    std::unique_lock lock(m_shared->mutex);
+                    ++m_shared->waiting;
                     WaitOfferingTurns(
-                        lock, m_shared->changed, [&job] { return job.done; }, m_context.sink);
+                        lock, m_shared->changed, [&job] { return job.done.load(); }, m_context.sink);
+                    --m_shared->waiting;
                     break;
                 }
-                here->started = true;
-                lock.unlock();
+                if (here->started.exchange(true))
+                    continue;  // a worker took it meanwhile
                 Measure(*here, m_md5, m_shared->sizesOnly ? &m_meter : nullptr);
-                lock.lock();
-                here->done = true;
+                here->done.store(true);
             }
             m_fault = job.sizeFault;
             return job.size;

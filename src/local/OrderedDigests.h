@@ -45,7 +45,7 @@ public:
 
 private:
     struct Shared;
-    using Batch = std::vector<Job>;
+    struct Batch;
     void TopUp(int row);
     void Submit(std::shared_ptr<Batch> batch);
     // The last row ahead that no thread has begun (read under the mutex), or none.
