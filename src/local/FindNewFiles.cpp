@@ -15,6 +15,9 @@
 #include "local/WalkFolder.h"
 
 namespace {
+// The files met before the rows are read are held up to this many bytes.
+constexpr std::size_t kHeldBytes = std::size_t{16} << 20;
+
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -108,6 +111,8 @@ public:
         m_held = {};
         m_heldPaths = {};
     }
+    // What the held files take, in bytes.
+    std::size_t HeldBytes() const { return m_heldPaths.size() + m_held.size() * sizeof(m_held[0]); }
     // Drops what is held and what the walk still meets.
     void Refuse() {
         m_refused = true;
@@ -220,7 +225,8 @@ std::optional<NewFilesResult> FindNewFilesWhileReading(
     VisitFolder(
         folder, excludePath, walk,
         [&](const std::string& path) {
-            settle(false);
+            // Past a bound the walk waits for the rows rather than hold more.
+            settle(sieve.HeldBytes() > kHeldBytes);
             sieve.Meet(path);
         },
         context, ChoicesOf(settings, rules));

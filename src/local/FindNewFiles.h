@@ -48,9 +48,9 @@ struct ListInReading {
 // FindNewFiles for a list not yet read: the walk runs with the choices of settings (the list's
 // own, read ahead with its header) while list.read fills table on a second thread, so the two
 // take about the time of the longer. The files met before the rows are in are held, in the
-// walk's order, and compared when they are. Nothing is handed to onNew until list.accept took
-// the rows; when it or list.read refused them the context's stop is requested, which ends the
-// walk, and the result is nullopt.
+// walk's order, and compared when they are; past 16 MB of them the walk waits for the rows. Nothing is handed
+// to onNew until list.accept took the rows; when it or list.read refused them the context's stop is
+// requested, which ends the walk, and the result is nullopt.
 std::optional<NewFilesResult> FindNewFilesWhileReading(
     FlsTable& table, const ListSettings& settings, const ListInReading& list, const std::string& baseFolder,
     const std::string& folder, const std::string& excludePath,
