@@ -111,6 +111,12 @@ public:
         m_held = {};
         m_heldPaths = {};
     }
+    // Room for bytes of held files, taken once: a buffer grown by doubling copies and touches
+    // twice what it ends up holding.
+    void ReserveHeld(std::size_t bytes) {
+        m_heldPaths.reserve(bytes);
+        m_held.reserve(bytes / 64);
+    }
     // What the held files take, in bytes.
     std::size_t HeldBytes() const { return m_heldPaths.size() + m_held.size() * sizeof(m_held[0]); }
     // Drops what is held and what the walk still meets.
@@ -208,6 +214,7 @@ std::optional<NewFilesResult> FindNewFilesWhileReading(
     });
     WalkResult walk;
     NewFileSieve sieve(result, walk, onNew);
+    sieve.ReserveHeld(kHeldBytes);
     bool settled = false;
     bool refused = false;
     const auto settle = [&](bool wait) {
