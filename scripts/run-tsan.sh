@@ -16,7 +16,8 @@ fi
 find build-tsan -path '*_autogen/timestamp' -delete 2>/dev/null || true
 # The panels' tests stay out: Qt, not built with ThreadSanitizer, runs pooled threads of its own
 # (font loading) whose locking it cannot see, and the digest's workers never touch Qt.
-tests=(DigestTest ParallelDigestTest LocalEnginesTest CliDvxnTest CreateScanCliTest)
+# NewFilesCliTest runs only dovrex-cli children: the list read beside the walk in each of them.
+tests=(DigestTest ParallelDigestTest LocalEnginesTest CliDvxnTest CreateScanCliTest NewFilesCliTest)
 cmake --build build-tsan -j"$(nproc)" --target dovrex-cli "${tests[@]}"
 
 export QT_QPA_PLATFORM=offscreen

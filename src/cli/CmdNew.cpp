@@ -17,6 +17,7 @@
 #include "cli/StopOnSignal.h"
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
+#include "fls/ListSettingsRows.h"
 #include "local/AppendCreatedRows.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
@@ -138,29 +139,42 @@ int RunNew(int argc, char** argv) {
     if (follow && !args.Has("--add"))
         return UsageError(kName, "--follow-moves needs --add");
 
-    FlsTable table;
-    // Only the items are compared: the other columns would cost time and memory for nothing.
-    // Following moves needs the rows' values, which tell a moved file.
-    const FlsResult read =
-        ReadFls(table, fls, 0, kTypedFile, follow ? TableColumns::All : TableColumns::ItemsOnly);
-    if (const std::string unread = ReadProblem(read, table, PrintablePath(fls)); !unread.empty())
-        return CommandFailure(kName, unread);
-    if (table.FlsType == 3 && base.empty())
-        return CommandFailure(kName, PrintablePath(fls) + ": a type 3 file needs --base FOLDER");
-    const int rows = *read;
-
     const bool add = args.Has("--add");
+    FlsTable table;
+    FlsResult read = 0;
     std::optional<std::string> prefix;
-    if (add) {
+    // Why the rows read cannot be compared (or added to), in the order it is asked; empty when
+    // they can.
+    const auto refusal = [&]() -> std::string {
+        if (std::string unread = ReadProblem(read, table, PrintablePath(fls)); !unread.empty())
+            return unread;
+        if (table.FlsType == 3 && base.empty())
+            return PrintablePath(fls) + ": a type 3 file needs --base FOLDER";
+        if (!add)
+            return {};
         prefix = AddedRowPrefix(table.FlsType, base, folder);
         if (!prefix)
-            return CommandFailure(kName,
-                                  PrintablePath(args.operands[0]) +
-                                      " is not the --base folder or below it: its files cannot be named "
-                                      "in the rows of a type 3 file");
+            return PrintablePath(args.operands[0]) +
+                   " is not the --base folder or below it: its files cannot be named in the rows of a type 3 "
+                   "file";
         if (!Writable(fls))
-            return CommandFailure(kName,
-                                  PrintablePath(fls) + ": cannot be written (read-only?); nothing was added");
+            return PrintablePath(fls) + ": cannot be written (read-only?); nothing was added";
+        return {};
+    };
+    // Only the items are compared: the other columns would cost time and memory for nothing.
+    // Without moves to follow the rows are read while the folder is walked.
+    const auto readRows = [&](FlsTable& into) {
+        read = ReadFls(into, fls, 0, kTypedFile, follow ? TableColumns::All : TableColumns::ItemsOnly);
+        return read ? std::optional<int>(*read) : std::nullopt;
+    };
+    std::string refused;
+    int rows = 0;
+    // Following moves needs the rows' values, which tell a moved file, before the walk.
+    if (follow) {
+        readRows(table);
+        if (refused = refusal(); !refused.empty())
+            return CommandFailure(kName, refused);
+        rows = *read;
     }
 
     FindingWriter writer(args.Has("--json"));
@@ -189,7 +203,16 @@ int RunNew(int argc, char** argv) {
             found = std::move(withMoves.found);
             moves = std::move(withMoves.moves);
         } else {
-            found = FindNewFiles(table, rows, base, folder, fls, onNew, context);
+            const ListInReading list{readRows, [&](const FlsTable&) {
+                                         refused = refusal();
+                                         return refused.empty();
+                                     }};
+            std::optional<NewFilesResult> compared = FindNewFilesWhileReading(
+                table, ReadListSettings(fls), list, base, folder, fls, onNew, context);
+            if (!compared)
+                return CommandFailure(kName, refused);
+            found = std::move(*compared);
+            rows = *read;
         }
         for (const MovedFile& move : moves)
             writer.Write(MovedFinding(move));

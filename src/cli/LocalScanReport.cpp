@@ -39,25 +39,27 @@ void LocalScanReport::OnRowDone(const ScanRowProgress& progress) {
     m_percent = progress.percent;
     const auto r = static_cast<std::size_t>(m_row);
     if (m_row >= 0 && r < m_table.Item.size() && !IsCommentItem(m_table.Item[r])) {
-        Finding finding;
-        finding.path = m_path;
-        finding.oldSize = m_table.NewSize[r];
-        finding.oldDvxn = m_table.NewDvxn[r];
-        finding.newSize = m_table.OldSize[r];
-        finding.newDvxn = m_table.OldDvxn[r];
-        if (m_fault) {
-            finding.kind = FindingKind::Error;
-            finding.cause = FileFaultText(*m_fault);
-            if (m_holdMissing && m_fault->code == FileFaultCode::Missing)
-                m_held.push_back(finding);
-            else
+        // Most rows are unchanged: a finding is made only for a row that has one.
+        const bool sizeDiffers = m_table.NewSize[r] != m_table.OldSize[r];
+        const bool contentDiffers = !m_quick && m_table.NewDvxn[r] != m_table.OldDvxn[r];
+        if (m_fault || sizeDiffers || contentDiffers) {
+            Finding finding;
+            finding.path = m_path;
+            finding.oldSize = m_table.NewSize[r];
+            finding.oldDvxn = m_table.NewDvxn[r];
+            finding.newSize = m_table.OldSize[r];
+            finding.newDvxn = m_table.OldDvxn[r];
+            if (m_fault) {
+                finding.kind = FindingKind::Error;
+                finding.cause = FileFaultText(*m_fault);
+                if (m_holdMissing && m_fault->code == FileFaultCode::Missing)
+                    m_held.push_back(finding);
+                else
+                    m_writer.Write(finding);
+            } else {
+                finding.cause = sizeDiffers ? "size" : "content";
                 m_writer.Write(finding);
-        } else if (finding.oldSize != finding.newSize) {
-            finding.cause = "size";
-            m_writer.Write(finding);
-        } else if (!m_quick && finding.oldDvxn != finding.newDvxn) {
-            finding.cause = "content";
-            m_writer.Write(finding);
+            }
         }
     }
     Draw(progress.rowsDone, progress.rows, progress.rowsDone == progress.rows);

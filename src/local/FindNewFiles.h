@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/FlsTable.h"
+#include "base/ListSettings.h"
 #include "local/WalkFolder.h"
 
 enum class NewFilesOutcome { Done, Stopped };
@@ -32,6 +34,27 @@ NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& 
                             const std::string& folder, const std::string& excludePath,
                             const std::function<void(const std::string& path)>& onNew,
                             const RunContext& context = {});
+
+// A list that FindNewFilesWhileReading reads while it walks.
+struct ListInReading {
+    // Fills the table, on a thread of its own: the rows read, or nullopt when there are none to
+    // compare (the caller keeps why).
+    std::function<std::optional<int>(FlsTable& table)> read;
+    // Called on the walk's thread once read has returned, whatever it gave, before any file is
+    // handed on: false refuses the rows (the caller keeps why).
+    std::function<bool(const FlsTable& table)> accept;
+};
+
+// FindNewFiles for a list not yet read: the walk runs with the choices of settings (the list's
+// own, read ahead with its header) while list.read fills table on a second thread, so the two
+// take about the time of the longer. The files met before the rows are in are held, in the
+// walk's order, and compared when they are; past 16 MB of them the walk waits for the rows. Nothing is handed
+// to onNew until list.accept took the rows; when it or list.read refused them the context's stop is
+// requested, which ends the walk, and the result is nullopt.
+std::optional<NewFilesResult> FindNewFilesWhileReading(
+    FlsTable& table, const ListSettings& settings, const ListInReading& list, const std::string& baseFolder,
+    const std::string& folder, const std::string& excludePath,
+    const std::function<void(const std::string& path)>& onNew, const RunContext& context);
 
 // The longest folder (ending in "/") that holds the file of every row that is no comment, or
 // empty when there is no such row or the rows share no folder.

@@ -12,10 +12,21 @@ struct FolderAndName {
 // Keeps, for the calling thread, a descriptor of the folder of the last file it looked at, so
 // that the next files of that folder are looked up by name alone instead of walking the whole
 // path again for each look (the rows of a list come a folder at a time). Only threads that
-// switch it on use it — the digest pool's workers — and they drop it after each job, so no
-// folder stays held open (and its file system busy) after a scan.
+// switch it on use it: the digest pool's workers, which drop it after each job, and a thread
+// that measures rows itself while a Scope lives. No folder stays held open (and its file system
+// busy) after a scan.
 class FolderHandleCache {
 public:
+    // Switches the cache on for the thread that makes it until it goes, and then lets the folder
+    // go; scopes may nest.
+    class Scope {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
+
     static void SwitchOnForThisThread();
     // Closes the held descriptor; the cache stays on.
     static void ReleaseForThisThread();

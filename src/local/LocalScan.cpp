@@ -131,17 +131,16 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
                             LocalScanResult& result) {
     FlsTable& table = m_state.table;
     // Files are measured ahead on the digest pool and recorded here in row order; quick mode
-    // reads no contents and measures each size when its row is reached.
-    RunContext measuring = m_context;
-    if (quick)
-        measuring.pool = nullptr;
-    OrderedDigests measured(measuring, rows,
-                            [&table, &baseFolder, flsType](int row) -> std::optional<std::string> {
-                                const std::string_view item = table.Item[static_cast<std::size_t>(row)];
-                                if (IsCommentItem(item))
-                                    return std::nullopt;
-                                return RowPath(baseFolder, item, flsType);
-                            });
+    // reads no contents, and the workers measure the sizes alone.
+    OrderedDigests measured(
+        m_context, rows,
+        [&table, &baseFolder, flsType](int row) -> std::optional<std::string> {
+            const std::string_view item = table.Item[static_cast<std::size_t>(row)];
+            if (IsCommentItem(item))
+                return std::nullopt;
+            return RowPath(baseFolder, item, flsType);
+        },
+        quick);
     for (int i = 0; i < rows; ++i) {
         if (m_context.StopRequested())
             return false;

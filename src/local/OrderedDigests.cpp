@@ -1,6 +1,7 @@
 #include "local/OrderedDigests.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -12,16 +13,23 @@
 namespace {
 // Files up to this many blocks are digested whole by one worker; larger ones block by block.
 constexpr std::int64_t kWholeFileBlocks = 4;
-// Rows handed to a worker at once.
+// Rows handed to a worker at once, and kept ahead per worker. A size is one system call: sizes
+// go in larger batches, so the hand-overs cost less than the looks.
 constexpr std::size_t kBatchRows = 8;
+constexpr std::size_t kAheadRows = 32;
+constexpr std::size_t kSizeBatchRows = 128;
+constexpr std::size_t kSizeAheadRows = 2048;
 }  // namespace
 
+// A row is taken by whichever thread sets started first, and handed over by done: no lock per
+// row, where a lock taken and woken by three threads for every small file cost more than the
+// look at the file.
 struct OrderedDigests::Job {
     int row = 0;
     std::string path;
-    bool onCaller = false;  // measured on the calling thread when asked (no pool)
-    bool started = false;   // taken by a worker or by the calling thread (under the mutex)
-    bool done = false;      // the fields below are set (under the mutex)
+    bool onCaller = false;             // measured on the calling thread when asked (no pool)
+    std::atomic<bool> started{false};  // taken by a worker or by the calling thread
+    std::atomic<bool> done{false};     // the fields below are set (stored last, with release)
     std::string size;
     FileFault sizeFault;  // why the file has no size
     bool large = false;   // the DVXN is left to ComputeDvxn on the calling thread
@@ -39,7 +47,11 @@ std::int64_t MeasureSize(OrderedDigests::Job& job) {
     return size;
 }
 
-void Measure(OrderedDigests::Job& job, const Md5Method& md5) {
+void Measure(OrderedDigests::Job& job, const Md5Method& md5, bool sizeOnly) {
+    if (sizeOnly) {
+        MeasureSize(job);
+        return;
+    }
     const std::int64_t size = MeasureSize(job);
     job.large = size > kWholeFileBlocks * kDigestBlockSize;
     if (!job.large)
@@ -47,23 +59,46 @@ void Measure(OrderedDigests::Job& job, const Md5Method& md5) {
 }
 }  // namespace
 
+// A batch's rows, one allocation; the rows ahead point into it and keep it.
+struct OrderedDigests::Batch {
+    explicit Batch(std::size_t capacity) : jobs(std::make_unique<Job[]>(capacity)) {}
+    std::unique_ptr<Job[]> jobs;
+    std::size_t count = 0;
+};
+
 struct OrderedDigests::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     const Md5Method* md5 = nullptr;  // the owner's, kept until every job has finished with it
-    int inFlight = 0;
-    bool cancelled = false;
+    bool sizesOnly = false;
+    int inFlight = 0;  // batches submitted and not finished (under the mutex)
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> waiting{0};  // the calling thread sleeps on changed until a row is done
+
+    // A job finished: the calling thread is woken only when it sleeps. Its count and the job's
+    // done are both sequentially consistent, so either it sees done before it sleeps or the
+    // worker sees it waiting.
+    void Finished(Job& job) {
+        job.done.store(true);
+        if (waiting.load() == 0)
+            return;
+        { std::lock_guard lock(mutex); }
+        changed.notify_all();
+    }
 };
 
-OrderedDigests::OrderedDigests(const RunContext& context, int rows, PathOf pathOf)
+OrderedDigests::OrderedDigests(const RunContext& context, int rows, PathOf pathOf, bool sizesOnly)
     : m_context(context),
       m_pool(context.pool),
       m_rows(rows),
+      m_batchRows(sizesOnly ? kSizeBatchRows : kBatchRows),
+      m_aheadRows(sizesOnly ? kSizeAheadRows : kAheadRows),
       m_pathOf(std::move(pathOf)),
       m_shared(std::make_shared<Shared>()) {
-    if (m_pool != nullptr)
+    if (m_pool != nullptr && !sizesOnly)
         m_md5 = Md5Method::Shared();
     m_shared->md5 = &m_md5;
+    m_shared->sizesOnly = sizesOnly;
 }
 
 OrderedDigests::~OrderedDigests() {
@@ -74,54 +109,46 @@ OrderedDigests::~OrderedDigests() {
 
 void OrderedDigests::TopUp(int row) {
     // Enough rows ahead to keep every worker busy while the rows are recorded one by one.
-    const auto ahead = static_cast<std::size_t>(32 * m_pool->Threads());
+    const std::size_t ahead = m_aheadRows * static_cast<std::size_t>(m_pool->Threads());
     m_nextRow = std::max(m_nextRow, row);
     // Rows go to the workers a batch at a time: one hand-over per batch, not per small file.
-    if (!m_ahead.empty() && m_ahead.size() + kBatchRows > ahead)
+    if (!m_ahead.empty() && m_ahead.size() + m_batchRows > ahead)
         return;
-    std::vector<std::shared_ptr<Job>> batch;
+    std::shared_ptr<Batch> batch;
     while (m_nextRow < m_rows && m_ahead.size() < ahead) {
         const int next = m_nextRow++;
         std::optional<std::string> path = m_pathOf(next);
         if (!path)
             continue;
-        auto job = std::make_shared<Job>();
-        job->row = next;
-        job->path = std::move(*path);
-        m_ahead.push_back(job);
-        batch.push_back(std::move(job));
-        if (batch.size() == kBatchRows) {
+        if (!batch)
+            batch = std::make_shared<Batch>(m_batchRows);
+        Job& job = batch->jobs[batch->count++];
+        job.row = next;
+        job.path = std::move(*path);
+        m_ahead.push_back(std::shared_ptr<Job>(batch, &job));
+        if (batch->count == m_batchRows)
             Submit(std::move(batch));
-            batch.clear();
-        }
     }
-    if (!batch.empty())
+    if (batch)
         Submit(std::move(batch));
 }
 
-void OrderedDigests::Submit(std::vector<std::shared_ptr<Job>> batch) {
+void OrderedDigests::Submit(std::shared_ptr<Batch> batch) {
     {
         std::lock_guard lock(m_shared->mutex);
         ++m_shared->inFlight;
     }
     m_pool->Submit([shared = m_shared, batch = std::move(batch)](bool dropped) {
-        for (const std::shared_ptr<Job>& job : batch) {
-            {
-                std::lock_guard lock(shared->mutex);
-                // Cancelled, dropped by the pool (the calling thread then measures the rows itself
-                // when it comes to them), or the calling thread got to this one first.
-                if (dropped || shared->cancelled)
-                    break;
-                if (job->started)
-                    continue;
-                job->started = true;
-            }
-            Measure(*job, *shared->md5);
-            {
-                std::lock_guard lock(shared->mutex);
-                job->done = true;
-            }
-            shared->changed.notify_all();
+        for (std::size_t i = 0; i < batch->count; ++i) {
+            Job& job = batch->jobs[i];
+            // Cancelled, dropped by the pool (the calling thread then measures the rows itself
+            // when it comes to them), or the calling thread got to this one first.
+            if (dropped || shared->cancelled.load())
+                break;
+            if (job.started.exchange(true))
+                continue;
+            Measure(job, *shared->md5, shared->sizesOnly);
+            shared->Finished(job);
         }
         std::lock_guard lock(shared->mutex);
         --shared->inFlight;
@@ -132,7 +159,7 @@ void OrderedDigests::Submit(std::vector<std::shared_ptr<Job>> batch) {
 OrderedDigests::Job* OrderedDigests::Unstarted() const {
     // From the back: the workers take their rows from the front.
     for (auto it = m_ahead.rbegin(); it != m_ahead.rend(); ++it)
-        if (!(*it)->started)
+        if (!(*it)->started.load())
             return it->get();
     return nullptr;
 }
@@ -149,22 +176,23 @@ std::string OrderedDigests::Size(int row) {
             m_ahead.pop_front();
             TopUp(row + 1);
             Job& job = *m_current;
-            std::unique_lock lock(m_shared->mutex);
-            while (!job.done) {
+            while (!job.done.load()) {
                 // No worker has got to it yet: measuring it here beats waiting for one. While a
                 // worker measures it, a later row nobody has begun is measured here instead of
                 // sleeping until the row is ready.
-                Job* here = job.started ? Unstarted() : &job;
+                Job* here = job.started.load() ? Unstarted() : &job;
                 if (here == nullptr) {
+                    std::unique_lock lock(m_shared->mutex);
+                    ++m_shared->waiting;
                     WaitOfferingTurns(
-                        lock, m_shared->changed, [&job] { return job.done; }, m_context.sink);
+                        lock, m_shared->changed, [&job] { return job.done.load(); }, m_context.sink);
+                    --m_shared->waiting;
                     break;
                 }
-                here->started = true;
-                lock.unlock();
-                Measure(*here, m_md5);
-                lock.lock();
-                here->done = true;
+                if (here->started.exchange(true))
+                    continue;  // a worker took it meanwhile
+                Measure(*here, m_md5, m_shared->sizesOnly);
+                here->done.store(true);
             }
             m_fault = job.sizeFault;
             return job.size;

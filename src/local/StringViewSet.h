@@ -23,15 +23,20 @@ public:
         Place(static_cast<std::uint32_t>(m_keys.size() - 1), Hash(key));
     }
 
-    bool Contains(std::string_view key) const {
+    bool Contains(std::string_view key) const { return Find(key) != kNotFound; }
+
+    // The number of the key as inserted (counting from 0), or kNotFound. For a key inserted more
+    // than once, one of its numbers.
+    static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+    std::size_t Find(std::string_view key) const {
         const std::size_t hash = Hash(key);
         const auto check = static_cast<std::uint32_t>(hash);
         for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
             const Slot& slot = m_slots[i];
             if (slot.key == kEmpty)
-                return false;
+                return kNotFound;
             if (slot.check == check && m_keys[slot.key] == key)
-                return true;
+                return slot.key;
         }
     }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <string_view>
 
 #include "base/PlainText.h"
 #include "base/SystemErrorText.h"
@@ -18,9 +19,9 @@
 namespace {
 // A line break would split the row and a double quote is dropped by every FLS reader, so a
 // row could never name such a file again.
-bool CannotBeStored(const std::string& path) {
+bool CannotBeStored(std::string_view text) {
     // A plain loop: find_first_of calls memchr over the three characters for every byte.
-    return std::any_of(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n' || c == '"'; });
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '"'; });
 }
 
 class Walker {
@@ -49,6 +50,8 @@ public:
             LeaveOutFolder(folder, listing.openError);
             return;
         }
+        // The folder's own path is looked at once: each file then adds its name alone.
+        const bool folderUnstorable = CannotBeStored(folder);
         std::vector<std::string> subfolders;
         for (const FolderEntry& entry : listing.entries) {
             if (m_context.StopRequested())
@@ -64,7 +67,7 @@ public:
                 // With rules the path was made already, for them to see.
                 if (m_choices.rules == nullptr)
                     m_path.assign(folder).append(entry.name);
-                AddFile(m_path);
+                AddFile(m_path, folderUnstorable || CannotBeStored(entry.name));
             } else if (entry.kind == EntryKind::DanglingLink) {
                 LeaveOutLink(folder + entry.name, entry.linkError);
             }
@@ -94,8 +97,8 @@ private:
         return m_choices.rules->Excludes(std::string_view(m_path).substr(m_rootSize), isFolder);
     }
 
-    void AddFile(const std::string& path) {
-        if (CannotBeStored(path)) {
+    void AddFile(const std::string& path, bool unstorable) {
+        if (unstorable) {
             m_result.leftOut.push_back({path, LeftOutReason::UnstorableName, {}});
             return;
         }

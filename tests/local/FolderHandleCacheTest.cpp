@@ -63,7 +63,7 @@ TEST(FolderHandleCacheTest, LooksByNameInAHeldFolderSeeWhatWholePathsSee) {
 
     std::vector<std::string> held;
     std::thread worker([&] {
-        FolderHandleCache::SwitchOnForThisThread();
+        const FolderHandleCache::Scope lookups;
         for (const std::string& path : paths)
             held.push_back(Looks(path));
     });

@@ -38,7 +38,7 @@ struct ScanFixture {
     TestRun run;
     LocalScan scan{state, host, observer, run.Context()};
 
-    ScanFixture() { state.WorkFolder = dir.File("work/"); }
+    explicit ScanFixture(int threads = 1) : run(threads) { state.WorkFolder = dir.File("work/"); }
 
     std::string Dvxn(const std::string& path) { return ComputeDvxn(path, std::to_string(FileSize64(path))); }
     LocalScanResult Run(const std::string& fls, bool quick = false) {
@@ -182,6 +182,60 @@ TEST(LocalScan, QuickModeChecksSizesOnlyAndLeavesTheFls) {
     EXPECT_EQ(f.observer.messages.back(), "No output file!");
     EXPECT_FALSE(r.flsRewritten);
     EXPECT_FALSE(r.refreshMain);
+}
+
+// With a pool the sizes are measured ahead, out of order and in batches, by the workers; the log
+// still lists the rows in their order, each error in its own row.
+TEST(LocalScan, QuickModeRecordsSizesMeasuredAheadInRowOrder) {
+    for (const int threads : {1, 2, 3}) {
+        ScanFixture f(threads);
+        std::string text = Header(2);
+        std::string logged;
+        int diffs = 0;
+        int errors = 0;
+        std::vector<std::string> errorPaths;
+        const int rows = 700;
+        for (int i = 0; i < rows; ++i) {
+            // Folders change every so often, as rows of a walk do.
+            const std::string name = "d" + std::to_string(i / 90) + "/f" + std::to_string(i);
+            const std::string path = f.dir.File(name);
+            std::string size = "3";
+            if (i % 97 == 5) {
+                size = "ERROR";  // missing
+            } else if (i % 101 == 7) {
+                f.dir.Write(name + "/inside", "x");  // a folder where a file was
+                size = "ERROR";
+            } else if (i % 13 == 0) {
+                f.dir.Write(name, "");
+                size = "0";
+            } else {
+                f.dir.Write(name, i % 29 == 0 ? "abcd" : "abc");
+                size = i % 29 == 0 ? "4" : "3";
+            }
+            text += Q({path, "3", "3", kAbc, kAbc});
+            if (size == "3")
+                continue;
+            const bool error = size == "ERROR";
+            diffs += 1;
+            errors += error ? 1 : 0;
+            if (error)
+                errorPaths.push_back(path);
+            logged += Q({path, size, "3", error ? "ERROR" : "UNCHECKED", kAbc});
+        }
+        const std::string fls = f.dir.Write("list.fls", text);
+        const LocalScanResult r = f.Run(fls, true);
+
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(r.outcome, ScanOutcome::Done);
+        EXPECT_EQ(r.errorCount, errors);
+        EXPECT_EQ(f.Log(), LogHead(2, diffs, errors, rows) + logged);
+        std::vector<std::string> reported;
+        for (const auto& [path, code] : f.observer.fileErrors)
+            reported.push_back(path);
+        EXPECT_EQ(reported, errorPaths);
+        EXPECT_EQ(f.observer.progress.size(), static_cast<std::size_t>(rows));
+        EXPECT_EQ(TempDir::Read(fls), text);
+    }
 }
 
 // The question itself is the scan ending's; here: the file errors counted and the answer heeded.

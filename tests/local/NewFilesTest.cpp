@@ -2,14 +2,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "RecordingObservers.h"
 #include "fls/FlsFile.h"
+#include "fls/ListSettingsRows.h"
 #include "local/AppendCreatedRows.h"
 #include "local/FindNewFiles.h"
 #include "local/FlsCreation.h"
@@ -125,6 +129,84 @@ TEST_F(NewFilesTest, UnnameableFilesAreNewInTheWalksOrder) {
     EXPECT_EQ(summary.folder, tree);
     EXPECT_EQ(summary.result.newFiles, 3);
     EXPECT_EQ(summary.first, (std::vector<std::string>{"odd/quo\"te", "odd/deeper/z.txt"}));
+}
+
+// Read while the walk runs, the rows give what they give read before it: the files met before
+// they are in are held and handed on in the walk's order. Refused rows hand nothing on and end
+// the walk.
+TEST_F(NewFilesTest, RowsReadWhileTheWalkRunsGiveTheSameNewFiles) {
+    const std::string fls = Create(tree, PrefixOption::Absolute, dir.File("list.fls"));
+    dir.Write("tree/n1.txt", "n");
+    dir.Write("tree/odd/quo\"te", "q");
+    dir.Write("tree/odd/deeper/z.txt", "z");
+    dir.Write("tree/sub/n2.txt", "n");
+    Load(fls);
+    const std::vector<std::string> expected = NewFiles({}, tree);
+    ASSERT_EQ(expected.size(), 4u);
+    const std::vector<std::string> unnameable = result.unnameable;
+
+    for (const int delayMs : {0, 300}) {
+        for (const bool accept : {true, false}) {
+            SCOPED_TRACE(std::to_string(delayMs) + (accept ? " accepted" : " refused"));
+            FlsTable read;
+            bool asked = false;
+            const ListInReading list{[&](FlsTable& into) -> std::optional<int> {
+                                         // Late rows: the whole walk is held first.
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                                         const FlsResult rows = ReadFls(into, fls, 0, kTypedFile);
+                                         return rows ? std::optional<int>(*rows) : std::nullopt;
+                                     },
+                                     [&](const FlsTable& rows) {
+                                         asked = true;
+                                         EXPECT_EQ(rows.FlsType, 2);
+                                         return accept;
+                                     }};
+            std::vector<std::string> found;
+            TestRun run;
+            const std::optional<NewFilesResult> r = FindNewFilesWhileReading(
+                read, ReadListSettings(fls), list, {}, tree, fls,
+                [&](const std::string& path) { found.push_back(path); }, run.Context());
+            EXPECT_TRUE(asked);
+            EXPECT_EQ(r.has_value(), accept);
+            EXPECT_EQ(run.Stop().Requested(), !accept);
+            if (!accept) {
+                EXPECT_TRUE(found.empty());
+                continue;
+            }
+            EXPECT_EQ(found, expected);
+            EXPECT_EQ(r->newFiles, 4);
+            EXPECT_EQ(r->unnameable, unnameable);
+            EXPECT_EQ(r->outcome, NewFilesOutcome::Done);
+        }
+    }
+    // Rows that could not be read are still put to the caller, who refuses them.
+    bool asked = false;
+    TestRun run;
+    FlsTable read;
+    const std::optional<NewFilesResult> r = FindNewFilesWhileReading(
+        read, {},
+        {[](FlsTable&) { return std::optional<int>(); }, [&](const FlsTable&) { return asked = true; }}, {},
+        tree, {}, [](const std::string&) { ADD_FAILURE(); }, run.Context());
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(r);
+}
+
+// Rows are tried in the walk's order first; rows in any other order are known all the same, and
+// a new file among them is still found.
+TEST_F(NewFilesTest, RowsInAnotherOrderThanTheWalksAreKnown) {
+    dir.Write("tree/sub/b2.txt", "b");
+    dir.Write("tree/sub/deep/c2.txt", "c");
+    const std::string text = TempDir::Read(Create(tree, PrefixOption::Absolute, dir.File("walk.fls")));
+    std::vector<std::string> lines = Lines(text);
+    std::string reversed = lines.front();
+    for (auto line = lines.rbegin(); line + 1 != lines.rend(); ++line)
+        reversed += *line;
+    Load(dir.Write("reversed.fls", reversed));
+    EXPECT_TRUE(NewFiles({}, tree).empty());
+    dir.Write("tree/sub/new.txt", "n");
+    EXPECT_EQ(NewFiles({}, tree), std::vector<std::string>{tree + "sub/new.txt"});
+    Load(dir.File("walk.fls"));
+    EXPECT_EQ(NewFiles({}, tree), std::vector<std::string>{tree + "sub/new.txt"});
 }
 
 TEST_F(NewFilesTest, ACommentedRowsFileIsKnown) {

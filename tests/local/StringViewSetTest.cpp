@@ -18,8 +18,8 @@ TEST(StringViewSet, FindsWhatWasInsertedAndNothingElse) {
         StringViewSet set(expected);  // 0: grows many times on the way
         for (const std::string& key : keys)
             set.Insert(key);
-        for (const std::string& key : keys)
-            EXPECT_TRUE(set.Contains(key)) << key;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            EXPECT_EQ(set.Find(keys[i]), i) << keys[i];
         for (const std::string& absent :
              {std::string("/data/a/"), std::string("/data/"), std::string("/data/A"),
               std::string("/data/d0/file0.da"), std::string("/data/d0/file5000.dat")})
