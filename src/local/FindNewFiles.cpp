@@ -229,6 +229,9 @@ std::optional<NewFilesResult> FindNewFilesWhileReading(
         context.RequestStop();
     };
     const ExcludeRules rules(settings.ExcludeRules());
+    // The reader has the second processor: a lister beside it would only take turns with both.
+    WalkChoices choices = ChoicesOf(settings, rules);
+    choices.listAhead = false;
     VisitFolder(
         folder, excludePath, walk,
         [&](const std::string& path) {
@@ -236,7 +239,7 @@ std::optional<NewFilesResult> FindNewFilesWhileReading(
             settle(sieve.HeldBytes() > kHeldBytes);
             sieve.Meet(path);
         },
-        context, ChoicesOf(settings, rules));
+        context, choices);
     settle(true);
     sieve.TakeLeftOut();
     if (refused)

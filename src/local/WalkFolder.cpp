@@ -142,7 +142,7 @@ private:
     const FileSink* m_sink;
     std::size_t m_rootSize = 0;
     std::string m_path;  // the file at hand: one buffer for the whole walk, not one string per file
-    FolderLister m_lister{CoreCount() > 1, m_choices.includeHidden};
+    FolderLister m_lister{m_choices.listAhead && CoreCount() > 1, m_choices.includeHidden};
 };
 }  // namespace
 

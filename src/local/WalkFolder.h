@@ -13,6 +13,9 @@ class ExcludeRules;
 struct WalkChoices {
     bool includeHidden = false;
     const ExcludeRules* rules = nullptr;  // none: nothing excluded
+    // The next folders are listed on a second thread when there is a second processor; off when
+    // the caller keeps that processor busy itself.
+    bool listAhead = true;
 };
 
 // Told of every file the walk adds, so a front end can show progress (and tests can stop it).
