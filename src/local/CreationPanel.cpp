@@ -93,7 +93,11 @@ void CreationPanel::SetStopEnabled(bool enabled) {
     if (enabled && !m_stopEnabled) {
         m_rowLabels = TurnThrottle();
         m_rowLabels.SetIntervalMs(kRowLabelsMs);
+        m_held = HeldRow();
     }
+    // The labels stop following the rows: they show the last one as if every row were drawn.
+    if (!enabled && m_stopEnabled)
+        ShowHeldRow();
     m_stopEnabled = enabled;
     m_stop->SetEnabled(enabled);
 }
@@ -159,20 +163,53 @@ void CreationPanel::OnResetLabels() {
 }
 
 void CreationPanel::OnRow(int row, int rows, const std::string& subfolder, const std::string& name) {
-    m_showRow = m_stopEnabled && (row <= 1 || row == rows || m_rowLabels.Due());
-    if (!m_showRow)
+    if (!m_stopEnabled)
         return;
+    m_showRow = row <= 1 || row == rows || m_rowLabels.Due();
+    m_held.row = !m_showRow;
+    if (m_held.row) {
+        // Assigned, not made anew: the strings keep their room from row to row.
+        m_held.index = row;
+        m_held.rows = rows;
+        m_held.subfolder.assign(subfolder);
+        m_held.name.assign(name);
+        return;
+    }
+    DrawRow(row, rows, subfolder, name);
+}
+
+void CreationPanel::DrawRow(int row, int rows, const std::string& subfolder, const std::string& name) {
     m_subfolder->setText(FromBytes(subfolder));
     m_fileName->setText(FromBytes(name));
     m_counter->setText(FromBytes(CreationCounterText(row, rows)));
 }
 
 void CreationPanel::OnFileSize(const std::string& size) {
-    if (m_showRow)
+    if (!m_stopEnabled)
+        return;
+    m_held.size = !m_showRow;
+    if (m_held.size)
+        m_held.sizeText.assign(size);
+    else
         m_size->setText(FromBytes(size));
 }
 
 void CreationPanel::OnPercent(int percent) {
-    if (m_stopEnabled && m_showRow)
+    if (!m_stopEnabled)
+        return;
+    m_held.percent = !m_showRow;
+    if (m_held.percent)
+        m_held.percentValue = percent;
+    else
         m_percents.Set(CreationBarWidth(percent), percent);
+}
+
+void CreationPanel::ShowHeldRow() {
+    if (m_held.row)
+        DrawRow(m_held.index, m_held.rows, m_held.subfolder, m_held.name);
+    if (m_held.size)
+        m_size->setText(FromBytes(m_held.sizeText));
+    if (m_held.percent)
+        m_percents.Set(CreationBarWidth(m_held.percentValue), m_held.percentValue);
+    m_held.row = m_held.size = m_held.percent = false;
 }

@@ -195,7 +195,7 @@ void LocalScanPanel::OnReset() {
     m_rowLabels = TurnThrottle();
     m_rowLabels.SetIntervalMs(kRowLabelsMs);
     m_showRow = false;
-    m_lastDoneShown = true;
+    m_heldStart.held = m_sizeHeld = m_doneHeld = false;
     txtDisplayLMS->clear();
     m_window.DisableScanViewButtons();
     ResetLocalScanLabels();
@@ -211,7 +211,7 @@ void LocalScanPanel::OnStatus(const std::string& status) {
 
 void LocalScanPanel::OnRunning(bool running) {
     if (!running)
-        ShowRowDone();
+        ShowHeldRow();
     m_rowsRunning = running;
     cmdStopLMS->SetEnabled(running);
     if (running)
@@ -221,38 +221,58 @@ void LocalScanPanel::OnRunning(bool running) {
 
 void LocalScanPanel::OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) {
     m_showRow = row == 0 || row + 1 == rows || m_rowLabels.Due();
-    if (!m_showRow)
+    m_heldStart.held = !m_showRow;
+    if (m_heldStart.held) {
+        // Assigned, not made anew: the strings keep their room from row to row.
+        m_heldStart.row = row;
+        m_heldStart.rows = rows;
+        m_heldStart.folder.assign(folder);
+        m_heldStart.name.assign(name);
         return;
+    }
+    DrawRowStarted(row, rows, folder, name);
+}
+
+void LocalScanPanel::DrawRowStarted(int row, int rows, const std::string& folder, const std::string& name) {
     lblScannedLMS->setText(FromBytes(ScanCounterText(row + 1, rows)));
     lblFolderLMS->setText(FromBytes(folder));
     lblFnameLMS->setText(FromBytes(name));
 }
 
 void LocalScanPanel::OnFileSize(const std::string& size) {
-    if (m_showRow)
+    m_sizeHeld = !m_showRow;
+    if (m_sizeHeld)
+        m_heldSize.assign(size);
+    else
         lblFsizeLMS->setText(FromBytes(ScanSizeText(size)));
 }
 
 void LocalScanPanel::OnRowDone(const ScanRowProgress& progress) {
-    m_lastDone = progress;
-    m_lastDoneShown = false;
-    if (m_showRow)
-        ShowRowDone();
+    m_doneHeld = !m_showRow;
+    if (m_doneHeld)
+        m_heldDone = progress;
+    else
+        DrawRowDone(progress);
 }
 
-void LocalScanPanel::ShowRowDone() {
-    if (m_lastDoneShown)
-        return;
-    m_lastDoneShown = true;
-    const ScanRowProgress& progress = m_lastDone;
-    lblScannedLMS->setText(FromBytes(ScanCounterText(progress.rowsDone, progress.rows)));
+void LocalScanPanel::DrawRowDone(const ScanRowProgress& progress) {
     percentsLMS.Set(ScanBarWidth(progress.percent), progress.percent);
     lblDiffsLMS->setText(FromBytes(ScanCounterText(progress.diffCount, progress.rowsDone)));
     lblErrorsLMS->setText(FromBytes(ScanCounterText(progress.errorCount, progress.rowsDone)));
 }
 
+void LocalScanPanel::ShowHeldRow() {
+    if (m_heldStart.held)
+        DrawRowStarted(m_heldStart.row, m_heldStart.rows, m_heldStart.folder, m_heldStart.name);
+    if (m_sizeHeld)
+        lblFsizeLMS->setText(FromBytes(ScanSizeText(m_heldSize)));
+    if (m_doneHeld)
+        DrawRowDone(m_heldDone);
+    m_heldStart.held = m_sizeHeld = m_doneHeld = false;
+}
+
 void LocalScanPanel::OnFinished(const LocalScanResult& result) {
-    ShowRowDone();
+    ShowHeldRow();
     if (result.outcome != ScanOutcome::Done)
         return;
     cmdLogLMS->SetEnabled(true);

@@ -186,6 +186,30 @@ TEST_F(LocalPanelsTest, StopDuringADigestEndsTheScanWithoutWriting) {
     EXPECT_EQ(form.State().running, RunningOperation::None);
 }
 
+// The row labels are drawn at most every few milliseconds; stopped while rows were held back,
+// they show what drawing every row would have left: the row being digested, the counters of the
+// last row done.
+TEST_F(LocalPanelsTest, StopShowsTheRowAtHandAsIfEveryRowWereDrawn) {
+    LocalScanPanel& p = *form.fraLMS;
+    std::string text = Header(2);
+    for (int i = 0; i < 99; ++i) {
+        const std::string size = i % 10 == 0 ? "4" : "3";  // ten rows list another size
+        text += Q({dir.Write("small/f" + std::to_string(i) + ".txt", "abc"), size, size, kAbc, kAbc});
+    }
+    const std::string big = dir.Write("large/big.bin", std::string(3000000, 'b'));
+    text += Q({big, "1", "1", "X", "X"}) + Q({dir.File("small/f0.txt"), "3", "3", kAbc, kAbc});
+    const std::string fls = dir.Write("list.fls", text);
+
+    WhenReady stop([&] { return Text(p.lblLoadingLMS) == "34%"; }, [&] { Click(p.cmdStopLMS); });
+    EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Stopped);
+    ASSERT_TRUE(stop.Done());
+    EXPECT_EQ(Text(p.lblScannedLMS), " 100/101");
+    EXPECT_EQ(Text(p.lblFolderLMS), dir.File("large/"));
+    EXPECT_EQ(Text(p.lblFnameLMS), "big.bin");
+    EXPECT_EQ(Text(p.lblDiffsLMS), " 10/99");
+    EXPECT_EQ(Text(p.lblErrorsLMS), " 0/99");
+}
+
 TEST_F(LocalPanelsTest, StopAtTheWindowsOwnThrottleEndsALongDigestAtOnce) {
     LocalScanPanel& p = *form.fraLMS;
     form.Pump().SetThrottleMs(10);  // as the window runs, not every turn
@@ -392,6 +416,25 @@ TEST_F(LocalPanelsTest, StopDuringTheWritingLeavesNoFile) {
     EXPECT_TRUE(p.cmdCreateLMC->Enabled());
     EXPECT_TRUE(p.prefixOption[1]->isEnabled());
     EXPECT_TRUE(form.fraWMC->cmdCreateWMC->Enabled());
+}
+
+TEST_F(LocalPanelsTest, StoppedCreationShowsTheRowAtHandAsIfEveryRowWereDrawn) {
+    LocalCreationPanel& p = *form.fraLMC;
+    // A folder's files come before its subfolders': the large file is row 100 of 101.
+    for (int i = 0; i < 99; ++i)
+        dir.Write("site/f" + std::to_string(i) + ".txt", "abc");
+    dir.Write("site/z/big.bin", std::string(3000000, 'b'));
+    dir.Write("site/z/w/last.txt", "abc");
+    BrowseLocal(dir.File("site"));
+    host.QueueFile(dir.File("new.fls"));
+
+    WhenReady stop([&] { return Text(p.lblLoadingLMC) == "34%"; }, [&] { Click(p.cmdStopLMC); });
+    Click(p.cmdCreateLMC);
+    ASSERT_TRUE(stop.Done());
+    EXPECT_EQ(Text(p.lblStatusLMC), "Stopped.");
+    EXPECT_EQ(Text(p.lblScannedLMC), "100/101");
+    EXPECT_EQ(Text(p.lblFnameLMC), "big.bin");
+    EXPECT_EQ(Text(p.lblFsizeLMC), "3000000");
 }
 
 TEST_F(LocalPanelsTest, WebCreationFollowsTheBaseUrl) {
