@@ -30,7 +30,14 @@ CreationPanel::CreationPanel(QWidget* parent, WindowServices& window, const char
           NewFrame(this, Name("fraZero2", layout.suffix), "Create the FLS file", layout.createFrame)),
       m_percents(m_createFrame, layout.suffix, QPoint(200, SizeLineTop(layout.progressTop) + kLine + 1)),
       m_window(window),
-      m_creation(window.State(), window.GetHost(), *this, window.Context()) {
+      m_creation(window.State(), window.GetHost(), *this, window.Context()),
+      m_rowLabels({[this](int row, int rows, const std::string& subfolder, const std::string& name) {
+                       m_subfolder->setText(FromBytes(subfolder));
+                       m_fileName->setText(FromBytes(name));
+                       m_counter->setText(FromBytes(CreationCounterText(row, rows)));
+                   },
+                   [this](const std::string& size) { m_size->setText(FromBytes(size)); },
+                   [this](const int& percent) { m_percents.Set(CreationBarWidth(percent), percent); }}) {
     setObjectName(Name("fra", layout.suffix));
     const char* s = layout.suffix;
 
@@ -90,14 +97,11 @@ void CreationPanel::DisableViewOutput() {
 }
 
 void CreationPanel::SetStopEnabled(bool enabled) {
-    if (enabled && !m_stopEnabled) {
-        m_rowLabels = TurnThrottle();
-        m_rowLabels.SetIntervalMs(kRowLabelsMs);
-        m_held = HeldRow();
-    }
+    if (enabled && !m_stopEnabled)
+        m_rowLabels.Restart();
     // The labels stop following the rows: they show the last one as if every row were drawn.
     if (!enabled && m_stopEnabled)
-        ShowHeldRow();
+        m_rowLabels.ShowHeld();
     m_stopEnabled = enabled;
     m_stop->SetEnabled(enabled);
 }
@@ -163,53 +167,16 @@ void CreationPanel::OnResetLabels() {
 }
 
 void CreationPanel::OnRow(int row, int rows, const std::string& subfolder, const std::string& name) {
-    if (!m_stopEnabled)
-        return;
-    m_showRow = row <= 1 || row == rows || m_rowLabels.Due();
-    m_held.row = !m_showRow;
-    if (m_held.row) {
-        // Assigned, not made anew: the strings keep their room from row to row.
-        m_held.index = row;
-        m_held.rows = rows;
-        m_held.subfolder.assign(subfolder);
-        m_held.name.assign(name);
-        return;
-    }
-    DrawRow(row, rows, subfolder, name);
-}
-
-void CreationPanel::DrawRow(int row, int rows, const std::string& subfolder, const std::string& name) {
-    m_subfolder->setText(FromBytes(subfolder));
-    m_fileName->setText(FromBytes(name));
-    m_counter->setText(FromBytes(CreationCounterText(row, rows)));
+    if (m_stopEnabled)
+        m_rowLabels.Row(row, rows, row <= 1 || row == rows, subfolder, name);
 }
 
 void CreationPanel::OnFileSize(const std::string& size) {
-    if (!m_stopEnabled)
-        return;
-    m_held.size = !m_showRow;
-    if (m_held.size)
-        m_held.sizeText.assign(size);
-    else
-        m_size->setText(FromBytes(size));
+    if (m_stopEnabled)
+        m_rowLabels.Size(size);
 }
 
 void CreationPanel::OnPercent(int percent) {
-    if (!m_stopEnabled)
-        return;
-    m_held.percent = !m_showRow;
-    if (m_held.percent)
-        m_held.percentValue = percent;
-    else
-        m_percents.Set(CreationBarWidth(percent), percent);
-}
-
-void CreationPanel::ShowHeldRow() {
-    if (m_held.row)
-        DrawRow(m_held.index, m_held.rows, m_held.subfolder, m_held.name);
-    if (m_held.size)
-        m_size->setText(FromBytes(m_held.sizeText));
-    if (m_held.percent)
-        m_percents.Set(CreationBarWidth(m_held.percentValue), m_held.percentValue);
-    m_held.row = m_held.size = m_held.percent = false;
+    if (m_stopEnabled)
+        m_rowLabels.Done(percent);
 }

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <string>
 
-#include "base/TurnThrottle.h"
 #include "kit/PanelControls.h"
 #include "local/FlsCreation.h"
+#include "local/ThrottledRowLabels.h"
 
 class WindowServices;
 class ctrl_SkinableButton;
@@ -86,26 +86,7 @@ protected:
     void SetStopEnabled(bool enabled);
 
 private:
-    // The row labels are drawn at most once an interval, and for the first and the last row: a
-    // label set for every row cost more than measuring a small file.
-    TurnThrottle m_rowLabels;
-    bool m_showRow = false;  // the row at hand is drawn
-    // The last values not drawn, each until a later one is.
-    struct HeldRow {
-        bool row = false;
-        bool size = false;
-        bool percent = false;
-        int index = 0;
-        int rows = 0;
-        std::string subfolder;
-        std::string name;
-        std::string sizeText;
-        int percentValue = 0;
-    } m_held;
-    void DrawRow(int row, int rows, const std::string& subfolder, const std::string& name);
-    // Draws what the interval held back.
-    void ShowHeldRow();
-
     FlsCreation m_creation;
     std::string m_folder;
+    ThrottledRowLabels<int> m_rowLabels;  // the progress of a row done: its percent
 };

@@ -31,7 +31,19 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
     : QGroupBox("Scan the file changes on your computer - local mode, FLS types 2 and 3", parent),
       percentsLMS(this, "LMS", QPoint(200, 78)),
       m_window(window),
-      m_scan(window.State(), window.GetHost(), *this, window.Context()) {
+      m_scan(window.State(), window.GetHost(), *this, window.Context()),
+      m_rowLabels(
+          {[this](int row, int rows, const std::string& folder, const std::string& name) {
+               lblScannedLMS->setText(FromBytes(ScanCounterText(row + 1, rows)));
+               lblFolderLMS->setText(FromBytes(folder));
+               lblFnameLMS->setText(FromBytes(name));
+           },
+           [this](const std::string& size) { lblFsizeLMS->setText(FromBytes(ScanSizeText(size))); },
+           [this](const ScanRowProgress& progress) {
+               percentsLMS.Set(ScanBarWidth(progress.percent), progress.percent);
+               lblDiffsLMS->setText(FromBytes(ScanCounterText(progress.diffCount, progress.rowsDone)));
+               lblErrorsLMS->setText(FromBytes(ScanCounterText(progress.errorCount, progress.rowsDone)));
+           }}) {
     setObjectName("fraLMS");
 
     lblFolderLMS = NewLabel(this, "lblFolderLMS", kFolderPlaceholder, QRect(8, 20, 449, 15));
@@ -192,10 +204,7 @@ void LocalScanPanel::ViewOutputClicked() {
 }
 
 void LocalScanPanel::OnReset() {
-    m_rowLabels = TurnThrottle();
-    m_rowLabels.SetIntervalMs(kRowLabelsMs);
-    m_showRow = false;
-    m_heldStart.held = m_sizeHeld = m_doneHeld = false;
+    m_rowLabels.Restart();
     txtDisplayLMS->clear();
     m_window.DisableScanViewButtons();
     ResetLocalScanLabels();
@@ -211,7 +220,7 @@ void LocalScanPanel::OnStatus(const std::string& status) {
 
 void LocalScanPanel::OnRunning(bool running) {
     if (!running)
-        ShowHeldRow();
+        m_rowLabels.ShowHeld();
     m_rowsRunning = running;
     cmdStopLMS->SetEnabled(running);
     if (running)
@@ -220,59 +229,19 @@ void LocalScanPanel::OnRunning(bool running) {
 }
 
 void LocalScanPanel::OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) {
-    m_showRow = row == 0 || row + 1 == rows || m_rowLabels.Due();
-    m_heldStart.held = !m_showRow;
-    if (m_heldStart.held) {
-        // Assigned, not made anew: the strings keep their room from row to row.
-        m_heldStart.row = row;
-        m_heldStart.rows = rows;
-        m_heldStart.folder.assign(folder);
-        m_heldStart.name.assign(name);
-        return;
-    }
-    DrawRowStarted(row, rows, folder, name);
-}
-
-void LocalScanPanel::DrawRowStarted(int row, int rows, const std::string& folder, const std::string& name) {
-    lblScannedLMS->setText(FromBytes(ScanCounterText(row + 1, rows)));
-    lblFolderLMS->setText(FromBytes(folder));
-    lblFnameLMS->setText(FromBytes(name));
+    m_rowLabels.Row(row, rows, row == 0 || row + 1 == rows, folder, name);
 }
 
 void LocalScanPanel::OnFileSize(const std::string& size) {
-    m_sizeHeld = !m_showRow;
-    if (m_sizeHeld)
-        m_heldSize.assign(size);
-    else
-        lblFsizeLMS->setText(FromBytes(ScanSizeText(size)));
+    m_rowLabels.Size(size);
 }
 
 void LocalScanPanel::OnRowDone(const ScanRowProgress& progress) {
-    m_doneHeld = !m_showRow;
-    if (m_doneHeld)
-        m_heldDone = progress;
-    else
-        DrawRowDone(progress);
-}
-
-void LocalScanPanel::DrawRowDone(const ScanRowProgress& progress) {
-    percentsLMS.Set(ScanBarWidth(progress.percent), progress.percent);
-    lblDiffsLMS->setText(FromBytes(ScanCounterText(progress.diffCount, progress.rowsDone)));
-    lblErrorsLMS->setText(FromBytes(ScanCounterText(progress.errorCount, progress.rowsDone)));
-}
-
-void LocalScanPanel::ShowHeldRow() {
-    if (m_heldStart.held)
-        DrawRowStarted(m_heldStart.row, m_heldStart.rows, m_heldStart.folder, m_heldStart.name);
-    if (m_sizeHeld)
-        lblFsizeLMS->setText(FromBytes(ScanSizeText(m_heldSize)));
-    if (m_doneHeld)
-        DrawRowDone(m_heldDone);
-    m_heldStart.held = m_sizeHeld = m_doneHeld = false;
+    m_rowLabels.Done(progress);
 }
 
 void LocalScanPanel::OnFinished(const LocalScanResult& result) {
-    ShowHeldRow();
+    m_rowLabels.ShowHeld();
     if (result.outcome != ScanOutcome::Done)
         return;
     cmdLogLMS->SetEnabled(true);

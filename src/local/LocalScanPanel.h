@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "base/TurnThrottle.h"
 #include "kit/PanelControls.h"
 #include "local/FindMoves.h"
 #include "local/LocalScan.h"
+#include "local/ThrottledRowLabels.h"
 
 class WindowServices;
 class ctrl_SkinableButton;
@@ -72,29 +72,8 @@ private:
     void OnFinished(const LocalScanResult& result) override;
     void OnDigestProgress(int percent) override;
 
-    // Draws what the last rows told that the interval held back, so that the labels end as if
-    // every row had been drawn.
-    void ShowHeldRow();
-    void DrawRowStarted(int row, int rows, const std::string& folder, const std::string& name);
-    void DrawRowDone(const ScanRowProgress& progress);
-
     WindowServices& m_window;
     LocalScan m_scan;
     bool m_rowsRunning = false;  // mirrored by cmdStopLMS
-    // The row labels are drawn at most once an interval, and for the first and the last row: a
-    // label set for every row cost more than measuring a small file.
-    TurnThrottle m_rowLabels;
-    bool m_showRow = false;  // the row at hand is drawn
-    // The last values not drawn, each until a later one is.
-    struct HeldStart {
-        bool held = false;
-        int row = 0;
-        int rows = 0;
-        std::string folder;
-        std::string name;
-    } m_heldStart;
-    bool m_sizeHeld = false;
-    std::string m_heldSize;
-    bool m_doneHeld = false;
-    ScanRowProgress m_heldDone;
+    ThrottledRowLabels<ScanRowProgress> m_rowLabels;
 };
