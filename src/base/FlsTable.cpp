@@ -18,17 +18,13 @@ void ForEachColumnPair(A& a, B& b, TableColumns columns, Each each) {
     each(a.OldDvxnAtLoad, b.OldDvxnAtLoad, copies);
 }
 
+// Calls grow(column) for each column `columns` names.
 template <typename Grow>
 void ForEachColumn(FlsTable& table, TableColumns columns, Grow grow) {
-    grow(table.Item);
-    if (columns == TableColumns::ItemsOnly)
-        return;
-    for (auto* column : {&table.NewSize, &table.OldSize, &table.NewDvxn, &table.OldDvxn})
-        grow(*column);
-    if (columns == TableColumns::All) {
-        grow(table.OldSizeAtLoad);
-        grow(table.OldDvxnAtLoad);
-    }
+    ForEachColumnPair(table, table, columns, [&grow](TextColumn& column, TextColumn&, bool named) {
+        if (named)
+            grow(column);
+    });
 }
 }  // namespace
 

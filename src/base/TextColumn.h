@@ -36,8 +36,6 @@ public:
     // Swaps cell i of a with cell i of b.
     friend void SwapCells(TextColumn& a, TextColumn& b, std::size_t i);
 
-    const std::shared_ptr<TextArena>& Arena() const { return m_arena; }
-
 private:
     std::shared_ptr<TextArena> m_arena;
     std::vector<TextArena::Ref> m_cells;

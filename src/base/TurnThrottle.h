@@ -8,9 +8,6 @@
 // cost. The coarse clock is read in a few nanoseconds, where the precise one costs more than
 // reading a short FLS row (loops offer three turns per row); its tick of a few milliseconds is
 // fine against an interval of ten.
-// How often a panel draws the labels of the row at hand during a run: often enough to look live.
-constexpr int kRowLabelsMs = 20;
-
 class TurnThrottle {
 public:
     // An interval of 0 lets every turn through.

@@ -34,7 +34,6 @@ void DigestPool::Submit(Job job) {
 }
 
 void DigestPool::Work() {
-    FolderHandleCache::SwitchOnForThisThread();
     for (;;) {
         Job job;
         {
@@ -45,10 +44,10 @@ void DigestPool::Work() {
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        job(false);
         // A job is a few rows: the folder held for them is let go with it, so a folder renamed
         // or replaced meanwhile is looked up afresh, and none stays open once the work is done.
-        FolderHandleCache::ReleaseForThisThread();
+        const FolderHandleCache::Scope lookups;
+        job(false);
     }
 }
 

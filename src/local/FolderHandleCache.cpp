@@ -7,7 +7,6 @@
 
 namespace {
 struct Held {
-    bool on = false;
     int scopes = 0;
     int fd = -1;
     std::string folder;  // with its trailing slash
@@ -18,7 +17,6 @@ struct Held {
         fd = -1;
         folder.clear();
     }
-    ~Held() { Close(); }
 };
 
 thread_local Held t_held;
@@ -33,19 +31,11 @@ FolderHandleCache::Scope::~Scope() {
         t_held.Close();
 }
 
-void FolderHandleCache::SwitchOnForThisThread() {
-    t_held.on = true;
-}
-
-void FolderHandleCache::ReleaseForThisThread() {
-    t_held.Close();
-}
-
 FolderAndName FolderHandleCache::Resolve(const std::string& path) {
     const FolderAndName whole{AT_FDCWD, path.c_str()};
     // A path the system would refuse as too long must be refused the same way, and one ending in
     // "/" names a folder, not a file in it.
-    if ((!t_held.on && t_held.scopes == 0) || path.size() >= PATH_MAX)
+    if (t_held.scopes == 0 || path.size() >= PATH_MAX)
         return whole;
     const auto slash = path.rfind('/');
     if (slash == std::string::npos || slash + 1 == path.size())

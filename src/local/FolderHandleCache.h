@@ -11,10 +11,9 @@ struct FolderAndName {
 
 // Keeps, for the calling thread, a descriptor of the folder of the last file it looked at, so
 // that the next files of that folder are looked up by name alone instead of walking the whole
-// path again for each look (the rows of a list come a folder at a time). Only threads that
-// switch it on use it: the digest pool's workers, which drop it after each job, and a thread
-// that measures rows itself while a Scope lives. No folder stays held open (and its file system
-// busy) after a scan.
+// path again for each look (the rows of a list come a folder at a time). A thread uses it only
+// while a Scope lives on it: the digest pool's workers for each job, and a thread that measures
+// rows itself for the measuring. No folder stays held open (and its file system busy) after it.
 class FolderHandleCache {
 public:
     // Switches the cache on for the thread that makes it until it goes, and then lets the folder
@@ -27,9 +26,6 @@ public:
         Scope& operator=(const Scope&) = delete;
     };
 
-    static void SwitchOnForThisThread();
-    // Closes the held descriptor; the cache stays on.
-    static void ReleaseForThisThread();
     // path relative to the held folder when the cache is on and can hold it; path itself otherwise.
     // The result refers to path: it is valid while path is.
     static FolderAndName Resolve(const std::string& path);

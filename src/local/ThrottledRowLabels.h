@@ -5,6 +5,9 @@
 
 #include "base/TurnThrottle.h"
 
+// How often the labels of the row at hand are drawn during a run: often enough to look live.
+constexpr int kRowLabelsMs = 20;
+
 // The labels a panel draws for the row at hand during a run: drawn at most once an interval and
 // always for the first and the last row, since a label set for every row cost more than
 // measuring a small file. What the interval holds back is drawn by ShowHeld, so labels stopped
