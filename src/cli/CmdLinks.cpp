@@ -100,7 +100,7 @@ int RunLinks(int argc, char** argv) {
     state.WebOptions.AcceptAnyCertificate = args.Has("--insecure");
     WebProbeSettings settings;
     settings.freshConnections = args.Has("--fresh-connections");
-    if (const std::string maxTime = MaxTimeOption(args, settings.type4MaxTime); !maxTime.empty())
+    if (const std::string maxTime = MaxTimeOption(args, settings.maxTime); !maxTime.empty())
         return UsageError(kName, maxTime);
     if (const std::string logProblem = LogOption(args, state); !logProblem.empty())
         return UsageError(kName, logProblem);

@@ -54,7 +54,7 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
         if (settings.jobs == 0)
             return CommandFailure(kName, "--jobs takes a whole number from 1 to " + std::to_string(kMaxJobs));
     }
-    if (const std::string problem = MaxTimeOption(args, settings.type4MaxTime); !problem.empty())
+    if (const std::string problem = MaxTimeOption(args, settings.maxTime); !problem.empty())
         return CommandFailure(kName, problem);
     settings.freshConnections = args.Has("--fresh-connections");
     state.WebOptions.HideTextSizes = args.Has("--text-sizes-off");

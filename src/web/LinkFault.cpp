@@ -1,5 +1,7 @@
 #include "web/LinkFault.h"
 
+#include "web/Type1Response.h"
+
 LinkFault Type4Fault(const ProbeState& state) {
     if (state.ProbeResult != "ERROR")
         return {};
@@ -7,6 +9,8 @@ LinkFault Type4Fault(const ProbeState& state) {
         return {LinkFaultCode::OverTime, 0};
     if (state.Untrusted)
         return {LinkFaultCode::Untrusted, 0};
+    if (state.Fault != LinkFaultCode::None)
+        return {state.Fault, 0};
     if (state.Status >= 400)
         return {LinkFaultCode::HttpStatus, state.Status};
     // A size beyond 64 bits also reads "ERROR"; it came with a status below 400.
@@ -25,6 +29,16 @@ std::string LinkFaultText(const LinkFault& fault) {
             return "over the time cap";
         case LinkFaultCode::Untrusted:
             return "certificate not trusted";
+        case LinkFaultCode::TooManyRedirects:
+            return "too many redirects";
+        case LinkFaultCode::RedirectScheme:
+            return "redirect to a scheme not allowed";
+        case LinkFaultCode::BrokenBody:
+            return "body cut short or malformed";
+        case LinkFaultCode::ConflictingLength:
+            return "conflicting Content-Length";
+        case LinkFaultCode::HeadersTooLong:
+            return "headers longer than " + std::to_string(Type1Response::kMaxHeaderBytes / 1024) + " KiB";
         case LinkFaultCode::None:
             break;
     }

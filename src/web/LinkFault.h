@@ -2,17 +2,8 @@
 
 #include <string>
 
+#include "web/LinkFaultCode.h"
 #include "web/Type4Probe.h"
-
-// Why a link ended as "ERROR", where the probe knows it; the FLS and the log keep the marker
-// alone, the command line names the cause.
-enum class LinkFaultCode {
-    None,        // no error, or none the probe can tell apart
-    NoResponse,  // refused, not resolved, reset, silent past the time-outs
-    HttpStatus,  // the final status was 400 or above
-    OverTime,    // the row ran past its time cap
-    Untrusted,   // the certificate or the host name failed verification
-};
 
 struct LinkFault {
     LinkFaultCode code = LinkFaultCode::None;
@@ -22,5 +13,5 @@ struct LinkFault {
 // The cause of a type 4 probe's "ERROR" (None for any other result).
 LinkFault Type4Fault(const ProbeState& state);
 
-// "no response", "HTTP status 404", "over the time cap", "certificate not trusted"; "" for None.
+// "no response", "HTTP status 404", "over the time cap", "certificate not trusted", ...; "" for None.
 std::string LinkFaultText(const LinkFault& fault);

@@ -10,8 +10,8 @@
 #include "web/Type1Text.h"
 
 Type1Probe::Type1Probe(WinsockWMS* sockets, std::chrono::milliseconds timerInterval,
-                       std::chrono::milliseconds abandonAfter)
-    : m_sockets(sockets), m_abandonAfter(abandonAfter) {
+                       std::chrono::milliseconds abandonAfter, std::chrono::milliseconds maxTime)
+    : m_sockets(sockets), m_abandonAfter(abandonAfter), m_maxTime(maxTime) {
     if (m_sockets == nullptr) {
         m_ownSockets = std::make_unique<WinsockWMS>();
         m_sockets = m_ownSockets.get();
@@ -67,6 +67,9 @@ void Type1Probe::Start(const WebRowRequest& request) {
         s.options = request.options;
         s.clipboardScan = request.clipboardScan;
         s.getMode = false;
+        s.deadline.reset();
+        if (m_maxTime.count() > 0)
+            s.deadline = Clock::now() + m_maxTime;
         m_rowRetries[request.row] = 0;
         if (!erTimer.isActive())
             erTimer.start();
@@ -78,7 +81,8 @@ void Type1Probe::Start(const WebRowRequest& request) {
 void Type1Probe::StartType1Request(int i) {
     Slot& s = m_slots.at(static_cast<std::size_t>(i));
     const Type1Target target = SplitType1Item(s.item);
-    s.buffer.Reset(Type1Request(Type1UsesGet(target.path, s.getMode, s.options.DownloadText), target));
+    s.sentGet = Type1UsesGet(target.path, s.getMode, s.options.DownloadText);
+    s.buffer.Reset(Type1Request(s.sentGet, target));
     CloseQuietly(i);
     s.startTick = Clock::now();
     if (m_sockets.isNull())
@@ -115,15 +119,30 @@ void Type1Probe::OnDataArrival(int i) {
         return;
     }
     s.buffer.Append(data.Bytes());
+    // Not asked again: the same server would send the same flood.
+    if (s.buffer.HeaderTooLong())
+        Fail(i, LinkFaultCode::HeadersTooLong);
 }
 
-void Type1Probe::OnClosed(int i) {
+void Type1Probe::Evaluate(int i, bool cut) {
     Slot& s = m_slots.at(static_cast<std::size_t>(i));
     s.startTick.reset();
     CloseQuietly(i);
     if (!s.busy)
         return;
     const Type1Reading reading = ReadType1Response(s.buffer.Kept());
+    // Only an answer whose headers ended is read: partial headers may hold any size, and a body
+    // still coming when the timer cut it is no body length.
+    LinkFaultCode unread = LinkFaultCode::None;
+    if (!s.buffer.HeaderEnded())
+        unread = cut && s.buffer.Answered() ? LinkFaultCode::OverTime : LinkFaultCode::NoResponse;
+    else if (cut && s.sentGet && reading.ok && !reading.length)
+        unread = LinkFaultCode::OverTime;
+    if (unread != LinkFaultCode::None) {
+        if (!cut && m_rowRetries[s.row] < kMaxRetries)
+            return Retry(i);
+        return Fail(i, unread, s.buffer.HeaderEnded() && reading.application);
+    }
     const bool forced = s.options.ForcedErrors || s.clipboardScan;
     switch (ClassifyType1Response(reading, forced)) {
         case Type1Verdict::Retry:
@@ -155,13 +174,17 @@ void Type1Probe::OnTimer() {
     const auto now = Clock::now();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         const Slot& s = m_slots[i];
+        if (s.busy && s.deadline && now > *s.deadline) {
+            Fail(static_cast<int>(i), LinkFaultCode::OverTime);
+            continue;
+        }
         if (!s.busy || !s.startTick || now - *s.startTick <= m_abandonAfter)
             continue;
         // Out of tries: whatever has come is evaluated, which without "200 OK" is an "ERROR".
         if (m_rowRetries[s.row] < kMaxRetries)
             Retry(static_cast<int>(i));
         else
-            OnClosed(static_cast<int>(i));
+            Evaluate(static_cast<int>(i), true);
     }
 }
 
@@ -173,11 +196,18 @@ void Type1Probe::Retry(int i) {
     ReportRepeated();
 }
 
-void Type1Probe::Finish(int i, std::string size, bool fromLength, bool application) {
+void Type1Probe::Fail(int i, LinkFaultCode cause, bool application) {
+    m_slots.at(static_cast<std::size_t>(i)).startTick.reset();
+    CloseQuietly(i);
+    Finish(i, kErrorMarker, false, application, {cause, 0});
+}
+
+void Type1Probe::Finish(int i, std::string size, bool fromLength, bool application, LinkFault fault) {
     Slot& s = m_slots.at(static_cast<std::size_t>(i));
     WebRowOutcome outcome;
     outcome.row = s.row;
     outcome.size = std::move(size);
+    outcome.fault = fault;
     // A clipboard scan copies only sizes a server announced into the "new" column.
     outcome.copyInClipboardScan = fromLength;
     outcome.application = application;
@@ -186,6 +216,7 @@ void Type1Probe::Finish(int i, std::string size, bool fromLength, bool applicati
     s.busy = false;
     s.row = -1;
     s.startTick.reset();
+    s.deadline.reset();
     s.buffer.Reset(std::string());
     ReportFinished(std::move(outcome));
 }

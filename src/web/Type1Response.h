@@ -12,6 +12,11 @@
 class Type1Response {
 public:
     static constexpr std::size_t kKeptBytes = std::size_t{1} << 20;
+    // The most a header block may take. Browsers refuse more than 256 KiB of response headers
+    // (libcurl 300 KiB), so no real server sends more; and it lies well within the kept bytes, so
+    // the searches always see a whole header block.
+    static constexpr std::size_t kMaxHeaderBytes = std::size_t{256} << 10;
+    static_assert(kMaxHeaderBytes < kKeptBytes);
 
     // A new request: until its answer begins, the buffer holds the request text, and a request
     // that fails before any answer is evaluated on that text.
@@ -22,6 +27,14 @@ public:
     std::uint64_t Total() const { return m_total; }
     // The bytes after the first CR LF CR LF; none when there is no such line end yet.
     std::optional<std::uint64_t> BodyLength() const;
+    // Whether any answer has come (the buffer no longer holds the request).
+    bool Answered() const { return m_answered; }
+    // Whether the answer's header block has ended.
+    bool HeaderEnded() const { return m_answered && m_headerEnd.has_value(); }
+    // Whether the answer's header block has run past kMaxHeaderBytes, ended or not.
+    bool HeaderTooLong() const {
+        return m_answered && (m_headerEnd ? *m_headerEnd : m_total) > kMaxHeaderBytes;
+    }
 
 private:
     void Take(std::string_view bytes);

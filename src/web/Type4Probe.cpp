@@ -190,7 +190,35 @@ bool IsTextResponse(const std::string& headers) {
            Lower(HeaderValue(headers, "X-Content-Type-Options")).find("nosniff") != std::string::npos;
 }
 
+bool ConflictingContentLengths(const std::string& headers) {
+    static const std::string kKey = "content-length:";
+    std::optional<std::string> first;
+    for (std::size_t at = 0; at < headers.size();) {
+        const auto lineEnd = std::min(headers.find("\r\n", at), headers.size());
+        const std::string line = headers.substr(at, lineEnd - at);
+        at = lineEnd + 2;
+        if (Lower(line.substr(0, kKey.size())) != kKey)
+            continue;
+        const std::string list = line.substr(kKey.size());
+        for (std::size_t from = 0; from <= list.size();) {
+            const auto comma = std::min(list.find(',', from), list.size());
+            const std::string value = TrimBlanks(list.substr(from, comma - from));
+            from = comma + 1;
+            // Empty list elements count for nothing (RFC 9110, 5.6.1).
+            if (value.empty())
+                continue;
+            if (!first)
+                first = value;
+            else if (value != *first)
+                return true;
+        }
+    }
+    return false;
+}
+
 Type4SizeStep DecideType4Size(const std::string& headers, const Type4Options& options) {
+    if (ConflictingContentLengths(headers))
+        return {Type4SizeStep::Kind::Error, 0, LinkFaultCode::ConflictingLength};
     const std::optional<std::int64_t> length = LeadingNumber(HeaderValue(headers, "Content-Length"));
     if (!length)
         return {Type4SizeStep::Kind::Error, 0};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/ProgressSink.h"
+#include "web/LinkFaultCode.h"
 
 // The type 4 link probe: one HEAD request per FLS item over libcurl, reduced to one result
 // text (a decimal size, "0" or "ERROR"). Redirects are followed and the final status decides: 400
@@ -19,9 +20,9 @@ inline constexpr const char* kProbeUserAgent =
     "Mozilla/5.0 (Windows; U; Windows NT 5.2; en-US; rv:1.8.1.11) Gecko/20071127 Firefox/2.0.0.11";
 // The body download's own agent text.
 inline constexpr const char* kDownloadUserAgent = "Dovrex download";
-// The most one row may take, its HEAD and its body together, unless told otherwise: a server
-// that keeps sending must not hold a scan forever.
-inline constexpr std::chrono::milliseconds kType4MaxTimeDefault{120000};
+// The most one row may take unless told otherwise (type 4: its HEAD and its body together; type
+// 1: every try), so that a server that keeps sending never holds a scan for ever.
+inline constexpr std::chrono::milliseconds kLinkMaxTimeDefault{120000};
 
 // What one probe learnt of its URL; the web scan shows Scheme, Host, Port and Path in its labels.
 struct ProbeState {
@@ -44,6 +45,9 @@ struct ProbeState {
     long Status = 0;
     bool OverTime = false;
     bool Untrusted = false;
+    // Any other cause the probe found (a redirect it would not follow, a broken body, two
+    // different sizes); None when the fields above tell it.
+    LinkFaultCode Fault = LinkFaultCode::None;
     // "user:password" of the item as written (escapes kept), sent as Basic credentials; never
     // shown (the labels show Scheme, Host, Port and Path).
     std::string UserInfo;
@@ -58,7 +62,7 @@ struct Type4Options {
     std::chrono::milliseconds sendTimeout{30000};
     std::chrono::milliseconds receiveTimeout{30000};
     // The cap on the whole row from its submission, every request included; 0: no cap.
-    std::chrono::milliseconds maxTime = kType4MaxTimeDefault;
+    std::chrono::milliseconds maxTime = kLinkMaxTimeDefault;
     // Each link on a connection (and TLS session) of its own, none kept for the next link.
     bool freshConnections = false;
     // Certificates and host names are checked against the system's trust store unless the user
@@ -87,12 +91,17 @@ std::string HeaderValue(const std::string& headers, const std::string& name);
 bool IsTextResponse(const std::string& headers);
 
 // What the final response's headers say, by the size table of the options: the size, a body
-// to download and count, or "ERROR" (a Content-Length beyond 64 bits). Sizes are 64-bit.
+// to download and count, or "ERROR" (a Content-Length beyond 64 bits, or Content-Length values
+// that differ: a framing no recipient may guess at). Sizes are 64-bit.
 struct Type4SizeStep {
     enum class Kind { Size, Download, Error };
     Kind kind = Kind::Size;
     std::int64_t size = 0;
+    LinkFaultCode fault = LinkFaultCode::None;  // ConflictingLength for the second kind of Error
 };
+// Whether the header block holds Content-Length values that differ, in several header lines or
+// in one comma-separated list. The same value repeated is one size.
+bool ConflictingContentLengths(const std::string& headers);
 Type4SizeStep DecideType4Size(const std::string& headers, const Type4Options& options);
 
 // A finished probe: the row it was submitted for and its state (ProbeResult is the result text).

@@ -81,17 +81,23 @@ struct Type4ProbePool::Impl {
             return;
         }
         if (kind == Type4Transfer::Kind::Get) {
-            const bool broken = transfer.Succeeded() && IsLinkError(transfer.Status());
-            if (broken)
+            // A body that did not come whole has no size: its bytes so far are no measurement.
+            if (!transfer.Succeeded()) {
+                probe.state.Fault = transfer.Failure();
+                probe.state.ProbeResult = "ERROR";
+            } else if (IsLinkError(transfer.Status())) {
                 probe.state.Status = transfer.Status();
-            probe.state.ProbeResult =
-                broken ? "ERROR" : std::to_string(transfer.Succeeded() ? transfer.BodyBytes() : 0);
+                probe.state.ProbeResult = "ERROR";
+            } else {
+                probe.state.ProbeResult = std::to_string(transfer.BodyBytes());
+            }
             Stop(probe);
             return;
         }
         // No response at all is "ERROR"; else the final status decides, then the size table.
         const bool answered = transfer.Succeeded() && !transfer.Headers().empty();
         probe.state.Untrusted = !answered && transfer.Untrusted();
+        probe.state.Fault = answered ? LinkFaultCode::None : transfer.Failure();
         probe.state.RawHeaders = answered ? transfer.Headers() : std::string();
         probe.state.Status = answered ? transfer.Status() : 0;
         Stop(probe);
@@ -104,6 +110,7 @@ struct Type4ProbePool::Impl {
         const Type4SizeStep step = DecideType4Size(probe.state.RawHeaders, probe.options);
         switch (step.kind) {
             case Type4SizeStep::Kind::Error:
+                probe.state.Fault = step.fault;
                 probe.state.ProbeResult = "ERROR";
                 break;
             case Type4SizeStep::Kind::Size:

@@ -94,6 +94,29 @@ bool Type4Transfer::Untrusted() const {
     return IsCertificateFailure(m_result);
 }
 
+LinkFaultCode Type4Transfer::Failure() const {
+    if (m_overTime)
+        return LinkFaultCode::OverTime;
+    if (Untrusted())
+        return LinkFaultCode::Untrusted;
+    switch (m_result) {
+        case CURLE_TOO_MANY_REDIRECTS:
+            return LinkFaultCode::TooManyRedirects;
+        // The first URL is always http or https; only a redirect can name another scheme.
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return LinkFaultCode::RedirectScheme;
+        // Ended by the silence limit: the server stopped talking.
+        case CURLE_ABORTED_BY_CALLBACK:
+            return LinkFaultCode::NoResponse;
+        default:
+            break;
+    }
+    // The final headers came and then the body failed: cut off, or chunks that make no sense.
+    const bool finalHeaders = m_blockStatus >= 200 && m_headers.size() >= 4 &&
+                              m_headers.compare(m_headers.size() - 4, 4, "\r\n\r\n") == 0;
+    return m_kind == Kind::Get && finalHeaders ? LinkFaultCode::BrokenBody : LinkFaultCode::NoResponse;
+}
+
 Clock::time_point Type4Transfer::StallDeadline() const {
     switch (m_phase) {
         case Phase::Sending:

@@ -39,6 +39,9 @@ public:
     long Status() const { return m_blockStatus; }
     // Ended by the row's time cap.
     bool OverTime() const { return m_overTime; }
+    // Why a transfer that did not succeed failed: the time cap, a certificate, a redirect it
+    // would not follow, a body that broke off after its headers, or else no response at all.
+    LinkFaultCode Failure() const;
     std::int64_t BodyBytes() const { return m_bodyBytes; }
 
     // When the current silence would end the transfer; time_point::max() while connecting (the

@@ -7,8 +7,8 @@ std::unique_ptr<WebRowProbe> MakeWebRowProbe(int flsType, const WebProbeSettings
     if (flsType == 4)
         return std::make_unique<WebScanType4Probe>(settings);
     if (flsType == 1)
-        return std::make_unique<Type1Probe>(settings.sockets,
-                                            std::chrono::milliseconds(settings.type1TimerMs),
-                                            std::chrono::milliseconds(settings.type1AbandonMs));
+        return std::make_unique<Type1Probe>(
+            settings.sockets, std::chrono::milliseconds(settings.type1TimerMs),
+            std::chrono::milliseconds(settings.type1AbandonMs), settings.maxTime);
     return nullptr;
 }

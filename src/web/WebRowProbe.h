@@ -89,8 +89,8 @@ class WinsockWMS;
 struct WebProbeSettings {
     int jobs = 8;           // type 4 requests in flight at once
     int timeoutMs = 30000;  // connect, send and receive time-outs of type 4
-    // The most a type 4 row may take, its HEAD and its body together; 0: no cap.
-    std::chrono::milliseconds type4MaxTime{kType4MaxTimeDefault};
+    // The most a row may take, every request of it together (type 4 and type 1); 0: no cap.
+    std::chrono::milliseconds maxTime{kLinkMaxTimeDefault};
     bool freshConnections = false;  // type 4: each link on a connection of its own
     int type1TimerMs = 7000;        // interval of erTimer, which tries slow type 1 requests again
     int type1AbandonMs = 5000;      // age above which a type 1 request is tried again at a tick

@@ -7,7 +7,7 @@
 WebScanType4Probe::WebScanType4Probe(const WebProbeSettings& settings)
     : m_pool(std::max(1, settings.jobs), [this](Type4Outcome done) { Finished(std::move(done)); }),
       m_timeout(settings.timeoutMs),
-      m_maxTime(settings.type4MaxTime),
+      m_maxTime(settings.maxTime),
       m_freshConnections(settings.freshConnections) {}
 
 void WebScanType4Probe::Start(const WebRowRequest& request) {

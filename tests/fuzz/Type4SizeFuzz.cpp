@@ -1,6 +1,7 @@
 // libFuzzer target: the type 4 size decision on header blocks a server chose. Input: byte 0
 // holds the two options (bit 0: download text bodies, bit 1: hide text sizes), the rest is the
-// header block. The decision must follow the size table: the Content-Length's leading number,
+// header block. The decision must follow the size table: Content-Length values that differ
+// (several lines, or a comma list) are "ERROR"; else the Content-Length's leading number,
 // read here on its own, decides between a size and "ERROR" (beyond 64 bits); text
 // sizes are hidden when asked; only an announced 0 of a text may be downloaded. Any breach
 // aborts.
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -40,6 +42,36 @@ std::optional<std::int64_t> LeadingNumber(const std::string& text) {
     Check(error == std::errc{} && stop == text.data() + end);
     return negative ? -magnitude : magnitude;
 }
+// The distinct non-empty Content-Length values of every CR LF line and comma list element.
+std::set<std::string> ContentLengthValues(const std::string& headers) {
+    std::set<std::string> values;
+    std::size_t start = 0;
+    while (start <= headers.size()) {
+        std::size_t end = headers.find("\r\n", start);
+        if (end == std::string::npos)
+            end = headers.size();
+        std::string line = headers.substr(start, end - start);
+        start = end + 2;
+        std::string name = line.substr(0, 15);
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name != "content-length:")
+            continue;
+        line += ',';
+        std::string value;
+        for (std::size_t i = 15; i < line.size(); ++i) {
+            if (line[i] != ',') {
+                value += line[i];
+                continue;
+            }
+            const auto first = value.find_first_not_of(" \t");
+            if (first != std::string::npos)
+                values.insert(value.substr(first, value.find_last_not_of(" \t") - first + 1));
+            value.clear();
+        }
+    }
+    return values;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -51,6 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string headers(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     const Type4SizeStep step = DecideType4Size(headers, options);
+    const bool conflicting = ContentLengthValues(headers).size() > 1;
+    Check(ConflictingContentLengths(headers) == conflicting);
+    if (conflicting) {
+        Check(step.kind == Type4SizeStep::Kind::Error && step.fault == LinkFaultCode::ConflictingLength);
+        return 0;
+    }
+    Check(step.fault == LinkFaultCode::None);
     const std::optional<std::int64_t> length = LeadingNumber(HeaderValue(headers, "Content-Length"));
     if (!length) {
         Check(step.kind == Type4SizeStep::Kind::Error);

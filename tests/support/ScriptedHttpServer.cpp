@@ -16,6 +16,21 @@ namespace {
 constexpr int kPollSliceMs = 20;
 constexpr std::size_t kChunk = 64 * 1024;
 
+// Header lines of exactly kChunk bytes.
+const std::string& FillerHeaderChunk() {
+    static const std::string chunk = [] {
+        std::string text;
+        const std::string line = "X-Filler: 0123456789abcdefghijklmnopqrstuvwxyz\r\n";
+        while (text.size() + line.size() <= kChunk)
+            text += line;
+        const std::size_t pad = kChunk - text.size();
+        if (pad >= std::string("X-P: \r\n").size())
+            text += "X-P: " + std::string(pad - 7, 'p') + "\r\n";
+        return text;
+    }();
+    return chunk;
+}
+
 const std::string& FillerChunk() {
     static const std::string chunk = [] {
         std::string text;
@@ -257,6 +272,50 @@ bool ScriptedHttpServer::SendBody(int fd, const HttpReply& reply) {
     return true;
 }
 
+bool ScriptedHttpServer::SendHead(int fd, const HttpReply& reply) {
+    const bool generated = reply.mode == HttpReply::Mode::EndlessHeaders || reply.generatedHeaderBytes >= 0;
+    if (!generated)
+        return SendAll(fd, reply.head.data(), reply.head.size(), reply.pieceGap);
+    // The head's own lines, then the generated ones, then (unless endless) the empty line.
+    const std::string lines =
+        reply.head.size() >= 4 && reply.head.compare(reply.head.size() - 4, 4, "\r\n\r\n") == 0
+            ? reply.head.substr(0, reply.head.size() - 2)
+            : reply.head;
+    if (!SendAll(fd, lines.data(), lines.size(), reply.pieceGap))
+        return false;
+    const std::string& chunk = FillerHeaderChunk();
+    std::int64_t left = reply.generatedHeaderBytes;
+    while (reply.mode == HttpReply::Mode::EndlessHeaders || left > 0) {
+        // Whole lines only: the last piece is cut at a line end.
+        std::size_t size = chunk.size();
+        if (reply.mode != HttpReply::Mode::EndlessHeaders && left < static_cast<std::int64_t>(size)) {
+            const auto lineEnd = chunk.rfind("\r\n", static_cast<std::size_t>(left));
+            size = lineEnd == std::string::npos ? chunk.find("\r\n") + 2 : lineEnd + 2;
+        }
+        if (!SendAll(fd, chunk.data(), size, reply.pieceGap))
+            return false;
+        left -= static_cast<std::int64_t>(size);
+    }
+    return SendAll(fd, "\r\n", 2, reply.pieceGap);
+}
+
+void ScriptedHttpServer::SendAndReset(int fd, const HttpReply& reply, bool head) {
+    const std::string answer = head ? reply.head : reply.head + reply.body;
+    const auto size = std::min(answer.size(), static_cast<std::size_t>(reply.resetAfter));
+    if (!SendAll(fd, answer.data(), size, reply.pieceGap)) {
+        ++m_clientsGone;
+        return;
+    }
+    if (size == answer.size()) {
+        ::shutdown(fd, SHUT_WR);
+        return;
+    }
+    // Time for the client to read what came; then the close sends a reset, not a FIN.
+    WaitStopped(std::chrono::milliseconds(100));
+    const linger abort{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+}
+
 void ScriptedHttpServer::HoldUntilClientLeaves(int fd) {
     while (!m_stop && ReceiveSome(fd, nullptr)) {
     }
@@ -288,9 +347,12 @@ void ScriptedHttpServer::Serve(int fd) {
             return;
         case HttpReply::Mode::Answer:
         case HttpReply::Mode::EndlessBody:
+        case HttpReply::Mode::EndlessHeaders:
             break;
     }
-    if (!SendAll(fd, reply.head.data(), reply.head.size(), reply.pieceGap) ||
+    if (reply.resetAfter >= 0)
+        return SendAndReset(fd, reply, method == "HEAD");
+    if (!SendHead(fd, reply) ||
         (method != "HEAD" &&
          (WaitAtGate(reply.bodyGate) || WaitStopped(reply.bodyDelay) || !SendBody(fd, reply)))) {
         ++m_clientsGone;

@@ -18,6 +18,8 @@ struct HttpReply {
         NeverAnswer,  // read the request, send nothing, keep the connection open
         CloseAtOnce,  // read the request and close without sending a byte
         EndlessBody,  // send head, then body bytes until the client goes away
+        // send head without its empty line, then header lines until the client goes away
+        EndlessHeaders,
     };
     Mode mode = Mode::Answer;
     std::string head;  // status line and header lines, each ended by CR LF, and the empty line
@@ -25,6 +27,11 @@ struct HttpReply {
     // When >= 0, the body is this many generated text bytes instead of `body` (large bodies
     // without holding them in memory).
     std::int64_t generatedBodyBytes = -1;
+    // When >= 0, this many bytes of generated header lines go before the head's empty line.
+    std::int64_t generatedHeaderBytes = -1;
+    // When >= 0, the answer (head and body as one stream) stops after this many bytes and the
+    // connection is reset, not closed: a peer that crashed or a middlebox that gave up.
+    std::int64_t resetAfter = -1;
     std::chrono::milliseconds delay{0};      // wait before the first byte of the answer
     std::chrono::milliseconds bodyDelay{0};  // wait between the head and the body
     std::chrono::milliseconds pieceGap{-1};  // >= 0: send the answer one byte at a time
@@ -83,6 +90,9 @@ private:
     bool ReadRequest(int fd, std::string& request);
     bool SendAll(int fd, const char* data, std::size_t size, std::chrono::milliseconds pieceGap);
     bool SendBody(int fd, const HttpReply& reply);
+    bool SendHead(int fd, const HttpReply& reply);
+    // Sends the first reply.resetAfter bytes of the answer, then resets the connection.
+    void SendAndReset(int fd, const HttpReply& reply, bool head);
     bool WaitStopped(std::chrono::milliseconds duration);
     // Waits until the gate is open (at once for no gate); true when the server stopped first.
     bool WaitAtGate(const std::string& gate);

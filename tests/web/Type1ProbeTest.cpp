@@ -161,14 +161,18 @@ TEST(Type1ResponseTest, KeepsTheFirstMebibyteAndCountsEveryByte) {
 struct Type1ScanTest : WebScanEngineTest {
     // Timings long enough that no request on 127.0.0.1 is ever tried again by the timer, unless
     // a test gives short ones for a server that never answers.
-    WebScanResult Run(const std::string& fls, int timerMs = 3000, int abandonMs = 2500) {
+    // maxTime: the cap on a row's whole exchange (0: none); bound: the most the scan may take.
+    WebScanResult Run(const std::string& fls, int timerMs = 3000, int abandonMs = 2500,
+                      std::chrono::milliseconds maxTime = kLinkMaxTimeDefault,
+                      std::chrono::milliseconds bound = std::chrono::seconds(60)) {
         state.FlsPath = fls;
         state.CheckedFlsPath = fls;
         WebProbeSettings settings;
         settings.type1TimerMs = timerMs;
         settings.type1AbandonMs = abandonMs;
+        settings.maxTime = maxTime;
         scan.SetProbeSettings(settings);
-        return RunWebScan(scan, {fls, clipboard, !clipboard});
+        return RunWebScan(scan, {fls, clipboard, !clipboard}, bound);
     }
     bool clipboard = false;  // the scan of pasted links
     std::string Log() const { return TempDir::Read(state.LastScanLogPath()); }
@@ -364,6 +368,53 @@ TEST_F(Type1ScanTest, ServersThatNeverAnswerAreTriedTenTimesByTheTimer) {
     EXPECT_EQ(RequestsFor("HEAD /closes HTTP/1.0"), 10);
     EXPECT_EQ(result.counters.RetryCount, 27);
     EXPECT_EQ(result.counters.ErrorCount, 3);
+}
+
+TEST_F(Type1ScanTest, HostileAnswersEndAsErrorsWithTheirCause) {
+    using namespace std::chrono_literals;
+    HttpReply endlessBody = HttpReply::Make(200, {"Content-Type: text/html"});
+    endlessBody.mode = HttpReply::Mode::EndlessBody;
+    HttpReply endlessHeaders = HttpReply::Make(200, {"Content-Type: text/html"});
+    endlessHeaders.mode = HttpReply::Mode::EndlessHeaders;
+    HttpReply gigabyteOfHeaders = HttpReply::Make(200, {"Content-Type: application/zip"});
+    gigabyteOfHeaders.generatedHeaderBytes = std::int64_t{1} << 30;
+    HttpReply drippingHeaders = endlessHeaders;
+    drippingHeaders.pieceGap = 2ms;
+    // Cut inside "Content-Length: 123456", after "12".
+    HttpReply resetInHeaders =
+        HttpReply::Make(200, {"Content-Type: application/zip", "Content-Length: 123456"});
+    resetInHeaders.resetAfter = static_cast<std::int64_t>(resetInHeaders.head.find("Content-Length: ") + 18);
+    struct Case {
+        std::string path;
+        HttpReply reply;
+        int timerMs, abandonMs;
+        std::chrono::milliseconds maxTime;
+        std::string cause;
+    };
+    const Case cases[] = {
+        // The tries' own time-out cuts the last try's body: no body length.
+        {"/endless.htm", endlessBody, 40, 25, 0ms, "over the time cap"},
+        // The row's cap ends it while the tries' time-out is far off.
+        {"/capped.htm", endlessBody, 40, 10000, 300ms, "over the time cap"},
+        {"/endless-headers", endlessHeaders, 500, 5000, 0ms, "headers longer than 256 KiB"},
+        {"/gigabyte-of-headers", gigabyteOfHeaders, 500, 5000, 0ms, "headers longer than 256 KiB"},
+        {"/dripping-headers", drippingHeaders, 40, 25, 0ms, "over the time cap"},
+        // Each of the ten tries is reset inside the headers: no size read from half a header.
+        {"/reset-in-headers", resetInHeaders, 3000, 2500, 0ms, "no response"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string item = Script(c.path, c.reply);
+        const std::string fls = dir.Write("list.fls", WebRow(item, "5", "5"));
+        observer.linkErrors.clear();
+        host.QueueAnswer(true);  // every link failed: save anyway
+        const WebScanResult result = Run(fls, c.timerMs, c.abandonMs, c.maxTime, 10s);
+        EXPECT_EQ(result.outcome, ScanOutcome::Done);
+        EXPECT_EQ(TempDir::Read(fls), WebRow(item, "ERROR", "5"));
+        EXPECT_EQ(observer.linkErrors.size(), 1u);
+        for (const auto& [row, fault] : observer.linkErrors)
+            EXPECT_EQ(LinkFaultText(fault), c.cause);
+    }
 }
 
 TEST_F(Type1ScanTest, ThreeRowsTakeTheFirstThreeSocketsAndFinishInAnyOrder) {

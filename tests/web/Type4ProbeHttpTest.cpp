@@ -8,6 +8,7 @@
 #include "support/ScriptedHttpServer.h"
 #include "support/TestRun.h"
 #include "support/Type4ProbeRun.h"
+#include "web/LinkFault.h"
 #include "web/Type4Probe.h"
 
 // The probe against the scripted server on 127.0.0.1: what it sends, and what it makes of
@@ -318,13 +319,49 @@ TEST_F(Type4ProbeHttpTest, TextWithoutSizeIsDownloadedAndCounted) {
     EXPECT_EQ(server.Requests().size(), 6u);  // two more HEADs, no GET
 }
 
-TEST_F(Type4ProbeHttpTest, FailedDownloadCountsNothing) {
-    // The HEAD says "text, no size"; the GET's body never comes within the receive time-out.
-    HttpReply stalls = HttpReply::Make(200, {"Content-Type: text/plain"}, "late body");
+TEST_F(Type4ProbeHttpTest, HostileAnswersAreErrorsWithTheirCause) {
+    // A text without a size is downloaded and counted: a body that does not come whole has no size.
+    const std::string text = "Content-Type: text/plain";
+    HttpReply resetMidBody = HttpReply::Make(200, {text}, std::string(5000, 'b'));
+    resetMidBody.resetAfter = static_cast<std::int64_t>(resetMidBody.head.size()) + 1000;
+    HttpReply stalls = HttpReply::Make(200, {text}, "late body");
     stalls.bodyGate = "never opened";
-    server.Script("/stalls.txt", stalls);
-    EXPECT_EQ(Probe(server.Url("/stalls.txt")), "0");
-    EXPECT_EQ(server.RequestLines().back(), "GET /stalls.txt HTTP/1.1");
+    struct Case {
+        std::string path;
+        HttpReply reply;
+        std::string result, cause;
+    };
+    const Case cases[] = {
+        {"/reset.txt", resetMidBody, "ERROR", "body cut short or malformed"},
+        {"/bad-chunk.txt",
+         HttpReply::Make(200, {text, "Transfer-Encoding: chunked"}, "zz\r\nabc\r\n0\r\n\r\n"), "ERROR",
+         "body cut short or malformed"},
+        {"/huge-chunk.txt",
+         HttpReply::Make(200, {text, "Transfer-Encoding: chunked"},
+                         "fffffffffffffffffffff\r\nabc\r\n0\r\n\r\n"),
+         "ERROR", "body cut short or malformed"},
+        {"/stalls.txt", stalls, "ERROR", "no response"},
+        // Two sizes: the framing is broken and neither may be taken (RFC 9112, 6.3); the same size
+        // twice is one size.
+        {"/two.zip", HttpReply::Make(200, {"Content-Length: 10", "Content-Length: 20"}), "ERROR",
+         "conflicting Content-Length"},
+        {"/list.zip", HttpReply::Make(200, {"Content-Length: 10, 20"}), "ERROR",
+         "conflicting Content-Length"},
+        {"/same.zip", HttpReply::Make(200, {"Content-Length: 7", "content-length: 7, 7"}), "7", ""},
+        {"/loop", HttpReply::Redirect(302, "/loop"), "ERROR", "too many redirects"},
+        {"/to-file", HttpReply::Redirect(302, "file:///etc/hostname"), "ERROR",
+         "redirect to a scheme not allowed"},
+        {"/to-gopher", HttpReply::Redirect(302, "gopher://" + server.HostPath("/x")), "ERROR",
+         "redirect to a scheme not allowed"},
+        {"/to-ftp", HttpReply::Redirect(307, "ftp://" + server.HostPath("/x")), "ERROR",
+         "redirect to a scheme not allowed"},
+    };
+    for (const Case& c : cases)
+        server.Script(c.path, c.reply);
+    for (const Case& c : cases) {
+        EXPECT_EQ(Probe(server.Url(c.path)), c.result) << c.path;
+        EXPECT_EQ(LinkFaultText(Type4Fault(state)), c.cause) << c.path;
+    }
 }
 
 TEST_F(Type4ProbeHttpTest, EndlessBodyIsAbandonedOnStop) {
