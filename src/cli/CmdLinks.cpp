@@ -20,7 +20,7 @@ constexpr const char* kName = "dovrex-cli links: ";
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(
         out,
-        "usage: dovrex-cli links [--type1 | [--max-time SECONDS] [--fresh-connections] [--insecure]]\n"
+        "usage: dovrex-cli links [--max-time SECONDS] [--type1 | [--fresh-connections] [--insecure]]\n"
         "                       [--log LOG] [FILE]\n"
         "\n"
         "Scans a list of web links as the window's clipboard panel does. The links, one per line,\n"
@@ -39,8 +39,9 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "                force-error mode: a link that is no application (a .zip, .exe... served\n"
         "                as \"application/...\") ends as FORCED-ERROR\n"
         "  --max-time SECONDS\n"
-        "                the most one type 4 link may take, its HEAD and its body together\n"
-        "                (default 120); past it the link is ERROR; 0 means no cap\n"
+        "                the most one link may take, all its requests together (type 4: its\n"
+        "                HEAD and its body; type 1: every try) (default 120); past it the link\n"
+        "                is ERROR (\"over the time cap\"); 0 means no cap\n"
         "  --fresh-connections\n"
         "                a new connection for every type 4 link, none kept for the next link\n"
         "                to the same server (for a server that mishandles kept connections)\n"
@@ -91,8 +92,6 @@ int RunLinks(int argc, char** argv) {
     }
     if (args.operands.size() > 1)
         return UsageError(kName, "give at most one FILE of links");
-    if (args.Has("--type1") && args.Has("--max-time"))
-        return UsageError(kName, "--max-time is for type 4 links; type 1 asks each link up to ten times");
     if (args.Has("--type1") && args.Has("--fresh-connections"))
         return UsageError(kName, "--fresh-connections is for type 4 links; type 1 opens one per request");
     if (args.Has("--type1") && args.Has("--insecure"))

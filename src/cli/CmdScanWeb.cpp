@@ -36,10 +36,9 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
                               "--base, --quick and --new-files are for local FLS files (types 2 and 3)");
     const FlsResult detected = DetectFlsType(state.FlsPath, kAnyType);
     const bool type1 = detected && *detected == 1;
-    if (type1 && (args.Has("--jobs") || args.Has("--max-time") || args.Has("--text-sizes-off")))
-        return CommandFailure(kName,
-                              "--jobs, --max-time and --text-sizes-off are for type 4 files; type 1 always "
-                              "asks ten links at once");
+    if (type1 && (args.Has("--jobs") || args.Has("--text-sizes-off")))
+        return CommandFailure(
+            kName, "--jobs and --text-sizes-off are for type 4 files; type 1 always asks ten links at once");
     if (type1 && args.Has("--fresh-connections"))
         return CommandFailure(
             kName, "--fresh-connections is for type 4 files; type 1 opens a connection per request");

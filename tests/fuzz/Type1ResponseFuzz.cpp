@@ -48,8 +48,9 @@ void Check(bool condition) {
         std::abort();
 }
 
-// What the bytes say, computed on the whole stream at once.
-void CheckAgainstBytes(const Type1Response& response, std::string_view stream) {
+// What the bytes say, computed on the whole stream at once; answered: the stream is an answer,
+// not the request text.
+void CheckAgainstBytes(const Type1Response& response, std::string_view stream, bool answered) {
     Check(response.Total() == stream.size());
     Check(response.Kept() == stream.substr(0, Type1Response::kKeptBytes));
     const std::size_t end = stream.find("\r\n\r\n");
@@ -58,12 +59,19 @@ void CheckAgainstBytes(const Type1Response& response, std::string_view stream) {
         Check(!body.has_value());
     else
         Check(body.has_value() && *body == stream.size() - end - 4);
+    // Only an answer has headers, ended or too long.
+    Check(response.Answered() == answered);
+    Check(response.HeaderEnded() == (answered && end != std::string_view::npos));
+    const std::size_t headerBytes = end == std::string_view::npos ? stream.size() : end + 4;
+    Check(response.HeaderTooLong() == (answered && headerBytes > Type1Response::kMaxHeaderBytes));
 }
 
 void CheckSame(const Type1Response& a, const Type1Response& b) {
     Check(a.Total() == b.Total());
     Check(a.Kept() == b.Kept());
     Check(a.BodyLength() == b.BodyLength());
+    Check(a.HeaderEnded() == b.HeaderEnded());
+    Check(a.HeaderTooLong() == b.HeaderTooLong());
 }
 }  // namespace
 
@@ -92,9 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Before any answer, the reader holds the request text.
     Type1Response whole;
     whole.Reset(request);
-    CheckAgainstBytes(whole, request);
+    CheckAgainstBytes(whole, request, false);
     whole.Append(answer);
-    CheckAgainstBytes(whole, answer);
+    CheckAgainstBytes(whole, answer, true);
 
     Type1Response pieces;
     pieces.Reset(request);
@@ -113,6 +121,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A reader used again starts afresh.
     pieces.Reset(std::string(rest));
-    CheckAgainstBytes(pieces, rest);
+    CheckAgainstBytes(pieces, rest, false);
     return 0;
 }

@@ -94,9 +94,9 @@ TEST_F(Type1CliTest, OptionsOfTheOtherWebTypeAreRefused) {
         std::string errPart;
     };
     const Case cases[] = {
-        {type1, {"--jobs", "2"}, "--jobs, --max-time and --text-sizes-off are for type 4 files"},
-        {type1, {"--text-sizes-off"}, "--jobs, --max-time and --text-sizes-off are for type 4 files"},
-        {type1, {"--max-time", "5"}, "--jobs, --max-time and --text-sizes-off are for type 4 files"},
+        {type1, {"--jobs", "2"}, "--jobs and --text-sizes-off are for type 4 files"},
+        {type1, {"--text-sizes-off"}, "--jobs and --text-sizes-off are for type 4 files"},
+        {type1, {"--max-time", "5s"}, "--max-time takes a whole number of seconds"},
         {type4, {"--forced-errors"}, "--forced-errors is for type 1 files"},
         {Header(2) + Q({"/a", "1", "1", "X", "X"}), {"--forced-errors"}, "are for web FLS files"},
     };
@@ -112,6 +112,20 @@ TEST_F(Type1CliTest, OptionsOfTheOtherWebTypeAreRefused) {
         EXPECT_FALSE(std::filesystem::exists(Work("Dovrex_lastscan.log")));
     }
     EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(Type1CliTest, MaxTimeIsTakenAndHostileAnswersNameTheirCause) {
+    HttpReply flood = HttpReply::Make(200, {"Content-Type: application/zip"});
+    flood.mode = HttpReply::Mode::EndlessHeaders;
+    server.Script("/flood.zip", flood);
+    dir.Write("list.fls", WebRow(Item("/a.zip"), "3000", "3000") + WebRow(Item("/flood.zip"), "7", "7"));
+    const Outcome r = Run({"scan", "--max-time", "30", "list.fls"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("error: " + Item("/flood.zip") + " (headers longer than 256 KiB)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(TempDir::Read(dir.File("list.fls")),
+              WebRow(Item("/a.zip"), "3000", "3000") + WebRow(Item("/flood.zip"), "ERROR", "7"));
 }
 
 TEST_F(Type1CliTest, LinksScansAListAsTheClipboardPanelDoes) {
@@ -154,7 +168,6 @@ TEST_F(Type1CliTest, LinksRefusalsWriteNothing) {
         {{"links", "nowhere.txt"}, "", "nowhere.txt: cannot be read"},
         {{"links", "a.txt", "b.txt"}, "", "give at most one FILE"},
         {{"links", "--type4"}, "x", "unknown option '--type4'"},
-        {{"links", "--type1", "--max-time", "5"}, "x", "--max-time is for type 4 links"},
         {{"links", "--max-time", "5s"}, "x", "--max-time takes a whole number of seconds"},
     };
     for (const Case& c : cases) {
