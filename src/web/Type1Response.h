@@ -12,9 +12,9 @@
 class Type1Response {
 public:
     static constexpr std::size_t kKeptBytes = std::size_t{1} << 20;
-    // The most a header block may take. Browsers refuse more than 256 KiB of response headers
-    // (libcurl 300 KiB), so no real server sends more; and it lies well within the kept bytes, so
-    // the searches always see a whole header block.
+    // The most a header block may take. Chrome gives up on response headers past about 256 KiB
+    // and curl (since 8.3) past 300 KiB, so no server that works in a browser sends more; and it
+    // lies well within the kept bytes, so the searches always see a whole header block.
     static constexpr std::size_t kMaxHeaderBytes = std::size_t{256} << 10;
     static_assert(kMaxHeaderBytes < kKeptBytes);
 
