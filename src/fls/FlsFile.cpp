@@ -225,6 +225,8 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
     const bool takeSettings = startRow == 0 && type != 1;
     if (startRow == 0)
         table.Settings.Clear();
+    ListSettings otherSettings;
+    bool dataRows = false;  // in this file
     std::vector<std::string> pieces;
     while (true) {
         const auto result = reader.Next(line);
@@ -245,13 +247,28 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
         table.EnsureRows(row + 1, columns);
         // A log annotation row is not kept: the next line goes into the same slot.
         const bool annotation = pieces[2] == "#";
-        // Settings stand after the header, before the first row.
-        if (annotation && takeSettings && row == 0 && TakeSettingRow(pieces[0], table.Settings))
-            continue;
+        // Settings stand after the header, before the first row, and pass the checks a writer's
+        // do (an appended list's are checked, not taken). No writer puts one after a row.
+        if (annotation && type != 1) {
+            std::string problem;
+            const SettingRow setting =
+                TakeSettingRow(pieces[0], takeSettings ? table.Settings : otherSettings, problem);
+            if (setting != SettingRow::NotASetting && dataRows)
+                return Fail(FlsErrorCode::NotAnFls, "not an FLS file: line " + std::to_string(reader.LineNumber()) +
+                                                        " holds a setting after the rows (settings stand "
+                                                        "right after the header)");
+            if (setting == SettingRow::Refused)
+                return Fail(FlsErrorCode::NotAnFls,
+                            "not an FLS file: line " + std::to_string(reader.LineNumber()) + ": " + problem);
+            if (setting == SettingRow::Taken)
+                continue;
+        }
         StoreRow(table, static_cast<std::size_t>(row), pieces, columns);
         context.YieldThrice();
-        if (!annotation)
+        if (!annotation) {
             ++row;
+            dataRows = true;
+        }
     }
     table.FlsType = type;
     return row;

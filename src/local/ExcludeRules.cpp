@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/ListSettings.h"
+
 namespace {
 // The characters of a glob that are no plain text, the closing bracket among them.
 constexpr const char* kGlobCharacters = "*?[]\\";
@@ -116,19 +118,7 @@ bool ExcludeRules::Sieve::MayMatch(std::string_view rel, std::string_view name) 
 }
 
 std::string ExcludeRules::PatternProblem(const std::string& pattern) {
-    std::string_view text = pattern;
-    if (text.empty() || text.front() == '#')
-        return "a blank pattern or one beginning with \"#\" is no rule (write \"\\#\" for a name beginning "
-               "with \"#\")";
-    if (text.front() == '!')
-        text.remove_prefix(1);
-    while (!text.empty() && text.front() == '/')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == '/')
-        text.remove_suffix(1);
-    if (text.empty())
-        return "the pattern names no file or folder";
-    return {};
+    return ListSettings::ExcludePatternProblem(pattern);
 }
 
 ExcludeRules::Rule ExcludeRules::Compile(std::string pattern) {

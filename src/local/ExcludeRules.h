@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "local/Glob.h"
+#include "base/Glob.h"
 
 // Exclusion rules in the style of .gitignore, matched against paths below the walked folder:
 // "*.log" matches in any folder, "cache/" folders only, a leading "/" anchors at the walked
 // folder, "**" spans folders, "!" includes again, and the last rule that matches decides.
-// Globs match as fnmatch(3) does, compiled once per rule (local/Glob.h), and "**" is followed
+// Globs match as fnmatch(3) does, compiled once per rule (base/Glob.h), and "**" is followed
 // over the path's names once per pair of places, so no pattern can make a match take long.
 class ExcludeRules {
 public:

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "local/ExcludeRules.h"
-#include "local/Glob.h"
+#include "base/Glob.h"
 
 namespace {
 void Check(bool condition) {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "local/ExcludeRules.h"
-#include "local/Glob.h"
+#include "base/Glob.h"
 
 namespace {
 // What the rules matched with before patterns were compiled: fnmatch(3) for each glob, and "**"

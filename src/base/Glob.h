@@ -18,6 +18,10 @@ public:
 
     bool Matches(std::string_view text) const;
 
+    // Why the pattern cannot be what its writer meant, or empty: a "[" that opens a set never
+    // closed (fnmatch would take it as the character), or a "\" at the end (it matches nothing).
+    static std::string SyntaxProblem(std::string_view pattern);
+
 private:
     enum class Kind : std::uint8_t { Plain, Any, Set, Star };
     struct Token {

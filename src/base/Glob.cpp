@@ -1,4 +1,4 @@
-#include "local/Glob.h"
+#include "base/Glob.h"
 
 #include <fnmatch.h>
 
@@ -171,6 +171,22 @@ Glob::Glob(std::string_view pattern, bool pathName) : m_pathName(pathName) {
                 Set(m_asciiTakers[a], t);
         }
     }
+}
+
+std::string Glob::SyntaxProblem(std::string_view pattern) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '\\') {
+            if (i + 1 == pattern.size())
+                return "it ends in a lone \"\\\", which matches nothing (write \"\\\\\" for the character)";
+            i += CharacterLength(pattern, i + 1);
+        } else if (pattern[i] == '[') {
+            const std::size_t end = SetEnd(pattern, i);
+            if (end == kNone)
+                return "a \"[\" opens a set that is never closed with \"]\" (write \"\\[\" for the character)";
+            i = end - 1;
+        }
+    }
+    return {};
 }
 
 bool Glob::AfterStar() const {
