@@ -182,7 +182,8 @@ std::string Glob::SyntaxProblem(std::string_view pattern) {
         } else if (pattern[i] == '[') {
             const std::size_t end = SetEnd(pattern, i);
             if (end == kNone)
-                return "a \"[\" opens a set that is never closed with \"]\" (write \"\\[\" for the character)";
+                return "a \"[\" opens a set that is never closed with \"]\" (write \"\\[\" for the "
+                       "character)";
             i = end - 1;
         }
     }

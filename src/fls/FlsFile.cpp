@@ -79,8 +79,8 @@ std::optional<std::string> HeaderTypeField(const std::string& line) {
 
 // "9" as it stands; any other text is not repeated (it may hold anything).
 std::string UnknownTypeText(const std::string& field) {
-    const bool number = !field.empty() && field.size() <= 20 &&
-                        field.find_first_not_of("0123456789") == std::string::npos;
+    const bool number =
+        !field.empty() && field.size() <= 20 && field.find_first_not_of("0123456789") == std::string::npos;
     if (field == "1")
         return "type 1 has no \"Type\" header";
     return number ? "unknown type " + field : "the type header names no type number";
@@ -90,7 +90,8 @@ std::string UnknownTypeText(const std::string& field) {
 std::string HeaderLineProblem(int line, const std::string& field, int type) {
     const std::string at = "not an FLS file: line " + std::to_string(line);
     if (line == 1)
-        return at + ": " + UnknownTypeText(field) + " (FLS files are of type 2, 3 or 4 with a header, 1 without)";
+        return at + ": " + UnknownTypeText(field) +
+               " (FLS files are of type 2, 3 or 4 with a header, 1 without)";
     if (type == 1)
         return at + " is a \"Type\" header, which only the first line can be";
     return at + " repeats the \"Type\" header";
@@ -294,7 +295,8 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
             const SettingRow setting =
                 TakeSettingRow(pieces[0], takeSettings ? table.Settings : otherSettings, problem);
             if (setting != SettingRow::NotASetting && dataRows)
-                return Fail(FlsErrorCode::NotAnFls, "not an FLS file: line " + std::to_string(reader.LineNumber()) +
+                return Fail(FlsErrorCode::NotAnFls, "not an FLS file: line " +
+                                                        std::to_string(reader.LineNumber()) +
                                                         " holds a setting after the rows (settings stand "
                                                         "right after the header)");
             if (setting == SettingRow::Refused)

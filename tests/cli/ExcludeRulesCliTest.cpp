@@ -195,7 +195,8 @@ TEST_F(ExcludeRulesCliTest, HandEditedSettingsAreRefusedWithTheirLine) {
     const Case cases[] = {
         {Header(2) + Setting("exclude=") + row, "line 2: the setting \"exclude\": a blank pattern"},
         {Header(2) + Setting("exclude=[") + row, "line 2: the setting \"exclude\": a \"[\" opens a set"},
-        {Header(2) + Setting("hidden=maybe") + row, "line 2: the setting \"hidden\": hidden is \"yes\" or \"no\""},
+        {Header(2) + Setting("hidden=maybe") + row,
+         "line 2: the setting \"hidden\": hidden is \"yes\" or \"no\""},
         {Header(2) + Setting("hidden=yes") + Setting("hidden=yes") + row, "line 3: \"hidden\" is set twice"},
         {Header(2) + row + Setting("exclude=*.log"), "line 3 holds a setting after the rows"},
     };

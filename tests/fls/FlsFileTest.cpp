@@ -236,12 +236,14 @@ TEST(FlsFileTest, FailuresNameTheirCause) {
          "no such file or folder"},
         // A header with a number no FLS type has, or a header where a row should be.
         {dir.Write("nine.fls", "\"Type\",9\r\n\"h/a\",\"1\",\"2\"\r\n"), kAnyType, "not an FLS",
-         "not an FLS file: line 1: unknown type 9 (FLS files are of type 2, 3 or 4 with a header, 1 without)"},
+         "not an FLS file: line 1: unknown type 9 (FLS files are of type 2, 3 or 4 with a header, 1 "
+         "without)"},
         {dir.Write("one.fls", "\"Type\",1\r\n"), kAnyType, "not an FLS",
          "not an FLS file: line 1: type 1 has no \"Type\" header (FLS files are of type 2, 3 or 4 with a "
          "header, 1 without)"},
         {dir.Write("word.fls", "Type,two\r\n"), kAnyType, "not an FLS",
-         "not an FLS file: line 1: the type header names no type number (FLS files are of type 2, 3 or 4 with "
+         "not an FLS file: line 1: the type header names no type number (FLS files are of type 2, 3 or 4 "
+         "with "
          "a header, 1 without)"},
         {dir.Write("nine-typed.fls", "\"Type\",9\r\n"), kTypedFile, "wrong type",
          "wrong type: line 1: unknown type 9; a typed FLS (type 2, 3 or 4) is needed"},

@@ -144,7 +144,8 @@ TEST(ListSettingsTest, HandEditedSettingsAreCheckedAsWrittenOnes) {
         }
         ASSERT_FALSE(read);
         EXPECT_EQ(read.Error().code, FlsErrorCode::NotAnFls);
-        EXPECT_NE(read.Error().cause.find("not an FLS file: " + c.cause), std::string::npos) << read.Error().cause;
+        EXPECT_NE(read.Error().cause.find("not an FLS file: " + c.cause), std::string::npos)
+            << read.Error().cause;
         // An appended list is checked alike, though its settings are not taken.
         FlsTable loaded;
         const int rows = *ReadFls(loaded, dir.Write("good.fls", Header(2) + row), 0, kAnyType);

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "local/ExcludeRules.h"
 #include "base/Glob.h"
+#include "local/ExcludeRules.h"
 
 namespace {
 void Check(bool condition) {

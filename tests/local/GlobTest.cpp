@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "local/ExcludeRules.h"
 #include "base/Glob.h"
+#include "local/ExcludeRules.h"
 
 namespace {
 // What the rules matched with before patterns were compiled: fnmatch(3) for each glob, and "**"
