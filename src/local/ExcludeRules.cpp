@@ -12,12 +12,13 @@ bool HasGlob(std::string_view text) {
     return text.find_first_of("*?[\\") != std::string_view::npos;
 }
 
-std::vector<std::string> SplitAtSlash(std::string_view text) {
-    std::vector<std::string> parts;
+// The names between the "/" of a path or a pattern: "a//b" holds an empty one.
+std::vector<std::string_view> SplitAtSlash(std::string_view text) {
+    std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (true) {
         const auto slash = text.find('/', start);
-        parts.emplace_back(text.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        parts.push_back(text.substr(start, slash == std::string_view::npos ? slash : slash - start));
         if (slash == std::string_view::npos)
             return parts;
         start = slash + 1;
@@ -50,17 +51,6 @@ bool MatchSegments(const std::vector<std::string>& pattern, const std::vector<Gl
     return at[path.size()] != 0;
 }
 
-std::vector<std::string_view> NamesOf(std::string_view rel) {
-    std::vector<std::string_view> names;
-    std::size_t start = 0;
-    while (true) {
-        const auto slash = rel.find('/', start);
-        names.push_back(rel.substr(start, slash == std::string_view::npos ? slash : slash - start));
-        if (slash == std::string_view::npos)
-            return names;
-        start = slash + 1;
-    }
-}
 }  // namespace
 
 void ExcludeRules::SetSegments(Rule& rule, const std::vector<std::string>& segments) {
@@ -142,7 +132,8 @@ ExcludeRules::Rule ExcludeRules::Compile(std::string pattern) {
     while (pattern.starts_with("**/") && pattern.find('/', 3) == std::string::npos && !anchored) {
         pattern.erase(0, 3);
     }
-    const std::vector<std::string> segments = SplitAtSlash(pattern);
+    const std::vector<std::string_view> parts = SplitAtSlash(pattern);
+    const std::vector<std::string> segments(parts.begin(), parts.end());
     bool spans = false;
     for (const std::string& segment : segments)
         spans = spans || segment == "**";
@@ -206,7 +197,7 @@ bool ExcludeRules::Matches(const Rule& rule, std::string_view rel, std::string_v
                 if (rel.find(literal) == std::string_view::npos)
                     return false;
             }
-            return MatchSegments(rule.segments, rule.globs, NamesOf(rel));
+            return MatchSegments(rule.segments, rule.globs, SplitAtSlash(rel));
     }
     return false;
 }
