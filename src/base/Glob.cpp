@@ -3,9 +3,12 @@
 #include <fnmatch.h>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 constexpr std::size_t kNone = std::string_view::npos;
+// Sets of up to 256 places live on the stack while a text is matched.
+constexpr std::size_t kShortWords = 4;
 
 bool Continues(std::string_view text, std::size_t at) {
     return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
@@ -100,16 +103,16 @@ std::size_t Words(std::size_t places) {
     return (places + 63) / 64;
 }
 
-void Set(std::vector<std::uint64_t>& states, std::size_t place) {
+void Set(std::span<std::uint64_t> states, std::size_t place) {
     states[place / 64] |= std::uint64_t{1} << (place % 64);
 }
 
-bool Has(const std::vector<std::uint64_t>& states, std::size_t place) {
+bool Has(std::span<const std::uint64_t> states, std::size_t place) {
     return (states[place / 64] >> (place % 64)) & 1;
 }
 
 // Every place moved on by one.
-void ShiftInto(const std::vector<std::uint64_t>& from, std::vector<std::uint64_t>& to) {
+void ShiftInto(std::span<const std::uint64_t> from, std::span<std::uint64_t> to) {
     std::uint64_t carry = 0;
     for (std::size_t w = 0; w < from.size(); ++w) {
         to[w] |= (from[w] << 1) | carry;
@@ -221,7 +224,7 @@ bool Glob::Takes(const Token& token, std::string_view character) const {
     return false;
 }
 
-void Glob::FollowStars(States& states) const {
+void Glob::FollowStars(std::span<std::uint64_t> states) const {
     // Runs of "*" are one token, so a single move reaches past every "*".
     std::uint64_t carry = 0;
     for (std::size_t w = 0; w < states.size(); ++w) {
@@ -232,7 +235,8 @@ void Glob::FollowStars(States& states) const {
     }
 }
 
-void Glob::Step(const States& now, std::string_view character, States& taking, States& next) const {
+void Glob::Step(std::span<const std::uint64_t> now, std::string_view character, std::span<std::uint64_t> taking,
+                std::span<std::uint64_t> next) const {
     std::fill(next.begin(), next.end(), 0);
     std::fill(taking.begin(), taking.end(), 0);
     const auto first = static_cast<unsigned char>(character.front());
@@ -256,15 +260,24 @@ void Glob::Step(const States& now, std::string_view character, States& taking, S
 bool Glob::Matches(std::string_view text) const {
     if (m_never)
         return false;
-    States now(m_stars.size(), 0);
-    States next(m_stars.size(), 0);
-    States taking(m_stars.size(), 0);
+    // Three sets of places; most patterns need no room beyond the stack's.
+    const std::size_t words = m_stars.size();
+    std::array<std::uint64_t, 3 * kShortWords> shortRoom{};
+    std::vector<std::uint64_t> longRoom;
+    std::span<std::uint64_t> room(shortRoom);
+    if (words > kShortWords) {
+        longRoom.assign(3 * words, 0);
+        room = longRoom;
+    }
+    std::span<std::uint64_t> now = room.subspan(0, words);
+    std::span<std::uint64_t> next = room.subspan(words, words);
+    const std::span<std::uint64_t> taking = room.subspan(2 * words, words);
     Set(now, 0);
     FollowStars(now);
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = CharacterLength(text, at);
         Step(now, text.substr(at, length), taking, next);
-        now.swap(next);
+        std::swap(now, next);
         bool alive = false;
         for (const std::uint64_t word : now)
             alive = alive || word != 0;

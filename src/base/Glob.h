@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +37,9 @@ private:
     bool AfterStar() const;
     bool Takes(const Token& token, std::string_view character) const;
     // The places alive after the character; taking is room for the places that take it.
-    void Step(const States& now, std::string_view character, States& taking, States& next) const;
-    void FollowStars(States& states) const;
+    void Step(std::span<const std::uint64_t> now, std::string_view character, std::span<std::uint64_t> taking,
+              std::span<std::uint64_t> next) const;
+    void FollowStars(std::span<std::uint64_t> states) const;
 
     bool m_pathName;
     bool m_never = false;  // a trailing "\" matches nothing, as in fnmatch
