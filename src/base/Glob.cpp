@@ -7,6 +7,7 @@
 
 namespace {
 constexpr std::size_t kNone = std::string_view::npos;
+constexpr std::size_t kBroken = kNone - 1;
 // Sets of up to 256 places live on the stack while a text is matched.
 constexpr std::size_t kShortWords = 4;
 
@@ -40,15 +41,24 @@ std::size_t ClassEnd(std::string_view pattern, std::size_t open) {
     return pattern.substr(i).starts_with(":]") ? i + 2 : kNone;
 }
 
-// Where "[." or "[=" ends: after the matching ".]" or "=]".
+// Where "[.symbol.]" ends, after its ".]"; kNone when it never does.
 std::size_t SymbolEnd(std::string_view pattern, std::size_t open) {
-    const char closing[] = {pattern[open + 1], ']', '\0'};
-    const std::size_t end = pattern.find(closing, open + 2);
+    const std::size_t end = pattern.find(".]", open + 2);
     return end == kNone ? kNone : end + 2;
 }
 
+// Where "[=x=]" ends, for one character x; kNone for anything else, whose "[" fnmatch takes as
+// a member.
+std::size_t EquivalenceEnd(std::string_view pattern, std::size_t open) {
+    if (open + 2 >= pattern.size())
+        return kNone;
+    const std::size_t close = open + 2 + CharacterLength(pattern, open + 2);
+    return pattern.substr(close).starts_with("=]") ? close + 2 : kNone;
+}
+
 // Where the set that opens at the index ends, as fnmatch reads it (a "]" first in the set is a
-// member); kNone when it never closes, and the "[" is then a plain character.
+// member); kNone when it never closes, and the "[" is then a plain character; kBroken when it
+// breaks off in a range or in a "[." never closed, which makes fnmatch give up on the pattern.
 std::size_t SetEnd(std::string_view pattern, std::size_t open) {
     std::size_t i = open + 1;
     if (i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^'))
@@ -67,26 +77,33 @@ std::size_t SetEnd(std::string_view pattern, std::size_t open) {
             afterMember = true;
             continue;
         }
-        if (c == '-' && afterMember && i + 1 < pattern.size() && pattern[i + 1] != ']') {
-            // The end of a range is one character, an escaped one or a collating symbol. ("[a-[:x:]"
-            // fnmatch reads two ways: "[" ends the range, but past a member that took the
-            // character "[:x:]" is skipped whole. Here "[" ends the range.)
+        if (c == '-' && afterMember && (i + 1 == pattern.size() || pattern[i + 1] != ']')) {
+            // The end of a range is one character, an escaped one or a collating symbol; a
+            // range the pattern ends in makes fnmatch give up.
+            // ("[a-[:x:]" and "[a-[=x=]" fnmatch reads two ways: "[" ends the range, but past a
+            // member that took the character the class is skipped whole. Here "[" ends it.)
             ++i;
+            if (i == pattern.size() || (pattern[i] == '\\' && i + 1 == pattern.size()))
+                return kBroken;
             if (pattern[i] == '\\')
-                i += i + 1 < pattern.size() ? 1 + CharacterLength(pattern, i + 1) : 1;
-            else if (pattern[i] == '[' && i + 1 < pattern.size() && pattern[i + 1] == '.' &&
-                     SymbolEnd(pattern, i) != kNone)
+                i += 1 + CharacterLength(pattern, i + 1);
+            else if (pattern[i] == '[' && i + 1 < pattern.size() && pattern[i + 1] == '.')
                 i = SymbolEnd(pattern, i);
             else
                 i += CharacterLength(pattern, i);
+            if (i == kNone)
+                return kBroken;
             afterMember = false;
             continue;
         }
         if (c == '[' && i + 1 < pattern.size()) {
             const char next = pattern[i + 1];
-            const std::size_t end = next == ':'                  ? ClassEnd(pattern, i)
-                                    : next == '.' || next == '=' ? SymbolEnd(pattern, i)
-                                                                 : kNone;
+            const std::size_t end = next == ':'   ? ClassEnd(pattern, i)
+                                    : next == '.' ? SymbolEnd(pattern, i)
+                                    : next == '=' ? EquivalenceEnd(pattern, i)
+                                                  : kNone;
+            if (end == kNone && next == '.')
+                return kBroken;
             if (end != kNone) {
                 afterMember = next != ':';
                 i = end;
@@ -145,7 +162,10 @@ Glob::Glob(std::string_view pattern, bool pathName) : m_pathName(pathName) {
                 plain.clear();
             Add({Kind::Plain, std::move(plain), {}});
             i += 1 + length;
-        } else if (const std::size_t end = c == '[' ? SetEnd(pattern, i) : kNone; end != kNone) {
+        } else if (const std::size_t end = c == '[' ? SetEnd(pattern, i) : kNone; end == kBroken) {
+            m_never = true;
+            return;
+        } else if (end != kNone) {
             Token set{Kind::Set, std::string(pattern.substr(i, end - i)), {}};
             for (int a = 1; a < 128; ++a) {
                 const char one[] = {static_cast<char>(a), '\0'};
@@ -187,6 +207,8 @@ std::string Glob::SyntaxProblem(std::string_view pattern) {
             if (end == kNone)
                 return "a \"[\" opens a set that is never closed with \"]\" (write \"\\[\" for the "
                        "character)";
+            if (end == kBroken)
+                return "a set breaks off in a range or a \"[.\" never closed, so the pattern matches nothing";
             i = end - 1;
         }
     }
@@ -235,8 +257,8 @@ void Glob::FollowStars(std::span<std::uint64_t> states) const {
     }
 }
 
-void Glob::Step(std::span<const std::uint64_t> now, std::string_view character, std::span<std::uint64_t> taking,
-                std::span<std::uint64_t> next) const {
+void Glob::Step(std::span<const std::uint64_t> now, std::string_view character,
+                std::span<std::uint64_t> taking, std::span<std::uint64_t> next) const {
     std::fill(next.begin(), next.end(), 0);
     std::fill(taking.begin(), taking.end(), 0);
     const auto first = static_cast<unsigned char>(character.front());

@@ -42,7 +42,7 @@ private:
     void FollowStars(std::span<std::uint64_t> states) const;
 
     bool m_pathName;
-    bool m_never = false;  // a trailing "\" matches nothing, as in fnmatch
+    bool m_never = false;  // a trailing "\" or a "[." never closed matches nothing, as in fnmatch
     std::vector<Token> m_tokens;
     States m_stars;                     // the places that hold a "*"
     std::vector<States> m_asciiTakers;  // per ASCII character: the places that take it

@@ -119,6 +119,7 @@ TEST(ListSettingsTest, HandEditedSettingsAreCheckedAsWrittenOnes) {
         {SettingRow("exclude=*.o", 5) + SettingRow("exclude=[", 5) + row,
          "line 3: the setting \"exclude\": a \"[\" opens a set that is never closed"},
         {SettingRow("exclude=a\\", 5) + row, "line 2: the setting \"exclude\": it ends in a lone"},
+        {SettingRow("exclude=[a-", 5) + row, "line 2: the setting \"exclude\": a set breaks off"},
         {SettingRow("exclude=!/", 5) + row, "line 2: the setting \"exclude\": the pattern names no file"},
         {SettingRow("hidden=maybe", 5) + row, "line 2: the setting \"hidden\": hidden is \"yes\" or \"no\""},
         {SettingRow("hidden=yes", 5) + SettingRow("hidden=yes", 5) + row, "line 3: \"hidden\" is set twice"},

@@ -32,9 +32,9 @@ std::vector<std::string> Lines(std::string_view text) {
 }
 
 // fnmatch backtracks, so it only judges short text; beyond ASCII it reads by the locale, and
-// a class as the end of a range ("[a-[:x:]") it reads two ways (see Glob.cpp).
+// a class as the end of a range ("[a-[:x:]", "[a-[=x=]") it reads two ways (see Glob.cpp).
 bool Comparable(const std::string& text) {
-    if (text.size() > 12 || text.find("-[:") != std::string::npos)
+    if (text.size() > 12 || text.find("-[:") != std::string::npos || text.find("-[=") != std::string::npos)
         return false;
     for (const char c : text) {
         if (c == '\0' || static_cast<unsigned char>(c) >= 128)
@@ -51,19 +51,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> paths =
         nul == std::string_view::npos ? std::vector<std::string>{} : Lines(input.substr(nul + 1));
     const ExcludeRules rules(patterns);
+    // Each short pattern compiled once, both ways, beside the text fnmatch gets.
+    struct Compiled {
+        const std::string& pattern;
+        Glob plain;
+        Glob pathName;
+    };
+    std::vector<Compiled> compiled;
+    for (const std::string& pattern : patterns) {
+        if (Comparable(pattern))
+            compiled.push_back({pattern, Glob(pattern, false), Glob(pattern, true)});
+    }
     for (const std::string& path : paths) {
         if (path.find('\0') != std::string::npos)
             continue;
         rules.ExcludesFile(path);
         rules.Excludes(path, true);
-        for (const std::string& pattern : patterns) {
-            if (!Comparable(pattern) || !Comparable(path))
-                continue;
-            for (const bool pathName : {false, true}) {
-                const bool expected =
-                    fnmatch(pattern.c_str(), path.c_str(), pathName ? FNM_PATHNAME : 0) == 0;
-                Check(Glob(pattern, pathName).Matches(path) == expected);
-            }
+        if (!Comparable(path))
+            continue;
+        for (const Compiled& c : compiled) {
+            Check(c.plain.Matches(path) == (fnmatch(c.pattern.c_str(), path.c_str(), 0) == 0));
+            Check(c.pathName.Matches(path) == (fnmatch(c.pattern.c_str(), path.c_str(), FNM_PATHNAME) == 0));
         }
     }
     return 0;

@@ -65,8 +65,9 @@ std::string Draw(std::mt19937& random, const std::vector<std::string>& pieces, i
 // The characters that make sets, escapes and ranges hard to read, so that the cases reach the
 // odd corners of fnmatch: unclosed sets, "]" first, classes, symbols, a trailing "\".
 const std::vector<std::string> kPatternPieces = {
-    "a", "b", "z", "*",  "?",  "[",   "]",  "!",         "^",         "-",     "\\",    ":",
-    ".", "=", "/", "**", "[!", "[a-", "[]", "[:alpha:]", "[:digit:]", "[.a.]", "[=b=]", "[:Ab:]"};
+    "a",         "b",     "z",     "*",      "?",  "[",  "]",  "!",   "^",  "-",
+    "\\",        ":",     ".",     "=",      "/",  "**", "[!", "[a-", "[]", "[:alpha:]",
+    "[:digit:]", "[.a.]", "[=b=]", "[:Ab:]", "[.", "[=", ".]", "=]"};
 const std::vector<std::string> kTextPieces = {"a", "b",  "z", "1", "-", "]", "[",
                                               "!", "\\", ":", ".", "/", "^", "="};
 
@@ -79,7 +80,7 @@ TEST(GlobTest, MatchesAsFnmatchOnGeneratedCases) {
         const std::string text = Draw(random, kTextPieces, 6);
         // fnmatch reads a class as the end of a range two ways, by where the set took the
         // character (see Glob.cpp): the one shape left out.
-        if (pattern.find("-[:") != std::string::npos)
+        if (pattern.find("-[:") != std::string::npos || pattern.find("-[=") != std::string::npos)
             continue;
         ++compared;
         for (const bool pathName : {false, true}) {
