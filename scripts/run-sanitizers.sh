@@ -3,9 +3,9 @@
 # every test there, so that a memory fault or undefined behaviour fails; then builds the libFuzzer
 # targets with clang into build-fuzz/ and runs each from its seed corpus: the FLS reader and the
 # analysis for FUZZ_SECONDS (default 60, corpus tests/fuzz/corpus/), and the parsers that servers
-# feed (the type 1 response reader, the header value lookup, the type 4 size decision) for
-# WEB_FUZZ_SECONDS each (default 25, corpora tests/fuzz/corpus-<target>/); last, the digest and
-# local engine tests under ThreadSanitizer (scripts/run-tsan.sh).
+# feed (the type 1 response reader, the header value lookup, the type 4 size decision) and the
+# exclusion rules for WEB_FUZZ_SECONDS each (default 25, corpora tests/fuzz/corpus-<target>/);
+# last, the digest and local engine tests under ThreadSanitizer (scripts/run-tsan.sh).
 # ccache is used when it is installed, never required.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +13,7 @@ scripts/install-deps.sh
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 WEB_FUZZ_SECONDS=${WEB_FUZZ_SECONDS:-25}
-web_fuzz_targets=(type1_response_fuzz header_value_fuzz type4_size_fuzz)
+web_fuzz_targets=(type1_response_fuzz header_value_fuzz type4_size_fuzz exclude_rules_fuzz)
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

@@ -1,6 +1,41 @@
 #include "base/ListSettings.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "base/Glob.h"
+
+std::string ListSettings::Problem(const std::string& key, const std::string& value) {
+    if (value.find('"') != std::string::npos)
+        return "a double quote cannot be stored in a list";
+    if (value.find_first_of("\r\n") != std::string::npos)
+        return "a line break cannot be stored in a list";
+    if (key == kExcludeKey)
+        return ExcludePatternProblem(value);
+    if (key == kHiddenKey && value != "yes" && value != "no")
+        return "hidden is \"yes\" or \"no\"";
+    return {};
+}
+
+std::string ListSettings::ExcludePatternProblem(const std::string& pattern) {
+    std::string_view text = pattern;
+    if (text.empty() || text.front() == '#')
+        return "a blank pattern or one beginning with \"#\" is no rule (write \"\\#\" for a name beginning "
+               "with \"#\")";
+    if (text.front() == '!')
+        text.remove_prefix(1);
+    while (!text.empty() && text.front() == '/')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == '/')
+        text.remove_suffix(1);
+    if (text.empty())
+        return "the pattern names no file or folder";
+    return Glob::SyntaxProblem(text);
+}
+
+bool ListSettings::SingleValued(const std::string& key) {
+    return key == kHiddenKey || key == kRootKey;
+}
 
 std::vector<std::string> ListSettings::Values(const std::string& key) const {
     std::vector<std::string> values;

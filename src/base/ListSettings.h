@@ -16,6 +16,16 @@ public:
     // The text every row of the list puts before the path below the folder it was made from.
     static constexpr const char* kRootKey = "root";
 
+    // Why key=value cannot be kept, or empty: the one check for what the program writes and for
+    // what it reads from a list someone may have edited. A value may not end its row early (a
+    // double quote or a line break), a rule must be one the rules take, hidden is yes or no.
+    static std::string Problem(const std::string& key, const std::string& value);
+    // Why a text cannot be an exclusion rule, or empty.
+    static std::string ExcludePatternProblem(const std::string& pattern);
+    // Keys that hold one value: a list that names one twice is refused. Others (the rules, and
+    // keys a newer program wrote) may stand many times.
+    static bool SingleValued(const std::string& key);
+
     bool Empty() const { return m_entries.empty(); }
     const std::vector<Entry>& Entries() const { return m_entries; }
     void Clear() { m_entries.clear(); }

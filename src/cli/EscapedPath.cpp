@@ -1,7 +1,9 @@
 #include "cli/EscapedPath.h"
 
+#include <string_view>
+
 PrintedPath EscapePath(const std::string& path) {
-    if (path.find_first_of("\n\\") == std::string::npos)
+    if (path.find_first_of(std::string_view("\n\\\0", 3)) == std::string::npos)
         return {path, false};
     PrintedPath printed{{}, true};
     printed.text.reserve(path.size() + 8);
@@ -10,6 +12,8 @@ PrintedPath EscapePath(const std::string& path) {
             printed.text += "\\n";
         else if (c == '\\')
             printed.text += "\\\\";
+        else if (c == '\0')
+            printed.text += "\\0";
         else
             printed.text += c;
     }

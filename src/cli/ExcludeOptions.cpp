@@ -3,10 +3,9 @@
 #include <cerrno>
 #include <fstream>
 
+#include "base/ListSettings.h"
 #include "base/SystemErrorText.h"
 #include "cli/EscapedPath.h"
-#include "fls/ListSettingsRows.h"
-#include "local/ExcludeRules.h"
 
 namespace {
 std::string ReadPatternFile(const std::string& path, std::vector<std::string>& rules) {
@@ -35,9 +34,7 @@ std::string ReadPatternFile(const std::string& path, std::vector<std::string>& r
 }  // namespace
 
 std::string ExcludePatternProblem(const std::string& pattern) {
-    std::string problem = SettingValueProblem(pattern);
-    if (problem.empty())
-        problem = ExcludeRules::PatternProblem(pattern);
+    const std::string problem = ListSettings::Problem(ListSettings::kExcludeKey, pattern);
     return problem.empty() ? problem : "pattern '" + PrintablePath(pattern) + "': " + problem;
 }
 

@@ -67,6 +67,36 @@ std::optional<int> HeaderType(const std::string& line) {
     return word == "Type" && number >= 2 && number <= 4 ? number : 1;
 }
 
+// The second field of a line that reads as a type header ("Type" and a second field), whatever
+// number it names; nullopt for any other line.
+std::optional<std::string> HeaderTypeField(const std::string& line) {
+    std::string_view rest = line;
+    bool comma = false;
+    if (TakeHeaderField(rest, comma) != "Type" || !comma)
+        return std::nullopt;
+    return std::string(TakeHeaderField(rest, comma));
+}
+
+// "9" as it stands; any other text is not repeated (it may hold anything).
+std::string UnknownTypeText(const std::string& field) {
+    const bool number =
+        !field.empty() && field.size() <= 20 && field.find_first_not_of("0123456789") == std::string::npos;
+    if (field == "1")
+        return "type 1 has no \"Type\" header";
+    return number ? "unknown type " + field : "the type header names no type number";
+}
+
+// Why a line that reads as a type header cannot stand where it does.
+std::string HeaderLineProblem(int line, const std::string& field, int type) {
+    const std::string at = "not an FLS file: line " + std::to_string(line);
+    if (line == 1)
+        return at + ": " + UnknownTypeText(field) +
+               " (FLS files are of type 2, 3 or 4 with a header, 1 without)";
+    if (type == 1)
+        return at + " is a \"Type\" header, which only the first line can be";
+    return at + " repeats the \"Type\" header";
+}
+
 // Appends text with its double quotes dropped, a run between quotes at a time.
 void AppendWithoutQuotes(std::string& out, std::string_view text) {
     out.reserve(out.size() + text.size());
@@ -178,9 +208,17 @@ FlsResult DetectFlsType(const std::string& path, ExpectedFlsType expected) {
     const int type = *header;
     if (expected.Accepts(type))
         return type;
-    if (type == 1)
+    if (type == 1) {
+        // A header with a number no FLS type has reads as type 1: say which number it was.
+        std::vector<std::string> pieces;
+        SplitRow(first, pieces);
+        const auto field = pieces.size() == 3 ? std::nullopt : HeaderTypeField(first);
         return Fail(FlsErrorCode::WrongType,
-                    "wrong type: the file has no type header (type 1); " + expected.Need());
+                    "wrong type: " +
+                        (field ? "line 1: " + UnknownTypeText(*field)
+                               : std::string("the file has no type header (type 1)")) +
+                        "; " + expected.Need());
+    }
     return Fail(FlsErrorCode::WrongType,
                 "wrong type: the file is of type " + std::to_string(type) + "; " + expected.Need());
 }
@@ -225,6 +263,8 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
     const bool takeSettings = startRow == 0 && type != 1;
     if (startRow == 0)
         table.Settings.Clear();
+    ListSettings otherSettings;
+    bool dataRows = false;  // in this file
     std::vector<std::string> pieces;
     while (true) {
         const auto result = reader.Next(line);
@@ -236,22 +276,41 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
             return Fail(FlsErrorCode::NotAnFls,
                         "not an FLS file: line " + std::to_string(reader.LineNumber()) + " is blank");
         SplitRow(line, pieces);
-        if (pieces.size() != fieldCount)
+        if (pieces.size() != fieldCount) {
+            if (const auto field = HeaderTypeField(line))
+                return Fail(FlsErrorCode::NotAnFls, HeaderLineProblem(reader.LineNumber(), *field, type));
             return Fail(FlsErrorCode::NotAnFls,
                         FieldsProblem(reader.LineNumber(), pieces.size(), type, fieldCount));
+        }
         if (row == std::numeric_limits<int>::max())
             return Fail(FlsErrorCode::NotAnFls, "the file holds more rows than can be counted");
 
         table.EnsureRows(row + 1, columns);
         // A log annotation row is not kept: the next line goes into the same slot.
         const bool annotation = pieces[2] == "#";
-        // Settings stand after the header, before the first row.
-        if (annotation && takeSettings && row == 0 && TakeSettingRow(pieces[0], table.Settings))
-            continue;
+        // Settings stand after the header, before the first row, and pass the checks a writer's
+        // do (an appended list's are checked, not taken). No writer puts one after a row.
+        if (annotation && type != 1) {
+            std::string problem;
+            const SettingRow setting =
+                TakeSettingRow(pieces[0], takeSettings ? table.Settings : otherSettings, problem);
+            if (setting != SettingRow::NotASetting && dataRows)
+                return Fail(FlsErrorCode::NotAnFls, "not an FLS file: line " +
+                                                        std::to_string(reader.LineNumber()) +
+                                                        " holds a setting after the rows (settings stand "
+                                                        "right after the header)");
+            if (setting == SettingRow::Refused)
+                return Fail(FlsErrorCode::NotAnFls,
+                            "not an FLS file: line " + std::to_string(reader.LineNumber()) + ": " + problem);
+            if (setting == SettingRow::Taken)
+                continue;
+        }
         StoreRow(table, static_cast<std::size_t>(row), pieces, columns);
         context.YieldThrice();
-        if (!annotation)
+        if (!annotation) {
             ++row;
+            dataRows = true;
+        }
     }
     table.FlsType = type;
     return row;

@@ -6,16 +6,30 @@
 #include "fls/FlsFile.h"
 #include "fls/FlsLineReader.h"
 
-bool TakeSettingRow(const std::string& item, ListSettings& settings) {
+SettingRow TakeSettingRow(const std::string& item, ListSettings& settings, std::string& problem) {
     const std::string_view text(item);
     if (!text.starts_with(kSettingRowPrefix))
-        return false;
+        return SettingRow::NotASetting;
     const std::string_view setting = text.substr(std::string_view(kSettingRowPrefix).size());
     const auto equals = setting.find('=');
     if (equals == std::string_view::npos || equals == 0)
-        return false;
-    settings.Add(std::string(setting.substr(0, equals)), std::string(setting.substr(equals + 1)));
-    return true;
+        return SettingRow::NotASetting;
+    std::string key(setting.substr(0, equals));
+    std::string value(setting.substr(equals + 1));
+    if (ListSettings::SingleValued(key)) {
+        for (const auto& entry : settings.Entries()) {
+            if (entry.first == key) {
+                problem = "\"" + key + "\" is set twice";
+                return SettingRow::Refused;
+            }
+        }
+    }
+    if (const std::string cause = ListSettings::Problem(key, value); !cause.empty()) {
+        problem = "the setting \"" + key + "\": " + cause;
+        return SettingRow::Refused;
+    }
+    settings.Add(std::move(key), std::move(value));
+    return SettingRow::Taken;
 }
 
 std::string FormatSettingRows(const ListSettings& settings, int flsType) {
@@ -29,14 +43,6 @@ std::string FormatSettingRows(const ListSettings& settings, int flsType) {
         rows += "\r\n";
     }
     return rows;
-}
-
-std::string SettingValueProblem(const std::string& value) {
-    if (value.find('"') != std::string::npos)
-        return "a double quote cannot be stored in a list";
-    if (value.find_first_of("\r\n") != std::string::npos)
-        return "a line break cannot be stored in a list";
-    return {};
 }
 
 ListSettings ReadListSettings(const std::string& path) {
@@ -54,7 +60,9 @@ ListSettings ReadListSettings(const std::string& path) {
         const auto close = line.find('"', 1);
         if (close == std::string::npos || line.compare(close, 6, "\",\"#\",") != 0)
             break;
-        TakeSettingRow(line.substr(1, close - 1), settings);
+        std::string problem;
+        if (TakeSettingRow(line.substr(1, close - 1), settings, problem) == SettingRow::Refused)
+            break;
     }
     return settings;
 }

@@ -10,16 +10,20 @@
 // never rows to scan, and a list without them reads as it always did.
 inline constexpr const char* kSettingRowPrefix = "#dovrex:";
 
-// Takes the item of an annotation row into settings when it is a setting; false otherwise.
-bool TakeSettingRow(const std::string& item, ListSettings& settings);
+enum class SettingRow {
+    NotASetting,  // no "#dovrex:key=" item: an ordinary annotation
+    Taken,
+    Refused,  // a setting ListSettings::Problem refuses, or a second value of a single-valued key
+};
+
+// Takes the item of an annotation row into settings when it is a setting; when it is refused,
+// problem says why.
+SettingRow TakeSettingRow(const std::string& item, ListSettings& settings, std::string& problem);
 
 // The settings' rows, each ending in CR LF, with as many fields as the type's rows have; empty
 // for type 1, which has no header to put them after.
 std::string FormatSettingRows(const ListSettings& settings, int flsType);
 
-// Why a value cannot be stored (a double quote or a line break would end its row early), or empty.
-std::string SettingValueProblem(const std::string& value);
-
 // The settings of the list at path, read from the rows after its header alone: empty when it
-// has none, cannot be read or has no header.
+// has none, cannot be read or has no header; those before a refused one.
 ListSettings ReadListSettings(const std::string& path);

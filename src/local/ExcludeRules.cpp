@@ -1,8 +1,8 @@
 #include "local/ExcludeRules.h"
 
-#include <fnmatch.h>
+#include <algorithm>
 
-#include <functional>
+#include "base/ListSettings.h"
 
 namespace {
 // The characters of a glob that are no plain text, the closing bracket among them.
@@ -12,12 +12,13 @@ bool HasGlob(std::string_view text) {
     return text.find_first_of("*?[\\") != std::string_view::npos;
 }
 
-std::vector<std::string> SplitAtSlash(std::string_view text) {
-    std::vector<std::string> parts;
+// The names between the "/" of a path or a pattern: "a//b" holds an empty one.
+std::vector<std::string_view> SplitAtSlash(std::string_view text) {
+    std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (true) {
         const auto slash = text.find('/', start);
-        parts.emplace_back(text.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        parts.push_back(text.substr(start, slash == std::string_view::npos ? slash : slash - start));
         if (slash == std::string_view::npos)
             return parts;
         start = slash + 1;
@@ -25,23 +26,31 @@ std::vector<std::string> SplitAtSlash(std::string_view text) {
 }
 
 // "**" as a whole name spans any number of folders; in the last place it needs one name at
-// least, so that "logs/**" takes what is inside logs/ and not the folder itself.
-bool MatchSegments(const std::vector<std::string>& pattern, std::size_t p,
-                   const std::vector<std::string>& path, std::size_t s) {
-    if (p == pattern.size())
-        return s == path.size();
-    if (pattern[p] == "**") {
-        if (p + 1 == pattern.size())
-            return s < path.size();
-        for (std::size_t k = s; k <= path.size(); ++k) {
-            if (MatchSegments(pattern, p + 1, path, k))
-                return true;
+// least, so that "logs/**" takes what is inside logs/ and not the folder itself. The places of
+// the path each segment can start at are carried from segment to segment, so every segment is
+// matched against every name once at most.
+bool MatchSegments(const std::vector<std::string>& pattern, const std::vector<Glob>& globs,
+                   const std::vector<std::string_view>& path) {
+    std::vector<char> at(path.size() + 1, 0);
+    at[0] = 1;
+    for (std::size_t p = 0; p < pattern.size(); ++p) {
+        std::vector<char> next(path.size() + 1, 0);
+        if (pattern[p] == "**") {
+            if (p + 1 == pattern.size())
+                return std::find(at.begin(), at.end() - 1, 1) != at.end() - 1;
+            const auto first = std::find(at.begin(), at.end(), 1);
+            std::fill(next.begin() + (first - at.begin()), next.end(), 1);
+        } else {
+            for (std::size_t s = 0; s < path.size(); ++s)
+                next[s + 1] = at[s] && globs[p].Matches(path[s]);
         }
-        return false;
+        at.swap(next);
+        if (std::find(at.begin(), at.end(), 1) == at.end())
+            return false;
     }
-    return s < path.size() && fnmatch(pattern[p].c_str(), path[s].c_str(), 0) == 0 &&
-           MatchSegments(pattern, p + 1, path, s + 1);
+    return at[path.size()] != 0;
 }
+
 }  // namespace
 
 void ExcludeRules::SetSegments(Rule& rule, const std::vector<std::string>& segments) {
@@ -49,6 +58,7 @@ void ExcludeRules::SetSegments(Rule& rule, const std::vector<std::string>& segme
     for (const std::string& segment : segments) {
         if (!HasGlob(segment))
             rule.literals.push_back(segment);
+        rule.globs.emplace_back(segment, false);
     }
 }
 
@@ -98,19 +108,7 @@ bool ExcludeRules::Sieve::MayMatch(std::string_view rel, std::string_view name) 
 }
 
 std::string ExcludeRules::PatternProblem(const std::string& pattern) {
-    std::string_view text = pattern;
-    if (text.empty() || text.front() == '#')
-        return "a blank pattern or one beginning with \"#\" is no rule (write \"\\#\" for a name beginning "
-               "with \"#\")";
-    if (text.front() == '!')
-        text.remove_prefix(1);
-    while (!text.empty() && text.front() == '/')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == '/')
-        text.remove_suffix(1);
-    if (text.empty())
-        return "the pattern names no file or folder";
-    return {};
+    return ListSettings::ExcludePatternProblem(pattern);
 }
 
 ExcludeRules::Rule ExcludeRules::Compile(std::string pattern) {
@@ -134,7 +132,8 @@ ExcludeRules::Rule ExcludeRules::Compile(std::string pattern) {
     while (pattern.starts_with("**/") && pattern.find('/', 3) == std::string::npos && !anchored) {
         pattern.erase(0, 3);
     }
-    const std::vector<std::string> segments = SplitAtSlash(pattern);
+    const std::vector<std::string_view> parts = SplitAtSlash(pattern);
+    const std::vector<std::string> segments(parts.begin(), parts.end());
     bool spans = false;
     for (const std::string& segment : segments)
         spans = spans || segment == "**";
@@ -144,9 +143,11 @@ ExcludeRules::Rule ExcludeRules::Compile(std::string pattern) {
         rule.lead = pattern.substr(0, pattern.find_first_of("*?[\\"));
         if (spans)
             SetSegments(rule, segments);
+        else
+            rule.globs.emplace_back(pattern, true);
         return rule;
     }
-    // A lone name matches the last name of the path in any folder; the plain shapes skip fnmatch,
+    // A lone name matches the last name of the path in any folder; the plain shapes skip the glob,
     // so that many rules cost the walk little.
     const std::string_view text = pattern;
     if (!HasGlob(text)) {
@@ -161,16 +162,19 @@ ExcludeRules::Rule ExcludeRules::Compile(std::string pattern) {
     } else {
         rule.form = spans ? Form::Segments : Form::NameGlob;
         rule.text = pattern;
-        SetSegments(rule, segments);
+        if (spans)
+            SetSegments(rule, segments);
+        else
+            rule.globs.emplace_back(pattern, true);
         // The literal ends of a glob ("[Tt]humbs.db" ends in "humbs.db") turn most names away
-        // before fnmatch is asked.
+        // before the glob is asked.
         rule.lead = pattern.substr(0, pattern.find_first_of(kGlobCharacters));
         rule.tail = pattern.substr(pattern.find_last_of(kGlobCharacters) + 1);
     }
     return rule;
 }
 
-// The walk asks about every entry: the cheap tests come first, fnmatch and the split last.
+// The walk asks about every entry: the cheap tests come first, the globs and the split last.
 bool ExcludeRules::Matches(const Rule& rule, std::string_view rel, std::string_view name) {
     switch (rule.form) {
         case Form::Name:
@@ -181,12 +185,11 @@ bool ExcludeRules::Matches(const Rule& rule, std::string_view rel, std::string_v
             return name.starts_with(rule.text);
         case Form::NameGlob:
             return name.starts_with(rule.lead) && name.ends_with(rule.tail) &&
-                   fnmatch(rule.text.c_str(), name.data(), FNM_PATHNAME) == 0;
+                   rule.globs.front().Matches(name);
         case Form::Path:
             return rel.starts_with(rule.lead) &&
-                   (rule.lead.size() == rule.text.size()
-                        ? rel.size() == rule.lead.size()
-                        : fnmatch(rule.text.c_str(), rel.data(), FNM_PATHNAME) == 0);
+                   (rule.lead.size() == rule.text.size() ? rel.size() == rule.lead.size()
+                                                         : rule.globs.front().Matches(rel));
         case Form::Segments:
             if (!rel.starts_with(rule.lead))
                 return false;
@@ -194,7 +197,7 @@ bool ExcludeRules::Matches(const Rule& rule, std::string_view rel, std::string_v
                 if (rel.find(literal) == std::string_view::npos)
                     return false;
             }
-            return MatchSegments(rule.segments, 0, SplitAtSlash(rel), 0);
+            return MatchSegments(rule.segments, rule.globs, SplitAtSlash(rel));
     }
     return false;
 }

@@ -5,10 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Glob.h"
+
 // Exclusion rules in the style of .gitignore, matched against paths below the walked folder:
 // "*.log" matches in any folder, "cache/" folders only, a leading "/" anchors at the walked
 // folder, "**" spans folders, "!" includes again, and the last rule that matches decides.
-// Each name is matched with fnmatch(3); only the rule handling is done here.
+// Globs match as fnmatch(3) does, compiled once per rule (base/Glob.h), and "**" is followed
+// over the path's names once per pair of places, so no pattern can make a match take long.
 class ExcludeRules {
 public:
     ExcludeRules() = default;
@@ -38,6 +41,7 @@ private:
         std::string tail;                   // Form::NameGlob: the text after the last one
         std::vector<std::string> segments;  // Form::Segments: the pattern split at "/"
         std::vector<std::string> literals;  // Form::Segments: names without wildcards it needs
+        std::vector<Glob> globs;            // NameGlob and Path: the pattern; Segments: each segment
     };
     // Which first and last characters could let a rule match: an entry none of them fits is
     // matched against the few rules that have no literal end alone. One for files, one for folders.

@@ -53,6 +53,8 @@ std::string FileFaultText(const FileFault& fault) {
             return "stopped";
         case FileFaultCode::SystemError:
             return SystemErrorText(fault.systemError);
+        case FileFaultCode::NulInName:
+            return "name holds a NUL byte";
     }
     return {};
 }

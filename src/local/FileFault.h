@@ -15,6 +15,7 @@ enum class FileFaultCode {
     NoProvider,        // the MD5 method cannot be had
     Stopped,           // the digest was stopped before its end
     SystemError,       // any other refusal of the system
+    NulInName,         // the row's name holds a NUL byte, which no file name can: never measured
 };
 
 struct FileFault {

@@ -72,9 +72,7 @@ std::string RulesProblem(const CreationSettings& settings) {
     if (settings.mode == CreationMode::Web)
         return {};
     for (const std::string& rule : settings.excludeRules) {
-        std::string problem = SettingValueProblem(rule);
-        if (problem.empty())
-            problem = ExcludeRules::PatternProblem(rule);
+        const std::string problem = ListSettings::Problem(ListSettings::kExcludeKey, rule);
         if (!problem.empty())
             return "The exclusion rule '" + rule + "' cannot be kept: " + problem + ".";
     }

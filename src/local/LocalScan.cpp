@@ -145,7 +145,11 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
         if (m_context.StopRequested())
             return false;
         const auto r = static_cast<std::size_t>(i);
-        const std::string path = RowPath(baseFolder, table.Item[r], flsType);
+        // RowPath gives a name with a NUL byte no file (the system would read a shorter name):
+        // the row is an error that shows its name as the list holds it.
+        const bool nulInName = table.Item[r].find('\0') != std::string_view::npos;
+        const std::string path =
+            nulInName ? baseFolder + std::string(table.Item[r]) : RowPath(baseFolder, table.Item[r], flsType);
         const auto [folder, name] = SplitAtLastSlash(path);
         m_observer.OnRowStarted(i, rows, folder, name);
 
@@ -158,7 +162,9 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
             std::string digest = quick ? "UNCHECKED" : measured.Dvxn(&m_observer);
             bool logged = false;
             // Told by the file itself, not by its size: an existing empty file is measured.
-            const FileFault fault = measured.Fault();
+            FileFault fault = measured.Fault();
+            if (nulInName && fault.code != FileFaultCode::Stopped)
+                fault = {FileFaultCode::NulInName, 0};
             if (fault.code != FileFaultCode::None) {
                 digest = "ERROR";
                 size = "ERROR";

@@ -362,6 +362,24 @@ TEST_F(CreateScanCliTest, FileErrorsNameTheirCause) {
     EXPECT_EQ(log.find("permission"), std::string::npos) << log;
 }
 
+// A NUL byte in a row's name (only a hand-edited list holds one) names no file: the row is an
+// error with that cause, its name printed escaped as other odd names are, and whole in JSON.
+TEST_F(CreateScanCliTest, ANameHoldingANulByteIsAnErrorShownWhole) {
+    const std::string nul = dir.File("tree/a") + std::string(1, '\0') + "b.txt";
+    const std::string fls =
+        dir.Write("out/nul.fls", Header(2) + Q({dir.File("tree/a.txt"), "3", "3", kAbc, kAbc}) +
+                                     Q({nul, "3", "3", kAbc, kAbc}));
+    Outcome r = Run({"scan", "--yes", fls});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("error: \\" + dir.File("tree/a") + "\\0b.txt (name holds a NUL byte)\n"),
+              std::string::npos)
+        << r.out;
+    r = Run({"scan", "--yes", "--json", fls});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("\"cause\":\"name holds a NUL byte\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"path\":\"" + dir.File("tree/a") + "\\u0000b.txt\""), std::string::npos) << r.out;
+}
+
 TEST_F(CreateScanCliTest, ScanWritesWhatTheEngineWrites) {
     const std::string tree = dir.File("tree/");
     const std::string d = std::string(1500000, 'd');

@@ -181,3 +181,40 @@ TEST_F(ExcludeRulesCliTest, AnExcludedFolderIsNeverEntered) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
 }
+
+// A list edited by hand is refused where its setting is bad, as a malformed row is, and `rules`
+// refuses to write the same setting.
+TEST_F(ExcludeRulesCliTest, HandEditedSettingsAreRefusedWithTheirLine) {
+    const std::string row = Q({tree + "a.txt", "3", "3", kAbc, kAbc});
+    const Outcome malformed = Cli({"show", dir.Write("m.fls", Header(2) + row + Q({"x", "1"}))});
+    ASSERT_NE(malformed.status, 0);
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Header(2) + Setting("exclude=") + row, "line 2: the setting \"exclude\": a blank pattern"},
+        {Header(2) + Setting("exclude=[") + row, "line 2: the setting \"exclude\": a \"[\" opens a set"},
+        {Header(2) + Setting("hidden=maybe") + row,
+         "line 2: the setting \"hidden\": hidden is \"yes\" or \"no\""},
+        {Header(2) + Setting("hidden=yes") + Setting("hidden=yes") + row, "line 3: \"hidden\" is set twice"},
+        {Header(2) + row + Setting("exclude=*.log"), "line 3 holds a setting after the rows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const std::string fls = dir.Write("hand.fls", c.text);
+        for (const std::string command : {"show", "rules"}) {
+            const Outcome r = Cli({command, fls});
+            EXPECT_EQ(r.status, malformed.status) << command;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << command << ": " << r.err;
+        }
+        EXPECT_EQ(TempDir::Read(fls), c.text);
+    }
+    const std::string fls = dir.Write("l.fls", Header(2) + row);
+    for (const std::string pattern : {"", "[", "a\\"}) {
+        const Outcome r = Cli({"rules", "--add", pattern, fls});
+        EXPECT_EQ(r.status, 2) << pattern;
+        EXPECT_NE(r.err.find("pattern '"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(TempDir::Read(fls), Header(2) + row);
+}

@@ -234,6 +234,25 @@ TEST(FlsFileTest, FailuresNameTheirCause) {
          "wrong type: the file is of type 4; type 2 is needed"},
         {dir.File("missing.fls") + std::string(1, '\0') + "x", kAnyType, "cannot read",
          "no such file or folder"},
+        // A header with a number no FLS type has, or a header where a row should be.
+        {dir.Write("nine.fls", "\"Type\",9\r\n\"h/a\",\"1\",\"2\"\r\n"), kAnyType, "not an FLS",
+         "not an FLS file: line 1: unknown type 9 (FLS files are of type 2, 3 or 4 with a header, 1 "
+         "without)"},
+        {dir.Write("one.fls", "\"Type\",1\r\n"), kAnyType, "not an FLS",
+         "not an FLS file: line 1: type 1 has no \"Type\" header (FLS files are of type 2, 3 or 4 with a "
+         "header, 1 without)"},
+        {dir.Write("word.fls", "Type,two\r\n"), kAnyType, "not an FLS",
+         "not an FLS file: line 1: the type header names no type number (FLS files are of type 2, 3 or 4 "
+         "with "
+         "a header, 1 without)"},
+        {dir.Write("nine-typed.fls", "\"Type\",9\r\n"), kTypedFile, "wrong type",
+         "wrong type: line 1: unknown type 9; a typed FLS (type 2, 3 or 4) is needed"},
+        {dir.Write("twice.fls", "\"Type\",2\r\n\"Type\",2\r\n"), kAnyType, "not an FLS",
+         "not an FLS file: line 2 repeats the \"Type\" header"},
+        {dir.Write("later.fls", "\"Type\",4\r\n\"http://h/a\",\"1\",\"2\"\r\n\"Type\",3\r\n"), kAnyType,
+         "not an FLS", "not an FLS file: line 3 repeats the \"Type\" header"},
+        {dir.Write("untyped.fls", "\"h/a\",\"1\",\"2\"\r\n\"Type\",4\r\n"), kAnyType, "not an FLS",
+         "not an FLS file: line 2 is a \"Type\" header, which only the first line can be"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

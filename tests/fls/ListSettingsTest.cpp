@@ -93,15 +93,64 @@ TEST(ListSettingsTest, AppendingKeepsTheLoadedListsSettings) {
 }
 
 TEST(ListSettingsTest, ValuesThatWouldBreakTheirRowAreRefused) {
-    EXPECT_EQ(SettingValueProblem("*.log"), "");
-    EXPECT_NE(SettingValueProblem("a\"b"), "");
-    EXPECT_NE(SettingValueProblem("a\nb"), "");
-    EXPECT_NE(SettingValueProblem("a\rb"), "");
+    EXPECT_EQ(ListSettings::Problem("exclude", "*.log"), "");
+    EXPECT_NE(ListSettings::Problem("exclude", "a\"b"), "");
+    EXPECT_NE(ListSettings::Problem("exclude", "a\nb"), "");
+    EXPECT_NE(ListSettings::Problem("site", "a\rb"), "");
     // "#dovrex:" without a key and "=" is an ordinary annotation, dropped as before.
     ListSettings settings;
-    EXPECT_FALSE(TakeSettingRow("#dovrex:novalue", settings));
-    EXPECT_FALSE(TakeSettingRow("#Different files:1", settings));
-    EXPECT_TRUE(TakeSettingRow("#dovrex:exclude=a=b", settings));
+    std::string problem;
+    EXPECT_EQ(TakeSettingRow("#dovrex:novalue", settings, problem), SettingRow::NotASetting);
+    EXPECT_EQ(TakeSettingRow("#Different files:1", settings, problem), SettingRow::NotASetting);
+    EXPECT_EQ(TakeSettingRow("#dovrex:exclude=a=b", settings, problem), SettingRow::Taken);
     EXPECT_EQ(settings.ExcludeRules(), std::vector<std::string>{"a=b"});
+}
+
+// A hand-edited list is read with the checks its writers apply, and a bad setting is named by
+// its line; what the writers may write reads as before.
+TEST(ListSettingsTest, HandEditedSettingsAreCheckedAsWrittenOnes) {
+    struct Case {
+        std::string settingsAndRows;  // after the header of a type 2 list
+        std::string cause;            // empty: the list reads
+    };
+    const std::string row = Q({"/d/a.txt", "3", "3", kAbc, kAbc});
+    const Case cases[] = {
+        {SettingRow("exclude=", 5) + row, "line 2: the setting \"exclude\": a blank pattern"},
+        {SettingRow("exclude=*.o", 5) + SettingRow("exclude=[", 5) + row,
+         "line 3: the setting \"exclude\": a \"[\" opens a set that is never closed"},
+        {SettingRow("exclude=a\\", 5) + row, "line 2: the setting \"exclude\": it ends in a lone"},
+        {SettingRow("exclude=[a-", 5) + row, "line 2: the setting \"exclude\": a set breaks off"},
+        {SettingRow("exclude=!/", 5) + row, "line 2: the setting \"exclude\": the pattern names no file"},
+        {SettingRow("hidden=maybe", 5) + row, "line 2: the setting \"hidden\": hidden is \"yes\" or \"no\""},
+        {SettingRow("hidden=yes", 5) + SettingRow("hidden=yes", 5) + row, "line 3: \"hidden\" is set twice"},
+        {SettingRow("root=/d/", 5) + SettingRow("root=/e/", 5) + row, "line 3: \"root\" is set twice"},
+        {row + SettingRow("exclude=*.log", 5), "line 3 holds a setting after the rows"},
+        {row + SettingRow("hidden=maybe", 5), "line 3 holds a setting after the rows"},
+        // Still read: what create writes for a rule given twice, "no", keys of a newer program,
+        // and an annotation that only looks like a setting.
+        {SettingRow("exclude=*.o", 5) + SettingRow("exclude=*.o", 5) + row, ""},
+        {SettingRow("hidden=no", 5) + SettingRow("x=1", 5) + SettingRow("x=2", 5) + row, ""},
+        {SettingRow("exclude=[ab]", 5) + SettingRow("exclude=\\[", 5) + row, ""},
+        {row + SettingRow("novalue", 5), ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settingsAndRows);
+        const std::string path = dir.Write("hand.fls", Header(2) + c.settingsAndRows);
+        FlsTable table;
+        const FlsResult read = ReadFls(table, path, 0, kAnyType);
+        if (c.cause.empty()) {
+            EXPECT_TRUE(read) << read.Error().cause;
+            continue;
+        }
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.Error().code, FlsErrorCode::NotAnFls);
+        EXPECT_NE(read.Error().cause.find("not an FLS file: " + c.cause), std::string::npos)
+            << read.Error().cause;
+        // An appended list is checked alike, though its settings are not taken.
+        FlsTable loaded;
+        const int rows = *ReadFls(loaded, dir.Write("good.fls", Header(2) + row), 0, kAnyType);
+        EXPECT_FALSE(ReadFls(loaded, path, rows, ExpectedFlsType::Exactly(2)));
+    }
 }
 }  // namespace
