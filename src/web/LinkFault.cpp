@@ -3,6 +3,8 @@
 LinkFault Type4Fault(const ProbeState& state) {
     if (state.ProbeResult != "ERROR")
         return {};
+    if (state.ItemFault)
+        return LinkReadFault(*state.ItemFault);
     if (state.OverTime)
         return {LinkFaultCode::OverTime, 0};
     if (state.Untrusted)
@@ -15,6 +17,16 @@ LinkFault Type4Fault(const ProbeState& state) {
     return {LinkFaultCode::NoResponse, 0};
 }
 
+LinkFault LinkReadFault(LinkReadError error) {
+    switch (error) {
+        case LinkReadError::Unreadable:
+            return {LinkFaultCode::UnreadableUrl, 0};
+        case LinkReadError::NotWebScheme:
+            return {LinkFaultCode::NotWebScheme, 0};
+    }
+    return {LinkFaultCode::UnreadableUrl, 0};
+}
+
 std::string LinkFaultText(const LinkFault& fault) {
     switch (fault.code) {
         case LinkFaultCode::NoResponse:
@@ -25,6 +37,10 @@ std::string LinkFaultText(const LinkFault& fault) {
             return "over the time cap";
         case LinkFaultCode::Untrusted:
             return "certificate not trusted";
+        case LinkFaultCode::UnreadableUrl:
+            return "URL cannot be read";
+        case LinkFaultCode::NotWebScheme:
+            return "scheme is not http or https";
         case LinkFaultCode::None:
             break;
     }

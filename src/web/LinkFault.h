@@ -12,6 +12,8 @@ enum class LinkFaultCode {
     HttpStatus,  // the final status was 400 or above
     OverTime,    // the row ran past its time cap
     Untrusted,   // the certificate or the host name failed verification
+    UnreadableUrl,  // the row cannot be read as a URL: nothing was sent
+    NotWebScheme,   // the row names a scheme other than http or https: nothing was sent
 };
 
 struct LinkFault {
@@ -22,5 +24,9 @@ struct LinkFault {
 // The cause of a type 4 probe's "ERROR" (None for any other result).
 LinkFault Type4Fault(const ProbeState& state);
 
-// "no response", "HTTP status 404", "over the time cap", "certificate not trusted"; "" for None.
+// The cause of a row that could not be read as a link.
+LinkFault LinkReadFault(LinkReadError error);
+
+// "no response", "HTTP status 404", "over the time cap", "certificate not trusted", "URL cannot
+// be read", "scheme is not http or https"; "" for None.
 std::string LinkFaultText(const LinkFault& fault);

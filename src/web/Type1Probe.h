@@ -72,7 +72,7 @@ private:
     void OnClosed(int i);
     void OnTimer();
     void Retry(int i);
-    void Finish(int i, std::string size, bool fromLength, bool application);
+    void Finish(int i, std::string size, bool fromLength, bool application, LinkFault fault = {});
     void CloseQuietly(int i);
 
     std::unique_ptr<WinsockWMS> m_ownSockets;

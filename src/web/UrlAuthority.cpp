@@ -67,3 +67,21 @@ std::string BasicCredentials(const std::string& user, const std::string& passwor
     const std::string pair = user + ":" + password;
     return QByteArray(pair.data(), static_cast<qsizetype>(pair.size())).toBase64().toStdString();
 }
+
+Result<WebLink, LinkReadError> ReadWebLink(const std::string& link) {
+    WebLink read;
+    read.scheme = SchemeOf(link);
+    if (read.scheme == LinkScheme::Other)
+        return MakeUnexpected(LinkReadError::NotWebScheme);
+    const LinkParts parts = SplitLink(link);
+    // The user part goes to the parser escaped, so an "@", "#" or "?" in a password stays in it.
+    std::string authority(parts.hostPort);
+    if (parts.hasUserInfo)
+        authority = EncodeUserInfo(parts.userInfo) + "@" + authority;
+    std::optional<UrlAuthority> parsed = ParseUrlAuthority(authority);
+    if (!parsed)
+        return MakeUnexpected(LinkReadError::Unreadable);
+    read.authority = std::move(*parsed);
+    read.pathQuery = std::string(parts.pathQuery);
+    return read;
+}
