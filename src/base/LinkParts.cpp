@@ -41,20 +41,24 @@ std::size_t FindFrom(std::string_view text, const char* any, std::size_t from) {
 
 }  // namespace
 
+std::size_t AuthorityLength(std::string_view text) {
+    const std::size_t pathStart = FindFrom(text, "/\\", 0);
+    const auto at = text.substr(0, pathStart).rfind('@');
+    return FindFrom(text, "/?#\\", at == std::string_view::npos ? 0 : at + 1);
+}
+
 LinkParts SplitLink(std::string_view link) {
     LinkParts parts;
     const std::size_t schemeLength = SchemeLength(link);
     parts.scheme = link.substr(0, schemeLength);
     const std::size_t authority = schemeLength == 0 ? 0 : schemeLength + 3;
-    const std::size_t pathStart = FindFrom(link, "/\\", authority);
+    const std::size_t hostEnd = authority + AuthorityLength(link.substr(authority));
     std::size_t host = authority;
-    if (const auto at = link.substr(0, pathStart).rfind('@');
-        at != std::string_view::npos && at >= authority) {
+    if (const auto at = link.substr(0, hostEnd).rfind('@'); at != std::string_view::npos && at >= authority) {
         parts.hasUserInfo = true;
         parts.userInfo = link.substr(authority, at - authority);
         host = at + 1;
     }
-    const std::size_t hostEnd = FindFrom(link, "/?#\\", host);
     parts.hostBegin = host;
     parts.hostPort = link.substr(host, hostEnd - host);
     const std::size_t fragment = FindFrom(link, "#", hostEnd);

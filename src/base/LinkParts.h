@@ -26,6 +26,11 @@ struct LinkParts {
     std::size_t hostBegin = 0;  // where hostPort begins in the link
 };
 
+// The length of the authority at the start of `text` (the text after "scheme://" or "//"): the
+// user part up to the last "@" before the first "/" or "\", then the host and port up to the
+// first "/", "?", "#" or "\".
+std::size_t AuthorityLength(std::string_view text);
+
 // The link's parts as views into `link`, which must outlive them.
 LinkParts SplitLink(std::string_view link);
 
