@@ -50,7 +50,6 @@ std::size_t AuthorityLength(std::string_view text) {
 LinkParts SplitLink(std::string_view link) {
     LinkParts parts;
     const std::size_t schemeLength = SchemeLength(link);
-    parts.scheme = link.substr(0, schemeLength);
     const std::size_t authority = schemeLength == 0 ? 0 : schemeLength + 3;
     const std::size_t hostEnd = authority + AuthorityLength(link.substr(authority));
     std::size_t host = authority;
@@ -61,12 +60,7 @@ LinkParts SplitLink(std::string_view link) {
     }
     parts.hostBegin = host;
     parts.hostPort = link.substr(host, hostEnd - host);
-    const std::size_t fragment = FindFrom(link, "#", hostEnd);
-    parts.pathQuery = link.substr(hostEnd, fragment - hostEnd);
-    if (fragment < link.size()) {
-        parts.hasFragment = true;
-        parts.fragment = link.substr(fragment + 1);
-    }
+    parts.pathQuery = link.substr(hostEnd, FindFrom(link, "#", hostEnd) - hostEnd);
     return parts;
 }
 

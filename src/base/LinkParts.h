@@ -16,13 +16,11 @@
 // - The path with its query runs up to the first "#" after the host: the fragment names a place
 //   in the page, never a part of the request.
 struct LinkParts {
-    std::string_view scheme;    // as written; "" when there is none
     std::string_view userInfo;  // "user:password" as written, without the "@"
     bool hasUserInfo = false;   // an "@" was there (the user part may still be empty)
     std::string_view hostPort;  // host and ":port" as written
-    std::string_view pathQuery;  // from the "/", "?" or "\" after the host; "" when none
-    std::string_view fragment;   // after the "#"
-    bool hasFragment = false;
+    // From the "/", "?" or "\" after the host up to the fragment's "#"; "" when none.
+    std::string_view pathQuery;
     std::size_t hostBegin = 0;  // where hostPort begins in the link
 };
 

@@ -45,7 +45,8 @@ public:
     explicit CrawlPrinter(const char* name) : m_name(name) {}
     void OnProgress(const SiteCrawlProgress& progress) override {
         m_line.Show(std::to_string(progress.found) + " found, " + std::to_string(progress.measured) +
-                    " measured, " + std::to_string(progress.pagesRead) + " pages read " + MaskedUrl(progress.current));
+                    " measured, " + std::to_string(progress.pagesRead) + " pages read " +
+                    MaskedUrl(progress.current));
     }
     void OnWarning(const SiteWarning& warning) override {
         m_line.Clear();

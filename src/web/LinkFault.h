@@ -7,11 +7,11 @@
 // Why a link ended as "ERROR", where the probe knows it; the FLS and the log keep the marker
 // alone, the command line names the cause.
 enum class LinkFaultCode {
-    None,        // no error, or none the probe can tell apart
-    NoResponse,  // refused, not resolved, reset, silent past the time-outs
-    HttpStatus,  // the final status was 400 or above
-    OverTime,    // the row ran past its time cap
-    Untrusted,   // the certificate or the host name failed verification
+    None,           // no error, or none the probe can tell apart
+    NoResponse,     // refused, not resolved, reset, silent past the time-outs
+    HttpStatus,     // the final status was 400 or above
+    OverTime,       // the row ran past its time cap
+    Untrusted,      // the certificate or the host name failed verification
     UnreadableUrl,  // the row cannot be read as a URL: nothing was sent
     NotWebScheme,   // the row names a scheme other than http or https: nothing was sent
 };

@@ -26,14 +26,9 @@ std::optional<std::string> Part(CURLU* url, CURLUPart part, unsigned flags = 0) 
 
 }  // namespace
 
-std::size_t AuthorityEnd(const std::string& link) {
-    const auto end = link.find_first_of("/?#\\");
-    return end == std::string::npos ? link.size() : end;
-}
-
 std::optional<UrlAuthority> ParseUrlAuthority(const std::string& authority) {
     // Only an authority is given: anything that would begin a path makes it none.
-    if (authority.empty() || AuthorityEnd(authority) != authority.size())
+    if (authority.empty() || authority.find_first_of("/?#\\") != std::string::npos)
         return std::nullopt;
     EnsureCurlGlobalInit();
     const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());

@@ -19,11 +19,8 @@ struct UrlAuthority {
 
 // Parses an authority ("user:pw@host:port", "[::1]:8080", "host"; no scheme, no path).
 // Nothing when it is no valid authority (a port above 65535 or not a number, a blank in the
-// host, ...): the caller then falls back to splitting it by hand.
+// host, ...).
 std::optional<UrlAuthority> ParseUrlAuthority(const std::string& authority);
-
-// Where the authority of a link without its scheme ends: at the first "/", "?", "#" or "\".
-std::size_t AuthorityEnd(const std::string& link);
 
 // The value of an "Authorization: Basic" header for the credentials: base64 of "user:password".
 std::string BasicCredentials(const std::string& user, const std::string& password);
@@ -31,8 +28,8 @@ std::string BasicCredentials(const std::string& user, const std::string& passwor
 // Why a link cannot be asked. Either is an error of the row, never a request sent without its
 // credentials or to another place than the one written.
 enum class LinkReadError {
-    Unreadable,   // the URL parser cannot read the host, the port or the user part
-    NotWebScheme, // a scheme other than http or https (ftp://, file://, ...)
+    Unreadable,    // the URL parser cannot read the host, the port or the user part
+    NotWebScheme,  // a scheme other than http or https (ftp://, file://, ...)
 };
 
 // A link read for a request: its scheme (None when it names none), the authority as libcurl's

@@ -116,11 +116,13 @@ TEST_F(ProbeCliTest, SchemesInAnyCaseRawSignsInPasswordsAndUnreadableLinks) {
     const std::string raw = "http://alice:S3#cr?3t@" + at + "#frag";
     const std::string port = "http://dave:Pw@127.0.0.1:99999/a.zip";
     const std::string ftp = "ftp://erin:Pw@" + at;
-    const ProcessResult run = RunProbe({"--max-time", "1", QString::fromStdString(tls), QString::fromStdString(raw),
-                                        QString::fromStdString(port), QString::fromStdString(ftp)});
+    const ProcessResult run =
+        RunProbe({"--max-time", "1", QString::fromStdString(tls), QString::fromStdString(raw),
+                  QString::fromStdString(port), QString::fromStdString(ftp)});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "ERROR HTTPS://carol:***@" + at + "\n1234 http://alice:***@" + at +
-                           "#frag\nERROR http://dave:***@127.0.0.1:99999/a.zip\nERROR ftp://erin:***@" + at + "\n");
+                           "#frag\nERROR http://dave:***@127.0.0.1:99999/a.zip\nERROR ftp://erin:***@" + at +
+                           "\n");
     EXPECT_EQ(run.err, "dovrex-cli probe: HTTPS://carol:***@" + at +
                            ": over the time cap\n"
                            "dovrex-cli probe: http://dave:***@127.0.0.1:99999/a.zip: URL cannot be read\n"

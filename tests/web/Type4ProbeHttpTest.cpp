@@ -429,8 +429,7 @@ TEST_F(Type4ProbeHttpTest, PasswordsWithRawSignsAndFragmentsGoOutAsTheLinkMeansT
         ASSERT_EQ(requests.size(), before + 1);
         const std::string& request = requests.back();
         EXPECT_EQ(request.substr(0, request.find("\r\n")), c.requestLine);
-        const std::string basic =
-            QByteArray::fromStdString(c.credentials).toBase64().toStdString();
+        const std::string basic = QByteArray::fromStdString(c.credentials).toBase64().toStdString();
         EXPECT_EQ(HeaderLine(request, "Authorization"),
                   c.credentials.empty() ? "" : "Authorization: Basic " + basic);
         EXPECT_EQ(request.find('#'), std::string::npos);

@@ -247,8 +247,9 @@ TEST_F(WebScanCliTest, RowsAreAskedAsTheirUrlMeansAndKeptAsWritten) {
     const std::string tls = "HTTPS://carol:Top@Se#cret@" + nginx.TlsHostPath("/site/a.zip") + "#part";
     const std::string plain = "hTTp://" + nginx.HostPath("/site/docs/b.pdf#page=2");
     const std::string unreadable = "http://dave:Pw@127.0.0.1:99999/gone.zip";
-    const std::string fls = dir.Write("cases.fls", Header(4) + WebRow(tls, "1", "1") + WebRow(plain, "99", "99") +
-                                                       WebRow(unreadable, "5", "5"));
+    const std::string fls =
+        dir.Write("cases.fls", Header(4) + WebRow(tls, "1", "1") + WebRow(plain, "99", "99") +
+                                   WebRow(unreadable, "5", "5"));
     const Outcome r = Cli({"scan", "--insecure", fls});
     EXPECT_EQ(r.status, 1) << r.err;
     // The FLS keeps every row byte for byte as written; only the sizes are new.
@@ -270,7 +271,8 @@ TEST_F(WebScanCliTest, RowsAreAskedAsTheirUrlMeansAndKeptAsWritten) {
                                      [&](const std::string& l) { return l.find(path) != std::string::npos; });
         return it == asked.end() ? std::string() : *it;
     };
-    EXPECT_NE(line("/site/a.zip").find(" . HEAD /site/a.zip HTTP/1.1"), std::string::npos) << line("/site/a.zip");
+    EXPECT_NE(line("/site/a.zip").find(" . HEAD /site/a.zip HTTP/1.1"), std::string::npos)
+        << line("/site/a.zip");
     EXPECT_NE(line("/site/docs/b.pdf").find(" HEAD /site/docs/b.pdf HTTP/1.1"), std::string::npos)
         << line("/site/docs/b.pdf");
     EXPECT_EQ(line("/site/docs/b.pdf").find(" . HEAD"), std::string::npos) << line("/site/docs/b.pdf");
