@@ -382,8 +382,8 @@ TEST_F(Type1ScanTest, HtmPagesWithoutASizeAreFetchedWithGet) {
     HttpReply big = HttpReply::Make(200, {"Content-Type: text/html"});
     big.generatedBodyBytes = 3 * 1024 * 1024 + 7;
     const std::string large = Script("/big.html", big);
-    // ".htm" only in the host part (the port text): asked again, with HEAD both times.
-    const std::string hostOnly = "127.0.0.1:" + std::to_string(server.Port()) + ".htm/plain";
+    // ".htm" only before the path (in the user part): asked again, with HEAD both times.
+    const std::string hostOnly = "a.htm@127.0.0.1:" + std::to_string(server.Port()) + "/plain";
     server.Script("/plain", HttpReply::Make(200, {"Content-Type: text/plain"}, "abc"));
     const std::string fls = dir.Write("list.fls", WebRow(page, "0", "0") + WebRow(zero, "0", "0") +
                                                       WebRow(large, "0", "0") + WebRow(hostOnly, "0", "0"));
@@ -417,7 +417,7 @@ TEST_F(Type1ScanTest, ServersThatNeverAnswerAreTriedTenTimesByTheTimer) {
     HttpReply gone;
     gone.mode = HttpReply::Mode::CloseAtOnce;
     const std::string closes = Script("/closes", gone);
-    // Connect refuses a port above 65535 at once: no event comes, the timer tries it again.
+    // A port above 65535 cannot be read: an error at once, never asked and never tried again.
     const std::string badPort = "127.0.0.1:70000/x";
     const std::string fls =
         dir.Write("list.fls", WebRow(never, "1", "1") + WebRow(closes, "2", "2") + WebRow(badPort, "3", "3"));
@@ -435,7 +435,7 @@ TEST_F(Type1ScanTest, ServersThatNeverAnswerAreTriedTenTimesByTheTimer) {
               WebRow(never, "ERROR", "1") + WebRow(closes, "ERROR", "2") + WebRow(badPort, "ERROR", "3"));
     EXPECT_EQ(RequestsFor("HEAD /never HTTP/1.0"), 10);
     EXPECT_EQ(RequestsFor("HEAD /closes HTTP/1.0"), 10);
-    EXPECT_EQ(result.counters.RetryCount, 27);
+    EXPECT_EQ(result.counters.RetryCount, 18);
     EXPECT_EQ(result.counters.ErrorCount, 3);
 }
 

@@ -291,10 +291,13 @@ TEST_F(Type4ProbeHttpTest, RedirectsLeaveTheWebNever) {
         EXPECT_EQ(Probe(server.Url("/elsewhere")), "ERROR") << target;
         EXPECT_EQ(server.Connections(), before + 1) << target;
     }
-    // An item's own scheme other than http or https is read as the host's prefix: plain HTTP.
+    // An item's own scheme other than http or https is never asked, least of all as plain HTTP
+    // with its credentials.
     server.Script("/x", HttpReply::Ok("application/zip", "plain"));
-    EXPECT_EQ(Probe(ftp), "5");
-    EXPECT_EQ(server.RequestLines().back(), "HEAD /x HTTP/1.1");
+    const int before = server.Connections();
+    EXPECT_EQ(Probe("ftp://user:pw@" + server.HostPath("/x")), "ERROR");
+    EXPECT_EQ(server.Connections(), before);
+    EXPECT_EQ(state.ItemFault, LinkReadError::NotWebScheme);
 }
 
 TEST_F(Type4ProbeHttpTest, TextWithoutSizeIsDownloadedAndCounted) {
