@@ -1,22 +1,19 @@
 #include "base/MaskedUrl.h"
 
+#include "base/LinkParts.h"
+
 std::string MaskedUrl(const std::string& url) {
-    // The authority begins after "://" when the scheme comes before any path, else at the start
-    // (a type 1 link), and ends where the path, query or fragment begins.
-    std::size_t begin = 0;
-    const auto scheme = url.find("://");
-    const auto firstEnd = url.find_first_of("/?#\\");
-    if (scheme != std::string::npos && (firstEnd == std::string::npos || scheme < firstEnd))
-        begin = scheme + 3;
-    auto end = url.find_first_of("/?#\\", begin);
-    if (end == std::string::npos)
-        end = url.size();
-    // The host follows the last "@" of the authority; the user part ends at its first ":".
-    const auto at = url.rfind('@', end == 0 ? 0 : end - 1);
-    if (at == std::string::npos || at < begin)
+    // A comment row's "#" is no part of the link behind it.
+    const std::size_t begin = url.find_first_not_of('#');
+    if (begin == std::string::npos)
         return url;
-    const auto colon = url.find(':', begin);
-    if (colon == std::string::npos || colon > at)
+    const LinkParts parts = SplitLink(std::string_view(url).substr(begin));
+    if (!parts.hasUserInfo)
         return url;
-    return url.substr(0, colon + 1) + "***" + url.substr(at);
+    const auto colon = parts.userInfo.find(':');
+    if (colon == std::string_view::npos)
+        return url;
+    // The user part ends right before the host, its "@" at hostBegin - 1.
+    const std::size_t passwordBegin = begin + (parts.hostBegin - 1 - parts.userInfo.size()) + colon + 1;
+    return url.substr(0, passwordBegin) + "***" + url.substr(begin + parts.hostBegin - 1);
 }

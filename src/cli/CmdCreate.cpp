@@ -51,7 +51,7 @@ void PrintHelp(std::FILE* out) {
         "  --web BASE-URL  web rows: BASE-URL, \"/\" and the path below FOLDER, with the local\n"
         "                  file's size, each name percent-encoded where a URL needs it (\"a b?.txt\"\n"
         "                  gives \"a%%20b%%3F.txt\"); type 4 when BASE-URL begins with \"http://\" or\n"
-        "                  \"https://\" (letter case counts), else type 1\n"
+        "                  \"https://\" in any letter case, else type 1\n"
         "%s"
         "  -q, --quiet     no progress line and no size line; entries left out are still\n"
         "                  listed on standard error\n"

@@ -136,7 +136,7 @@ int RunCreateSite(int argc, char** argv) {
             object.insert("cause", TextValue(SiteRowCause(row)));
             PrintJsonLine(object);
         } else {
-            std::fprintf(stderr, "%sERROR %s%s\n", kName, row.url.c_str(),
+            std::fprintf(stderr, "%sERROR %s%s\n", kName, MaskedUrl(row.url).c_str(),
                          row.status > 0 ? (" (status " + std::to_string(row.status) + ")").c_str() : "");
         }
     }

@@ -186,7 +186,7 @@ int RunNewSite(int argc, char** argv) {
         if (json)
             PrintUrlJson("new", row.url);
         else
-            std::printf("%s\n", row.url.c_str());
+            std::printf("%s\n", MaskedUrl(row.url).c_str());
         added.push_back(row);
     }
     newCount = static_cast<int>(added.size());
@@ -200,7 +200,7 @@ int RunNewSite(int argc, char** argv) {
         if (json)
             PrintUrlJson("gone", url);
         else
-            std::fprintf(stderr, "%sgone: %s\n", kName, url.c_str());
+            std::fprintf(stderr, "%sgone: %s\n", kName, MaskedUrl(url).c_str());
     }
     if (add) {
         if (!added.empty() && !AppendRows(fls, added))

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/AppState.h"
-#include "base/MaskedUrl.h"
 #include "cli/BatchHost.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
@@ -165,9 +164,8 @@ int RunShow(int argc, char** argv) {
         // An empty report is an answer; a report the file's type cannot have is a refusal.
         return *report == ReportKind::ForcedErrors && state.table.FlsType != 1 ? 2 : 0;
     }
-    // A link's password is never printed; the FLS keeps it.
-    const bool links = IsWebType(state.table.FlsType);
+    // The rows come with a link's password masked; the FLS keeps it.
     for (const std::string& row : ReportRows(*report, state.table, model.RowCount))
-        std::printf("%s\n", (links ? MaskedUrl(row) : row).c_str());
+        std::printf("%s\n", row.c_str());
     return 0;
 }

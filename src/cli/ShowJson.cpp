@@ -1,5 +1,6 @@
 #include "cli/ShowJson.h"
 
+#include "base/MaskedUrl.h"
 #include "cli/CommandArgs.h"
 #include "cli/JsonLines.h"
 
@@ -53,7 +54,9 @@ int PrintShowJson(const MainPanelModel& model, const FlsTable& table, std::optio
                 continue;
             QJsonObject row;
             row.insert("kind", RowKind(*report));
-            PutName(row, web ? "url" : "path", std::string(table.Item[r]));
+            // A link's password is never printed; the FLS keeps it.
+            const std::string item(table.Item[r]);
+            PutName(row, web ? "url" : "path", web ? MaskedUrl(item) : item);
             // "new" is the latest scan's value, "old" the one before, as the list holds them.
             row.insert("old_size", SizeValue(std::string(table.OldSize[r])));
             row.insert("new_size", SizeValue(std::string(table.NewSize[r])));

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/MaskedUrl.h"
 #include "cli/EscapedPath.h"
 #include "cli/ProgressLine.h"
 #include "cli/StopOnSignal.h"
@@ -23,13 +24,13 @@ std::optional<int> WholeNumber(const std::string& text, int low, int high) {
 std::string WarningText(const SiteWarning& warning) {
     switch (warning.kind) {
         case SiteWarning::Kind::NoSitemap:
-            return "no sitemap found; crawling the site from " + warning.url;
+            return "no sitemap found; crawling the site from " + MaskedUrl(warning.url);
         case SiteWarning::Kind::SitemapNotXml:
-            return "warning: sitemap " + warning.url + " is not a sitemap: " + warning.detail;
+            return "warning: sitemap " + MaskedUrl(warning.url) + " is not a sitemap: " + warning.detail;
         case SiteWarning::Kind::SitemapMissing:
-            return "warning: sitemap " + warning.url + " cannot be read: " + warning.detail;
+            return "warning: sitemap " + MaskedUrl(warning.url) + " cannot be read: " + warning.detail;
         case SiteWarning::Kind::PageTooLarge:
-            return "warning: page " + warning.url + " is larger than " + warning.detail +
+            return "warning: page " + MaskedUrl(warning.url) + " is larger than " + warning.detail +
                    " bytes; read for links up to there";
         case SiteWarning::Kind::MaxUrlsReached:
             return "warning: " + warning.detail + " URLs listed (--max-urls); further URLs left out";
@@ -44,7 +45,8 @@ public:
     explicit CrawlPrinter(const char* name) : m_name(name) {}
     void OnProgress(const SiteCrawlProgress& progress) override {
         m_line.Show(std::to_string(progress.found) + " found, " + std::to_string(progress.measured) +
-                    " measured, " + std::to_string(progress.pagesRead) + " pages read " + progress.current);
+                    " measured, " + std::to_string(progress.pagesRead) + " pages read " +
+                    MaskedUrl(progress.current));
     }
     void OnWarning(const SiteWarning& warning) override {
         m_line.Clear();
@@ -62,17 +64,17 @@ private:
 std::string SiteStartProblemText(const SiteCrawlResult& result, const std::string& given) {
     switch (result.startProblem) {
         case SiteStartProblem::NotAUrl:
-            return PrintablePath(given) + ": not an http or https URL";
+            return PrintablePath(MaskedUrl(given)) + ": not an http or https URL";
         case SiteStartProblem::NoAnswer:
-            return result.startUrl + ": no answer: " + result.startDetail;
+            return MaskedUrl(result.startUrl) + ": no answer: " + result.startDetail;
         case SiteStartProblem::ErrorStatus:
-            return result.startUrl + ": the start page answered " + result.startDetail;
+            return MaskedUrl(result.startUrl) + ": the start page answered " + result.startDetail;
         case SiteStartProblem::RobotsForbid:
-            return result.startUrl + ": robots.txt disallows the start page";
+            return MaskedUrl(result.startUrl) + ": robots.txt disallows the start page";
         case SiteStartProblem::None:
             break;
     }
-    return result.startUrl + ": cannot start";
+    return MaskedUrl(result.startUrl) + ": cannot start";
 }
 
 bool AsksSiteHelp(const CommandArgs& args) {

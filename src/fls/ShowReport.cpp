@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/MaskedUrl.h"
 #include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
 #include "fls/MainPanelModel.h"
@@ -58,10 +59,17 @@ std::optional<std::string> NothingToShowStatus(ReportKind kind, const MainPanelM
 std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int rowCount,
                                     const RunContext& context) {
     std::vector<std::string> lines;
+    const bool links = IsWebType(table.FlsType);
     for (int i = 0; i < rowCount; ++i) {
-        if (ReportSelectsRow(kind, table, i, table.FlsType) &&
-            !table.Item[static_cast<std::size_t>(i)].empty())
-            lines.push_back(FormatFlsRow(table, i, table.FlsType, false));
+        const std::string_view item = table.Item[static_cast<std::size_t>(i)];
+        if (ReportSelectsRow(kind, table, i, table.FlsType) && !item.empty()) {
+            std::string line = FormatFlsRow(table, i, table.FlsType, false);
+            // A link's password is never shown, in the report file as on a terminal; the FLS
+            // keeps it. The line begins with the quoted item.
+            if (links)
+                line = "\"" + MaskedUrl(std::string(item)) + line.substr(1 + item.size());
+            lines.push_back(std::move(line));
+        }
         context.Yield();
     }
     return lines;

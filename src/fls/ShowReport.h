@@ -15,8 +15,9 @@ const char* ReportTitle(ReportKind kind);
 // judged by the counts of the last analysis and the type of the table; nothing when there is.
 std::optional<std::string> NothingToShowStatus(ReportKind kind, const MainPanelModel& model, int flsType);
 
-// The rows the report lists, one FLS row line each (normal order, no line end); rows with an
-// empty item and rows past the table's limit are left out. The context's sink gets its turns.
+// The rows the report lists, one FLS row line each (normal order, no line end), a link's password
+// masked (MaskedUrl); rows with an empty item and rows past the table's limit are left out. The context's
+// sink gets its turns.
 std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int rowCount,
                                     const RunContext& context = {});
 

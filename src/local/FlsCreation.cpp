@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/AtomicFile.h"
+#include "base/LinkParts.h"
 #include "base/PercentEncoding.h"
 #include "base/PlainText.h"
 #include "fls/FlsFile.h"
@@ -104,7 +105,7 @@ std::string LocalRowItem(PrefixOption option, const std::string& prefix, const s
 
 int WebCreationType(const std::string& baseUrl) {
     const std::string url = TrimBlanks(baseUrl);
-    return StartsWith(url, "http://") || StartsWith(url, "https://") ? 4 : 1;
+    return HasWebScheme(url) ? 4 : 1;
 }
 
 std::string WebRowItem(const std::string& baseUrl, const std::string& rel) {

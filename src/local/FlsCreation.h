@@ -55,7 +55,8 @@ int LocalCreationType(PrefixOption option, const std::string& prefixText);
 // The first field of a local row for the file rel below the chosen folder: rel alone for
 // relative rows, else the prefix text directly followed by rel.
 std::string LocalRowItem(PrefixOption option, const std::string& prefix, const std::string& rel);
-// 4 when the trimmed base URL begins with exactly "http://" or "https://", else 1.
+// 4 when the trimmed base URL begins with "http://" or "https://" in any letter case (a scheme's
+// letter case does not change it: "HTTPS://" is https), else 1.
 int WebCreationType(const std::string& baseUrl);
 // The first field of a web row: the base URL and the path below the folder joined by exactly one
 // "/", whether or not the base ends in one ("http://host/" gives no "//" in the rows). Each name

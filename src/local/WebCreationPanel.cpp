@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/Host.h"
+#include "base/MaskedUrl.h"
 #include "base/WindowServices.h"
 #include "fls/PickFile.h"
 #include "kit/ctrl_SkinableButton.h"
@@ -163,7 +164,7 @@ void WebCreationPanel::ShowProgress(const LiveSiteCreation::Progress& progress) 
     if (!m_stopEnabled)
         return;
     m_subfolder->setText(QString("Pages read: %1").arg(progress.pagesRead));
-    m_fileName->setText(FromBytes(progress.current));
+    m_fileName->setText(FromBytes(MaskedUrl(progress.current)));
     m_counter->setText(FromBytes(CreationCounterText(progress.measured, progress.found)));
     OnPercent(progress.found == 0 ? 0 : FloorPercent(progress.measured, progress.found));
 }

@@ -1,17 +1,17 @@
 #include "web/ClipboardFls.h"
 
 #include "base/AtomicFile.h"
+#include "base/LinkParts.h"
 #include "base/PlainText.h"
 #include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
 #include "local/EngineSupport.h"
-#include "web/Type1Text.h"
 
 namespace {
 std::string WithoutType1Prefix(std::string line) {
-    if (StartsWithLower(line, "http://"))
+    if (SchemeOf(line) == LinkScheme::Http)
         line.erase(0, 7);
-    if (StartsWithLower(line, "https://"))
+    if (SchemeOf(line) == LinkScheme::Https)
         line.erase(0, 8);
     return line;
 }

@@ -5,6 +5,8 @@
 LinkFault Type4Fault(const ProbeState& state) {
     if (state.ProbeResult != "ERROR")
         return {};
+    if (state.ItemFault)
+        return LinkReadFault(*state.ItemFault);
     if (state.OverTime)
         return {LinkFaultCode::OverTime, 0};
     if (state.Untrusted)
@@ -17,6 +19,16 @@ LinkFault Type4Fault(const ProbeState& state) {
     if (state.Status != 0)
         return {};
     return {LinkFaultCode::NoResponse, 0};
+}
+
+LinkFault LinkReadFault(LinkReadError error) {
+    switch (error) {
+        case LinkReadError::Unreadable:
+            return {LinkFaultCode::UnreadableUrl, 0};
+        case LinkReadError::NotWebScheme:
+            return {LinkFaultCode::NotWebScheme, 0};
+    }
+    return {LinkFaultCode::UnreadableUrl, 0};
 }
 
 std::string LinkFaultText(const LinkFault& fault) {
@@ -39,6 +51,10 @@ std::string LinkFaultText(const LinkFault& fault) {
             return "conflicting Content-Length";
         case LinkFaultCode::HeadersTooLong:
             return "headers longer than " + std::to_string(Type1Response::kMaxHeaderBytes / 1024) + " KiB";
+        case LinkFaultCode::UnreadableUrl:
+            return "URL cannot be read";
+        case LinkFaultCode::NotWebScheme:
+            return "scheme is not http or https";
         case LinkFaultCode::None:
             break;
     }

@@ -13,5 +13,9 @@ struct LinkFault {
 // The cause of a type 4 probe's "ERROR" (None for any other result).
 LinkFault Type4Fault(const ProbeState& state);
 
-// "no response", "HTTP status 404", "over the time cap", "certificate not trusted", ...; "" for None.
+// The cause of a row that could not be read as a link.
+LinkFault LinkReadFault(LinkReadError error);
+
+// "no response", "HTTP status 404", "over the time cap", "certificate not trusted", "URL cannot
+// be read", ...; "" for None.
 std::string LinkFaultText(const LinkFault& fault);

@@ -13,4 +13,6 @@ enum class LinkFaultCode {
     BrokenBody,         // a body to be counted broke off or was framed wrongly
     ConflictingLength,  // Content-Length headers (or a list) with different values
     HeadersTooLong,     // the header block ran past its cap
+    UnreadableUrl,      // the row cannot be read as a URL: nothing was sent
+    NotWebScheme,       // the row names a scheme other than http or https: nothing was sent
 };

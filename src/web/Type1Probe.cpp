@@ -81,6 +81,20 @@ void Type1Probe::Start(const WebRowRequest& request) {
 void Type1Probe::StartType1Request(int i) {
     Slot& s = m_slots.at(static_cast<std::size_t>(i));
     const Type1Target target = SplitType1Item(s.item);
+    if (target.fault) {
+        // Nothing is sent, also no try again; the row ends from the event loop, never from
+        // inside Start.
+        CloseQuietly(i);
+        s.startTick.reset();
+        const int row = s.row;
+        const LinkFault fault = LinkReadFault(*target.fault);
+        QTimer::singleShot(0, this, [this, i, row, fault] {
+            const Slot& slot = m_slots.at(static_cast<std::size_t>(i));
+            if (slot.busy && slot.row == row)
+                Finish(i, kErrorMarker, false, false, fault);
+        });
+        return;
+    }
     s.sentGet = Type1UsesGet(target.path, s.getMode, s.options.DownloadText);
     s.buffer.Reset(Type1Request(s.sentGet, target));
     CloseQuietly(i);
@@ -211,6 +225,7 @@ void Type1Probe::Finish(int i, std::string size, bool fromLength, bool applicati
     // A clipboard scan copies only sizes a server announced into the "new" column.
     outcome.copyInClipboardScan = fromLength;
     outcome.application = application;
+    outcome.fault = fault;
     outcome.labels = Type1UrlLabels(MaskedUrl(s.item));
     m_rowRetries.erase(s.row);
     s.busy = false;

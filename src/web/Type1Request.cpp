@@ -4,33 +4,25 @@
 #include "web/Type1Text.h"
 #include "web/UrlAuthority.h"
 
-namespace {
-constexpr std::int64_t kPortCeiling = 1'000'000;  // any port above 65535 is refused alike
-}
-
 Type1Target SplitType1Item(const std::string& item) {
-    Type1Target target{item, 80, std::string(), std::string()};
-    if (const auto slash = item.find('/'); slash != std::string::npos) {
-        target.host = item.substr(0, slash);
-        target.path = item.substr(slash + 1);
-    }
-    if (const auto parsed = ParseUrlAuthority(target.host)) {
-        target.host = parsed->address;
-        target.port = parsed->port >= 0 ? parsed->port : 80;
-        if (!parsed->userInfo.empty())
-            target.credentials = BasicCredentials(parsed->user, parsed->password);
+    Type1Target target{std::string(), 80, std::string(), std::string(), std::nullopt};
+    const auto read = ReadWebLink(item);
+    if (!read) {
+        target.fault = read.Error();
         return target;
     }
-    // A user part is never taken for the host.
-    if (const auto at = target.host.rfind('@'); at != std::string::npos)
-        target.host.erase(0, at + 1);
-    if (const auto colon = target.host.find(':'); colon != std::string::npos) {
-        std::int64_t port = 0;
-        for (std::size_t i = colon + 1; i < target.host.size() && IsDigit(target.host[i]); ++i)
-            port = std::min(port * 10 + (target.host[i] - '0'), kPortCeiling);
-        target.port = port;
-        target.host.resize(colon);
+    if (read->scheme == LinkScheme::Https) {
+        target.fault = LinkReadError::Unreadable;
+        return target;
     }
+    const UrlAuthority& authority = read->authority;
+    target.host = authority.address;
+    target.port = authority.port >= 0 ? authority.port : 80;
+    if (!authority.userInfo.empty())
+        target.credentials = BasicCredentials(authority.user, authority.password);
+    // The request line adds the "/" the path begins with.
+    const std::string& path = read->pathQuery;
+    target.path = !path.empty() && path[0] == '/' ? path.substr(1) : path;
     return target;
 }
 

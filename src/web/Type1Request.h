@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "web/UrlAuthority.h"
 
 // Where a type 1 item (host, optional ":port", optional "/path", no scheme) is asked, and the
 // exact HTTP/1.0 request sent for it.
@@ -12,12 +15,15 @@ struct Type1Target {
     std::string path;   // the item after its first "/", as it stands
     // base64 of "user:password" when the item names a user ("user:password@host"), else "".
     std::string credentials;
+    // Why the item cannot be asked; nothing is sent then and the row is "ERROR".
+    std::optional<LinkReadError> fault;
 };
 
-// The part before the first "/" is read as a URL's authority by a real URL parser: user and
-// password, host (an IPv6 literal in brackets too) and port. Where the parser refuses it, the
-// host is what follows the last "@", cut before its first ":", and the port the leading number
-// after that ":" (0 when none follows), as links have always been split.
+// The item is read by ReadWebLink (see LinkParts.h): the user part up to the last "@" before the
+// path, so a password may hold "@", "#" or "?", then host (an IPv6 literal in brackets too) and
+// port by libcurl's URL parser; the path and query follow, the fragment is never sent. A leading
+// "http://" in any letter case is allowed; type 1 speaks plain HTTP only, so any other scheme, and
+// anything the parser cannot read, leaves `fault` set.
 Type1Target SplitType1Item(const std::string& item);
 
 // GET only for a path holding ".htm" (in any letter case), and only when the row is re-probed for

@@ -60,44 +60,27 @@ void ResetProbe(ProbeState& state) {
 }
 
 bool SplitType4Item(ProbeState& state, const std::string& item) {
-    if (item.rfind("https://", 0) == 0)
-        state.Scheme = "https://";
-    std::string rest = item;
-    const auto scheme = Lower(item).find("://");
-    if (scheme != std::string::npos)
-        rest = item.substr(scheme + 3);
     state.Port = 0;
     state.UserInfo.clear();
-    // The authority as every HTTP client reads it: a user part, an IPv6 literal, a port.
-    const auto authorityEnd = AuthorityEnd(rest);
-    if (const auto parsed = ParseUrlAuthority(rest.substr(0, authorityEnd))) {
-        state.Port = static_cast<std::uint16_t>(parsed->port >= 0 ? parsed->port : 0);
-        state.UserInfo = parsed->userInfo;
-        state.Host = Lower(parsed->host);
-        state.HostPath = parsed->host + rest.substr(authorityEnd);
-        return true;
+    state.ItemFault.reset();
+    const auto read = ReadWebLink(item);
+    if (!read) {
+        // Nothing is asked; the labels still show where the row points.
+        const LinkParts parts = SplitLink(item);
+        if (SchemeOf(item) == LinkScheme::Https)
+            state.Scheme = "https://";
+        state.ItemFault = read.Error();
+        state.Host = CleanHost(std::string(parts.hostPort));
+        state.HostPath = std::string(parts.hostPort) + std::string(parts.pathQuery);
+        return false;
     }
-    // Not a URL's authority: split by hand, the user part never taken for the host.
-    const auto slash = rest.find('/');
-    if (const auto at = rest.substr(0, slash).rfind('@'); at != std::string::npos)
-        rest.erase(0, at + 1);
-    const auto hostEnd = rest.find('/');
-    state.HostPath = rest;
-    state.Host = CleanHost(rest);
-    const auto colon = rest.substr(0, hostEnd).find(':');
-    if (colon == std::string::npos)
-        return true;
-    state.HostPath =
-        rest.substr(0, colon) + (hostEnd == std::string::npos ? std::string() : rest.substr(hostEnd));
-    state.Host = CleanHost(state.HostPath);
-    long port = 0;
-    for (std::size_t i = colon + 1; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i]));
-         ++i) {
-        port = port * 10 + (rest[i] - '0');
-        if (port > 65535)
-            return false;
-    }
-    state.Port = static_cast<std::uint16_t>(port);
+    if (read->scheme == LinkScheme::Https)
+        state.Scheme = "https://";
+    const UrlAuthority& authority = read->authority;
+    state.Port = static_cast<std::uint16_t>(authority.port >= 0 ? authority.port : 0);
+    state.UserInfo = authority.userInfo;
+    state.Host = Lower(authority.host);
+    state.HostPath = authority.host + read->pathQuery;
     return true;
 }
 

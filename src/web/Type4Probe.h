@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/ProgressSink.h"
 #include "web/LinkFaultCode.h"
+#include "web/UrlAuthority.h"
 
 // The type 4 link probe: one HEAD request per FLS item over libcurl, reduced to one result
 // text (a decimal size, "0" or "ERROR"). Redirects are followed and the final status decides: 400
@@ -48,9 +50,11 @@ struct ProbeState {
     // Any other cause the probe found (a redirect it would not follow, a broken body, two
     // different sizes); None when the fields above tell it.
     LinkFaultCode Fault = LinkFaultCode::None;
-    // "user:password" of the item as written (escapes kept), sent as Basic credentials; never
-    // shown (the labels show Scheme, Host, Port and Path).
+    // "user:password" of the item, escaped for the URL parser (escapes already written kept),
+    // sent as Basic credentials; never shown (the labels show Scheme, Host, Port and Path).
     std::string UserInfo;
+    // Why the item could not be read as a URL; it is "ERROR" then, and nothing is sent.
+    std::optional<LinkReadError> ItemFault;
 };
 
 // The two web options as they stand when a row is handed out (chkWSZ is read afresh per row).
@@ -72,17 +76,19 @@ struct Type4Options {
 
 // Resets every field but ProbeResult to its default.
 void ResetProbe(ProbeState& state);
-// Fills Scheme, Port, Host, UserInfo and HostPath from an item, its authority read by a real URL
-// parser (a user part, an IPv6 literal "[::1]", a port). Where the parser refuses the authority,
-// it is split by hand after its last "@". False when the item names a port above 65535 (Port is
-// then 0 and the probe reads "ERROR" without a request).
+// Fills Scheme, Port, Host, UserInfo and HostPath from an item read by ReadWebLink: the scheme in
+// any letter case, the authority by libcurl's URL parser (a user part up to the last "@" before
+// the path, an IPv6 literal "[::1]", a port), the fragment left out. False, with ItemFault, when
+// the item cannot be read (a port above 65535, a user part or host the parser refuses, a scheme
+// other than http or https): Port is then 0 and the probe reads "ERROR" without a request.
 bool SplitType4Item(ProbeState& state, const std::string& item);
 // Everything before the request: splits the item and sets ProbeResult ("0"), Secure, Path and
-// Host. Secure is 1 for an "https://" item and for the ports 443 and 8443. False as above.
+// Host. Secure is 1 for an https item and for the ports 443 and 8443. False as above.
 bool PrepareType4Probe(ProbeState& state, const std::string& item);
 // The URL the requests of a prepared probe go to: "https://" when Secure, else "http://", the
-// user part and "@" when there is one, the host, ":" and the port when one was named, and the path with the
-// bytes a URL cannot carry (blanks, controls, non-ASCII, '#', '\' ...) percent-encoded.
+// user part and "@" when there is one, the host, ":" and the port when one was named, and the path
+// with the bytes a URL cannot carry (blanks, controls, non-ASCII, '\' ...) percent-encoded; the
+// fragment is never part of it.
 std::string Type4RequestUrl(const ProbeState& state);
 std::string CleanHost(const std::string& text);
 // The value of the named header in a raw header block, the name matched at the start of a line

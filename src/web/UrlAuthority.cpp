@@ -26,14 +26,9 @@ std::optional<std::string> Part(CURLU* url, CURLUPart part, unsigned flags = 0) 
 
 }  // namespace
 
-std::size_t AuthorityEnd(const std::string& link) {
-    const auto end = link.find_first_of("/?#\\");
-    return end == std::string::npos ? link.size() : end;
-}
-
 std::optional<UrlAuthority> ParseUrlAuthority(const std::string& authority) {
     // Only an authority is given: anything that would begin a path makes it none.
-    if (authority.empty() || AuthorityEnd(authority) != authority.size())
+    if (authority.empty() || authority.find_first_of("/?#\\") != std::string::npos)
         return std::nullopt;
     EnsureCurlGlobalInit();
     const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
@@ -66,4 +61,22 @@ std::optional<UrlAuthority> ParseUrlAuthority(const std::string& authority) {
 std::string BasicCredentials(const std::string& user, const std::string& password) {
     const std::string pair = user + ":" + password;
     return QByteArray(pair.data(), static_cast<qsizetype>(pair.size())).toBase64().toStdString();
+}
+
+Result<WebLink, LinkReadError> ReadWebLink(const std::string& link) {
+    WebLink read;
+    read.scheme = SchemeOf(link);
+    if (read.scheme == LinkScheme::Other)
+        return MakeUnexpected(LinkReadError::NotWebScheme);
+    const LinkParts parts = SplitLink(link);
+    // The user part goes to the parser escaped, so an "@", "#" or "?" in a password stays in it.
+    std::string authority(parts.hostPort);
+    if (parts.hasUserInfo)
+        authority = EncodeUserInfo(parts.userInfo) + "@" + authority;
+    std::optional<UrlAuthority> parsed = ParseUrlAuthority(authority);
+    if (!parsed)
+        return MakeUnexpected(LinkReadError::Unreadable);
+    read.authority = std::move(*parsed);
+    read.pathQuery = std::string(parts.pathQuery);
+    return read;
 }

@@ -143,10 +143,11 @@ TEST_F(CreateScanCliTest, CreateWritesWhatTheEngineWrites) {
          web("http://h.test/site"),
          Header(4),
          "http://h.test/site/a.txt"},
+        // A scheme in capitals is that scheme: type 4, the base kept as written.
         {{"--web", "HTTP://h.test/site/"},
          "tree",
          web("HTTP://h.test/site/"),
-         "",
+         Header(4),
          "HTTP://h.test/site/a.txt"},
     };
     int k = 0;

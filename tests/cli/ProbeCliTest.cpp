@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -106,6 +107,38 @@ TEST_F(ProbeCliTest, MaxTimeEndsALinkThatNeverEnds) {
     EXPECT_LT(took.elapsed(), 10000);  // not the default cap of 120 s
     // 0: no cap, and nothing else changes.
     EXPECT_EQ(RunProbe({"--max-time=0", Url("/a.zip")}).out, "1234 " + server.Url("/a.zip") + "\n");
+}
+
+TEST_F(ProbeCliTest, SchemesInAnyCaseRawSignsInPasswordsAndUnreadableLinks) {
+    const std::string at = server.HostPath("/a.zip");
+    // "HTTPS://" is https: a TLS handshake reaches the plain server, never "HEAD" and the password.
+    const std::string tls = "HTTPS://carol:TopSecret@" + at;
+    const std::string raw = "http://alice:S3#cr?3t@" + at + "#frag";
+    const std::string port = "http://dave:Pw@127.0.0.1:99999/a.zip";
+    const std::string ftp = "ftp://erin:Pw@" + at;
+    const ProcessResult run =
+        RunProbe({"--max-time", "1", QString::fromStdString(tls), QString::fromStdString(raw),
+                  QString::fromStdString(port), QString::fromStdString(ftp)});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "ERROR HTTPS://carol:***@" + at + "\n1234 http://alice:***@" + at +
+                           "#frag\nERROR http://dave:***@127.0.0.1:99999/a.zip\nERROR ftp://erin:***@" + at +
+                           "\n");
+    EXPECT_EQ(run.err, "dovrex-cli probe: HTTPS://carol:***@" + at +
+                           ": over the time cap\n"
+                           "dovrex-cli probe: http://dave:***@127.0.0.1:99999/a.zip: URL cannot be read\n"
+                           "dovrex-cli probe: ftp://erin:***@" +
+                           at + ": scheme is not http or https\n");
+    // Only the "#" link was asked in plain HTTP, with its whole password and without its fragment.
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "HEAD /a.zip HTTP/1.1");
+    EXPECT_NE(requests[0].find("\r\nAuthorization: Basic " +
+                               QByteArray("alice:S3#cr?3t").toBase64().toStdString() + "\r\n"),
+              std::string::npos);
+    const auto received = server.Received();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].substr(0, 2), std::string("\x16\x03", 2));
+    EXPECT_EQ(received[0].find("TopSecret"), std::string::npos);
 }
 
 TEST_F(ProbeCliTest, CertificatesAreCheckedUnlessInsecureAndPasswordsAreMasked) {

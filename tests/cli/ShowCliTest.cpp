@@ -91,6 +91,37 @@ TEST_F(ShowCliTest, ReportRowsOfLinksShowNoPassword) {
     EXPECT_EQ(RunShow({"--errors", type1}).out, "\"user:***@h\",\"ERROR\",\"5\"\n");
 }
 
+TEST_F(ShowCliTest, NoReportAndNoJsonShowsAPassword) {
+    // Raw "#", "?" and "@" in passwords, a scheme in capitals, a comment row.
+    const std::string web = dir.Write("data/raw.fls",
+                                      "\"Type\",4\r\n"
+                                      "\"HTTPS://carol:Top#Se?cret@h/a\",\"ERROR\",\"5\"\r\n"
+                                      "\"http://al:S3@cr3t@h/b\",\"10\",\"9\"\r\n"
+                                      "\"#http://cm:Hidden@h/c\",\"0\",\"0\"\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string shown;  // the masked row the output must hold
+    };
+    const Case cases[] = {
+        {{"--errors"}, "\"HTTPS://carol:***@h/a\",\"ERROR\",\"5\""},
+        {{"--differences"}, "\"http://al:***@h/b\",\"10\",\"9\""},
+        {{"--comments"}, "\"#http://cm:***@h/c\",\"0\",\"0\""},
+        {{"--json", "--errors"}, "\"url\":\"HTTPS://carol:***@h/a\""},
+        {{"--json", "--differences"}, "\"url\":\"http://al:***@h/b\""},
+        {{"--json", "--comments"}, "\"url\":\"#http://cm:***@h/c\""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(web);
+        const Outcome r = RunShow(args);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        for (const char* secret : {"Top#Se?cret", "S3@cr3t", "Hidden", "Top", "cr3t"})
+            EXPECT_EQ((r.out + r.err).find(secret), std::string::npos) << secret << " in " << r.out;
+    }
+}
+
 // A report the file's type cannot have is refused: forced errors exist in type 1 files only.
 TEST_F(ShowCliTest, ForcedErrorsOfAFileNotOfTypeOneAreRefused) {
     const std::string type2 = dir.Write("local.fls", "\"Type\",2\r\n\"/a\",\"1\",\"1\",\"A\",\"A\"\r\n");

@@ -139,6 +139,21 @@ TEST_F(ReportsTest, CommentsAreWrittenWithTheirSizesInTheirType) {
     EXPECT_EQ(Rows(lines, 5), std::vector<std::string>{"\"#h/a\",\"10\",\"20\""});
 }
 
+TEST_F(ReportsTest, TheReportFileShowsNoPasswordAndTheFlsKeepsIt) {
+    const std::vector<FlsRow> rows = {{"HTTPS://carol:Top#Sec@h/a", "ERROR", "5"},
+                                      {"http://al:p@ss@h/b", "ERROR", "7"},
+                                      {"#http://cm:hid?den@h/c", "0", "0"}};
+    const std::string path = Write("w.fls", 4, rows);
+    const std::string before = TempDir::Read(path);
+    ASSERT_TRUE(Load(path));
+    EXPECT_EQ(Rows(RunReport(ReportKind::Errors), 6),
+              (std::vector<std::string>{"\"HTTPS://carol:***@h/a\",\"ERROR\",\"5\"",
+                                        "\"http://al:***@h/b\",\"ERROR\",\"7\""}));
+    EXPECT_EQ(Rows(RunReport(ReportKind::Comments), 5),
+              std::vector<std::string>{"\"#http://cm:***@h/c\",\"0\",\"0\""});
+    EXPECT_EQ(TempDir::Read(path), before);
+}
+
 struct NothingCase {
     ReportKind kind;
     int type;

@@ -456,7 +456,8 @@ TEST_F(LocalPanelsTest, WebCreationFollowsTheBaseUrl) {
         {" http://www.example.com/site/ ", Header(4) +
                                                Q({"http://www.example.com/site/index.html", "4", "4"}) +
                                                Q({"http://www.example.com/site/img/logo.gif", "3", "3"})},
-        {"HTTP://www.example.com", Q({"HTTP://www.example.com/index.html", "4", "4"}) +
+        // A scheme in capitals is that scheme: type 4.
+        {"HTTP://www.example.com", Header(4) + Q({"HTTP://www.example.com/index.html", "4", "4"}) +
                                        Q({"HTTP://www.example.com/img/logo.gif", "3", "3"})},
     };
     int n = 0;

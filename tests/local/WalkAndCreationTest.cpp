@@ -214,7 +214,8 @@ TEST(FlsCreation, WebRowsAndTypeFollowTheBaseUrl) {
         {"http://myhost/site/", "\"Type\",4\r\n\"http://myhost/site/img/logo.gif\",\"3\",\"3\"\r\n"},
         {"https://myhost//", "\"Type\",4\r\n\"https://myhost/img/logo.gif\",\"3\",\"3\"\r\n"},
         {"myhost/pub/", "\"myhost/pub/img/logo.gif\",\"3\",\"3\"\r\n"},
-        {"HTTP://myhost/site", "\"HTTP://myhost/site/img/logo.gif\",\"3\",\"3\"\r\n"},
+        // A scheme in capitals is that scheme: type 4, the base as written.
+        {"HTTP://myhost/site", "\"Type\",4\r\n\"HTTP://myhost/site/img/logo.gif\",\"3\",\"3\"\r\n"},
         {"myhost:8080/pub", "\"myhost:8080/pub/img/logo.gif\",\"3\",\"3\"\r\n"},
     };
     CreationRun run;
@@ -228,7 +229,7 @@ TEST(FlsCreation, WebRowsAndTypeFollowTheBaseUrl) {
         EXPECT_EQ(TempDir::Read(out), c.expected) << c.base;
         EXPECT_EQ(r.flsType, WebCreationType(c.base));
     }
-    EXPECT_EQ(WebCreationType("Https://x"), 1);
+    EXPECT_EQ(WebCreationType("Https://x"), 4);
     EXPECT_EQ(WebCreationType("https:/x"), 1);
 
     // Here "/" is the only separator: a backslash belongs to the file's name and is encoded with it.

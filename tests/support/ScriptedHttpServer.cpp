@@ -154,6 +154,11 @@ std::vector<std::string> ScriptedHttpServer::Requests() const {
     return m_requests;
 }
 
+std::vector<std::string> ScriptedHttpServer::Received() const {
+    std::lock_guard lock(m_mutex);
+    return m_received;
+}
+
 std::vector<std::string> ScriptedHttpServer::RequestLines() const {
     std::vector<std::string> lines;
     for (const auto& request : Requests())
@@ -181,8 +186,10 @@ void ScriptedHttpServer::AcceptLoop() {
             continue;
         ++m_connections;
         std::lock_guard lock(m_mutex);
-        m_workers.emplace_back([this, fd] {
-            Serve(fd);
+        const std::size_t connection = m_received.size();
+        m_received.emplace_back();
+        m_workers.emplace_back([this, fd, connection] {
+            Serve(fd, connection);
             ::close(fd);
         });
     }
@@ -221,10 +228,15 @@ bool ScriptedHttpServer::ReceiveSome(int fd, std::string* into) {
     return true;
 }
 
-bool ScriptedHttpServer::ReadRequest(int fd, std::string& request) {
+bool ScriptedHttpServer::ReadRequest(int fd, std::size_t connection, std::string& request) {
     while (!m_stop) {
+        const std::size_t had = request.size();
         if (!ReceiveSome(fd, &request))
             return false;
+        if (request.size() != had) {
+            std::lock_guard lock(m_mutex);
+            m_received[connection] = request;
+        }
         const auto end = request.find("\r\n\r\n");
         if (end != std::string::npos) {
             request.resize(end + 4);
@@ -322,9 +334,9 @@ void ScriptedHttpServer::HoldUntilClientLeaves(int fd) {
     ++m_clientsGone;
 }
 
-void ScriptedHttpServer::Serve(int fd) {
+void ScriptedHttpServer::Serve(int fd, std::size_t connection) {
     std::string request;
-    if (!ReadRequest(fd, request))
+    if (!ReadRequest(fd, connection, request))
         return;
     {
         std::lock_guard lock(m_mutex);

@@ -74,6 +74,9 @@ public:
 
     // Raw request bytes (request line and headers up to the empty line) in arrival order.
     std::vector<std::string> Requests() const;
+    // Every byte each connection has sent so far, whole request or not, in accept order: what a
+    // client that speaks no HTTP (a TLS handshake) has sent.
+    std::vector<std::string> Received() const;
     // The request lines ("HEAD /a HTTP/1.1") in arrival order.
     std::vector<std::string> RequestLines() const;
     // Connections accepted so far (also those that never sent a whole request).
@@ -83,11 +86,11 @@ public:
 
 private:
     void AcceptLoop();
-    void Serve(int fd);
+    void Serve(int fd, std::size_t connection);
     // Waits one poll slice for bytes and appends them to `into` (when given); false when the
     // client went away.
     bool ReceiveSome(int fd, std::string* into);
-    bool ReadRequest(int fd, std::string& request);
+    bool ReadRequest(int fd, std::size_t connection, std::string& request);
     bool SendAll(int fd, const char* data, std::size_t size, std::chrono::milliseconds pieceGap);
     bool SendBody(int fd, const HttpReply& reply);
     bool SendHead(int fd, const HttpReply& reply);
@@ -110,6 +113,7 @@ private:
     std::set<std::string> m_openGates;
     std::condition_variable m_gateOpened;
     std::vector<std::string> m_requests;
+    std::vector<std::string> m_received;
     std::vector<std::thread> m_workers;
     std::thread m_acceptThread;
 };

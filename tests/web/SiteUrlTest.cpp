@@ -34,6 +34,10 @@ TEST(SiteUrlTest, NormalisesToOneCanonicalText) {
         {"http://example.com/p#frag", "http://example.com/p"},
         {"  http://example.com/p\n ", "http://example.com/p"},
         {"http://[::1]:8080/x", "http://[::1]:8080/x"},
+        // The user part ends at the last "@" before the path, as every link is read: a raw "@",
+        // "#" or "?" in a password is the password's, escaped in the canonical text.
+        {"HTTPS://carol:Top@Se#c?ret@Example.com/a#frag", "https://carol:Top%40Se%23c%3Fret@example.com/a"},
+        {"http://u:p%40w@example.com/", "http://u:p%40w@example.com/"},
         {"ftp://example.com/a", ""},
         {"mailto:someone@example.com", ""},
         {"http:///a", ""},

@@ -1,3 +1,4 @@
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -45,10 +46,13 @@ TEST(Type1RequestTest, ItemSplitAndExactRequestBytes) {
         {"h.example:8080/dir/a b.ZIP?x=1", false, "h.example", 8080,
          "HEAD /dir/a%20b.ZIP?x=1 HTTP/1.0\r\n" + kAgentLine + "Host: h.example:8080\r\n" + tail},
         // Escapes already there stay; a "%" without two hex digits, controls and non-ASCII are
-        // escaped; "#", "?" and a backslash are the user's and go out as typed.
-        {"h.example/a%41%2f%zz%4%\t\x7f\xc3\xbc#?q=%20\\x%", false, "h.example", 80,
-         "HEAD /a%41%2f%25zz%254%25%09%7F%C3%BC#?q=%20\\x%25 HTTP/1.0\r\n" + kAgentLine +
+        // escaped; a backslash in a query is the user's and goes out as typed.
+        {"h.example/a%41%2f%zz%4%\t\x7f\xc3\xbc?q=%20\\x%", false, "h.example", 80,
+         "HEAD /a%41%2f%25zz%254%25%09%7F%C3%BC?q=%20\\x%25 HTTP/1.0\r\n" + kAgentLine +
              "Host: h.example:80\r\n" + tail},
+        // The fragment is never sent.
+        {"h.example/a.zip?v=1#top?x", false, "h.example", 80,
+         "HEAD /a.zip?v=1 HTTP/1.0\r\n" + kAgentLine + "Host: h.example:80\r\n" + tail},
         {"h.example:8080/page.htm", true, "h.example", 8080,
          "GET /page.htm HTTP/1.0\r\n" + kAgentLine + "Host: h.example:8080\r\n" + tail},
         // The authority is a URL's: an empty port is the default one, an IPv6 literal is connected
@@ -60,20 +64,40 @@ TEST(Type1RequestTest, ItemSplitAndExactRequestBytes) {
         {"user:pa%3Ass@h.example/a", false, "h.example", 80,
          "HEAD /a HTTP/1.0\r\n" + kAgentLine +
              "Host: h.example:80\r\nAuthorization: Basic dXNlcjpwYTpzcw==\r\n" + tail},
-        // What the parser refuses is split by hand: the port is the leading number after the
-        // first ":", and a user part is never the host.
-        {"h.example:81x:9/a:7", false, "h.example", 81,
-         "HEAD /a:7 HTTP/1.0\r\n" + kAgentLine + "Host: h.example:81\r\n" + tail},
-        {"u:p@ss@h.example:81x/a", false, "h.example", 81,
+        // The user part ends at the last "@" before the path: "@", "#" and "?" in a password are
+        // the password's ("alice:p@s#s?" in the credentials).
+        {"alice:p@s#s?@h.example/a#b", false, "h.example", 80,
+         "HEAD /a HTTP/1.0\r\n" + kAgentLine +
+             "Host: h.example:80\r\nAuthorization: Basic YWxpY2U6cEBzI3M/\r\n" + tail},
+        // "http://" in any letter case is the scheme type 1 speaks.
+        {"HTTP://h.example:81/a", false, "h.example", 81,
          "HEAD /a HTTP/1.0\r\n" + kAgentLine + "Host: h.example:81\r\n" + tail},
         {"h.example/", false, "h.example", 80,
          "HEAD / HTTP/1.0\r\n" + kAgentLine + "Host: h.example:80\r\n" + tail},
     };
     for (const Case& c : cases) {
         const Type1Target target = SplitType1Item(c.item);
+        EXPECT_FALSE(target.fault.has_value()) << c.item;
         EXPECT_EQ(target.host, c.host) << c.item;
         EXPECT_EQ(target.port, c.port) << c.item;
         EXPECT_EQ(Type1Request(c.get, target), c.request) << c.item;
+    }
+}
+
+TEST(Type1RequestTest, ItemsTheParserCannotReadAreNeverAsked) {
+    // Nothing is split by hand any more: a request without its credentials, or to a host read
+    // out of a password, never goes out.
+    const std::pair<std::string, LinkReadError> cases[] = {
+        {"h.example:81x:9/a:7", LinkReadError::Unreadable},
+        {"u:p@ss@h.example:81x/a", LinkReadError::Unreadable},
+        {"h.example:99999/a", LinkReadError::Unreadable},
+        {"https://h.example/a", LinkReadError::Unreadable},  // type 1 speaks no TLS
+        {"ftp://h.example/a", LinkReadError::NotWebScheme},
+    };
+    for (const auto& [item, error] : cases) {
+        const Type1Target target = SplitType1Item(item);
+        ASSERT_TRUE(target.fault.has_value()) << item;
+        EXPECT_EQ(*target.fault, error) << item;
     }
 }
 
@@ -281,6 +305,55 @@ TEST_F(Type1ScanTest, UserAndIpv6LiteralAreReadAsAUrlSaysThem) {
         EXPECT_EQ(text.find("p%3Ass"), std::string::npos) << text;
 }
 
+TEST_F(Type1ScanTest, PasswordsWithRawSignsAndFragmentsReachTheServerAsMeant) {
+    struct Case {
+        std::string item;
+        std::string requestLine;
+        std::string credentials;
+    };
+    const Case cases[] = {
+        {"alice:p@ss@" + Script("/a1.zip", HttpReply::Ok("application/zip", "1")), "HEAD /a1.zip HTTP/1.0",
+         "alice:p@ss"},
+        {"alice:p#ss@" + Script("/a2.zip", HttpReply::Ok("application/zip", "1")) + "#frag",
+         "HEAD /a2.zip HTTP/1.0", "alice:p#ss"},
+        {"Http://alice:p?ss@" + Script("/a3.zip", HttpReply::Ok("application/zip", "1")),
+         "HEAD /a3.zip HTTP/1.0", "alice:p?ss"},
+        {Script("/a4.zip?v=1", HttpReply::Ok("application/zip", "1")) + "#top", "HEAD /a4.zip?v=1 HTTP/1.0",
+         ""},
+    };
+    std::string rows;
+    for (const Case& c : cases)
+        rows += WebRow(c.item, "1", "1");
+    // A row that cannot be read ends as ERROR at once, without a request or a try again.
+    const std::string unreadable = "https://carol:TopSecret@" + Item("/a5.zip");
+    const std::string fls = dir.Write("list.fls", rows + WebRow(unreadable, "1", "1"));
+    const WebScanResult result = Run(fls);
+    ASSERT_EQ(result.outcome, ScanOutcome::Done);
+    // The FLS keeps every row as written.
+    EXPECT_EQ(TempDir::Read(fls), rows + WebRow(unreadable, "ERROR", "1"));
+    EXPECT_EQ(result.counters.ErrorCount, 1);
+    EXPECT_EQ(result.counters.RetryCount, 0);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const auto it = std::find_if(requests.begin(), requests.end(), [&](const std::string& r) {
+            return r.rfind(c.requestLine + "\r\n", 0) == 0;
+        });
+        ASSERT_NE(it, requests.end());
+        const std::string basic = QByteArray::fromStdString(c.credentials).toBase64().toStdString();
+        EXPECT_EQ(it->find("\r\nAuthorization: Basic " + basic + "\r\n") != std::string::npos,
+                  !c.credentials.empty());
+        EXPECT_EQ(it->find('#'), std::string::npos);
+    }
+    // The labels mask every password.
+    for (const WebScanLabels& labels : observer.labels) {
+        const std::string shown = labels.url.folder + labels.url.file;
+        for (const char* secret : {"p@ss", "p#ss", "p?ss", "TopSecret"})
+            EXPECT_EQ(shown.find(secret), std::string::npos) << shown;
+    }
+}
+
 TEST_F(Type1ScanTest, ForceErrorModeKeepsOnlyApplications) {
     state.WebOptions.ForcedErrors = true;
     const std::string html = Script("/p.html", HttpReply::Ok("text/html", "<p>x</p>"));
@@ -313,8 +386,8 @@ TEST_F(Type1ScanTest, HtmPagesWithoutASizeAreFetchedWithGet) {
     HttpReply big = HttpReply::Make(200, {"Content-Type: text/html"});
     big.generatedBodyBytes = 3 * 1024 * 1024 + 7;
     const std::string large = Script("/big.html", big);
-    // ".htm" only in the host part (the port text): asked again, with HEAD both times.
-    const std::string hostOnly = "127.0.0.1:" + std::to_string(server.Port()) + ".htm/plain";
+    // ".htm" only before the path (in the user part): asked again, with HEAD both times.
+    const std::string hostOnly = "a.htm@127.0.0.1:" + std::to_string(server.Port()) + "/plain";
     server.Script("/plain", HttpReply::Make(200, {"Content-Type: text/plain"}, "abc"));
     const std::string fls = dir.Write("list.fls", WebRow(page, "0", "0") + WebRow(zero, "0", "0") +
                                                       WebRow(large, "0", "0") + WebRow(hostOnly, "0", "0"));
@@ -348,7 +421,7 @@ TEST_F(Type1ScanTest, ServersThatNeverAnswerAreTriedTenTimesByTheTimer) {
     HttpReply gone;
     gone.mode = HttpReply::Mode::CloseAtOnce;
     const std::string closes = Script("/closes", gone);
-    // Connect refuses a port above 65535 at once: no event comes, the timer tries it again.
+    // A port above 65535 cannot be read: an error at once, never asked and never tried again.
     const std::string badPort = "127.0.0.1:70000/x";
     const std::string fls =
         dir.Write("list.fls", WebRow(never, "1", "1") + WebRow(closes, "2", "2") + WebRow(badPort, "3", "3"));
@@ -366,7 +439,7 @@ TEST_F(Type1ScanTest, ServersThatNeverAnswerAreTriedTenTimesByTheTimer) {
               WebRow(never, "ERROR", "1") + WebRow(closes, "ERROR", "2") + WebRow(badPort, "ERROR", "3"));
     EXPECT_EQ(RequestsFor("HEAD /never HTTP/1.0"), 10);
     EXPECT_EQ(RequestsFor("HEAD /closes HTTP/1.0"), 10);
-    EXPECT_EQ(result.counters.RetryCount, 27);
+    EXPECT_EQ(result.counters.RetryCount, 18);
     EXPECT_EQ(result.counters.ErrorCount, 3);
 }
 

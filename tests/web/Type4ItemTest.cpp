@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/MaskedUrl.h"
+#include "web/LinkFault.h"
 #include "web/Type4Probe.h"
 
 // How an item is split, what the headers say and which size the table reports: no network.
@@ -44,15 +45,24 @@ TEST(Type4ItemTest, SplitsSchemePortPathAndHost) {
          "http://www.example.org/Dir/File.ZIP"},
         {"http://example.com/a:b/c.htm", "http://", 0, "/a:b/c.htm", "example.com", 0,
          "http://example.com/a:b/c.htm"},
+        // A scheme in any letter case is that scheme (RFC 3986).
         {"HTTP://example.com:8080/p", "http://", 8080, "/p", "example.com", 0, "http://example.com:8080/p"},
+        {"HTTPS://carol:TopSecret@Example.com/x", "https://", 0, "/x", "example.com", 1,
+         "https://carol:TopSecret@example.com/x"},
+        {"hTTpS://example.com:8080/p", "https://", 8080, "/p", "example.com", 1,
+         "https://example.com:8080/p"},
         {"https://example.com:8080/p", "https://", 8080, "/p", "example.com", 1,
          "https://example.com:8080/p"},
         {"http://example.com:443/p", "http://", 443, "/p", "example.com", 1, "https://example.com:443/p"},
         {"example.com:/p", "http://", 0, "/p", "example.com", 0, "http://example.com/p"},
         {"example.com\\dir\\f.txt", "http://", 0, "/dir\\f.txt", "example.com", 0,
          "http://example.com/dir%5Cf.txt"},
-        {"http://example.com/My File#1.pdf?x=1", "http://", 0, "/My File#1.pdf?x=1", "example.com", 0,
-         "http://example.com/My%20File%231.pdf?x=1"},
+        // The fragment is never part of the request (RFC 3986: "#" ends the path and the query).
+        {"http://example.com/My File#1.pdf?x=1", "http://", 0, "/My File", "example.com", 0,
+         "http://example.com/My%20File"},
+        {"http://example.com/a?x=1#top", "http://", 0, "/a?x=1", "example.com", 0,
+         "http://example.com/a?x=1"},
+        {"http://example.com#top", "http://", 0, "/", "example.com", 0, "http://example.com/"},
         {"http://example.com/caf\xc3\xa9%20x", "http://", 0, "/caf\xc3\xa9%20x", "example.com", 0,
          "http://example.com/caf%C3%A9%20x"},
         // The authority as a URL parser reads it: a user part is never the host, an IPv6 literal
@@ -62,8 +72,12 @@ TEST(Type4ItemTest, SplitsSchemePortPathAndHost) {
         {"https://[2001:DB8::1]/f?q=1", "https://", 0, "/f?q=1", "[2001:db8::1]", 1,
          "https://[2001:db8::1]/f?q=1"},
         {"http://example.com?q=1", "http://", 0, "/?q=1", "example.com", 0, "http://example.com/?q=1"},
-        // Refused by the parser (two "@"): split by hand after the last "@", sent without a user.
-        {"http://u:p@ss@host.example/a", "http://", 0, "/a", "host.example", 0, "http://host.example/a"},
+        // The user part ends at the last "@" before the path: a raw "@", "#" or "?" in a password
+        // stays in it and goes out escaped, so the credentials are sent.
+        {"http://u:p@ss@host.example/a", "http://", 0, "/a", "host.example", 0,
+         "http://u:p%40ss@host.example/a"},
+        {"http://u:p#ss@host.example/a#f", "http://", 0, "/a", "host.example", 0,
+         "http://u:p%23ss@host.example/a"},
     };
     for (const auto& c : cases) {
         bool ok = false;
@@ -89,11 +103,41 @@ TEST(Type4ItemTest, PasswordsAreMaskedWhereverAUrlIsShown) {
         {"http://host/a:b@c", "http://host/a:b@c"},    // an "@" in the path
         {"host/x?r=http://a:b@c", "host/x?r=http://a:b@c"},
         {"http://[::1]:8080/x", "http://[::1]:8080/x"},
-        {"#comment a:b@c", "#comment a:b@c"},
+        // A comment row's link is masked behind its "#".
+        {"#http://u:pw@h/", "#http://u:***@h/"},
+        {"#comment a:b@c", "#comment a:***@c"},
+        // The scheme in any letter case; the user part up to the last "@" before the path.
+        {"HTTPS://carol:TopSecret@host/x", "HTTPS://carol:***@host/x"},
+        {"http://u:p#ss@host/a", "http://u:***@host/a"},
+        {"http://u:p?ss@host/a?q=1", "http://u:***@host/a?q=1"},
+        {"u:p@ss#x?y@host:80/x", "u:***@host:80/x"},
+        {"http://host/?to=a:b@c", "http://host/?to=a:b@c"},
         {"", ""},
     };
     for (const auto& [url, shown] : cases)
         EXPECT_EQ(MaskedUrl(url), shown) << url;
+}
+
+TEST(Type4ItemTest, ItemsTheParserCannotReadAreErrorsWithTheirCause) {
+    const std::pair<std::string, LinkFaultCode> cases[] = {
+        {"http://example.com:70000/x", LinkFaultCode::UnreadableUrl},
+        {"http://host name/x", LinkFaultCode::UnreadableUrl},
+        {"http:///x", LinkFaultCode::UnreadableUrl},
+        // A "/" in a password must be written "%2F": unescaped it ends the authority early.
+        {"https://u:pass/word@host/x", LinkFaultCode::UnreadableUrl},
+        {"ftp://u:p@host/x", LinkFaultCode::NotWebScheme},
+        {"FILE://host/etc/passwd", LinkFaultCode::NotWebScheme},
+    };
+    for (const auto& [item, code] : cases) {
+        bool ok = true;
+        ProbeState state = Prepared(item, &ok);
+        SCOPED_TRACE(item);
+        EXPECT_FALSE(ok);
+        state.ProbeResult = "ERROR";
+        EXPECT_EQ(Type4Fault(state).code, code);
+    }
+    EXPECT_EQ(LinkFaultText({LinkFaultCode::UnreadableUrl, 0}), "URL cannot be read");
+    EXPECT_EQ(LinkFaultText({LinkFaultCode::NotWebScheme, 0}), "scheme is not http or https");
 }
 
 TEST(Type4ItemTest, PortAboveTheRangeCannotBeProbed) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QTimer>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "support/ScopedEnvironment.h"
@@ -290,10 +292,13 @@ TEST_F(Type4ProbeHttpTest, RedirectsLeaveTheWebNever) {
         EXPECT_EQ(Probe(server.Url("/elsewhere")), "ERROR") << target;
         EXPECT_EQ(server.Connections(), before + 1) << target;
     }
-    // An item's own scheme other than http or https is read as the host's prefix: plain HTTP.
+    // An item's own scheme other than http or https is never asked, least of all as plain HTTP
+    // with its credentials.
     server.Script("/x", HttpReply::Ok("application/zip", "plain"));
-    EXPECT_EQ(Probe(ftp), "5");
-    EXPECT_EQ(server.RequestLines().back(), "HEAD /x HTTP/1.1");
+    const int before = server.Connections();
+    EXPECT_EQ(Probe("ftp://user:pw@" + server.HostPath("/x")), "ERROR");
+    EXPECT_EQ(server.Connections(), before);
+    EXPECT_EQ(state.ItemFault, LinkReadError::NotWebScheme);
 }
 
 TEST_F(Type4ProbeHttpTest, TextWithoutSizeIsDownloadedAndCounted) {
@@ -435,6 +440,79 @@ TEST_F(Type4ProbeHttpTest, UserPartGoesOutAsBasicCredentialsAndNowhereElse) {
     EXPECT_EQ(HeaderLine(request, "Authorization"), "Authorization: Basic dXNAZXI6cDpzcw==");
     EXPECT_EQ(request.find("p%3Ass"), std::string::npos);
     EXPECT_EQ(request.find("us%40er"), std::string::npos);
+}
+
+TEST_F(Type4ProbeHttpTest, PasswordsWithRawSignsAndFragmentsGoOutAsTheLinkMeansThem) {
+    server.Script("/a.zip", HttpReply::Ok("application/zip", "12345"));
+    server.Script("/a.zip?v=1", HttpReply::Ok("application/zip", "123"));
+    const std::string at = server.HostPath("/a.zip");
+    struct Case {
+        std::string item;
+        std::string requestLine;
+        std::string credentials;  // "" when no Authorization may go out
+    };
+    const Case cases[] = {
+        // The user part ends at the last "@" before the path.
+        {"http://alice:p@ss@" + at, "HEAD /a.zip HTTP/1.1", "alice:p@ss"},
+        {"http://alice:p#ss@" + at, "HEAD /a.zip HTTP/1.1", "alice:p#ss"},
+        {"http://alice:p?ss@" + at, "HEAD /a.zip HTTP/1.1", "alice:p?ss"},
+        {"HTTP://bob:pw@" + at + "#part-2", "HEAD /a.zip HTTP/1.1", "bob:pw"},
+        // The fragment is never sent, neither raw nor as "%23".
+        {server.Url("/a.zip?v=1#top"), "HEAD /a.zip?v=1 HTTP/1.1", ""},
+        {server.Url("/a.zip#x?y=1"), "HEAD /a.zip HTTP/1.1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const std::size_t before = server.Requests().size();
+        EXPECT_NE(Probe(c.item), "ERROR");
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        const std::string& request = requests.back();
+        EXPECT_EQ(request.substr(0, request.find("\r\n")), c.requestLine);
+        const std::string basic = QByteArray::fromStdString(c.credentials).toBase64().toStdString();
+        EXPECT_EQ(HeaderLine(request, "Authorization"),
+                  c.credentials.empty() ? "" : "Authorization: Basic " + basic);
+        EXPECT_EQ(request.find('#'), std::string::npos);
+        EXPECT_EQ(request.find("%23"), std::string::npos);
+    }
+}
+
+TEST_F(Type4ProbeHttpTest, HttpsInAnyLetterCaseSpeaksTlsAndNothingInPlain) {
+    // A plain HTTP server on the port: what reaches it is a TLS ClientHello (a handshake record,
+    // 0x16 0x03), never a request line, and the password never in the clear.
+    for (const std::string scheme : {"HTTPS://", "Https://"}) {
+        SCOPED_TRACE(scheme);
+        const std::size_t before = server.Received().size();
+        EXPECT_EQ(Probe(scheme + "carol:TopSecret@" + server.HostPath("/x")), "ERROR");
+        EXPECT_EQ(state.Scheme, "https://");
+        EXPECT_EQ(state.Secure, 1);
+        EXPECT_TRUE(server.Requests().empty());
+        // The server's thread may keep the bytes a moment after the probe gave up.
+        const auto deadline = Clock::now() + 5s;
+        auto received = server.Received();
+        while ((received.size() <= before || received.back().size() < 2) && Clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+            received = server.Received();
+        }
+        ASSERT_EQ(received.size(), before + 1);
+        const std::string& hello = received.back();
+        ASSERT_GE(hello.size(), 2u);
+        EXPECT_EQ(hello.substr(0, 2), std::string("\x16\x03", 2));
+        EXPECT_EQ(hello.find("HEAD"), std::string::npos);
+        EXPECT_EQ(hello.find("TopSecret"), std::string::npos);
+        EXPECT_EQ(hello.find(QByteArray("carol:TopSecret").toBase64().toStdString()), std::string::npos);
+    }
+}
+
+TEST_F(Type4ProbeHttpTest, ALinkThatCannotBeReadSendsNothing) {
+    // No request without its credentials, and none to a place other than the one written.
+    for (const std::string& item :
+         {std::string("http://u:p@127.0.0.1:99999/a.zip"), "ftp://u:p@" + server.HostPath("/a.zip")}) {
+        SCOPED_TRACE(item);
+        EXPECT_EQ(Probe(item), "ERROR");
+        EXPECT_TRUE(state.ItemFault.has_value());
+    }
+    EXPECT_EQ(server.Connections(), 0);
 }
 
 TEST_F(Type4ProbeHttpTest, Ipv6LiteralIsReached) {

@@ -240,6 +240,46 @@ TEST_F(WebScanCliTest, UntrustedCertificateIsNamedAndTheListKeepsTheUser) {
     EXPECT_EQ(Cli({"scan", "--insecure", local}).status, 2);
 }
 
+TEST_F(WebScanCliTest, RowsAreAskedAsTheirUrlMeansAndKeptAsWritten) {
+    // "HTTPS://" in capitals goes over TLS (plain HTTP to the TLS port would get nginx's 400), a
+    // password with a raw "@" and "#" is part of the user part, the fragment is never asked,
+    // and a row the parser cannot read is an error with that cause.
+    const std::string tls = "HTTPS://carol:Top@Se#cret@" + nginx.TlsHostPath("/site/a.zip") + "#part";
+    const std::string plain = "hTTp://" + nginx.HostPath("/site/docs/b.pdf#page=2");
+    const std::string unreadable = "http://dave:Pw@127.0.0.1:99999/gone.zip";
+    const std::string fls =
+        dir.Write("cases.fls", Header(4) + WebRow(tls, "1", "1") + WebRow(plain, "99", "99") +
+                                   WebRow(unreadable, "5", "5"));
+    const Outcome r = Cli({"scan", "--insecure", fls});
+    EXPECT_EQ(r.status, 1) << r.err;
+    // The FLS keeps every row byte for byte as written; only the sizes are new.
+    EXPECT_EQ(TempDir::Read(fls), Header(4) + WebRow(tls, "1234", "1") + WebRow(plain, "99", "99") +
+                                      WebRow(unreadable, "ERROR", "5"));
+    EXPECT_NE(r.out.find("error: http://dave:***@127.0.0.1:99999/gone.zip (URL cannot be read)\n"),
+              std::string::npos)
+        << r.out;
+    for (const char* secret : {"Top@Se#cret", "Se#cret", "Pw@"})
+        EXPECT_EQ((r.out + r.err).find(secret), std::string::npos) << secret;
+    // Each line: serial, "." or "r" over TLS ("" over plain HTTP), the request line. nginx writes
+    // a line after its answer has gone.
+    for (int wait = 0; wait < 200 && nginx.AccessLog().size() < 2; ++wait)
+        QThread::msleep(10);
+    const std::vector<std::string> asked = nginx.AccessLog();
+    ASSERT_EQ(asked.size(), 2u);
+    const auto line = [&asked](const std::string& path) {
+        const auto it = std::find_if(asked.begin(), asked.end(),
+                                     [&](const std::string& l) { return l.find(path) != std::string::npos; });
+        return it == asked.end() ? std::string() : *it;
+    };
+    EXPECT_NE(line("/site/a.zip").find(" . HEAD /site/a.zip HTTP/1.1"), std::string::npos)
+        << line("/site/a.zip");
+    EXPECT_NE(line("/site/docs/b.pdf").find(" HEAD /site/docs/b.pdf HTTP/1.1"), std::string::npos)
+        << line("/site/docs/b.pdf");
+    EXPECT_EQ(line("/site/docs/b.pdf").find(" . HEAD"), std::string::npos) << line("/site/docs/b.pdf");
+    for (const std::string& line : asked)
+        EXPECT_EQ(line.find('#'), std::string::npos) << line;
+}
+
 // A refusal names its cause on standard error, as the local scan's does.
 TEST_F(WebScanCliTest, ARefusalNamesItsCause) {
     const std::string malformed =

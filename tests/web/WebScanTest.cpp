@@ -400,6 +400,31 @@ TEST_F(WebScanTest, TextSizeOptionIsReadAfreshForEveryRow) {
     EXPECT_EQ(TempDir::Read(fls), Header(4) + WebRow(first, "10", "1") + WebRow(second, "0", "1"));
 }
 
+TEST_F(WebScanTest, ASchemeInCapitalsIsSpokenAndShownAsItsSchemeAndUnreadableRowsNameTheirCause) {
+    NginxServer nginx;
+    ASSERT_TRUE(nginx.Start()) << nginx.Error();
+    nginx.WriteFile("site/a.zip", std::string(1234, 'a'));
+    state.WebOptions.AcceptAnyCertificate = true;
+    // Plain HTTP to the TLS port would get nginx's 400: the size says TLS was spoken.
+    const std::string item = "HTTPS://carol:Top#Sec@" + nginx.TlsHostPath("/site/a.zip#part");
+    const std::string unreadable = "Http://dave:Pw@127.0.0.1:99999/a.zip";
+    const std::string good = Sized("a.zip", 7);
+    const std::string text = Header(4) + WebRow(item, "1", "1") + WebRow(unreadable, "5", "5") +
+                             WebRow(good, "7", "7") + WebRow(good, "7", "7");
+    const std::string fls = dir.Write("caps.fls", text);
+
+    ASSERT_EQ(Run(fls).outcome, ScanOutcome::Done);
+    EXPECT_EQ(TempDir::Read(fls), Header(4) + WebRow(item, "1234", "1") + WebRow(unreadable, "ERROR", "5") +
+                                      WebRow(good, "7", "7") + WebRow(good, "7", "7"));
+    ASSERT_EQ(observer.linkErrors.size(), 1u);
+    EXPECT_EQ(LinkFaultText(observer.linkErrors[0].second), "URL cannot be read");
+    // The window's labels: the scheme as the parser read it, the password masked.
+    EXPECT_EQ(observer.progress.at(0).url.folder + observer.progress.at(0).url.file,
+              " https:// carol:***@127.0.0.1:" + std::to_string(nginx.TlsPort()) + "/site/ a.zip");
+    for (const WebRowProgress& p : observer.progress)
+        EXPECT_EQ((p.url.folder + p.url.file).find("Pw"), std::string::npos);
+}
+
 TEST_F(WebScanTest, UntrustedCertificatesAreLinkErrorsUnlessTheOptionAcceptsAny) {
     NginxServer nginx;
     ASSERT_TRUE(nginx.Start()) << nginx.Error();

@@ -2,21 +2,24 @@
 
 #include <QCoreApplication>
 
+#include "base/MaskedUrl.h"
 #include "web/site/SiteCrawl.h"
 #include "web/site/SiteFls.h"
 
 namespace {
 
+// The window's message box shows a start URL with its password masked.
 std::string StartProblemText(const SiteCrawlResult& result, const std::string& given) {
+    const std::string startUrl = MaskedUrl(result.startUrl);
     switch (result.startProblem) {
         case SiteStartProblem::NotAUrl:
-            return given + " is not an http or https URL.";
+            return MaskedUrl(given) + " is not an http or https URL.";
         case SiteStartProblem::NoAnswer:
-            return result.startUrl + " gives no answer: " + result.startDetail;
+            return startUrl + " gives no answer: " + result.startDetail;
         case SiteStartProblem::ErrorStatus:
-            return "The start page " + result.startUrl + " answered " + result.startDetail + ".";
+            return "The start page " + startUrl + " answered " + result.startDetail + ".";
         case SiteStartProblem::RobotsForbid:
-            return "robots.txt of the site disallows the start page " + result.startUrl + ".";
+            return "robots.txt of the site disallows the start page " + startUrl + ".";
         case SiteStartProblem::None:
             break;
     }

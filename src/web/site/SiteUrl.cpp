@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "base/LinkParts.h"
 #include "base/PercentEncoding.h"
 
 namespace {
@@ -130,9 +131,10 @@ Reference SplitReference(const std::string& text) {
         rest = rest.substr(i + 1);
     }
     if (rest.rfind("//", 0) == 0) {
-        const auto end = rest.find_first_of("/?", 2);
-        ref.authority = rest.substr(2, end == std::string::npos ? std::string::npos : end - 2);
-        rest = end == std::string::npos ? std::string() : rest.substr(end);
+        // Read as every link is (LinkParts.h): a password may hold "@", "?" or "#".
+        const std::size_t length = AuthorityLength(std::string_view(rest).substr(2));
+        ref.authority = rest.substr(2, length);
+        rest = rest.substr(2 + length);
     }
     const auto question = rest.find('?');
     ref.path = rest.substr(0, question);
@@ -145,7 +147,8 @@ bool SetAuthority(SiteUrl& url, const std::string& authority) {
     std::string hostPort = authority;
     const auto at = hostPort.rfind('@');
     if (at != std::string::npos) {
-        url.userInfo = hostPort.substr(0, at);
+        // Escaped, so that the URL's text reads back the same and a request carries it whole.
+        url.userInfo = EncodeUserInfo(hostPort.substr(0, at));
         hostPort = hostPort.substr(at + 1);
     }
     std::string port;
@@ -190,7 +193,13 @@ std::string CleanReference(const std::string& text) {
     if (first == std::string::npos)
         return {};
     out = out.substr(first, out.find_last_not_of(" \f") - first + 1);
-    const auto hash = out.find('#');
+    // The fragment begins at the first "#" after the authority: one in a password is no fragment.
+    std::size_t authorityEnd = 0;
+    if (const auto slashes = out.find("//"); slashes != std::string::npos &&
+                                             out.find_first_of("/?#") == slashes &&
+                                             (slashes == 0 || out.compare(slashes - 1, 1, ":") == 0))
+        authorityEnd = slashes + 2 + AuthorityLength(std::string_view(out).substr(slashes + 2));
+    const auto hash = out.find('#', authorityEnd);
     if (hash != std::string::npos)
         out.resize(hash);
     return out;
