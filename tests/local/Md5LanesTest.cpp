@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Md5Paths.h"
 #include "local/Digest.h"
 #include "local/DigestIo.h"
 #include "local/Md5Lanes.h"
@@ -11,14 +12,6 @@
 #include "support/TempDir.h"
 
 namespace {
-
-std::vector<Md5Path> SupportedPaths() {
-    std::vector<Md5Path> paths;
-    for (const Md5Path path : {Md5Path::OpenSsl, Md5Path::Avx2, Md5Path::Avx512})
-        if (Md5PathSupported(path))
-            paths.push_back(path);
-    return paths;
-}
 
 // Bytes that differ from block to block and from lane to lane.
 std::string Bytes(std::size_t size, unsigned seed) {
@@ -138,8 +131,7 @@ TEST_P(Md5LanesTest, MessagesInParts) {
 
 // The worked values, with every block hashed on the path.
 TEST_P(Md5LanesTest, DvxnWorkedValues) {
-    const Md5Path before = ActiveMd5Path();
-    SetActiveMd5Path(GetParam());
+    const UsingMd5Path using_(GetParam());
     TempDir dir;
     const std::pair<std::string, std::string> cases[] = {
         {"abc", "EC0405C5AEF93E771CD80E0DB180B88B"},
@@ -150,10 +142,9 @@ TEST_P(Md5LanesTest, DvxnWorkedValues) {
         const std::string path = dir.Write("f.bin", bytes);
         EXPECT_EQ(ComputeDvxn(path, std::to_string(bytes.size())), dvxn) << bytes.size();
     }
-    SetActiveMd5Path(before);
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySupportedPath, Md5LanesTest, ::testing::ValuesIn(SupportedPaths()),
+INSTANTIATE_TEST_SUITE_P(EverySupportedPath, Md5LanesTest, ::testing::ValuesIn(SupportedMd5Paths()),
                          [](const ::testing::TestParamInfo<Md5Path>& info) {
                              return std::string(Md5PathName(info.param));
                          });
