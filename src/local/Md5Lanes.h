@@ -19,7 +19,8 @@ public:
     // (the OpenSSL path without its method).
     using Done = std::function<void(std::size_t tag, const unsigned char* digest)>;
 
-    // md5 is used on the OpenSSL path only.
+    // md5 is used on the OpenSSL path only, and must outlive the lanes (no reference is taken:
+    // the workers never fetch or free the method).
     explicit Md5Lanes(const Md5Method& md5, Md5Path path = ActiveMd5Path());
     Md5Lanes(const Md5Lanes&) = delete;
     Md5Lanes& operator=(const Md5Lanes&) = delete;
@@ -65,7 +66,7 @@ private:
     Blocks Prepare(Lane& lane);
     void Advance(int lane, std::size_t count, const Done& done);
 
-    Md5Method m_md5;
+    const Md5Method& m_md5;
     Md5Path m_path;
     int m_width;
     std::vector<Job> m_jobs;

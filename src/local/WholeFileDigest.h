@@ -28,6 +28,7 @@ DigestOutcome DigestWholeFile(const std::string& path, std::int64_t size, const 
 // all files at once. Each outcome is what DigestWholeFile gives for its file.
 class WholeFileBatch {
 public:
+    // md5 must outlive the batch.
     explicit WholeFileBatch(const Md5Method& md5);
     WholeFileBatch(const WholeFileBatch&) = delete;
     WholeFileBatch& operator=(const WholeFileBatch&) = delete;
@@ -48,7 +49,7 @@ private:
         std::size_t firstBlock;
         std::size_t blocks;
     };
-    Md5Method m_md5;
+    const Md5Method& m_md5;
     std::size_t m_capacity;
     unsigned char* m_buffer;
     std::size_t m_used = 0;

@@ -71,7 +71,8 @@ void ExpectMatchesOpenSsl(Md5Lanes& lanes, const std::vector<std::string>& messa
 
 class Md5LanesTest : public ::testing::TestWithParam<Md5Path> {
 protected:
-    Md5Lanes m_lanes{Md5Method::Shared(), GetParam()};
+    Md5Method m_md5 = Md5Method::Shared();
+    Md5Lanes m_lanes{m_md5, GetParam()};
 };
 
 }  // namespace
