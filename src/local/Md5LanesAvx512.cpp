@@ -66,15 +66,10 @@ DOVREX_AVX512 void Md5BlocksAvx512(std::uint32_t* state, const unsigned char* co
     for (std::size_t n = 0; n < count; ++n) {
         V w[16];
         LoadWords(blocks, 64 * n, w);
-        const V a0 = a, b0 = b, c0 = c, d0 = d;
 #define STEP(function, a, b, c, d, word, shift, constant) \
     Step<function, shift>(a, b, c, d, w[word], constant);
 #include "local/Md5Steps.inc"
 #undef STEP
-        a = Add(a, a0);
-        b = Add(b, b0);
-        c = Add(c, c0);
-        d = Add(d, d0);
     }
     _mm512_storeu_si512(state, a);
     _mm512_storeu_si512(state + 16, b);
