@@ -7,6 +7,7 @@
 #include "Md5Paths.h"
 #include "local/Digest.h"
 #include "local/DigestIo.h"
+#include "local/Md5LaneStream.h"
 #include "local/Md5Lanes.h"
 #include "local/Md5Path.h"
 #include "support/TempDir.h"
@@ -128,6 +129,30 @@ TEST_P(Md5LanesTest, MessagesInParts) {
     for (const std::vector<std::size_t>& cuts : std::vector<std::vector<std::size_t>>{
              {0}, {1}, {63, 64, 65}, {64, 128}, {10, 10, 20, 130}, {55, 56, 57, 119, 120}, {5, 99'990}})
         ExpectMatchesOpenSsl(m_lanes, messages, cuts);
+}
+
+// Messages of one length fed a slice of every lane at a time, slices of any whole-block size.
+TEST_P(Md5LanesTest, StreamOfEqualLengths) {
+    if (!Md5LaneStream::Runs(GetParam()))
+        GTEST_SKIP() << "OpenSSL hashes one message at a time";
+    for (const std::size_t length : {std::size_t{0}, std::size_t{64}, std::size_t{64 * 300}}) {
+        Md5LaneStream stream(GetParam());
+        std::vector<std::string> messages;
+        for (int lane = 0; lane < stream.Width(); ++lane)
+            messages.push_back(Bytes(length, static_cast<unsigned>(lane + length)));
+        for (std::size_t at = 0, slice = 64; at < length;
+             at += slice, slice = std::min(slice * 2, length - at)) {
+            const unsigned char* slices[16];
+            for (int lane = 0; lane < stream.Width(); ++lane)
+                slices[lane] = reinterpret_cast<const unsigned char*>(messages[lane].data()) + at;
+            stream.Feed(slices, std::min(slice, length - at));
+        }
+        unsigned char digests[16 * 16];
+        stream.Finish(length, digests);
+        for (int lane = 0; lane < stream.Width(); ++lane)
+            EXPECT_EQ(Hex(digests + 16 * lane), Reference(messages[lane]))
+                << length << " bytes, lane " << lane;
+    }
 }
 
 // The worked values, with every block hashed on the path.
