@@ -135,8 +135,9 @@ OrderedDigests::OrderedDigests(const RunContext& context, int rows, PathOf pathO
     : m_context(context),
       m_pool(context.pool),
       m_rows(rows),
-      // With MD5 lanes a batch fills them: 16 small files hashed at once.
-      m_batchRows(sizesOnly ? kSizeBatchRows : std::max<std::size_t>(kBatchRows, BlocksPerLaneRun())),
+      // With MD5 lanes a batch holds four files per lane: a lane whose file ends takes the next
+      // while the others go on, so few lanes idle until the batch's last files.
+      m_batchRows(sizesOnly ? kSizeBatchRows : std::max<std::size_t>(kBatchRows, 4 * BlocksPerLaneRun())),
       m_aheadRows(sizesOnly ? kSizeAheadRows : kAheadRows * m_batchRows / kBatchRows),
       m_pathOf(std::move(pathOf)),
       m_shared(std::make_shared<Shared>()) {

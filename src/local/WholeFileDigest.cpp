@@ -103,7 +103,13 @@ void WholeFileBatch::Hash() {
     // every file that has a block k.
     std::vector<char> hex(m_blocks.size() * kHex);
     Md5Lanes lanes(m_md5);
-    for (std::size_t block = 0; block < m_blocks.size(); ++block)
+    // Longest first: the lanes then run out of work together, not one long block alone at the end.
+    std::vector<std::size_t> order(m_blocks.size());
+    for (std::size_t block = 0; block < order.size(); ++block)
+        order[block] = block;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return m_blocks[a].size > m_blocks[b].size; });
+    for (const std::size_t block : order)
         lanes.Add(block, m_blocks[block].data, m_blocks[block].size);
     lanes.Run([&hex](std::size_t block, const unsigned char* digest) {
         if (digest != nullptr)
