@@ -60,15 +60,19 @@ bool StreamRun(int fd, std::int64_t first, int count, std::vector<LaneBlockHash>
 }
 }  // namespace
 
+Md5Path PathForMessages(std::size_t messages) {
+    return messages < 3 ? Md5Path::OpenSsl : ActiveMd5Path();
+}
+
 std::vector<LaneBlockHash> HashBlockRun(int fd, std::int64_t size, std::int64_t first, int count,
                                         const Md5Method& md5) {
     std::vector<LaneBlockHash> hashes(static_cast<std::size_t>(count));
     const bool wholeBlocks = (first + count) * kDigestBlockSize <= size;
-    if (md5 && wholeBlocks && Md5LaneStream::Runs(ActiveMd5Path()) && count <= BlocksPerLaneRun() &&
-        StreamRun(fd, first, count, hashes))
+    if (md5 && wholeBlocks && Md5LaneStream::Runs(PathForMessages(hashes.size())) &&
+        count <= BlocksPerLaneRun() && StreamRun(fd, first, count, hashes))
         return hashes;
     unsigned char* buffer = LaneBuffer(kBlock * static_cast<std::size_t>(count));
-    Md5Lanes lanes(md5);
+    Md5Lanes lanes(md5, PathForMessages(hashes.size()));
     for (std::size_t i = 0; i < hashes.size(); ++i) {
         const std::int64_t offset = (first + static_cast<std::int64_t>(i)) * kDigestBlockSize;
         const auto length = static_cast<std::size_t>(std::min(kDigestBlockSize, size - offset));

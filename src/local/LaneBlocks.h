@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "local/Md5Method.h"
+#include "local/Md5Path.h"
 
 // Blocks of a file hashed together in the MD5 lanes, and the buffer they are read into.
 
@@ -15,6 +16,10 @@ unsigned char* LaneBuffer(std::size_t bytes);
 
 // Blocks read and hashed at once: as many as the lanes hash in one pass (one on the OpenSSL path).
 int BlocksPerLaneRun();
+
+// The path for hashing this many messages together: the process's, but OpenSSL for one or two,
+// which a vector pass would hash at a sixteenth (an eighth) of its width, slower than OpenSSL.
+Md5Path PathForMessages(std::size_t messages);
 
 struct LaneBlockHash {
     bool readFailed = false;

@@ -102,7 +102,8 @@ void WholeFileBatch::Hash() {
     // Every block's hex, then the chains: step k hashes the chain so far and block k's hex, for
     // every file that has a block k.
     std::vector<char> hex(m_blocks.size() * kHex);
-    Md5Lanes lanes(m_md5);
+    Md5Lanes lanes(m_md5, PathForMessages(m_blocks.size()));
+    Md5Lanes chainLanes(m_md5, PathForMessages(m_files.size()));
     // Longest first: the lanes then run out of work together, not one long block alone at the end.
     std::vector<std::size_t> order(m_blocks.size());
     for (std::size_t block = 0; block < order.size(); ++block)
@@ -123,9 +124,9 @@ void WholeFileBatch::Hash() {
                 continue;
             const Md5Part parts[] = {{chains.data() + file * kHex, step == 0 ? 0 : kHex},
                                      {hex.data() + (f.firstBlock + step) * kHex, kHex}};
-            lanes.Add(file, parts, 2);
+            chainLanes.Add(file, parts, 2);
         }
-        lanes.Run([&chains](std::size_t file, const unsigned char* digest) {
+        chainLanes.Run([&chains](std::size_t file, const unsigned char* digest) {
             if (digest != nullptr)
                 Md5LowerHex(digest, chains.data() + file * kHex);
         });

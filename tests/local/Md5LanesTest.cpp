@@ -155,7 +155,26 @@ TEST_P(Md5LanesTest, StreamOfEqualLengths) {
     }
 }
 
-// The worked values, with every block hashed on the path.
+// The worked values made in the lanes themselves: the blocks, then each step of the chain (a file
+// of a few blocks is hashed by OpenSSL in the digests, where one or two lanes would be slower).
+TEST_P(Md5LanesTest, DvxnWorkedValuesInTheLanes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"abc", "EC0405C5AEF93E771CD80E0DB180B88B"},
+        {std::string(1'000'001, '\0'), "60E2755FF429B5F59ED8E50AF6B2579F"},
+    };
+    for (const auto& [bytes, dvxn] : cases) {
+        std::vector<std::string> blocks;
+        for (std::size_t at = 0; at < bytes.size(); at += 1'000'000)
+            blocks.push_back(bytes.substr(at, 1'000'000));
+        const std::map<std::size_t, std::string> hashes = HashAll(m_lanes, blocks);
+        std::string chain;
+        for (std::size_t k = 0; k < blocks.size(); ++k)
+            chain = HashAll(m_lanes, {chain + hashes.at(k)}).at(0);
+        EXPECT_EQ(Uppercase(chain), dvxn) << bytes.size();
+    }
+}
+
+// The worked values through the digest, on the path.
 TEST_P(Md5LanesTest, DvxnWorkedValues) {
     const UsingMd5Path using_(GetParam());
     TempDir dir;
