@@ -7,7 +7,9 @@
 #include <immintrin.h>
 
 // GCC 12's unmasked AVX-512 intrinsics pass an undefined register as their unused mask source.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #define DOVREX_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
 

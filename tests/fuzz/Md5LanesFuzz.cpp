@@ -2,7 +2,8 @@
 // chooses. Input: a list of messages, each three bytes (its length, up to 64 KiB + 255, and how
 // many of the following bytes cut it into parts) then those cut bytes; every message's bytes are
 // the whole input repeated from an offset of its own. Each path the processor runs hashes all of
-// them at once and each digest must equal OpenSSL's; any difference or missing digest aborts.
+// them at once and each digest must equal OpenSSL's; then the equal-length stream hashes every
+// lane's first whole blocks in input-chosen slices. Any difference or missing digest aborts.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "local/Md5LaneStream.h"
 #include "local/Md5Lanes.h"
 #include "local/Md5Method.h"
 #include "local/Md5Path.h"
@@ -87,6 +89,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         });
         for (const int once : seen)
             Check(once == 1);
+    }
+    // Md5LaneStream: every lane a message's first whole blocks, all of one length, fed in slices
+    // of whole blocks that the first message's cuts choose.
+    if (messages.empty())
+        return 0;
+    const std::size_t length = messages[0].bytes.size() / 64 * 64;
+    for (const Md5Path path : {Md5Path::Avx2, Md5Path::Avx512}) {
+        if (!Md5LaneStream::Runs(path))
+            continue;
+        Md5LaneStream stream(path);
+        std::vector<std::string> lanes;
+        for (int lane = 0; lane < stream.Width(); ++lane)
+            lanes.push_back(messages[static_cast<std::size_t>(lane) % messages.size()].bytes);
+        for (std::string& lane : lanes)
+            lane.resize(std::max(lane.size(), length), '\x5a');
+        std::size_t at = 0;
+        for (std::size_t cut = 0; at < length; ++cut) {
+            const std::size_t slice =
+                cut < messages[0].ends.size() ? (messages[0].ends[cut] / 64 + 1) * 64 : length;
+            const std::size_t bytes = std::min(slice, length - at);
+            const unsigned char* slices[16];
+            for (int lane = 0; lane < stream.Width(); ++lane)
+                slices[lane] =
+                    reinterpret_cast<const unsigned char*>(lanes[static_cast<std::size_t>(lane)].data()) + at;
+            stream.Feed(slices, bytes);
+            at += bytes;
+        }
+        unsigned char digests[16 * 16];
+        stream.Finish(length, digests);
+        for (int lane = 0; lane < stream.Width(); ++lane) {
+            char hex[Md5Method::kHexLength];
+            char expected[Md5Method::kHexLength];
+            Md5LowerHex(digests + 16 * lane, hex);
+            Check(md5.LowerHexInto(lanes[static_cast<std::size_t>(lane)].data(), length, expected));
+            Check(std::memcmp(hex, expected, sizeof hex) == 0);
+        }
     }
     return 0;
 }
