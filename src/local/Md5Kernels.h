@@ -13,6 +13,18 @@ void Md5BlocksAvx512(std::uint32_t* state, const unsigned char* const* blocks, s
 void Md5BlocksAvx2(std::uint32_t* state, const unsigned char* const* blocks, std::size_t count);    // N = 8
 #endif
 
+// The state words a message starts from.
+inline constexpr std::uint32_t kMd5Initial[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
+
+// A lane's MD5 out of a state laid out as the kernels take it (width lanes): 16 bytes to out.
+inline void Md5LaneValue(const std::uint32_t* state, int width, int lane, unsigned char* out) {
+    for (int word = 0; word < 4; ++word) {
+        const std::uint32_t value = state[word * width + lane];
+        for (int i = 0; i < 4; ++i)
+            out[4 * word + i] = static_cast<unsigned char>(value >> (8 * i));
+    }
+}
+
 // The function numbers the steps name, as truth tables of (b, c, d) for a three-input logic
 // instruction: F = b ? c : d, G = d ? b : c, H = b ^ c ^ d, I = c ^ (b | ~d).
 inline constexpr int kMd5F = 0xCA;

@@ -1,17 +1,12 @@
 #include "local/Md5LaneStream.h"
 
-#include <cstring>
 
 #include "local/Md5Kernels.h"
-
-namespace {
-constexpr std::uint32_t kInitial[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-}  // namespace
 
 Md5LaneStream::Md5LaneStream(Md5Path path) : m_path(path), m_width(Md5PathLanes(path)) {
     for (int word = 0; word < 4; ++word)
         for (int lane = 0; lane < m_width; ++lane)
-            m_state[word * m_width + lane] = kInitial[word];
+            m_state[word * m_width + lane] = kMd5Initial[word];
 }
 
 void Md5LaneStream::Feed(const unsigned char* const* slices, std::size_t bytes) {
@@ -37,9 +32,5 @@ void Md5LaneStream::Finish(std::uint64_t length, unsigned char* digests) {
         blocks[lane] = padding;
     Feed(blocks, sizeof padding);
     for (int lane = 0; lane < m_width; ++lane)
-        for (int word = 0; word < 4; ++word) {
-            const std::uint32_t value = m_state[word * m_width + lane];
-            for (int i = 0; i < 4; ++i)
-                digests[16 * lane + 4 * word + i] = static_cast<unsigned char>(value >> (8 * i));
-        }
+        Md5LaneValue(m_state, m_width, lane, digests + 16 * lane);
 }

@@ -8,7 +8,6 @@
 
 namespace {
 constexpr std::size_t kBlock = 64;
-constexpr std::uint32_t kInitial[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
 
 // A path the processor lacks is never run: it leaves OpenSSL.
 Md5Path Runnable(Md5Path path) {
@@ -94,7 +93,7 @@ void Md5Lanes::Start(int lane) {
     l.stagedDone = 0;
     l.last = false;
     for (int word = 0; word < 4; ++word)
-        m_state[word * m_width + lane] = kInitial[word];
+        m_state[word * m_width + lane] = kMd5Initial[word];
 }
 
 Md5Lanes::Blocks Md5Lanes::Prepare(Lane& lane) {
@@ -158,11 +157,7 @@ void Md5Lanes::Advance(int lane, std::size_t count, const Done& done) {
     if (!l.last)
         return;
     unsigned char digest[16];
-    for (int word = 0; word < 4; ++word) {
-        const std::uint32_t value = m_state[word * m_width + lane];
-        for (int i = 0; i < 4; ++i)
-            digest[4 * word + i] = static_cast<unsigned char>(value >> (8 * i));
-    }
+    Md5LaneValue(m_state, m_width, lane, digest);
     done(m_jobs[l.job].tag, digest);
     Start(lane);
 }
