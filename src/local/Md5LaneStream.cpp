@@ -1,6 +1,5 @@
 #include "local/Md5LaneStream.h"
 
-
 #include "local/Md5Kernels.h"
 
 Md5LaneStream::Md5LaneStream(Md5Path path) : m_path(path), m_width(Md5PathLanes(path)) {
