@@ -4,8 +4,9 @@
 # targets with clang into build-fuzz/ and runs each from its seed corpus: the FLS reader and the
 # analysis for FUZZ_SECONDS (default 60, corpus tests/fuzz/corpus/), and the parsers that servers
 # feed (the type 1 response reader, the header value lookup, the type 4 size decision) and the
-# exclusion rules for WEB_FUZZ_SECONDS each (default 25, corpora tests/fuzz/corpus-<target>/);
-# last, the digest and local engine tests under ThreadSanitizer (scripts/run-tsan.sh).
+# exclusion rules for WEB_FUZZ_SECONDS each (default 25, corpora tests/fuzz/corpus-<target>/), and
+# the multi-buffer MD5 against OpenSSL's for MD5_FUZZ_SECONDS (default 20, no corpus); last, the
+# digest and local engine tests under ThreadSanitizer (scripts/run-tsan.sh).
 # ccache is used when it is installed, never required.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,7 @@ scripts/install-deps.sh
 
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 WEB_FUZZ_SECONDS=${WEB_FUZZ_SECONDS:-25}
+MD5_FUZZ_SECONDS=${MD5_FUZZ_SECONDS:-20}
 web_fuzz_targets=(type1_response_fuzz header_value_fuzz type4_size_fuzz exclude_rules_fuzz)
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
@@ -40,7 +42,7 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
         -DDOVREX_FUZZ=ON -DDOVREX_TESTS=OFF -DDOVREX_BENCH=OFF "${launcher[@]}"
 fi
 find build-fuzz -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build build-fuzz -j"$(nproc)" --target fls_fuzz "${web_fuzz_targets[@]}"
+cmake --build build-fuzz -j"$(nproc)" --target fls_fuzz "${web_fuzz_targets[@]}" md5_lanes_fuzz
 
 # New inputs go to a scratch folder, so the corpus in the repository stays as it is; an input
 # that makes the target fail is kept in build-fuzz/crashes/ and fails this script.
@@ -55,6 +57,9 @@ for target in "${web_fuzz_targets[@]}"; do
     build-fuzz/tests/fuzz/"$target" -max_total_time="$WEB_FUZZ_SECONDS" -max_len=4096 -print_final_stats=1 \
         -artifact_prefix=build-fuzz/crashes/"$target"- "$work/corpus-$target" tests/fuzz/corpus-"$target"
 done
+mkdir -p "$work/corpus-md5_lanes_fuzz"
+build-fuzz/tests/fuzz/md5_lanes_fuzz -max_total_time="$MD5_FUZZ_SECONDS" -max_len=512 -print_final_stats=1 \
+    -artifact_prefix=build-fuzz/crashes/md5_lanes_fuzz- "$work/corpus-md5_lanes_fuzz"
 # The digest's worker threads under ThreadSanitizer (its own build folder, build-tsan/).
 tsan_status=0
 bash scripts/run-tsan.sh || tsan_status=$?

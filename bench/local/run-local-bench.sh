@@ -78,8 +78,9 @@ for round in $(seq "$ROUNDS"); do
     t=$(wall_ms sizes_all); SIZES=$(min "$SIZES" "$t"); echo "round $round: find sizes $t ms"
     t=$(wall_ms "$BIN" scan "$ROOT/tree.fls" "$WORK" --quick); QUICK=$(min "$QUICK" "$t"); echo "round $round: quick scan $t ms"
 done
-# The 1 GB digest takes under a second on two cores: every stop must come before its end.
-STOPS=$("$BIN" stop "$TREE/big/big.bin" "$WORK" 100 200 300 400 500)
+# The 1 GB digest takes a quarter to half a second on two cores with the MD5 lanes: every stop
+# must come before its end.
+STOPS=$("$BIN" stop "$TREE/big/big.bin" "$WORK" 20 40 60 80 100)
 STOP_FLAG_MAX=$(echo "$STOPS" | awk '{ print $1 }' | sort -g | tail -1)
 STOP_DUE_MAX=$(echo "$STOPS" | awk '{ print $2 }' | sort -g | tail -1)
 RSS_KB=$(/usr/bin/time -f %M "$BIN" scan "$ROOT/tree.fls" "$WORK" 2>&1 >/dev/null | tail -n 1)

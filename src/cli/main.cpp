@@ -1,11 +1,13 @@
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/AtomicFile.h"
 #include "cli/Commands.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
+#include "local/Md5Path.h"
 
 namespace {
 struct Subcommand {
@@ -50,6 +52,21 @@ int Finish(const char* command, int status) {
     }
     return interrupted ? 130 : status;
 }
+
+// A forced MD5 path this processor cannot run, or a name that is none, ends the run before any
+// work, so that a benchmark or a test never measures another path than the one it asked for.
+bool RefusedMd5Path() {
+    const Result<Md5Path, Md5PathFault> chosen = ChooseMd5Path(std::getenv("DOVREX_MD5"));
+    if (chosen)
+        return false;
+    if (chosen.Error().code == Md5PathRefusal::NotSupported)
+        std::fprintf(stderr, "dovrex-cli: DOVREX_MD5=%s: this processor cannot run that MD5 path\n",
+                     chosen.Error().asked.c_str());
+    else
+        std::fprintf(stderr, "dovrex-cli: DOVREX_MD5=%s: unknown MD5 path (openssl, avx2 or avx512)\n",
+                     chosen.Error().asked.c_str());
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,8 +81,12 @@ int main(int argc, char** argv) {
         PrintUsage(stdout);
         return Finish("", 0);
     }
+    if (RefusedMd5Path())
+        return 2;
     if (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0) {
-        std::printf("dovrex-cli %s\n", DOVREX_VERSION);
+        const Md5Path md5 = ActiveMd5Path();
+        std::printf("dovrex-cli %s\nMD5: %s, %d %s\n", DOVREX_VERSION, Md5PathName(md5), Md5PathLanes(md5),
+                    Md5PathLanes(md5) == 1 ? "message at a time" : "messages at once");
         return Finish("", 0);
     }
     for (const auto& c : kSubcommands) {

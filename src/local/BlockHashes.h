@@ -12,8 +12,9 @@ class ProgressSink;
 class DigestPool;
 
 // Hashes the 1,000,000-byte blocks of one open file on the digest pool, a few blocks ahead of
-// the one asked for, and hands their MD5 values back in block order. The blocks in flight are
-// bounded, so memory stays the same whatever the file's size.
+// the one asked for, and hands their MD5 values back in block order. A worker reads and hashes
+// as many blocks at once as the MD5 lanes take (16 with AVX-512, one with OpenSSL) into its own
+// buffer; the runs in flight are bounded, so memory stays the same whatever the file's size.
 class BlockHashes {
 public:
     // size is the number of bytes to hash from the start of the file; fd stays open meanwhile.
@@ -32,7 +33,7 @@ public:
 
 private:
     struct Shared;
-    void Start(std::size_t slot, std::int64_t block);
+    void Start(std::size_t slot, std::int64_t run);
 
     DigestPool& m_pool;
     ProgressSink* m_sink;
@@ -40,6 +41,8 @@ private:
     Md5Method m_md5;
     std::shared_ptr<Shared> m_shared;
     std::int64_t m_blocks = 0;
+    std::int64_t m_runBlocks = 1;  // blocks a worker reads and hashes at once
+    std::int64_t m_runs = 0;
     std::int64_t m_next = 0;
     int m_readError = 0;
 };

@@ -9,48 +9,58 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "local/BlockHashes.h"
 #include "local/DigestIo.h"
 #include "local/DigestPool.h"
+#include "local/LaneBlocks.h"
 #include "local/Md5Method.h"
 
 namespace {
 
 std::atomic<DigestReadFunction> g_read{nullptr};
 
-// Reads and hashes one block at a time on this thread, offering turns between the steps.
+// Reads and hashes on this thread as many blocks at once as the MD5 lanes take, and hands them
+// out one by one, offering turns as one block at a time did.
 class SequentialBlocks {
 public:
     SequentialBlocks(int fd, std::int64_t total, bool hash, const RunContext& context)
         : m_fd(fd),
-          m_hash(hash),
+          m_total(total),
+          m_md5(hash ? Md5Method::Shared() : Md5Method()),
           m_context(context),
-          m_buffer(std::make_unique_for_overwrite<unsigned char[]>(
-              static_cast<std::size_t>(std::min(total, kDigestBlockSize)))) {}
+          m_runBlocks(BlocksPerLaneRun()) {}
 
     // The block's MD5 in lowercase hex (empty without a provider); nullopt when the read failed.
-    std::optional<std::string> Next(std::int64_t offset, std::int64_t length) {
-        const ssize_t got = ReadBlockAt(m_fd, m_buffer.get(), static_cast<std::size_t>(length), offset);
-        if (got < 0) {
-            m_readError = errno;
-            return std::nullopt;
+    std::optional<std::string> Next(std::int64_t offset) {
+        if (m_at == m_run.size()) {
+            const std::int64_t block = offset / kDigestBlockSize;
+            const std::int64_t blocks = (m_total + kDigestBlockSize - 1) / kDigestBlockSize;
+            m_run = HashBlockRun(m_fd, m_total, block,
+                                 static_cast<int>(std::min(m_runBlocks, blocks - block)), m_md5);
+            m_at = 0;
         }
         m_context.Yield();
-        std::string hash;
-        if (m_hash)
-            hash = Lowercase(Md5Hex(m_buffer.get(), static_cast<std::size_t>(got)));
+        LaneBlockHash& hash = m_run[m_at++];
         m_context.Yield();
-        return hash;
+        if (hash.readFailed) {
+            m_readError = hash.readError;
+            return std::nullopt;
+        }
+        return std::move(hash.hex);
     }
     int ReadError() const { return m_readError; }
 
 private:
     int m_fd;
+    std::int64_t m_total;
     int m_readError = 0;
-    bool m_hash;
+    Md5Method m_md5;  // empty: the blocks are read, not hashed
     const RunContext& m_context;
-    std::unique_ptr<unsigned char[]> m_buffer;
+    std::int64_t m_runBlocks;
+    std::vector<LaneBlockHash> m_run;
+    std::size_t m_at = 0;
 };
 
 }  // namespace
@@ -95,7 +105,7 @@ Result<std::string, FileFault> DigestFile(const std::string& path, const std::st
         // A block that cannot be read leaves the file unmeasured: hashing around it would
         // report a failing disk as a changed file, or as an unchanged one.
         const std::optional<std::string> blockHash =
-            parallel ? parallel->Next() : sequential->Next(total - remaining, block);
+            parallel ? parallel->Next() : sequential->Next(total - remaining);
         if (!blockHash)
             return MakeUnexpected(FileFault{FileFaultCode::ReadFailed,
                                             parallel ? parallel->ReadError() : sequential->ReadError()});

@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+
 namespace {
 // The process's own reference, touched only on the window's thread.
 EVP_MD* g_md5 = nullptr;
@@ -61,22 +63,38 @@ private:
 };
 }  // namespace
 
-bool Md5Method::LowerHexInto(const void* data, std::size_t length, char* out) const {
+void Md5LowerHex(const unsigned char* value, char* out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < Md5Method::kHexLength / 2; ++i) {
+        out[2 * i] = kHex[value[i] >> 4];
+        out[2 * i + 1] = kHex[value[i] & 0x0F];
+    }
+}
+
+bool Md5Method::DigestParts(const Md5Part* parts, std::size_t count, unsigned char* out) const {
     if (m_method == nullptr)
         return false;
     thread_local ThreadContext context;
     EVP_MD_CTX* ctx = context.Get();
+    if (ctx == nullptr || EVP_DigestInit_ex2(ctx, m_method, nullptr) != 1)
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (EVP_DigestUpdate(ctx, parts[i].data, parts[i].size) != 1)
+            return false;
     unsigned char value[EVP_MAX_MD_SIZE];
     unsigned int valueLength = 0;
-    if (ctx == nullptr || EVP_DigestInit_ex2(ctx, m_method, nullptr) != 1 ||
-        EVP_DigestUpdate(ctx, data, length) != 1 || EVP_DigestFinal_ex(ctx, value, &valueLength) != 1 ||
-        valueLength != kHexLength / 2)
+    if (EVP_DigestFinal_ex(ctx, value, &valueLength) != 1 || valueLength != kHexLength / 2)
         return false;
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (unsigned int i = 0; i < valueLength; ++i) {
-        out[2 * i] = kHex[value[i] >> 4];
-        out[2 * i + 1] = kHex[value[i] & 0x0F];
-    }
+    std::copy(value, value + valueLength, out);
+    return true;
+}
+
+bool Md5Method::LowerHexInto(const void* data, std::size_t length, char* out) const {
+    const Md5Part part{data, length};
+    unsigned char value[kHexLength / 2];
+    if (!DigestParts(&part, 1, value))
+        return false;
+    Md5LowerHex(value, out);
     return true;
 }
 

@@ -4,15 +4,17 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "local/DigestIo.h"
 #include "local/DigestPool.h"
+#include "local/LaneBlocks.h"
 #include "local/Md5Method.h"
 #include "local/WholeFileDigest.h"
 
 namespace {
 // Files up to this many blocks are digested whole by one worker; larger ones block by block.
-constexpr std::int64_t kWholeFileBlocks = 4;
+constexpr std::int64_t kWholeFileBlocks = WholeFileBatch::kWholeFileBlocks;
 // Rows handed to a worker at once, and kept ahead per worker. A size is one system call: sizes
 // go in larger batches, so the hand-overs cost less than the looks.
 constexpr std::size_t kBatchRows = 8;
@@ -75,6 +77,48 @@ struct OrderedDigests::Shared {
     std::atomic<bool> cancelled{false};
     std::atomic<int> waiting{0};  // the calling thread sleeps on changed until a row is done
 
+    // A worker's rows, those no other thread has begun. With MD5 lanes the small files of the
+    // batch are read first and hashed together, and handed over when their hashes are made.
+    void MeasureBatch(Batch& batch, bool dropped) {
+        const bool lanes = !sizesOnly && *md5 && BlocksPerLaneRun() > 1;
+        std::optional<WholeFileBatch> files;
+        std::vector<Job*> pending;
+        const auto hashPending = [&] {
+            if (files)
+                files->Hash();
+            for (Job* job : pending)
+                Finished(*job);
+            pending.clear();
+        };
+        for (std::size_t i = 0; i < batch.count; ++i) {
+            Job& job = batch.jobs[i];
+            // Cancelled, dropped by the pool (the calling thread then measures the rows itself
+            // when it comes to them), or the calling thread got to this one first.
+            if (dropped || cancelled.load())
+                break;
+            if (job.started.exchange(true))
+                continue;
+            if (!lanes) {
+                Measure(job, *md5, sizesOnly);
+                Finished(job);
+                continue;
+            }
+            const std::int64_t size = MeasureSize(job);
+            job.large = size > kWholeFileBlocks * kDigestBlockSize;
+            if (job.large) {
+                Finished(job);
+                continue;
+            }
+            if (!files)
+                files.emplace(*md5);
+            if (!files->Fits(size))
+                hashPending();
+            files->Read(job.path, size, job.sizeFault.code == FileFaultCode::None, job.outcome);
+            pending.push_back(&job);
+        }
+        hashPending();
+    }
+
     // A job finished: the calling thread is woken only when it sleeps. Its count and the job's
     // done are both sequentially consistent, so either it sees done before it sleeps or the
     // worker sees it waiting.
@@ -91,8 +135,10 @@ OrderedDigests::OrderedDigests(const RunContext& context, int rows, PathOf pathO
     : m_context(context),
       m_pool(context.pool),
       m_rows(rows),
-      m_batchRows(sizesOnly ? kSizeBatchRows : kBatchRows),
-      m_aheadRows(sizesOnly ? kSizeAheadRows : kAheadRows),
+      // With MD5 lanes a batch holds four files per lane: a lane whose file ends takes the next
+      // while the others go on, so few lanes idle until the batch's last files.
+      m_batchRows(sizesOnly ? kSizeBatchRows : std::max<std::size_t>(kBatchRows, 4 * BlocksPerLaneRun())),
+      m_aheadRows(sizesOnly ? kSizeAheadRows : kAheadRows * m_batchRows / kBatchRows),
       m_pathOf(std::move(pathOf)),
       m_shared(std::make_shared<Shared>()) {
     if (m_pool != nullptr && !sizesOnly)
@@ -139,17 +185,7 @@ void OrderedDigests::Submit(std::shared_ptr<Batch> batch) {
         ++m_shared->inFlight;
     }
     m_pool->Submit([shared = m_shared, batch = std::move(batch)](bool dropped) {
-        for (std::size_t i = 0; i < batch->count; ++i) {
-            Job& job = batch->jobs[i];
-            // Cancelled, dropped by the pool (the calling thread then measures the rows itself
-            // when it comes to them), or the calling thread got to this one first.
-            if (dropped || shared->cancelled.load())
-                break;
-            if (job.started.exchange(true))
-                continue;
-            Measure(job, *shared->md5, shared->sizesOnly);
-            shared->Finished(job);
-        }
+        shared->MeasureBatch(*batch, dropped);
         std::lock_guard lock(shared->mutex);
         --shared->inFlight;
         shared->changed.notify_all();

@@ -6,7 +6,9 @@
 #include <QStringList>
 
 #include "base/Gcc12Restrict.h"
+#include "local/Md5Path.h"
 #include "support/CliProcess.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -125,6 +127,35 @@ TEST(CliDvxnTest, OptionsAndUsageErrors) {
     const ProcessResult afterDashes = RunProgram(DOVREX_CLI_PATH, {"dvxn", "--", "-abc"}, dir.Path());
     EXPECT_EQ(afterDashes.exitCode, 0);
     EXPECT_EQ(afterDashes.out, "3 EC0405C5AEF93E771CD80E0DB180B88B -abc\n");
+}
+
+// DOVREX_MD5 picks the path that --version names and the digests run; a name that is no path is
+// refused before any work.
+TEST(CliDvxnTest, ForcedMd5Path) {
+    TempDir dir;
+    const std::string file = dir.Write("two-blocks.bin", std::string(1000001, '\0'));
+    for (const Md5Path path : {Md5Path::OpenSsl, Md5Path::Avx2, Md5Path::Avx512}) {
+        if (!Md5PathSupported(path))
+            continue;
+        ScopedEnvironment env;
+        env.Set("DOVREX_MD5", Md5PathName(path));
+        const ProcessResult version = RunProgram(DOVREX_CLI_PATH, {"--version"});
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_EQ(version.out.rfind("dovrex-cli ", 0), 0u) << version.out;
+        EXPECT_NE(version.out.find("\nMD5: " + std::string(Md5PathName(path)) + ", "), std::string::npos)
+            << version.out;
+        const ProcessResult dvxn = RunCli({QString::fromStdString(file)});
+        EXPECT_EQ(dvxn.out, "1000001 60E2755FF429B5F59ED8E50AF6B2579F " + file + "\n") << Md5PathName(path);
+    }
+    ScopedEnvironment env;
+    env.Set("DOVREX_MD5", "sse");
+    for (const QStringList& arguments :
+         {QStringList{"--version"}, QStringList{"dvxn", QString::fromStdString(file)}}) {
+        const ProcessResult refused = RunProgram(DOVREX_CLI_PATH, arguments);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find("DOVREX_MD5=sse: unknown MD5 path"), std::string::npos) << refused.err;
+    }
 }
 
 // As md5sum does: every file that gets no DVXN is named on standard error with its cause, the

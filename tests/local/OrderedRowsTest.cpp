@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Md5Paths.h"
 #include "ReadFaults.h"
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
@@ -132,7 +133,8 @@ Outputs Create(Tree& tree, ReadFaults& faults, int threads, std::vector<std::str
     FlsCreation creation(state, host, log, run.Context());
     CreationSettings settings;
     settings.folder = tree.dir.File("tree");
-    const std::string target = tree.dir.File("new-" + std::to_string(threads) + ".fls");
+    static int made = 0;  // a new file each time: creation refuses to overwrite
+    const std::string target = tree.dir.File("new-" + std::to_string(++made) + ".fls");
     EXPECT_EQ(creation.RunTo(settings, target).outcome, CreationOutcome::Done);
     if (paths != nullptr)
         *paths = log.paths;
@@ -152,16 +154,25 @@ TEST(OrderedRows, ScanRecordsRowsAsOneFileAtATimeDoes) {
         const std::string item = name[0] == '#' ? name : t + name;
         text += Q({item, "1", "2", "X", "Y"});
     }
-    const Outputs one = Scan(tree, faults, 1, text);
+    const Outputs one = [&] {
+        const UsingMd5Path openssl(Md5Path::OpenSsl);
+        return Scan(tree, faults, 1, text);
+    }();
     // The held file is read first and alone with one thread.
     ASSERT_LT(IndexOf(one.finishedReads, tree.held), IndexOf(one.finishedReads, tree.later));
-    for (const int threads : {2, 3}) {
-        const Outputs many = Scan(tree, faults, threads, text);
-        EXPECT_EQ(many.events, one.events) << threads;
-        EXPECT_EQ(many.fls, one.fls) << threads;
-        EXPECT_EQ(many.log, one.log) << threads;
-        EXPECT_GT(IndexOf(many.finishedReads, tree.held), IndexOf(many.finishedReads, tree.later))
-            << "the held file was not digested after the later one";
+    // Every MD5 path, the lanes' batches of small files included, records the same.
+    for (const Md5Path md5 : SupportedMd5Paths()) {
+        const UsingMd5Path using_(md5);
+        for (const int threads : {1, 2, 3}) {
+            const Outputs many = Scan(tree, faults, threads, text);
+            EXPECT_EQ(many.events, one.events) << threads << " threads, " << Md5PathName(md5);
+            EXPECT_EQ(many.fls, one.fls) << threads << " threads, " << Md5PathName(md5);
+            EXPECT_EQ(many.log, one.log) << threads << " threads, " << Md5PathName(md5);
+            if (threads > 1) {
+                EXPECT_GT(IndexOf(many.finishedReads, tree.held), IndexOf(many.finishedReads, tree.later))
+                    << "the held file was not digested after the later one";
+            }
+        }
     }
     // The rows the faults touched: the failing file is an error, the shrunk one hashed as cut.
     EXPECT_NE(one.fls.find(Q({t + "failing.bin", "ERROR", "1", "ERROR", "X"})), std::string::npos);
@@ -187,7 +198,10 @@ TEST(OrderedRows, CreationWritesRowsAsOneFileAtATimeDoes) {
     ReadFaults faults;
     Tree tree;
     std::vector<std::string> order;
-    const Outputs one = Create(tree, faults, 1, &order);
+    const Outputs one = [&] {
+        const UsingMd5Path openssl(Md5Path::OpenSsl);
+        return Create(tree, faults, 1, &order);
+    }();
     // Hold back the first small file in the walk's order until the last one has been read.
     std::vector<std::string> small;
     for (const std::string& rel : order)
@@ -198,11 +212,16 @@ TEST(OrderedRows, CreationWritesRowsAsOneFileAtATimeDoes) {
     ASSERT_GE(small.size(), 3u);
     tree.held = small.front();
     tree.later = small.back();
-    for (const int threads : {2, 3}) {
-        const Outputs many = Create(tree, faults, threads);
-        EXPECT_EQ(many.events, one.events) << threads;
-        EXPECT_EQ(many.fls, one.fls) << threads;
-        EXPECT_GT(IndexOf(many.finishedReads, tree.held), IndexOf(many.finishedReads, tree.later));
+    for (const Md5Path md5 : SupportedMd5Paths()) {
+        const UsingMd5Path using_(md5);
+        for (const int threads : {1, 2, 3}) {
+            const Outputs many = Create(tree, faults, threads);
+            EXPECT_EQ(many.events, one.events) << threads << " threads, " << Md5PathName(md5);
+            EXPECT_EQ(many.fls, one.fls) << threads << " threads, " << Md5PathName(md5);
+            if (threads > 1) {
+                EXPECT_GT(IndexOf(many.finishedReads, tree.held), IndexOf(many.finishedReads, tree.later));
+            }
+        }
     }
     EXPECT_NE(one.fls.find(Q({tree.failing, "2000000", "2000000", "ERROR", "ERROR"})), std::string::npos);
     EXPECT_NE(std::find(one.events.begin(), one.events.end(),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Md5Paths.h"
 #include "ReadFaults.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
@@ -75,24 +76,31 @@ int OpenDescriptors() {
                                           std::filesystem::directory_iterator{}));
 }
 
-constexpr int kThreadCounts[] = {2, 3, 8};
-
 }  // namespace
 
+// On every MD5 path: the lanes take 16 or 8 blocks at a time, so the sizes reach past two runs.
 TEST(ParallelDigest, SameTextAndProgressAsOneThreadAcrossBlockEdges) {
     ReadFaults plain;
     TempDir dir;
-    for (const std::size_t size : {0, 1, 999999, 1000000, 1000001, 2500000, 10000001}) {
+    for (const std::size_t size : {0, 1, 999999, 1000000, 1000001, 2500000, 10000001, 33000000}) {
         const std::string bytes = Pattern(size);
         const std::string path = dir.Write("f.bin", bytes);
         const std::string sizeText = std::to_string(size);
-        const Digested one = DigestWith(1, path, sizeText);
+        const Digested one = [&] {
+            const UsingMd5Path openssl(Md5Path::OpenSsl);
+            return DigestWith(1, path, sizeText);
+        }();
         // An empty file exists: its DVXN is the MD5 of no bytes.
         EXPECT_EQ(one.dvxn, size == 0 ? kEmptyFileDvxn : ReferenceDvxn(bytes)) << size;
-        for (const int threads : kThreadCounts) {
-            const Digested many = DigestWith(threads, path, sizeText);
-            EXPECT_EQ(many.dvxn, one.dvxn) << size << " bytes, " << threads << " threads";
-            EXPECT_EQ(many.percents, one.percents) << size << " bytes, " << threads << " threads";
+        for (const Md5Path md5 : SupportedMd5Paths()) {
+            const UsingMd5Path using_(md5);
+            for (const int threads : {1, 2, 3, 8}) {
+                const Digested many = DigestWith(threads, path, sizeText);
+                const std::string what = std::to_string(size) + " bytes, " + std::to_string(threads) +
+                                         " threads, " + Md5PathName(md5);
+                EXPECT_EQ(many.dvxn, one.dvxn) << what;
+                EXPECT_EQ(many.percents, one.percents) << what;
+            }
         }
     }
 }
@@ -121,13 +129,18 @@ TEST(ParallelDigest, ReadErrorInAMiddleBlockGivesNoDvxn) {
         std::vector<int> expected{0};
         for (std::int64_t done = 1; done <= failing / 1000000; ++done)
             expected.push_back(static_cast<int>(done * 10));
-        for (const int threads : {1, 2, 3}) {
-            const Digested d = DigestWith(threads, path, "10000001");
-            EXPECT_EQ(d.dvxn, "") << failing << ", " << threads << " threads";
-            EXPECT_EQ(FileFaultText(d.fault), "read error (input/output error (a failing disk?))")
-                << failing << ", " << threads << " threads";
-            EXPECT_EQ(d.percents, expected) << failing << ", " << threads << " threads";
-            EXPECT_EQ(OpenDescriptors(), before);
+        for (const Md5Path md5 : SupportedMd5Paths()) {
+            const UsingMd5Path using_(md5);
+            for (const int threads : {1, 2, 3}) {
+                const std::string what = std::to_string(failing) + ", " + std::to_string(threads) +
+                                         " threads, " + Md5PathName(md5);
+                const Digested d = DigestWith(threads, path, "10000001");
+                EXPECT_EQ(d.dvxn, "") << what;
+                EXPECT_EQ(FileFaultText(d.fault), "read error (input/output error (a failing disk?))")
+                    << what;
+                EXPECT_EQ(d.percents, expected) << what;
+                EXPECT_EQ(OpenDescriptors(), before);
+            }
         }
     }
     faults.FailAt("", -1);
@@ -143,12 +156,15 @@ TEST(ParallelDigest, FileThatShrinksWhileReadHashesWhatTheReadsReturn) {
     const Digested cut = DigestWith(1, path, "5000000");
     ASSERT_EQ(cut.dvxn.size(), 32u);
     EXPECT_NE(cut.dvxn, DigestWith(1, path, "1500000").dvxn) << "the blocks past the end count";
-    for (const int threads : {1, 2, 3}) {
-        dir.Write("shrinking.bin", original);
-        faults.ShrinkOnFirstRead(path, 1500000);
-        const Digested d = DigestWith(threads, path, "5000000");
-        EXPECT_EQ(d.dvxn, cut.dvxn) << threads;
-        EXPECT_EQ(d.percents, cut.percents) << threads;
+    for (const Md5Path md5 : SupportedMd5Paths()) {
+        const UsingMd5Path using_(md5);
+        for (const int threads : {1, 2, 3}) {
+            dir.Write("shrinking.bin", original);
+            faults.ShrinkOnFirstRead(path, 1500000);
+            const Digested d = DigestWith(threads, path, "5000000");
+            EXPECT_EQ(d.dvxn, cut.dvxn) << threads << " threads, " << Md5PathName(md5);
+            EXPECT_EQ(d.percents, cut.percents) << threads << " threads, " << Md5PathName(md5);
+        }
     }
 }
 

@@ -87,9 +87,12 @@ share=$usr/share
 for program in dovrex dovrex-cli; do
     check "$program installed" test -x "$bin/$program"
     # No display at all: --version is answered before the window's application starts.
-    same "$program --version" "$program $version" \
-        "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/$program" --version 2>&1)"
+    versionText=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/$program" --version 2>&1)
+    same "$program --version" "$program $version" "$(head -n 1 <<<"$versionText")"
 done
+# The command line's second line names the MD5 path its digests use.
+check "dovrex-cli --version names the MD5 path: $versionText" \
+    grep -qE '^MD5: (avx512|avx2|openssl), ' <<<"$(sed -n 2p <<<"$versionText")"
 nodisplay() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
 windowhelp=$(nodisplay "$bin/dovrex" --help 2>&1)
 same "dovrex --help status without a display" 0 $?
