@@ -65,6 +65,25 @@ void ScanEnding::Fail(ScanEndResult& result, ScanError error, const std::string&
     m_sink.OnRunning(false);
 }
 
+bool ScanEnding::LockList(ScanEndResult& result, const std::string& flsPath, FlsLock& lock) {
+    Result<FlsLock, FlsLockError> taken = FlsLock::Take(flsPath);
+    if (taken) {
+        lock = std::move(*taken);
+        return true;
+    }
+    const FlsLockError& error = taken.Error();
+    if (error.code != FlsLockCode::InUse) {
+        result.problem = error.cause;
+        Fail(result, ScanError::LockFailed, "Cannot lock " + flsPath + ": " + error.cause);
+        return false;
+    }
+    result.listHolder = static_cast<int>(error.holder);
+    const std::string inUse = ListInUseText(flsPath, error.holder);
+    Fail(result, ScanError::ListInUse, inUse);
+    m_host.ShowMessage(ListInUseMessage(flsPath, error.holder));
+    return false;
+}
+
 void ScanEnding::Stopped(ScanEndResult& result) {
     result.outcome = ScanOutcome::Stopped;
     ReportStopped();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "base/FlsLock.h"
 #include "base/FlsTable.h"
 #include "base/Host.h"
 #include "base/RunContext.h"
@@ -92,6 +93,10 @@ public:
 
     // After the rows: the question (Canceled on No), the log, then the FLS saved as decided.
     void Finish(ScanEndResult& result, const ScanFinish& finish);
+
+    // Takes the lock of the list the scan will rewrite, before it is read; false after an error
+    // end when another process holds it (also said in the host's box) or it cannot be locked.
+    bool LockList(ScanEndResult& result, const std::string& flsPath, FlsLock& lock);
 
     // An error end; cause, when given, is shown on the line before the message.
     void Fail(ScanEndResult& result, ScanError error, const std::string& cause = {});

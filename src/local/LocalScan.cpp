@@ -63,6 +63,13 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     if (m_state.FlsPath.empty())
         return m_ending.Fail(result, ScanError::NoFile);
 
+    // A scan that may write the list holds it from before the read, so that no other writer's
+    // change is read past and then written over.
+    FlsLock lock;
+    const bool writesList = (!m_keepFls && !quick) || SameFile(m_state.FlsPath, m_state.LastScanLogPath());
+    if (writesList && !m_ending.LockList(result, m_state.FlsPath, lock))
+        return;
+
     FlsTable& table = m_state.table;
     // No copies of the loaded values unless asked for: the rows are compared with them as they are
     // measured, and a large file's table is a third lighter.

@@ -93,6 +93,7 @@ void WebScan::Finish() {
     const WebScanResult result = m_result;
     WebScanFinished finished = std::move(m_finished);
     m_finished = nullptr;
+    m_lock.Release();
     m_observer.OnFinished(result);
     m_running = false;
     m_state.running = RunningOperation::None;
@@ -106,6 +107,10 @@ bool WebScan::Load() {
         m_ending.Fail(m_result, ScanError::NoFile);
         return false;
     }
+    // Held from before the read until the scan has ended: see LocalScan.
+    const bool writesList = !m_request.keepFls || SameFile(path, m_state.LastScanLogPath());
+    if (writesList && !m_ending.LockList(m_result, path, m_lock))
+        return false;
     FlsTable& table = m_state.table;
     const FlsResult read = ReadFls(table, path, 0, kAnyType, TableColumns::All, m_context);
     if (!read) {
