@@ -165,7 +165,9 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
     return !m_failed;
 }
 
-bool AtomicFileWriter::Commit() {
+bool AtomicFileWriter::Prepare() {
+    if (m_prepared)
+        return !m_failed;
     if (m_file == nullptr)
         return false;
     const std::string path = WritePath(m_target);
@@ -178,13 +180,34 @@ bool AtomicFileWriter::Commit() {
     if (std::fclose(m_file) != 0)
         Fail(errno);
     m_file = nullptr;
-    if (!m_failed && std::rename(m_tempPath.c_str(), path.c_str()) != 0)
+    m_prepared = true;
+    if (m_failed)
+        DropTemp();
+    return !m_failed;
+}
+
+bool AtomicFileWriter::Commit() {
+    if (!Prepare() || m_tempPath.empty()) {
+        m_prepared = false;
+        return false;
+    }
+    m_prepared = false;
+    if (std::rename(m_tempPath.c_str(), WritePath(m_target).c_str()) != 0) {
         Fail(errno);
-    if (m_failed && !m_tempPath.empty())
-        unlink(m_tempPath.c_str());
+        DropTemp();
+        return false;
+    }
     PendingTemps().erase(m_tempPath);
     m_tempPath.clear();
-    return !m_failed;
+    return true;
+}
+
+void AtomicFileWriter::DropTemp() {
+    if (m_tempPath.empty())
+        return;
+    unlink(m_tempPath.c_str());
+    PendingTemps().erase(m_tempPath);
+    m_tempPath.clear();
 }
 
 void AtomicFileWriter::Discard() {
@@ -192,11 +215,22 @@ void AtomicFileWriter::Discard() {
         std::fclose(m_file);
         m_file = nullptr;
     }
-    if (!m_tempPath.empty()) {
-        unlink(m_tempPath.c_str());
-        PendingTemps().erase(m_tempPath);
-        m_tempPath.clear();
+    m_prepared = false;
+    DropTemp();
+}
+
+CommittedFiles CommitBoth(AtomicFileWriter& first, AtomicFileWriter& second) {
+    if (!first.Prepare() || !second.Prepare()) {
+        first.Discard();
+        second.Discard();
+        return CommittedFiles::Neither;
     }
+    // Nothing between the two renames but the second's own.
+    if (!first.Commit()) {
+        second.Discard();
+        return CommittedFiles::Neither;
+    }
+    return second.Commit() ? CommittedFiles::Both : CommittedFiles::FirstOnly;
 }
 
 void DiscardPendingWrites() {

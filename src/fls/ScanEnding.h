@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "base/AtomicFile.h"
 #include "base/FlsLock.h"
 #include "base/FlsTable.h"
 #include "base/Host.h"
@@ -77,9 +78,10 @@ struct ScanFinish {
     std::function<bool()> changed;
     // A stop seen between the steps ends the scan without writing; empty: the end is not stopped.
     std::function<bool()> stopSeen;
-    // Writes the log; false with the cause in why when it could not (or was stopped). Returns the
-    // number of rows it logged through logged.
-    std::function<bool(std::string& why, int& logged)> writeLog;
+    // Writes the log into the writer (made for save.logPath, opened by the call) without
+    // committing it: the ending renames it together with the FLS. false with the cause in why when
+    // it could not (or was stopped). Returns the number of rows it logged through logged.
+    std::function<bool(AtomicFileWriter& log, std::string& why, int& logged)> writeLog;
 };
 
 // The end of a local or a web scan, one for both: the outcome, the many-errors question, the log,
@@ -105,7 +107,8 @@ public:
     void ReportStopped();
 
 private:
-    bool Save(ScanEndResult& result, const ScanFinish& finish);
+    // The save's message for a choice that leaves the FLS as it is.
+    void SayKept(SaveChoice choice);
 
     ScanEndSink& m_sink;
     Host& m_host;

@@ -118,8 +118,8 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     finish.context = m_context;
     finish.changed = [&] { return result.diffCount > 0 || m_changedSinceLoad; };
     finish.stopSeen = [this] { return m_context.StopRequested(); };
-    finish.writeLog = [&](std::string& why, int& logged) {
-        if (!WriteLog(flsType, rows, result, why))
+    finish.writeLog = [&](AtomicFileWriter& log, std::string& why, int& logged) {
+        if (!WriteLog(log, flsType, rows, result, why))
             return false;
         // From here the save is one step: a later Stop is no longer promised to write nothing.
         m_rowsRunning = false;
@@ -202,7 +202,8 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
     return true;
 }
 
-bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result, std::string& why) {
+bool LocalScan::WriteLog(AtomicFileWriter& writer, int flsType, int rows, const LocalScanResult& result,
+                         std::string& why) {
     // A log chosen with --log goes where it was asked to, without the working folder.
     if (m_state.LogPath.empty()) {
         if (m_state.WorkFolder.empty()) {
@@ -211,7 +212,6 @@ bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result, s
         }
         EnsureWorkFolder(m_state.WorkFolder);
     }
-    AtomicFileWriter writer(m_state.LastScanLogPath());
     const auto fail = [&] {
         why = writer.Problem();
         return false;
@@ -235,5 +235,5 @@ bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result, s
         if (m_context.StopRequested())
             return false;  // the writer drops its temporary file: the previous log stays
     }
-    return writer.Commit() || fail();
+    return true;
 }

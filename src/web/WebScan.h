@@ -74,7 +74,8 @@ private:
     void RowFinished(const std::optional<UrlLabels>& labels);
     void EndScan();
     void FinishRows();
-    bool WriteLog(std::string& why);
+    // The log's content into the writer, which the scan's ending commits.
+    bool WriteLog(AtomicFileWriter& log, std::string& why);
     // Reports the result and clears the busy mark.
     void Finish();
     bool StopSeen() const;
