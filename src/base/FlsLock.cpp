@@ -109,7 +109,8 @@ Attempt TryOnce(const std::string& key, mode_t mode, int& fdOut, pid_t& holder, 
 }  // namespace
 
 std::string ListInUseText(const std::string& flsPath, pid_t holder) {
-    return flsPath + (holder > 0 ? " is in use by process " + std::to_string(holder) : " is in use by another process");
+    return flsPath +
+           (holder > 0 ? " is in use by process " + std::to_string(holder) : " is in use by another process");
 }
 
 std::string ListInUseMessage(const std::string& flsPath, pid_t holder) {

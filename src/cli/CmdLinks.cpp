@@ -130,9 +130,8 @@ int RunLinks(int argc, char** argv) {
     // Two runs would write over each other's links: the file is held from before it is written.
     EnsureWorkFolder(state.WorkFolder);
     int lockStatus = 0;
-    const std::optional<FlsLock> lock =
-        LockListForCommand(kName, state.WorkFolder + kClipboardFileName, std::chrono::milliseconds(0),
-                           lockStatus, false);
+    const std::optional<FlsLock> lock = LockListForCommand(kName, state.WorkFolder + kClipboardFileName,
+                                                           std::chrono::milliseconds(0), lockStatus, false);
     if (!lock)
         return lockStatus;
     if (!PrepareClipboardScan(state, links, args.Has("--type1")))

@@ -116,8 +116,9 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
         "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
         "was refused: one line on standard error (after the scan's \"Error!\" when it had begun),\n"
-        "FILE.fls left as it was, and no log written unless only the rewrite failed; 2 also when\n"
-        "standard output failed: the log and FILE.fls were written then; 130 stopped by SIGINT.\n"
+        "FILE.fls and the log left as they were (the two are written both or neither), or another\n"
+        "process writes FILE.fls (named); 2 also when standard output failed: the log and FILE.fls\n"
+        "were written then; 130 stopped by SIGINT.\n"
         "With --new-files, new files found give 1 too. With --check the same statuses: 1 for as\n"
         "long as the files differ from FILE.fls.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),

@@ -1,6 +1,7 @@
 #include "cli/ListLockOption.h"
 
 #include "cli/EscapedPath.h"
+#include "cli/SecondsOption.h"
 #include "cli/StopOnSignal.h"
 
 namespace {
@@ -10,17 +11,7 @@ constexpr long long kMaxSeconds = 24LL * 3600;
 
 std::string WaitOption(const CommandArgs& args, std::chrono::milliseconds& wait) {
     wait = std::chrono::milliseconds(0);
-    if (!args.Has("--wait"))
-        return {};
-    const std::string value = args.Value("--wait");
-    const bool digits =
-        !value.empty() && value.size() <= 6 && value.find_first_not_of("0123456789") == std::string::npos;
-    const long long seconds = digits ? std::stoll(value) : -1;
-    if (seconds < 0 || seconds > kMaxSeconds)
-        return "--wait takes a whole number of seconds from 0 to " + std::to_string(kMaxSeconds) + ", not '" +
-               value + "'";
-    wait = std::chrono::seconds(seconds);
-    return {};
+    return SecondsOption(args, "--wait", kMaxSeconds, "", wait);
 }
 
 std::string WaitHelp(std::size_t column) {
@@ -58,12 +49,14 @@ std::optional<FlsLock> LockListForCommand(const std::string& name, const std::st
             CommandFailure(name, "stopped while waiting for " + path + "; nothing was written");
             break;
         case FlsLockCode::InUse:
-            if (wait.count() > 0)
-                CommandFailure(name, ListInUseText(path, error.holder) + " still, after waiting " +
-                                         std::to_string(wait.count() / 1000) + " seconds");
-            else
+            if (wait.count() > 0) {
+                const long long seconds = wait.count() / 1000;
+                CommandFailure(name, ListInUseText(path, error.holder) + " after a wait of " +
+                                         std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"));
+            } else {
                 CommandFailure(name, ListInUseText(path, error.holder) +
                                          (offerWait ? " (give --wait SECONDS to wait for it)" : ""));
+            }
             break;
     }
     return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "base/FlsLock.h"
 #include "base/AtomicFile.h"
+#include "base/FlsLock.h"
 #include "base/PercentEncoding.h"
 #include "base/PlainText.h"
 #include "fls/FlsFile.h"

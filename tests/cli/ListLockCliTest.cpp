@@ -85,17 +85,19 @@ TEST_F(ListLockCliTest, AWriterIsRefusedNamingTheHolderWhileReadersGoOn) {
         std::vector<std::string> args;
         const char* name;
     };
-    for (const Writer& writer : {Writer{{"new", "--add", tree, fls}, "dovrex-cli new: "},
-                                 Writer{{"rules", "--add", "*.tmp", fls}, "dovrex-cli rules: "},
-                                 Writer{{"scan", fls}, "dovrex-cli scan: "},
-                                 Writer{{"rules", "--wait", "1", "--add", "*.tmp", fls}, "dovrex-cli rules: "}}) {
+    for (const Writer& writer :
+         {Writer{{"new", "--add", tree, fls}, "dovrex-cli new: "},
+          Writer{{"rules", "--add", "*.tmp", fls}, "dovrex-cli rules: "},
+          Writer{{"scan", fls}, "dovrex-cli scan: "},
+          Writer{{"rules", "--wait", "1", "--add", "*.tmp", fls}, "dovrex-cli rules: "}}) {
         const CliOutcome refused = Cli(writer.args);
         EXPECT_EQ(refused.status, 2) << writer.args[0] << " " << writer.args[1];
         EXPECT_EQ(refused.err.rfind(writer.name + inUse, 0), 0u) << refused.err;
         EXPECT_EQ(TempDir::Read(fls), before);
     }
-    EXPECT_NE(Cli({"new", "--add", tree, fls}).err.find("(give --wait SECONDS to wait for it)"), std::string::npos);
-    EXPECT_NE(Cli({"rules", "--wait", "1", "--add", "*.tmp", fls}).err.find("still, after waiting 1 seconds"),
+    EXPECT_NE(Cli({"new", "--add", tree, fls}).err.find("(give --wait SECONDS to wait for it)"),
+              std::string::npos);
+    EXPECT_NE(Cli({"rules", "--wait", "1", "--add", "*.tmp", fls}).err.find(" after a wait of 1 second\n"),
               std::string::npos);
 
     // Readers neither wait nor are refused.

@@ -52,8 +52,8 @@ TEST_F(EditCommandsTest, AListAnotherProcessHoldsIsNotRewrittenAndTheBoxNamesThe
     ASSERT_GT(holder.Pid(), 0);
     const std::string inUse = path + " is in use by process " + std::to_string(holder.Pid()) +
                               ": another scan or command is writing it. Try again when it has finished.";
-    for (MainCommand command : {MainCommand::Swap, MainCommand::RemoveDuplicates, MainCommand::RemoveErrorRows,
-                                MainCommand::AddFls}) {
+    for (MainCommand command : {MainCommand::Swap, MainCommand::RemoveDuplicates,
+                                MainCommand::RemoveErrorRows, MainCommand::AddFls}) {
         if (command == MainCommand::RemoveErrorRows)
             host.QueueAnswer(true);
         Run(command);
