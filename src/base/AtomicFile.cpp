@@ -91,6 +91,11 @@ bool AtomicFileWriter::Open() {
     // A file the user made read-only stays as it is, although the folder would let us replace it
     // (also for root, whom access() lets write anything).
     struct stat info {};
+    // A folder cannot be renamed over: found now, before anything is written, not at the rename.
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        Fail(EISDIR);
+        return false;
+    }
     if (stat(path.c_str(), &info) == 0 && (access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0)) {
         m_failed = true;
         m_problem = "the file is read-only";

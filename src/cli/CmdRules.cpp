@@ -44,7 +44,7 @@ void PrintHelp(std::FILE* out) {
         "rows share.\n"
         "Exit status: 0 done; 2 failed or refused (FILE.fls left as it was), or standard\n"
         "output could not be written.\n",
-        WaitHelp(19).c_str());
+        WaitHelp(20).c_str());
 }
 
 // Applies --add and --remove in order; returns why one cannot be applied, or empty.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CliAsNobody.h"
 #include "support/CliProcess.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
@@ -46,35 +47,29 @@ TEST(BothFilesCli, AListThatCannotBeReplacedLeavesTheLogAsItWasToo) {
         dir.Write("tree/a.txt", "abcd");
         const std::string list = TempDir::Read(fls);
 
-        std::string program = DOVREX_CLI_PATH;
-        std::vector<std::string> args{"scan", fls};
         if (c.obstacle == Obstacle::ReadOnlyList) {
             ASSERT_EQ(chmod(fls.c_str(), 0444), 0);
         }
         if (c.obstacle == Obstacle::ReadOnlyFolder) {
             ASSERT_EQ(chmod(dir.File("out").c_str(), 0555), 0);
-            if (geteuid() == 0) {
-                // Root writes in any folder: the scan runs as nobody, who may write the log only.
-                for (const std::string& shared :
-                     {dir.Path(), home.Path(), home.File("Documents"), home.File("Documents/Calvenor")})
-                    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
-                ASSERT_EQ(chmod(log.c_str(), 0666), 0);
-                ASSERT_EQ(chmod(fls.c_str(), 0666), 0);
-                const std::string cli = dir.File("dovrex-cli");
-                std::filesystem::copy_file(DOVREX_CLI_PATH, cli);
-                ASSERT_EQ(chmod(cli.c_str(), 0755), 0);
-                args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", cli});
-                program = "/usr/bin/setpriv";
-            }
+            // As nobody (when root), who may write the log and the list but not in its folder.
+            ASSERT_EQ(chmod(log.c_str(), 0666), 0);
+            ASSERT_EQ(chmod(fls.c_str(), 0666), 0);
         }
         CliOutcome r;
         if (c.obstacle == Obstacle::FullDisk) {
             // Room for the log of one row, not for the list of nine.
             ASSERT_GT(list.size(), 600u);
             const FileSizeLimit limit(400);
-            r = RunCliProgram(program.c_str(), args, home.Path());
+            r = RunCliProgram(DOVREX_CLI_PATH, {"scan", fls}, home.Path());
+        } else if (c.obstacle == Obstacle::ReadOnlyFolder) {
+            const CliAsNobody cli(
+                DOVREX_CLI_PATH, dir.Path(),
+                {dir.Path(), home.Path(), home.File("Documents"), home.File("Documents/Calvenor")});
+            ASSERT_TRUE(cli.Ready());
+            r = cli.Run({"scan", fls}, home.Path());
         } else {
-            r = RunCliProgram(program.c_str(), args, home.Path());
+            r = RunCliProgram(DOVREX_CLI_PATH, {"scan", fls}, home.Path());
         }
         chmod(dir.File("out").c_str(), 0755);
         EXPECT_EQ(r.status, 2) << r.err;
