@@ -171,32 +171,44 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
 }
 
 bool AtomicFileWriter::Prepare() {
-    if (m_prepared)
-        return !m_failed;
     if (m_file == nullptr)
         return false;
-    const std::string path = WritePath(m_target);
+    if (m_prepared)
+        return true;
     if (!m_failed && std::fflush(m_file) != 0)
         Fail(errno);
     if (!m_failed && fsync(fileno(m_file)) != 0)
         Fail(errno);
-    if (!m_failed && m_unnamed)
-        NameUnnamed(path);
+    if (m_failed) {
+        Discard();
+        return false;
+    }
+    m_prepared = true;
+    return true;
+}
+
+bool AtomicFileWriter::Name() {
+    if (!Prepare())
+        return false;
+    // The name comes only now: a process killed before leaves no file behind.
+    if (m_unnamed)
+        NameUnnamed(WritePath(m_target));
     if (std::fclose(m_file) != 0)
         Fail(errno);
     m_file = nullptr;
-    m_prepared = true;
-    if (m_failed)
+    m_prepared = false;
+    if (m_failed) {
         DropTemp();
-    return !m_failed;
+        return false;
+    }
+    return true;
 }
 
 bool AtomicFileWriter::Commit() {
-    if (!Prepare() || m_tempPath.empty()) {
-        m_prepared = false;
+    if (m_file != nullptr && !Name())
         return false;
-    }
-    m_prepared = false;
+    if (m_tempPath.empty())
+        return false;
     if (std::rename(m_tempPath.c_str(), WritePath(m_target).c_str()) != 0) {
         Fail(errno);
         DropTemp();
@@ -225,7 +237,7 @@ void AtomicFileWriter::Discard() {
 }
 
 CommittedFiles CommitBoth(AtomicFileWriter& first, AtomicFileWriter& second) {
-    if (!first.Prepare() || !second.Prepare()) {
+    if (!first.Prepare() || !second.Prepare() || !first.Name() || !second.Name()) {
         first.Discard();
         second.Discard();
         return CommittedFiles::Neither;

@@ -18,10 +18,13 @@ public:
 
     bool Open();
     bool Write(std::string_view bytes);
-    // Flush, fsync, close and give the content a temporary name beside the target: all that may
-    // fail for want of room is done, and only the rename is left. false on any failure.
+    // Flush and fsync: all that may fail for want of room is done, and only the naming and the
+    // rename are left. false on any failure, the temporary file then gone.
     bool Prepare();
-    // Prepare (when not done yet) and rename; false on any failure, the target then unchanged.
+    // Prepare (when not done yet), then close the file under a temporary name beside the target:
+    // only the rename is left. false on any failure, the temporary file then gone.
+    bool Name();
+    // Name (when not done yet) and rename; false on any failure, the target then unchanged.
     bool Commit();
     void Discard();
     const std::string& Target() const { return m_target; }
