@@ -91,6 +91,11 @@ bool AtomicFileWriter::Open() {
     // A file the user made read-only stays as it is, although the folder would let us replace it
     // (also for root, whom access() lets write anything).
     struct stat info {};
+    // A folder cannot be renamed over: found now, before anything is written, not at the rename.
+    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        Fail(EISDIR);
+        return false;
+    }
     if (stat(path.c_str(), &info) == 0 && (access(path.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0)) {
         m_failed = true;
         m_problem = "the file is read-only";
@@ -165,26 +170,61 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
     return !m_failed;
 }
 
-bool AtomicFileWriter::Commit() {
+bool AtomicFileWriter::Prepare() {
     if (m_file == nullptr)
         return false;
-    const std::string path = WritePath(m_target);
+    if (m_prepared)
+        return true;
     if (!m_failed && std::fflush(m_file) != 0)
         Fail(errno);
     if (!m_failed && fsync(fileno(m_file)) != 0)
         Fail(errno);
-    if (!m_failed && m_unnamed)
-        NameUnnamed(path);
+    if (m_failed) {
+        Discard();
+        return false;
+    }
+    m_prepared = true;
+    return true;
+}
+
+bool AtomicFileWriter::Name() {
+    if (!Prepare())
+        return false;
+    // The name comes only now: a process killed before leaves no file behind.
+    if (m_unnamed)
+        NameUnnamed(WritePath(m_target));
     if (std::fclose(m_file) != 0)
         Fail(errno);
     m_file = nullptr;
-    if (!m_failed && std::rename(m_tempPath.c_str(), path.c_str()) != 0)
+    m_prepared = false;
+    if (m_failed) {
+        DropTemp();
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::Commit() {
+    if (m_file != nullptr && !Name())
+        return false;
+    if (m_tempPath.empty())
+        return false;
+    if (std::rename(m_tempPath.c_str(), WritePath(m_target).c_str()) != 0) {
         Fail(errno);
-    if (m_failed && !m_tempPath.empty())
-        unlink(m_tempPath.c_str());
+        DropTemp();
+        return false;
+    }
     PendingTemps().erase(m_tempPath);
     m_tempPath.clear();
-    return !m_failed;
+    return true;
+}
+
+void AtomicFileWriter::DropTemp() {
+    if (m_tempPath.empty())
+        return;
+    unlink(m_tempPath.c_str());
+    PendingTemps().erase(m_tempPath);
+    m_tempPath.clear();
 }
 
 void AtomicFileWriter::Discard() {
@@ -192,11 +232,22 @@ void AtomicFileWriter::Discard() {
         std::fclose(m_file);
         m_file = nullptr;
     }
-    if (!m_tempPath.empty()) {
-        unlink(m_tempPath.c_str());
-        PendingTemps().erase(m_tempPath);
-        m_tempPath.clear();
+    m_prepared = false;
+    DropTemp();
+}
+
+CommittedFiles CommitBoth(AtomicFileWriter& first, AtomicFileWriter& second) {
+    if (!first.Prepare() || !second.Prepare() || !first.Name() || !second.Name()) {
+        first.Discard();
+        second.Discard();
+        return CommittedFiles::Neither;
     }
+    // Nothing between the two renames but the second's own.
+    if (!first.Commit()) {
+        second.Discard();
+        return CommittedFiles::Neither;
+    }
+    return second.Commit() ? CommittedFiles::Both : CommittedFiles::FirstOnly;
 }
 
 void DiscardPendingWrites() {

@@ -18,7 +18,13 @@ public:
 
     bool Open();
     bool Write(std::string_view bytes);
-    // Flush, fsync, close and rename; false on any failure, the target then unchanged.
+    // Flush and fsync: all that may fail for want of room is done, and only the naming and the
+    // rename are left. false on any failure, the temporary file then gone.
+    bool Prepare();
+    // Prepare (when not done yet), then close the file under a temporary name beside the target:
+    // only the rename is left. false on any failure, the temporary file then gone.
+    bool Name();
+    // Name (when not done yet) and rename; false on any failure, the target then unchanged.
     bool Commit();
     void Discard();
     const std::string& Target() const { return m_target; }
@@ -34,6 +40,7 @@ private:
     bool OpenUnnamed(const std::string& path);
     bool OpenNamed(const std::string& path);
     bool NameUnnamed(const std::string& path);
+    void DropTemp();
     void Fail(int error);
 
     std::string m_target;
@@ -41,6 +48,7 @@ private:
     std::FILE* m_file = nullptr;
     bool m_failed = false;
     bool m_unnamed = false;
+    bool m_prepared = false;
     std::string m_problem;
 };
 
@@ -52,6 +60,13 @@ void DiscardPendingWrites();
 // Ignored, the write fails with EFBIG instead and is handled like a full disk. Programs call
 // this once at start.
 void IgnoreFileSizeSignal();
+
+// Both files or neither, as far as the system allows: both are prepared (flushed, synced, named),
+// and only then renamed over their targets, first before second. A failure before the renames
+// leaves both targets as they were; the cause is in the failing writer's Problem().
+// FirstOnly: the second rename failed after the first had been done.
+enum class CommittedFiles { Both, Neither, FirstOnly };
+CommittedFiles CommitBoth(AtomicFileWriter& first, AtomicFileWriter& second);
 
 // Whole-content convenience form; true on success. why, when given, gets the cause of a failure.
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* why = nullptr);

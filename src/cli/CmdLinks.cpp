@@ -11,6 +11,7 @@
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
+#include "cli/ListLockOption.h"
 #include "cli/MaxTimeOption.h"
 #include "web/ClipboardFls.h"
 
@@ -125,6 +126,13 @@ int RunLinks(int argc, char** argv) {
                               "the Documents folder cannot be found, so there is no working folder for "
                               "the files; name a log with --log LOG");
 
+    // Two runs would write over each other's links: the file is held from before it is written.
+    EnsureWorkFolder(state.WorkFolder);
+    int lockStatus = 0;
+    const std::optional<FlsLock> lock = LockListForCommand(kName, state.WorkFolder + kClipboardFileName,
+                                                           std::chrono::milliseconds(0), lockStatus, false);
+    if (!lock)
+        return lockStatus;
     if (!PrepareClipboardScan(state, links, args.Has("--type1")))
         return CommandFailure(kName, "cannot write " + state.WorkFolder + kClipboardFileName);
     // The clipboard scan's rules, and its results saved however many links fail.

@@ -11,6 +11,7 @@
 #include "cli/FindingWriter.h"
 #include "cli/JsonLines.h"
 #include "cli/LeftOutLine.h"
+#include "cli/ListLockOption.h"
 #include "cli/MovedFinding.h"
 #include "cli/SiteOption.h"
 #include "cli/StandardOutput.h"
@@ -30,8 +31,8 @@ constexpr const char* kName = "dovrex-cli new: ";
 
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
-                 "usage: dovrex-cli new [--base FOLDER] [--add [--follow-moves]] [-q] [--json]\n"
-                 "                      FOLDER FILE.fls\n"
+                 "usage: dovrex-cli new [--base FOLDER] [--add [--follow-moves] [--wait SECONDS]] [-q]\n"
+                 "                      [--json] FOLDER FILE.fls\n"
                  "       dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add] [--insecure]\n"
                  "                      [--json] FILE.fls\n"
                  "\n"
@@ -58,6 +59,7 @@ void PrintHelp(std::FILE* out) {
                  "                 missing (same size and DVXN, one match each way) is printed as\n"
                  "                 \"moved: OLD -> NEW\" (JSON kind \"moved\") and its row names NEW from\n"
                  "                 then on, keeping its values, instead of a row being added for it\n"
+                 "%s"
                  "  -q, --quiet    the new files alone, without the line that says how many were\n"
                  "                 added\n"
                  "  --json         write JSON Lines: one object per new file (kind \"new\") and per\n"
@@ -74,7 +76,8 @@ void PrintHelp(std::FILE* out) {
                  "Exit status: 0 no new file; 1 new files found (also when --add added them), moves\n"
                  "followed, or a folder could not be read; 2 failed or refused: one line on standard\n"
                  "error, FILE.fls left as it was, or standard output could not be written; 130\n"
-                 "stopped by SIGINT.\n");
+                 "stopped by SIGINT.\n",
+                 WaitHelp(17).c_str());
 }
 
 // The reader's refusal as one line; empty when the rows were read.
@@ -117,6 +120,7 @@ int RunNew(int argc, char** argv) {
                                                  {{"--base", true},
                                                   {"--add", false},
                                                   {"--follow-moves", false},
+                                                  {"--wait", true},
                                                   {"--quiet", false, 'q'},
                                                   {"--json", false}},
                                                  args);
@@ -140,6 +144,19 @@ int RunNew(int argc, char** argv) {
         return UsageError(kName, "--follow-moves needs --add");
 
     const bool add = args.Has("--add");
+    std::chrono::milliseconds wait{0};
+    if (const std::string waitProblem = WaitOption(args, wait); !waitProblem.empty())
+        return UsageError(kName, waitProblem);
+    if (args.Has("--wait") && !add)
+        return UsageError(kName, "--wait needs --add: without it FILE.fls is only read");
+    // --add holds the list from before it is read until the rows are appended.
+    std::optional<FlsLock> lock;
+    if (add) {
+        int lockStatus = 0;
+        lock = LockListForCommand(kName, fls, wait, lockStatus);
+        if (!lock)
+            return lockStatus;
+    }
     FlsTable table;
     FlsResult read = 0;
     std::optional<std::string> prefix;

@@ -11,6 +11,7 @@
 #include "cli/CommandArgs.h"
 #include "cli/EscapedPath.h"
 #include "cli/JsonLines.h"
+#include "cli/ListLockOption.h"
 #include "cli/SiteCrawlRun.h"
 #include "cli/StandardOutput.h"
 #include "cli/WebCommands.h"
@@ -22,37 +23,40 @@ namespace {
 constexpr const char* kName = "dovrex-cli new: ";
 
 void PrintHelp(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add] [--insecure]\n"
-                 "                     [--json] FILE.fls\n"
-                 "\n"
-                 "Lists the live web site again as 'create --site' does and prints, one a line, every URL\n"
-                 "of the site that no row of the type 4 file FILE.fls names: what appeared since the list\n"
-                 "was made. Rows and URLs are compared in their canonical form, so a list made from a\n"
-                 "folder with --web matches the site's escaped and non-ASCII names. The URLs of FILE.fls on\n"
-                 "the site's host that the site no longer gives are named after them on standard error.\n"
-                 "Without URL the site and the crawl's choices (--crawl, the depth) are those FILE.fls\n"
-                 "keeps from 'create --site'.\n"
-                 "\n"
-                 "options:\n"
-                 "  --site [URL]   the start page or sitemap; by default the one FILE.fls keeps\n"
-                 "  --crawl        read the pages' links also when there is a sitemap\n"
-                 "  --jobs N       at most N requests at once (default 4)\n"
-                 "  --delay MS     wait MS milliseconds between requests to one host\n"
-                 "  --add          append a row for each new URL to FILE.fls, made as 'create --site' makes\n"
-                 "                 them, and say how many were added; a read-only FILE.fls is refused\n"
-                 "                 before anything is done\n"
-                 "  --insecure     accept any certificate (not checked against the trust store, any host\n"
-                 "                 name), for the crawl's requests and the measuring\n"
-                 "  --json         write JSON Lines: one object per new URL (kind \"new\") and per URL gone\n"
-                 "                 (kind \"gone\"), then a summary object\n"
-                 "  -h, --help     show this text\n"
-                 "\n"
-                 "A progress line goes to standard error when it is a terminal. SIGINT, SIGTERM or SIGHUP\n"
-                 "stops; nothing is written then.\n"
-                 "Exit status: 0 no new URL; 1 new URLs found (also when --add added them); 2 failed or\n"
-                 "refused (the site's start gave no answer or an error, FILE.fls is not of type 4): one\n"
-                 "line on standard error, FILE.fls left as it was; 130 stopped by SIGINT.\n");
+    std::fprintf(
+        out,
+        "usage: dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add [--wait SECONDS]]\n"
+        "                     [--insecure] [--json] FILE.fls\n"
+        "\n"
+        "Lists the live web site again as 'create --site' does and prints, one a line, every URL\n"
+        "of the site that no row of the type 4 file FILE.fls names: what appeared since the list\n"
+        "was made. Rows and URLs are compared in their canonical form, so a list made from a\n"
+        "folder with --web matches the site's escaped and non-ASCII names. The URLs of FILE.fls on\n"
+        "the site's host that the site no longer gives are named after them on standard error.\n"
+        "Without URL the site and the crawl's choices (--crawl, the depth) are those FILE.fls\n"
+        "keeps from 'create --site'.\n"
+        "\n"
+        "options:\n"
+        "  --site [URL]   the start page or sitemap; by default the one FILE.fls keeps\n"
+        "  --crawl        read the pages' links also when there is a sitemap\n"
+        "  --jobs N       at most N requests at once (default 4)\n"
+        "  --delay MS     wait MS milliseconds between requests to one host\n"
+        "  --add          append a row for each new URL to FILE.fls, made as 'create --site' makes\n"
+        "                 them, and say how many were added; a read-only FILE.fls is refused\n"
+        "                 before anything is done\n"
+        "%s"
+        "  --insecure     accept any certificate (not checked against the trust store, any host\n"
+        "                 name), for the crawl's requests and the measuring\n"
+        "  --json         write JSON Lines: one object per new URL (kind \"new\") and per URL gone\n"
+        "                 (kind \"gone\"), then a summary object\n"
+        "  -h, --help     show this text\n"
+        "\n"
+        "A progress line goes to standard error when it is a terminal. SIGINT, SIGTERM or SIGHUP\n"
+        "stops; nothing is written then.\n"
+        "Exit status: 0 no new URL; 1 new URLs found (also when --add added them); 2 failed or\n"
+        "refused (the site's start gave no answer or an error, FILE.fls is not of type 4): one\n"
+        "line on standard error, FILE.fls left as it was; 130 stopped by SIGINT.\n",
+        WaitHelp(17).c_str());
 }
 
 bool Writable(const std::string& fls) {
@@ -103,6 +107,7 @@ int RunNewSite(int argc, char** argv) {
                                                   {"--jobs", true},
                                                   {"--delay", true},
                                                   {"--add", false},
+                                                  {"--wait", true},
                                                   {"--insecure", false},
                                                   {"--json", false}},
                                                  args);
@@ -130,6 +135,19 @@ int RunNewSite(int argc, char** argv) {
     if (const std::string numbers = SiteNumberOptions(args, request); !numbers.empty())
         return UsageError(kName, numbers);
     const std::string fls = AbsolutePath(file);
+    std::chrono::milliseconds wait{0};
+    if (const std::string waitProblem = WaitOption(args, wait); !waitProblem.empty())
+        return UsageError(kName, waitProblem);
+    if (args.Has("--wait") && !args.Has("--add"))
+        return UsageError(kName, "--wait needs --add: without it FILE.fls is only read");
+    // --add holds the list from before it is read until the rows are appended.
+    std::optional<FlsLock> lock;
+    if (args.Has("--add")) {
+        int lockStatus = 0;
+        lock = LockListForCommand(kName, fls, wait, lockStatus);
+        if (!lock)
+            return lockStatus;
+    }
 
     FlsTable table;
     const FlsResult read = ReadFls(table, fls, 0, ExpectedFlsType::Exactly(4), TableColumns::ItemsOnly);

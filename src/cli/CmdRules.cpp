@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/ExcludeOptions.h"
+#include "cli/ListLockOption.h"
 #include "cli/StandardOutput.h"
 #include "fls/FlsFile.h"
 #include "local/ExcludeRules.h"
@@ -16,30 +17,34 @@ namespace {
 constexpr const char* kName = "dovrex-cli rules: ";
 
 void PrintHelp(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: dovrex-cli rules [--add PATTERN]... [--remove PATTERN]... [--apply] FILE.fls\n"
-                 "\n"
-                 "Prints or changes the exclusion rules a local FLS file (type 2 or 3) keeps: the\n"
-                 "patterns 'create' stored, which 'new', a scan and the window apply when they look\n"
-                 "for new files. Without an option, prints them one a line.\n"
-                 "Changing them keeps every row and its values: the list's baseline is not lost.\n"
-                 "\n"
-                 "options:\n"
-                 "  --add PATTERN     add a rule after the others (the patterns are those of 'dovrex-cli\n"
-                 "                    create'); one already there stays where it is\n"
-                 "  --remove PATTERN  remove the rule PATTERN; one that is not there is refused\n"
-                 "  --apply           also drop the rows whose files the rules now exclude, and say how\n"
-                 "                    many; without it those rows stay and are scanned\n"
-                 "  -h, --help        show this text\n"
-                 "  --                take the next argument as FILE.fls\n"
-                 "\n"
-                 "The options are applied in the order given, and the file is rewritten at once, as a\n"
-                 "whole, or not at all. The rules are matched against each row's path below the folder\n"
-                 "the list was made from, which the list keeps with its rules; a list made without\n"
-                 "rules takes a type 3 row as it stands and a type 2 row below the folder all its\n"
-                 "rows share.\n"
-                 "Exit status: 0 done; 2 failed or refused (FILE.fls left as it was), or standard\n"
-                 "output could not be written.\n");
+    std::fprintf(
+        out,
+        "usage: dovrex-cli rules [--add PATTERN]... [--remove PATTERN]... [--apply] [--wait SECONDS]\n"
+        "                        FILE.fls\n"
+        "\n"
+        "Prints or changes the exclusion rules a local FLS file (type 2 or 3) keeps: the\n"
+        "patterns 'create' stored, which 'new', a scan and the window apply when they look\n"
+        "for new files. Without an option, prints them one a line.\n"
+        "Changing them keeps every row and its values: the list's baseline is not lost.\n"
+        "\n"
+        "options:\n"
+        "  --add PATTERN     add a rule after the others (the patterns are those of 'dovrex-cli\n"
+        "                    create'); one already there stays where it is\n"
+        "  --remove PATTERN  remove the rule PATTERN; one that is not there is refused\n"
+        "  --apply           also drop the rows whose files the rules now exclude, and say how\n"
+        "                    many; without it those rows stay and are scanned\n"
+        "%s"
+        "  -h, --help        show this text\n"
+        "  --                take the next argument as FILE.fls\n"
+        "\n"
+        "The options are applied in the order given, and the file is rewritten at once, as a\n"
+        "whole, or not at all. The rules are matched against each row's path below the folder\n"
+        "the list was made from, which the list keeps with its rules; a list made without\n"
+        "rules takes a type 3 row as it stands and a type 2 row below the folder all its\n"
+        "rows share.\n"
+        "Exit status: 0 done; 2 failed or refused (FILE.fls left as it was), or standard\n"
+        "output could not be written.\n",
+        WaitHelp(20).c_str());
 }
 
 // Applies --add and --remove in order; returns why one cannot be applied, or empty.
@@ -85,8 +90,8 @@ int RunRules(int argc, char** argv) {
     if (!changes.problem.empty())
         return UsageError(kName, changes.problem);
     CommandArgs args;
-    if (const std::string problem =
-            ParseCommandArgs(changes.RestCount(), changes.RestArgs(), {{"--apply", false}}, args);
+    if (const std::string problem = ParseCommandArgs(changes.RestCount(), changes.RestArgs(),
+                                                     {{"--apply", false}, {"--wait", true}}, args);
         !problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -96,6 +101,20 @@ int RunRules(int argc, char** argv) {
     if (args.operands.size() != 1)
         return UsageError(kName, "give one FLS file");
     const std::string fls = AbsolutePath(args.operands[0]);
+    std::chrono::milliseconds wait{0};
+    if (const std::string waitProblem = WaitOption(args, wait); !waitProblem.empty())
+        return UsageError(kName, waitProblem);
+    // A change holds the list from before it is read until it is written.
+    std::optional<FlsLock> lock;
+    if (!changes.given.empty() || args.Has("--apply")) {
+        int lockStatus = 0;
+        lock = LockListForCommand(kName, fls, wait, lockStatus);
+        if (!lock)
+            return lockStatus;
+    } else if (args.Has("--wait")) {
+        return UsageError(kName,
+                          "--wait needs --add, --remove or --apply: without them FILE.fls is only read");
+    }
 
     FlsTable table;
     const FlsResult read = ReadFls(table, fls, 0, kTypedFile, TableColumns::WithoutCopies);

@@ -9,6 +9,7 @@
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/FindingWriter.h"
+#include "cli/ListLockOption.h"
 #include "cli/LocalScanReport.h"
 #include "cli/NewFilesReport.h"
 #include "cli/ScanFailureText.h"
@@ -27,7 +28,7 @@ constexpr const char* kName = "dovrex-cli scan: ";
 void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(
         out,
-        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls\n"
+        "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] [--wait SECONDS] FILE.fls\n"
         "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER\n"
         "                       [--follow-moves] FILE.fls\n"
         "       dovrex-cli scan [--jobs N] [--max-time SECONDS] [--text-sizes-off] [--no-download] [--yes]\n"
@@ -88,6 +89,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  --forced-errors  type 1: force-error mode, every link that is no application (a\n"
         "                 .zip, .exe... served as \"application/...\") ends as FORCED-ERROR\n"
         "%s"
+        "%s"
         "  --check        report as a scan does, but never rewrite FILE.fls: the list stays the\n"
         "                 baseline, so the status stays 1 for as long as the files differ from it\n"
         "                 (for timers and monitoring). The last-scan log is still written, as\n"
@@ -115,12 +117,13 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "Exit status: 0 no different file and no file error; 1 different files or file errors\n"
         "(web: different sizes or link errors) found, listed in the log; 2 the scan failed or\n"
         "was refused: one line on standard error (after the scan's \"Error!\" when it had begun),\n"
-        "FILE.fls left as it was, and no log written unless only the rewrite failed; 2 also when\n"
-        "standard output failed: the log and FILE.fls were written then; 130 stopped by SIGINT.\n"
+        "FILE.fls and the log left as they were (the two are written both or neither), or another\n"
+        "process writes FILE.fls (named); 2 also when standard output failed: the log and FILE.fls\n"
+        "were written then; 130 stopped by SIGINT.\n"
         "With --new-files, new files found give 1 too. With --check the same statuses: 1 for as\n"
         "long as the files differ from FILE.fls.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
-        ThreadsHelp(17).c_str());
+        ThreadsHelp(17).c_str(), WaitHelp(17).c_str());
 }
 
 bool HasWebScanOptions(const CommandArgs& args) {
@@ -148,6 +151,7 @@ int RunScan(int argc, char** argv) {
                                                   {"--insecure", false},
                                                   {"--threads", true},
                                                   {"--log", true},
+                                                  {"--wait", true},
                                                   {"--quiet", false, 'q'},
                                                   {"-j", true, 'j'},
                                                   {"--check", false},
@@ -178,6 +182,11 @@ int RunScan(int argc, char** argv) {
     const std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
     if (args.Has("--new-files") && !IsFolder(newFilesFolder))
         return CommandFailure(kName, PrintablePath(args.Value("--new-files")) + ": not a folder");
+    std::chrono::milliseconds wait{0};
+    if (const std::string waitProblem = WaitOption(args, wait); !waitProblem.empty())
+        return UsageError(kName, waitProblem);
+    if (args.Has("--wait") && args.Has("--check"))
+        return UsageError(kName, "--check never writes FILE.fls, so it takes no --wait");
     if (args.Has("--follow-moves") &&
         (!args.Has("--new-files") || args.Has("--quick") || args.Has("--check")))
         return UsageError(
@@ -201,10 +210,18 @@ int RunScan(int argc, char** argv) {
             kName,
             "--jobs, --max-time, --text-sizes-off, --no-download, --forced-errors and --insecure are for web "
             "FLS files");
+    const bool quick = args.Has("--quick");
+    // Held from before the list is read until the command ends (the moves it follows included).
+    std::optional<FlsLock> lock;
+    if (!args.Has("--check") && (!quick || (!state.LogPath.empty() && SameFile(state.LogPath, fls)))) {
+        int lockStatus = 0;
+        lock = LockListForCommand(kName, fls, wait, lockStatus);
+        if (!lock)
+            return lockStatus;
+    }
     BatchHost host(std::string(), args.Has("--yes"), base);
     host.SetMessagePrefix(kName);
     const bool quiet = args.Has("--quiet");
-    const bool quick = args.Has("--quick");
     FindingWriter writer(args.Has("--json"));
     LocalScanReport report(state.table, writer, quiet, quick);
     // Moves are told by content, which a quick check never reads.

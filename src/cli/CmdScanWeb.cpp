@@ -8,6 +8,7 @@
 #include "cli/CmdScanWeb.h"
 #include "cli/EscapedPath.h"
 #include "cli/EventLoopTurns.h"
+#include "cli/ListLockOption.h"
 #include "cli/MaxTimeOption.h"
 #include "cli/ScanFailureText.h"
 #include "cli/ScanSummary.h"
@@ -60,6 +61,17 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     state.WebOptions.DownloadText = !args.Has("--no-download");
     state.WebOptions.ForcedErrors = args.Has("--forced-errors");
     state.WebOptions.AcceptAnyCertificate = args.Has("--insecure");
+    std::chrono::milliseconds wait{0};
+    if (const std::string problem = WaitOption(args, wait); !problem.empty())
+        return UsageError(kName, problem);
+    // Held from before the list is read until the command ends.
+    std::optional<FlsLock> lock;
+    if (!args.Has("--check")) {
+        int lockStatus = 0;
+        lock = LockListForCommand(kName, state.FlsPath, wait, lockStatus);
+        if (!lock)
+            return lockStatus;
+    }
     // A scan of an FLS, not of pasted links: the error-rate question applies.
     WebScanRequest request;
     request.path = state.FlsPath;

@@ -1,5 +1,6 @@
 #include "cli/ScanFailureText.h"
 
+#include "base/FlsLock.h"
 #include "local/ProgressText.h"
 
 std::string ScanFailureText(const ScanEndResult& result, int rows, int errorCount, const std::string& fls,
@@ -27,6 +28,10 @@ std::string ScanFailureText(const ScanEndResult& result, int rows, int errorCoun
         case ScanError::NoFile:
         case ScanError::Unreadable:
             return unreadable;
+        case ScanError::ListInUse:
+            return ListInUseText(fls, result.listHolder);
+        case ScanError::LockFailed:
+            return "cannot lock " + fls + cause;
         case ScanError::LogNotWritten:
             return "cannot write the log " + logPath + cause;
         case ScanError::FlsNotRewritten:

@@ -21,7 +21,7 @@ std::string Note(int n, const char* what) {
 }
 }  // namespace
 
-std::optional<int> EditCommands::Begin(const char* question) {
+std::optional<int> EditCommands::Begin(const char* question, FlsLock& lock) {
     if (m_core.RefuseWhenBusy())
         return std::nullopt;
     m_core.Model().SetStatus({});
@@ -33,6 +33,18 @@ std::optional<int> EditCommands::Begin(const char* question) {
         return std::nullopt;
     }
     m_core.BeginCommand();
+    // Another process writing the list would have its change written over by ours.
+    const std::string& path = m_core.State().CheckedFlsPath;
+    Result<FlsLock, FlsLockError> taken = FlsLock::Take(path);
+    if (!taken) {
+        const FlsLockError& error = taken.Error();
+        m_core.HostSeam().ShowMessage(error.code == FlsLockCode::InUse
+                                          ? ListInUseMessage(path, error.holder)
+                                          : "Cannot lock " + path + ": " + error.cause);
+        m_core.FailCommand();
+        return std::nullopt;
+    }
+    lock = std::move(*taken);
     const FlsResult read = m_core.OpenFls(FlsSource::ReloadChecked(), 0);
     if (!read) {
         m_core.FailCommand();
@@ -42,7 +54,8 @@ std::optional<int> EditCommands::Begin(const char* question) {
 }
 
 void EditCommands::Swap() {
-    const std::optional<int> rows = Begin(nullptr);
+    FlsLock lock;
+    const std::optional<int> rows = Begin(nullptr, lock);
     if (!rows)
         return;
     AppState& state = m_core.State();
@@ -57,7 +70,8 @@ void EditCommands::Swap() {
 
 void EditCommands::RemoveDuplicates() {
     const bool ask = m_core.Model().RowCount > kAskAboveRows;
-    const std::optional<int> rows = Begin(ask ? kAskRemoveDuplicates : nullptr);
+    FlsLock lock;
+    const std::optional<int> rows = Begin(ask ? kAskRemoveDuplicates : nullptr, lock);
     if (!rows)
         return;
     AppState& state = m_core.State();
@@ -66,7 +80,8 @@ void EditCommands::RemoveDuplicates() {
 }
 
 void EditCommands::AddFls() {
-    const std::optional<int> rows = Begin(nullptr);
+    FlsLock lock;
+    const std::optional<int> rows = Begin(nullptr, lock);
     if (!rows)
         return;
     AppState& state = m_core.State();
@@ -100,7 +115,8 @@ void EditCommands::AddFls() {
 }
 
 void EditCommands::RemoveErrorRows() {
-    const std::optional<int> rows = Begin(kAskRemoveErrorRows);
+    FlsLock lock;
+    const std::optional<int> rows = Begin(kAskRemoveErrorRows, lock);
     if (!rows)
         return;
     FlsTable& table = m_core.State().table;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "base/FlsLock.h"
 #include "fls/MainPanelModel.h"
 
 class MainPanelCore;
@@ -22,9 +23,10 @@ public:
     void RemoveErrorRows();
 
 private:
-    // Busy guard, readiness, the question (when given), controls off and the reload.
+    // Busy guard, readiness, the question (when given), controls off, the checked FLS's lock
+    // (into lock, held by the command until it has written) and the reload.
     // The row count, or nothing when the command stops there (its status already shown).
-    std::optional<int> Begin(const char* question);
+    std::optional<int> Begin(const char* question, FlsLock& lock);
 
     struct RemovalTexts {
         const char* done;     // status when rows were removed

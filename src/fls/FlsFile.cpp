@@ -316,13 +316,12 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
     return row;
 }
 
-FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped,
-                        const RunContext& context) {
+FlsWriteResult WriteFlsContent(AtomicFileWriter& file, const FlsTable& table, int rowCount, bool swapped,
+                               const RunContext& context) {
     const int type = table.FlsType;
     // A table without a valid type has no row format: writing it would destroy the file.
     if (type < 1 || type > 4)
         return Fail(FlsErrorCode::InvalidTable, "the table holds no valid FLS");
-    AtomicFileWriter file(path);
     const auto fail = [&file] { return Fail(FlsErrorCode::CannotWrite, file.Problem()); };
     if (!file.Open())
         return fail();
@@ -340,8 +339,16 @@ FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& 
         }
         context.YieldThrice();
     }
+    return {};
+}
+
+FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped,
+                        const RunContext& context) {
+    AtomicFileWriter file(path);
+    if (FlsWriteResult written = WriteFlsContent(file, table, rowCount, swapped, context); !written)
+        return written;
     if (!file.Commit())
-        return fail();
+        return Fail(FlsErrorCode::CannotWrite, file.Problem());
     return {};
 }
 

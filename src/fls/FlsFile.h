@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/AtomicFile.h"
 #include "base/FlsTable.h"
 #include "base/Result.h"
 #include "base/RunContext.h"
@@ -30,6 +31,11 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
 // so a failure leaves the old file byte for byte as it was.
 FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped,
                         const RunContext& context = {});
+
+// WriteFls without the commit: opens the writer (which checks that its target can be replaced)
+// and writes the rows into its temporary file; the caller commits it, maybe with another file.
+FlsWriteResult WriteFlsContent(AtomicFileWriter& file, const FlsTable& table, int rowCount, bool swapped,
+                               const RunContext& context = {});
 
 // One row line in FLS syntax (without the line end), normal or swapped order, for the
 // given type. Double quotes inside cells are dropped so that every written row reads back.

@@ -16,8 +16,10 @@ enum class ScanError {
     WrongType,        // an FLS of a type this scan does not measure
     NoData,           // an FLS without rows
     NoBaseFolder,     // a type 3 scan without the folder its rows are below
+    ListInUse,        // another process writes the FLS (ScanEndResult::listHolder names it)
+    LockFailed,       // the FLS's lock file could not be made or locked (the cause: why)
     LogNotWritten,    // the last-scan log could not be written
-    FlsNotRewritten,  // the log was written but the FLS could not be rewritten
+    FlsNotRewritten,  // the FLS could not be rewritten (nor was the log written)
     Unexpected,       // anything else went wrong
 };
 
@@ -27,6 +29,7 @@ struct ScanEndResult {
     ScanError error = ScanError::None;
     std::string errorMessage;  // the display message of an error end, made from error
     std::string problem;       // its cause, when a file could not be read or written ("the disk is full")
+    int listHolder = 0;        // ListInUse: the process that holds the FLS, 0 when unknown
     bool logWritten = false;
     bool flsRewritten = false;
     // A scan started from the Main panel has changed what Main shows: run its Refresh action.

@@ -65,6 +65,25 @@ void ScanEnding::Fail(ScanEndResult& result, ScanError error, const std::string&
     m_sink.OnRunning(false);
 }
 
+bool ScanEnding::LockList(ScanEndResult& result, const std::string& flsPath, FlsLock& lock) {
+    Result<FlsLock, FlsLockError> taken = FlsLock::Take(flsPath);
+    if (taken) {
+        lock = std::move(*taken);
+        return true;
+    }
+    const FlsLockError& error = taken.Error();
+    if (error.code != FlsLockCode::InUse) {
+        result.problem = error.cause;
+        Fail(result, ScanError::LockFailed, "Cannot lock " + flsPath + ": " + error.cause);
+        return false;
+    }
+    result.listHolder = static_cast<int>(error.holder);
+    const std::string inUse = ListInUseText(flsPath, error.holder);
+    Fail(result, ScanError::ListInUse, inUse);
+    m_host.ShowMessage(ListInUseMessage(flsPath, error.holder));
+    return false;
+}
+
 void ScanEnding::Stopped(ScanEndResult& result) {
     result.outcome = ScanOutcome::Stopped;
     ReportStopped();
@@ -98,48 +117,80 @@ void ScanEnding::Finish(ScanEndResult& result, const ScanFinish& finish) {
     if (stopped())
         return Stopped(result);
 
-    int logged = 0;
-    if (!finish.writeLog(result.problem, logged)) {
-        if (stopped())
-            return Stopped(result);
+    // The list is written first, to its temporary file: a list that cannot be replaced (read-only,
+    // a folder it cannot be written in, no room) is found before anything is written, and the log
+    // stays as it was too. Both files are renamed into place only when both are complete.
+    const SaveChoice choice = DecideSave(finish.save, finish.changed);
+    AtomicFileWriter list(finish.save.flsPath);
+    const auto listFailed = [&] {
+        return Fail(result, ScanError::FlsNotRewritten,
+                    "Cannot rewrite " + finish.save.flsPath + ": " + result.problem);
+    };
+    if (choice == SaveChoice::Rewrite) {
+        if (const FlsWriteResult written =
+                WriteFlsContent(list, *finish.table, finish.rows, true, finish.context);
+            !written) {
+            result.problem = written.Error().cause;
+            return listFailed();
+        }
+    }
+    AtomicFileWriter log(finish.save.logPath);
+    const auto logFailed = [&] {
         return Fail(result, ScanError::LogNotWritten,
                     "Cannot write the log " + finish.save.logPath + ": " + result.problem);
+    };
+    int logged = 0;
+    if (!finish.writeLog(log, result.problem, logged)) {
+        if (stopped())
+            return Stopped(result);
+        return logFailed();
+    }
+    if (choice != SaveChoice::Rewrite) {
+        if (!log.Commit()) {
+            result.problem = log.Problem();
+            return logFailed();
+        }
+    } else {
+        switch (CommitBoth(list, log)) {
+            case CommittedFiles::Both:
+                break;
+            case CommittedFiles::Neither:
+                result.problem = list.Problem().empty() ? log.Problem() : list.Problem();
+                return list.Problem().empty() ? logFailed() : listFailed();
+            case CommittedFiles::FirstOnly:
+                result.flsRewritten = true;
+                result.problem = log.Problem();
+                return logFailed();
+        }
+        result.flsRewritten = true;
     }
     result.logWritten = true;
     m_sink.OnMessage("Created log file: " + finish.save.logPath + " with " + std::to_string(logged) +
                      " records." + kCrLf);
-    if (!Save(result, finish))
-        return Fail(result, ScanError::FlsNotRewritten,
-                    "Cannot rewrite " + finish.save.flsPath + ": " + result.problem);
+    if (choice == SaveChoice::Rewrite)
+        m_sink.OnMessage("Output file " + finish.save.flsPath + " has been changed!");
+    else
+        SayKept(choice);
     result.outcome = ScanOutcome::Done;
     m_sink.OnStatus("Done.");
     m_sink.OnRunning(false);
 }
 
-bool ScanEnding::Save(ScanEndResult& result, const ScanFinish& finish) {
-    switch (DecideSave(finish.save, finish.changed)) {
+void ScanEnding::SayKept(SaveChoice choice) {
+    switch (choice) {
         case SaveChoice::QuickCheck:
             m_sink.OnMessage(kQuickModeMessage);
-            return true;
+            break;
         case SaveChoice::KeepFls:
             m_sink.OnMessage(kKeptFlsMessage);
-            return true;
+            break;
         case SaveChoice::ScannedLog:
             m_sink.OnMessage(kScannedLogMessage);
-            return true;
+            break;
         case SaveChoice::NoChanges:
             m_sink.OnMessage(kNoChangesMessage);
-            return true;
+            break;
         case SaveChoice::Rewrite:
             break;
     }
-    if (const FlsWriteResult written =
-            WriteFls(*finish.table, finish.rows, finish.save.flsPath, true, finish.context);
-        !written) {
-        result.problem = written.Error().cause;
-        return false;
-    }
-    result.flsRewritten = true;
-    m_sink.OnMessage("Output file " + finish.save.flsPath + " has been changed!");
-    return true;
 }

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "base/AtomicFile.h"
+#include "base/FlsLock.h"
 #include "base/FlsTable.h"
 #include "base/Host.h"
 #include "base/RunContext.h"
@@ -76,9 +78,10 @@ struct ScanFinish {
     std::function<bool()> changed;
     // A stop seen between the steps ends the scan without writing; empty: the end is not stopped.
     std::function<bool()> stopSeen;
-    // Writes the log; false with the cause in why when it could not (or was stopped). Returns the
-    // number of rows it logged through logged.
-    std::function<bool(std::string& why, int& logged)> writeLog;
+    // Writes the log into the writer (made for save.logPath, opened by the call) without
+    // committing it: the ending renames it together with the FLS. false with the cause in why when
+    // it could not (or was stopped). Returns the number of rows it logged through logged.
+    std::function<bool(AtomicFileWriter& log, std::string& why, int& logged)> writeLog;
 };
 
 // The end of a local or a web scan, one for both: the outcome, the many-errors question, the log,
@@ -93,6 +96,10 @@ public:
     // After the rows: the question (Canceled on No), the log, then the FLS saved as decided.
     void Finish(ScanEndResult& result, const ScanFinish& finish);
 
+    // Takes the lock of the list the scan will rewrite, before it is read; false after an error
+    // end when another process holds it (also said in the host's box) or it cannot be locked.
+    bool LockList(ScanEndResult& result, const std::string& flsPath, FlsLock& lock);
+
     // An error end; cause, when given, is shown on the line before the message.
     void Fail(ScanEndResult& result, ScanError error, const std::string& cause = {});
     void Stopped(ScanEndResult& result);
@@ -100,7 +107,8 @@ public:
     void ReportStopped();
 
 private:
-    bool Save(ScanEndResult& result, const ScanFinish& finish);
+    // The save's message for a choice that leaves the FLS as it is.
+    void SayKept(SaveChoice choice);
 
     ScanEndSink& m_sink;
     Host& m_host;

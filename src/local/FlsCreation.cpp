@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/AtomicFile.h"
+#include "base/FlsLock.h"
 #include "base/LinkParts.h"
 #include "base/PercentEncoding.h"
 #include "base/PlainText.h"
@@ -217,6 +218,12 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
                                   const WalkResult& walk, CreationResult& result) {
     const bool web = settings.mode == CreationMode::Web;
     const std::string& target = result.flsPath;
+    // A list another process is writing (a scan of the file being replaced) is not written over.
+    Result<FlsLock, FlsLockError> lock = FlsLock::Take(target);
+    if (!lock) {
+        result.problem = LockRefusalCause(lock.Error());
+        return false;
+    }
     AtomicFileWriter writer(target);
     // However the writing ends, the cause of a failure goes into the result.
     const ProblemKeeper keeper(writer, result.problem);

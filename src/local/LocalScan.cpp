@@ -63,6 +63,13 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     if (m_state.FlsPath.empty())
         return m_ending.Fail(result, ScanError::NoFile);
 
+    // A scan that may write the list holds it from before the read, so that no other writer's
+    // change is read past and then written over.
+    FlsLock lock;
+    const bool writesList = (!m_keepFls && !quick) || SameFile(m_state.FlsPath, m_state.LastScanLogPath());
+    if (writesList && !m_ending.LockList(result, m_state.FlsPath, lock))
+        return;
+
     FlsTable& table = m_state.table;
     // No copies of the loaded values unless asked for: the rows are compared with them as they are
     // measured, and a large file's table is a third lighter.
@@ -111,8 +118,8 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
     finish.context = m_context;
     finish.changed = [&] { return result.diffCount > 0 || m_changedSinceLoad; };
     finish.stopSeen = [this] { return m_context.StopRequested(); };
-    finish.writeLog = [&](std::string& why, int& logged) {
-        if (!WriteLog(flsType, rows, result, why))
+    finish.writeLog = [&](AtomicFileWriter& log, std::string& why, int& logged) {
+        if (!WriteLog(log, flsType, rows, result, why))
             return false;
         // From here the save is one step: a later Stop is no longer promised to write nothing.
         m_rowsRunning = false;
@@ -201,7 +208,8 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
     return true;
 }
 
-bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result, std::string& why) {
+bool LocalScan::WriteLog(AtomicFileWriter& writer, int flsType, int rows, const LocalScanResult& result,
+                         std::string& why) {
     // A log chosen with --log goes where it was asked to, without the working folder.
     if (m_state.LogPath.empty()) {
         if (m_state.WorkFolder.empty()) {
@@ -210,7 +218,6 @@ bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result, s
         }
         EnsureWorkFolder(m_state.WorkFolder);
     }
-    AtomicFileWriter writer(m_state.LastScanLogPath());
     const auto fail = [&] {
         why = writer.Problem();
         return false;
@@ -234,5 +241,5 @@ bool LocalScan::WriteLog(int flsType, int rows, const LocalScanResult& result, s
         if (m_context.StopRequested())
             return false;  // the writer drops its temporary file: the previous log stays
     }
-    return writer.Commit() || fail();
+    return true;
 }

@@ -73,7 +73,9 @@ private:
     void Scan(bool quick, LocalScanResult& result);
     bool MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,
                      LocalScanResult& result);
-    bool WriteLog(int flsType, int rows, const LocalScanResult& result, std::string& why);
+    // The log's content into the writer, which the scan's ending commits.
+    bool WriteLog(AtomicFileWriter& writer, int flsType, int rows, const LocalScanResult& result,
+                  std::string& why);
 
     AppState& m_state;
     Host& m_host;

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <utility>
 
+#include "base/FlsLock.h"
 #include "base/ViewFile.h"
 #include "base/WindowServices.h"
 #include "fls/FlsFile.h"
@@ -85,6 +86,13 @@ LocalScanResult LocalScanPanel::RunScan() {
         return busy;
     }
     const bool quick = m_window.QuickModeChecked();
+    // Held past the scan as well, for the moved files' values written after it. The scan takes the
+    // list itself and says so when another process holds it.
+    FlsLock lock;
+    if (!quick) {
+        if (Result<FlsLock, FlsLockError> taken = FlsLock::Take(m_window.State().FlsPath); taken)
+            lock = std::move(*taken);
+    }
     m_scan.KeepLoadedValues(!quick && m_window.ReportNewFilesChecked());
     const LocalScanResult result = m_scan.Run(quick);
     if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked())

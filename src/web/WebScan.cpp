@@ -93,6 +93,7 @@ void WebScan::Finish() {
     const WebScanResult result = m_result;
     WebScanFinished finished = std::move(m_finished);
     m_finished = nullptr;
+    m_lock.Release();
     m_observer.OnFinished(result);
     m_running = false;
     m_state.running = RunningOperation::None;
@@ -106,6 +107,10 @@ bool WebScan::Load() {
         m_ending.Fail(m_result, ScanError::NoFile);
         return false;
     }
+    // Held from before the read until the scan has ended: see LocalScan.
+    const bool writesList = !m_request.keepFls || SameFile(path, m_state.LastScanLogPath());
+    if (writesList && !m_ending.LockList(m_result, path, m_lock))
+        return false;
     FlsTable& table = m_state.table;
     const FlsResult read = ReadFls(table, path, 0, kAnyType, TableColumns::All, m_context);
     if (!read) {
@@ -338,9 +343,9 @@ void WebScan::FinishRows() {
     finish.changed = [this, rows] {
         return m_counters.DiffCount > 0 || ChangedSinceLoad(m_state.table, rows, m_context);
     };
-    finish.writeLog = [this](std::string& why, int& logged) {
+    finish.writeLog = [this](AtomicFileWriter& log, std::string& why, int& logged) {
         logged = static_cast<int>(m_counters.LogList.size());
-        return WriteLog(why);
+        return WriteLog(log, why);
     };
     m_ending.Finish(m_result, finish);
     if (m_result.outcome == ScanOutcome::Done)
@@ -348,7 +353,7 @@ void WebScan::FinishRows() {
     Finish();
 }
 
-bool WebScan::WriteLog(std::string& why) {
+bool WebScan::WriteLog(AtomicFileWriter& log, std::string& why) {
     // A log chosen with --log goes where it was asked to, without the working folder.
     if (m_state.LogPath.empty()) {
         if (m_state.WorkFolder.empty()) {
@@ -357,8 +362,7 @@ bool WebScan::WriteLog(std::string& why) {
         }
         EnsureWorkFolder(m_state.WorkFolder);
     }
-    const FlsWriteResult written =
-        WriteWebScanLog(m_state.LastScanLogPath(), m_state.table, m_lastRow + 1, m_counters, m_context);
+    const FlsWriteResult written = WriteWebScanLog(log, m_state.table, m_lastRow + 1, m_counters, m_context);
     if (!written)
         why = written.Error().cause;
     return written.HasValue();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/AppState.h"
+#include "base/FlsLock.h"
 #include "base/Host.h"
 #include "base/RunContext.h"
 #include "web/WebRowProbe.h"
@@ -73,7 +74,8 @@ private:
     void RowFinished(const std::optional<UrlLabels>& labels);
     void EndScan();
     void FinishRows();
-    bool WriteLog(std::string& why);
+    // The log's content into the writer, which the scan's ending commits.
+    bool WriteLog(AtomicFileWriter& log, std::string& why);
     // Reports the result and clears the busy mark.
     void Finish();
     bool StopSeen() const;
@@ -89,6 +91,7 @@ private:
     // Kept after a scan until the next one: the probe's own event may be what ended the scan.
     std::unique_ptr<WebRowProbe> m_probe;
     RunContext m_context;
+    FlsLock m_lock;  // the scanned list, from its read to the scan's end
     WebScanFinished m_finished;
     WebScanResult m_result;
     bool m_running = false;

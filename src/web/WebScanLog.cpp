@@ -12,9 +12,8 @@ std::string CountRecord(const std::string& text) {
 }
 }  // namespace
 
-FlsWriteResult WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
+FlsWriteResult WriteWebScanLog(AtomicFileWriter& writer, const FlsTable& table, int rows,
                                const WebScanCounters& counters, const RunContext& context) {
-    AtomicFileWriter writer(path);
     const auto fail = [&writer] {
         return MakeUnexpected(FlsError{FlsErrorCode::CannotWrite, writer.Problem()});
     };
@@ -36,7 +35,5 @@ FlsWriteResult WriteWebScanLog(const std::string& path, const FlsTable& table, i
             return fail();
         context.YieldThrice();
     }
-    if (!writer.Commit())
-        return fail();
     return {};
 }

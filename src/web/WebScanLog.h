@@ -18,9 +18,9 @@ struct WebScanCounters {
     std::vector<int> LogList;  // rows for the log, in the order they were added
 };
 
-// Writes the last-scan log of a web scan at path through the atomic writer: "Type",4 for type 4,
-// the six count records, then Item, new value and previous value of every row in LogList.
-// rows is T, every row of the table. When the file cannot be written the previous log stays as
-// it was. The context's sink gets its turns between the rows.
-FlsWriteResult WriteWebScanLog(const std::string& path, const FlsTable& table, int rows,
+// Writes the last-scan log of a web scan into the writer (opened here, made for the log's path),
+// to be committed by the caller: "Type",4 for type 4, the six count records, then Item, new value
+// and previous value of every row in LogList. rows is T, every row of the table. Until the commit
+// the previous log stays as it was. The context's sink gets its turns between the rows.
+FlsWriteResult WriteWebScanLog(AtomicFileWriter& writer, const FlsTable& table, int rows,
                                const WebScanCounters& counters, const RunContext& context = {});

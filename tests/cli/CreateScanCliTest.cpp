@@ -588,7 +588,8 @@ TEST_F(CreateScanCliTest, HelpForTheProgramAndEachCommand) {
         {{"create", "--help"},
          "usage: dovrex-cli create [--relative | --prefix TEXT] [--threads N] [--hidden]\n"
          "                         [--exclude PATTERN]... [--exclude-from FILE]... FOLDER OUTPUT.fls\n"},
-        {{"scan", "-h"}, "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] FILE.fls"},
+        {{"scan", "-h"},
+         "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] [--wait SECONDS] FILE.fls"},
     };
     for (const Case& c : cases) {
         const Outcome r = Run(c.args);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CliAsNobody.h"
 #include "support/CliProcess.h"
 #include "support/FlsText.h"
 #include "support/TempDir.h"
@@ -232,21 +233,9 @@ TEST_F(NewFilesCliTest, AnUnreadableFolderIsNamedAndGivesStatusOne) {
     const std::string fls = dir.File("abs.fls");
     dir.Write("tree/shut/x.txt", "x");  // a folder that came after the list: no row's file is in it
     ASSERT_EQ(chmod(dir.File("tree/shut").c_str(), 0), 0);
-    std::string program = DOVREX_CLI_PATH;
-    std::vector<std::string> prefix;
-    if (geteuid() == 0) {
-        for (const std::string& shared : {dir.Path(), home.Path()})
-            ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
-        const std::string cli = dir.File("dovrex-cli");  // a copy nobody can run, wherever the build is
-        std::filesystem::copy_file(DOVREX_CLI_PATH, cli);
-        ASSERT_EQ(chmod(cli.c_str(), 0755), 0);
-        prefix = {"--reuid=65534", "--regid=65534", "--clear-groups", cli};
-        program = "/usr/bin/setpriv";
-    }
-    const auto run = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), prefix.begin(), prefix.end());
-        return RunCliProgram(program.c_str(), args, home.Path());
-    };
+    const CliAsNobody cli(DOVREX_CLI_PATH, dir.Path(), {dir.Path(), home.Path()});
+    ASSERT_TRUE(cli.Ready());
+    const auto run = [&](std::vector<std::string> args) { return cli.Run(std::move(args), home.Path()); };
     const Outcome r = run({"new", tree, fls});
     const Outcome scan = run({"scan", "--new-files", tree, fls});
     chmod(dir.File("tree/shut").c_str(), 0755);

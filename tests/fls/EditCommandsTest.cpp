@@ -7,6 +7,7 @@
 #include "fls/EditCommands.h"
 #include "fls/FlsFile.h"
 #include "fls/MainPanelFixture.h"
+#include "support/ForeignListLock.h"
 
 namespace {
 
@@ -39,6 +40,32 @@ TEST_F(EditCommandsTest, SwapOnALocalFileExchangesBothPairs) {
     ASSERT_TRUE(Load(path));
     Run(MainCommand::Swap);
     EXPECT_EQ(TempDir::Read(path), FlsText(2, {{"/a", "2", "1", kD2, kD1}}));
+}
+
+// --- Another process writing the list ---
+
+TEST_F(EditCommandsTest, AListAnotherProcessHoldsIsNotRewrittenAndTheBoxNamesTheProcess) {
+    const std::string path = Write("w.fls", 1, {{"h/a", "100", "ERROR"}, {"h/a", "1", "1"}});
+    const std::string before = TempDir::Read(path);
+    ASSERT_TRUE(Load(path));
+    ForeignListLock holder(path);
+    ASSERT_GT(holder.Pid(), 0);
+    const std::string inUse = path + " is in use by process " + std::to_string(holder.Pid()) +
+                              ": another scan or command is writing it. Try again when it has finished.";
+    for (MainCommand command : {MainCommand::Swap, MainCommand::RemoveDuplicates,
+                                MainCommand::RemoveErrorRows, MainCommand::AddFls}) {
+        if (command == MainCommand::RemoveErrorRows)
+            host.QueueAnswer(true);
+        Run(command);
+        EXPECT_EQ(host.Texts("message").back(), inUse);
+        EXPECT_EQ(model.Status(), "Error!");
+        EXPECT_EQ(TempDir::Read(path), before);
+    }
+    EXPECT_EQ(host.Count("message"), 4);
+    holder.Kill();
+    Run(MainCommand::Swap);
+    EXPECT_EQ(model.Status(), "Swapping done.");
+    EXPECT_FALSE(std::filesystem::exists(path + ".lock"));
 }
 
 // --- Remove the duplicates ---

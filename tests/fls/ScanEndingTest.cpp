@@ -128,12 +128,15 @@ TEST(ScanEnding, OutcomeQuestionAndSaveDecision) {
         finish.table = &table;
         finish.changed = [&c] { return c.changed; };
         finish.stopSeen = [&c] { return c.stop; };
-        finish.writeLog = [&](std::string& why, int& logged) {
+        finish.writeLog = [&](AtomicFileWriter& writer, std::string& why, int& logged) {
             if (c.logFails) {
                 why = "the disk is full";
                 return false;
             }
-            dir.Write("work/Dovrex_lastscan.log", "new log");
+            if (!writer.Open() || !writer.Write("new log")) {
+                why = writer.Problem();
+                return false;
+            }
             logged = 2;
             return true;
         };
@@ -159,7 +162,8 @@ TEST(ScanEnding, OutcomeQuestionAndSaveDecision) {
 
         const bool saved = c.outcome == ScanOutcome::Done;
         const bool rewritten = saved && !c.quick && c.scanned == Scanned::OwnFile && c.changed;
-        EXPECT_EQ(result.logWritten, saved || c.flsUnwritable);
+        // Both files or neither: a list that cannot be rewritten leaves the log as it was.
+        EXPECT_EQ(result.logWritten, saved);
         EXPECT_EQ(result.flsRewritten, rewritten);
         EXPECT_EQ(result.SaveBegan(), saved || c.logFails || c.flsUnwritable);
         EXPECT_EQ(TempDir::Read(log), result.logWritten ? "new log" : "previous log");
@@ -171,7 +175,7 @@ TEST(ScanEnding, OutcomeQuestionAndSaveDecision) {
         }
         if (c.outcome == ScanOutcome::Error) {
             // The cause on the line before the message.
-            ASSERT_EQ(sink.messages.size(), result.logWritten ? 3u : 2u);
+            ASSERT_EQ(sink.messages.size(), 2u);
             const std::string cause = sink.messages[sink.messages.size() - 2];
             EXPECT_EQ(cause, c.logFails ? "Cannot write the log " + log + ": the disk is full"
                                         : "Cannot rewrite " + fls + ": " + result.problem);

@@ -18,6 +18,7 @@
 #include "local/LocalScan.h"
 #include "local/ProgressText.h"
 #include "support/FlsText.h"
+#include "support/ForeignListLock.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 #include "support/TestRun.h"
@@ -83,6 +84,36 @@ TEST(LocalScan, LogAndMessagesOfTheExampleScan) {
     EXPECT_TRUE(r.logWritten && r.flsRewritten && r.refreshMain);
     EXPECT_EQ(f.observer.files[0], f.dir.File("data/") + "|report.doc");
     EXPECT_EQ(f.state.running, RunningOperation::None);
+}
+
+// Another process writing the list: the scan neither reads past its change nor writes over it,
+// says so in the box and on its panel, and a quick check (which writes no list) goes on.
+TEST(LocalScan, AListAnotherProcessHoldsIsNotScannedToBeRewritten) {
+    ScanFixture f;
+    const std::string grown = f.dir.Write("data/grown", "abcd");
+    const std::string fls = f.dir.Write("list.fls", Header(2) + Q({grown, "3", "3", kAbc, kAbc}));
+    const std::string log = f.dir.Write("work/Dovrex_lastscan.log", "previous log");
+    ForeignListLock holder(fls);
+    ASSERT_GT(holder.Pid(), 0);
+    const std::string inUse = fls + " is in use by process " + std::to_string(holder.Pid());
+
+    LocalScanResult r = f.Run(fls);
+    EXPECT_EQ(r.outcome, ScanOutcome::Error);
+    EXPECT_EQ(r.error, ScanError::ListInUse);
+    EXPECT_EQ(r.listHolder, holder.Pid());
+    EXPECT_EQ(f.host.Texts("message"),
+              std::vector<std::string>{
+                  inUse + ": another scan or command is writing it. Try again when it has finished."});
+    EXPECT_EQ(f.observer.messages, (std::vector<std::string>{inUse, "Error!"}));
+    EXPECT_EQ(TempDir::Read(fls), Header(2) + Q({grown, "3", "3", kAbc, kAbc}));
+    EXPECT_EQ(TempDir::Read(log), "previous log");
+
+    EXPECT_EQ(f.Run(fls, true).outcome, ScanOutcome::Done);
+    holder.Kill();
+    r = f.Run(fls);
+    EXPECT_EQ(r.outcome, ScanOutcome::Done);
+    EXPECT_TRUE(r.flsRewritten);
+    EXPECT_FALSE(std::filesystem::exists(fls + ".lock"));
 }
 
 // The empty row is as an FLS made when an empty file was an error holds it: it differs once.

@@ -12,6 +12,7 @@
 #include "base/Gcc12Restrict.h"
 #include "fls/FlsFile.h"
 #include "fls/ScanEnding.h"
+#include "support/ForeignListLock.h"
 #include "support/NginxServer.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/WebScanRun.h"
@@ -170,6 +171,38 @@ TEST_F(WebScanTest, Type4ScanRecordsLogsAndRewritesWithCommentRowsInPlace) {
     EXPECT_EQ(percents, (std::vector<int>{17, 33, 50, 67, 83, 100}));
     EXPECT_EQ(observer.progress.back().counts.errorCount, 1);
     EXPECT_EQ(observer.progress.back().counts.rows, 6);
+}
+
+// Another process writing the list: nothing is asked of the servers, nothing written, and the
+// box names the process; a check, which writes no list, goes on; once it is free the scan saves
+// and lets the list go.
+TEST_F(WebScanTest, AListAnotherProcessHoldsIsNotScannedToBeRewritten) {
+    const std::string grown = Sized("grown.zip", 200);
+    const std::string fls = dir.Write("list.fls", Header(4) + WebRow(grown, "150", "150"));
+    const std::string log = dir.Write("work/Dovrex_lastscan.log", "previous log");
+    ForeignListLock holder(fls);
+    ASSERT_GT(holder.Pid(), 0);
+    const std::string inUse = fls + " is in use by process " + std::to_string(holder.Pid());
+
+    WebScanResult result = Run(fls);
+    EXPECT_EQ(result.outcome, ScanOutcome::Error);
+    EXPECT_EQ(result.error, ScanError::ListInUse);
+    EXPECT_EQ(host.Texts("message"),
+              std::vector<std::string>{
+                  inUse + ": another scan or command is writing it. Try again when it has finished."});
+    EXPECT_EQ(observer.messages, (std::vector<std::string>{inUse, "Error!"}));
+    EXPECT_EQ(TempDir::Read(fls), Header(4) + WebRow(grown, "150", "150"));
+    EXPECT_EQ(TempDir::Read(log), "previous log");
+
+    WebScanRequest check;
+    check.path = fls;
+    check.keepFls = true;
+    EXPECT_EQ(RunWebScan(scan, check).outcome, ScanOutcome::Done);
+    holder.Kill();
+    result = Run(fls);
+    EXPECT_EQ(result.outcome, ScanOutcome::Done);
+    EXPECT_EQ(TempDir::Read(fls), Header(4) + WebRow(grown, "200", "150"));
+    EXPECT_FALSE(std::filesystem::exists(fls + ".lock"));
 }
 
 TEST_F(WebScanTest, SizesCompareAsTextForCountingAndAsNumbersForTheLog) {

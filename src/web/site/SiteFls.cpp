@@ -1,6 +1,7 @@
 #include "web/site/SiteFls.h"
 
 #include "base/AtomicFile.h"
+#include "base/FlsLock.h"
 #include "base/ListSettings.h"
 #include "fls/ListSettingsRows.h"
 
@@ -43,6 +44,12 @@ std::string SiteFlsText(const SiteCrawlResult& result, const SiteCrawlRequest& r
 
 bool WriteSiteFls(const SiteCrawlResult& result, const SiteCrawlRequest& request, const std::string& path,
                   std::string& problem) {
+    // A list another process is writing is not written over.
+    Result<FlsLock, FlsLockError> lock = FlsLock::Take(path);
+    if (!lock) {
+        problem = LockRefusalCause(lock.Error());
+        return false;
+    }
     AtomicFileWriter writer(path);
     if (writer.Open() && writer.Write(SiteFlsText(result, request)) && writer.Commit())
         return true;
