@@ -66,8 +66,12 @@ std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int 
             std::string line = FormatFlsRow(table, i, table.FlsType, false);
             // A link's password is never shown, in the report file as on a terminal; the FLS
             // keeps it. The line begins with the quoted item.
-            if (links)
-                line = "\"" + MaskedUrl(std::string(item)) + line.substr(1 + item.size());
+            if (links) {
+                std::string masked(1, '"');
+                masked += MaskedUrl(std::string(item));
+                masked.append(line, 1 + item.size());
+                line = std::move(masked);
+            }
             lines.push_back(std::move(line));
         }
         context.Yield();
