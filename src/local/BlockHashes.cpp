@@ -26,6 +26,7 @@ struct BlockHashes::Shared {
     std::int64_t runBlocks = 1;
     std::int64_t blocks = 0;
     const Md5Method* md5 = nullptr;  // the owner's, kept until every job has finished with it
+    const StopToken* stop = nullptr;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Slot> slots;
@@ -34,8 +35,9 @@ struct BlockHashes::Shared {
 };
 
 BlockHashes::BlockHashes(DigestPool& pool, int fd, std::int64_t size, const Md5Method& md5,
-                         ProgressSink* sink)
+                         ProgressSink* sink, const StopToken* stop)
     : m_pool(pool), m_sink(sink), m_md5(md5), m_shared(std::make_shared<Shared>()) {
+    m_shared->stop = stop;
     m_blocks = (size + kDigestBlockSize - 1) / kDigestBlockSize;
     m_runBlocks = BlocksPerLaneRun();
     m_runs = (m_blocks + m_runBlocks - 1) / m_runBlocks;
@@ -80,7 +82,8 @@ void BlockHashes::Start(std::size_t slot, std::int64_t run) {
         const std::int64_t first = run * shared->runBlocks;
         std::vector<LaneBlockHash> hashes =
             HashBlockRun(shared->fd, shared->size, first,
-                         static_cast<int>(std::min(shared->runBlocks, shared->blocks - first)), *shared->md5);
+                         static_cast<int>(std::min(shared->runBlocks, shared->blocks - first)), *shared->md5,
+                         shared->stop);
         std::lock_guard lock(shared->mutex);
         Slot& done = shared->slots[slot];
         done.state = SlotState::Done;
@@ -98,8 +101,14 @@ std::optional<std::string> BlockHashes::Next() {
     const auto index = static_cast<std::size_t>(m_next % m_runBlocks);
     std::unique_lock lock(m_shared->mutex);
     Slot& s = m_shared->slots[slot];
+    const StopToken* stop = m_shared->stop;
     WaitOfferingTurns(
-        lock, m_shared->changed, [&s] { return s.state == SlotState::Done; }, m_sink);
+        lock, m_shared->changed,
+        [&s, stop] { return s.state == SlotState::Done || (stop != nullptr && stop->Requested()); }, m_sink);
+    if (s.state != SlotState::Done) {
+        m_readError = 0;
+        return std::nullopt;
+    }
     if (s.dropped || index >= s.hashes.size() || s.hashes[index].readFailed) {
         m_readError = s.dropped || index >= s.hashes.size() ? 0 : s.hashes[index].readError;
         return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/StopToken.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,15 +20,18 @@ class DigestPool;
 class BlockHashes {
 public:
     // size is the number of bytes to hash from the start of the file; fd stays open meanwhile.
-    // The sink is offered a turn while Next waits (none: it just waits).
-    BlockHashes(DigestPool& pool, int fd, std::int64_t size, const Md5Method& md5, ProgressSink* sink);
+    // The sink is offered a turn while Next waits (none: it just waits). A stop requested ends
+    // the runs in flight between their slices and Next's wait.
+    BlockHashes(DigestPool& pool, int fd, std::int64_t size, const Md5Method& md5, ProgressSink* sink,
+                const StopToken* stop = nullptr);
     // Waits for the blocks in flight; those not begun are dropped.
     ~BlockHashes();
     BlockHashes(const BlockHashes&) = delete;
     BlockHashes& operator=(const BlockHashes&) = delete;
 
     // The next block's MD5 in lowercase hex (the MD5 of what the read returned: fewer bytes at
-    // the end of a file that shrank); nullopt when its read failed or the pool dropped it.
+    // the end of a file that shrank); nullopt when its read failed, the pool dropped it or a
+    // stop was requested.
     std::optional<std::string> Next();
     // After Next gave nullopt: errno of the failed read, 0 when the pool dropped the block.
     int ReadError() const { return m_readError; }

@@ -95,7 +95,7 @@ Result<std::string, FileFault> DigestFile(const std::string& path, const std::st
     std::optional<BlockHashes> parallel;
     std::optional<SequentialBlocks> sequential;
     if (pool != nullptr)
-        parallel.emplace(*pool, file.Get(), total, Md5Method::Shared(), context.sink);
+        parallel.emplace(*pool, file.Get(), total, Md5Method::Shared(), context.sink, context.stop);
     else if (remaining > 0)
         sequential.emplace(file.Get(), total, acquired, context);
 
@@ -106,6 +106,8 @@ Result<std::string, FileFault> DigestFile(const std::string& path, const std::st
         // report a failing disk as a changed file, or as an unchanged one.
         const std::optional<std::string> blockHash =
             parallel ? parallel->Next() : sequential->Next(total - remaining);
+        if (!blockHash && context.StopRequested())
+            return MakeUnexpected(FileFault{FileFaultCode::Stopped, 0});
         if (!blockHash)
             return MakeUnexpected(FileFault{FileFaultCode::ReadFailed,
                                             parallel ? parallel->ReadError() : sequential->ReadError()});

@@ -32,11 +32,15 @@ constexpr std::size_t kSlice = 64 * 1024;
 
 // Whole blocks, read a slice of each at a time and hashed as they come. False when a read failed
 // or came back short (the file changed): the block-by-block way then tells what happened.
-bool StreamRun(int fd, std::int64_t first, int count, std::vector<LaneBlockHash>& hashes) {
+bool StreamRun(int fd, std::int64_t first, int count, std::vector<LaneBlockHash>& hashes,
+               const StopToken* stop) {
     Md5LaneStream stream(ActiveMd5Path());
     unsigned char* slices = LaneBuffer(kSlice * static_cast<std::size_t>(count));
     const unsigned char* pointers[16];
     for (std::size_t at = 0; at < kBlock; at += kSlice) {
+        // A run is sixteen blocks: a Stop waits for one slice of them, not for the whole run.
+        if (stop != nullptr && stop->Requested())
+            return false;
         const std::size_t length = std::min(kSlice, kBlock - at);
         for (int lane = 0; lane < stream.Width(); ++lane) {
             // Lanes past the run hash the first one's bytes into a state nobody reads.
@@ -65,12 +69,14 @@ Md5Path PathForMessages(std::size_t messages) {
 }
 
 std::vector<LaneBlockHash> HashBlockRun(int fd, std::int64_t size, std::int64_t first, int count,
-                                        const Md5Method& md5) {
+                                        const Md5Method& md5, const StopToken* stop) {
     std::vector<LaneBlockHash> hashes(static_cast<std::size_t>(count));
     const bool wholeBlocks = (first + count) * kDigestBlockSize <= size;
     if (md5 && wholeBlocks && Md5LaneStream::Runs(PathForMessages(hashes.size())) &&
-        count <= BlocksPerLaneRun() && StreamRun(fd, first, count, hashes))
+        count <= BlocksPerLaneRun() && StreamRun(fd, first, count, hashes, stop))
         return hashes;
+    if (stop != nullptr && stop->Requested())
+        return {};
     unsigned char* buffer = LaneBuffer(kBlock * static_cast<std::size_t>(count));
     Md5Lanes lanes(md5, PathForMessages(hashes.size()));
     for (std::size_t i = 0; i < hashes.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/StopToken.h"
 #include "local/Md5Method.h"
 #include "local/Md5Path.h"
 
@@ -30,5 +31,6 @@ struct LaneBlockHash {
 // Reads count blocks of 1,000,000 bytes from block first of the open file (size bytes are hashed
 // from its start), each block as its read returned it (fewer bytes at the end of a file that
 // shrank), and hashes them together. The list ends at the first block whose read failed.
+// A stop requested meanwhile ends the run between slices with an empty list.
 std::vector<LaneBlockHash> HashBlockRun(int fd, std::int64_t size, std::int64_t first, int count,
-                                        const Md5Method& md5);
+                                        const Md5Method& md5, const StopToken* stop = nullptr);
