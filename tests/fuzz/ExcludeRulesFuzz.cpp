@@ -32,10 +32,20 @@ std::vector<std::string> Lines(std::string_view text) {
 }
 
 // fnmatch backtracks, so it only judges short text; beyond ASCII it reads by the locale, and
-// a class as the end of a range ("[a-[:x:]", "[a-[=x=]") it reads two ways (see Glob.cpp).
+// a class or a collating symbol as the end of a range ("[a-[:x:]", "[a-[=x=]", "[a-[.x.]") it
+// reads two ways (see Glob.cpp).
 bool Comparable(const std::string& text) {
-    if (text.size() > 12 || text.find("-[:") != std::string::npos || text.find("-[=") != std::string::npos)
+    if (text.size() > 12 || text.find("-[:") != std::string::npos || text.find("-[=") != std::string::npos ||
+        text.find("-[.") != std::string::npos)
         return false;
+    // A class, equivalence class or collating symbol left open ("[[:alpha[") is read by glibc in
+    // ways that depend on what follows it; the matcher refuses such rules when a list is read.
+    for (const char* open : {"[:", "[=", "[."}) {
+        const char close[3] = {open[1], ']', '\0'};
+        const std::size_t at = text.find(open);
+        if (at != std::string::npos && text.find(close, at + 2) == std::string::npos)
+            return false;
+    }
     for (const char c : text) {
         if (c == '\0' || static_cast<unsigned char>(c) >= 128)
             return false;
