@@ -13,6 +13,12 @@
 // alone, and reads in a fraction of the time and memory.
 enum class TableColumns { All, WithoutCopies, ItemsOnly };
 
+// A row's size and DVXN, as views into the table's texts.
+struct RowValues {
+    std::string_view size;
+    std::string_view dvxn;
+};
+
 // The working copy of one FLS: parallel text columns indexed by row, their texts in one arena.
 // The table does not store its row count; the reader returns it and callers pass it on. Rows at
 // and beyond the count are never read as data. All cells are text and compared exactly. The
@@ -28,6 +34,15 @@ struct FlsTable {
     TextColumn OldDvxn;
     TextColumn OldSizeAtLoad;
     TextColumn OldDvxnAtLoad;
+
+    // What a row's cells hold, by what a reader wants of them. The file keeps the latest values
+    // in the New columns and those before them in the Old ones. A scan measures into the Old
+    // columns and the write that follows swaps the two, so that the fresh values become the
+    // latest: until then Old means fresh, after a plain read it means previous. Readers outside
+    // the table say which they mean; dvxn is empty for web types.
+    RowValues Stored(std::size_t r) const { return {NewSize[r], CellOrEmpty(NewDvxn, r)}; }
+    RowValues Previous(std::size_t r) const { return {OldSize[r], CellOrEmpty(OldDvxn, r)}; }
+    RowValues Fresh(std::size_t r) const { return Previous(r); }
 
     // 1..4 after a successful read, 0 before the first read, -1 after a failed analysis.
     int FlsType = 0;
@@ -49,6 +64,10 @@ struct FlsTable {
     void KeepRowsFrom(const FlsTable& earlier, int filledRows, TableColumns filled);
 
 private:
+    static std::string_view CellOrEmpty(const TextColumn& column, std::size_t r) {
+        return r < column.size() ? column[r] : std::string_view();
+    }
+
     explicit FlsTable(const std::shared_ptr<TextArena>& arena)
         : Item(arena),
           NewSize(arena),

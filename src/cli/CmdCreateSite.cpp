@@ -127,7 +127,7 @@ int RunCreateSite(int argc, char** argv) {
         return fail("cannot write " + PrintablePath(args.operands[0]) + ": " + why);
     const int status = result.errors > 0 ? 1 : 0;
     for (const SiteRow& row : result.rows) {
-        if (row.size != "ERROR")
+        if (!row.failed)
             continue;
         if (json) {
             QJsonObject object;

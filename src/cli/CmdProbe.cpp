@@ -61,12 +61,13 @@ void PrintHelp(std::FILE* out) {
 }
 
 // --json: one object per URL, kind "measured" or "error" with its cause.
-void PrintProbeJson(const std::string& url, const std::string& result, const std::string& cause) {
+void PrintProbeJson(const std::string& url, const std::string& result, bool failed,
+                    const std::string& cause) {
     QJsonObject object;
-    object.insert("kind", cause.empty() && result != "ERROR" ? "measured" : "error");
+    object.insert("kind", cause.empty() && !failed ? "measured" : "error");
     PutName(object, "url", MaskedUrl(url));
     object.insert("size", SizeValue(result));
-    object.insert("cause", result == "ERROR" ? QJsonValue(TextValue(cause)) : QJsonValue(QJsonValue::Null));
+    object.insert("cause", failed ? QJsonValue(TextValue(cause)) : QJsonValue(QJsonValue::Null));
     PrintJsonLine(object);
 }
 
@@ -116,9 +117,11 @@ int RunProbe(int argc, char** argv) {
         loop.quit();
     });
     std::optional<std::string> result;
+    bool failed = false;
     LinkFault fault;
     Type4ProbePool pool(1, [&](Type4Outcome done) {
         fault = Type4Fault(done.state);
+        failed = ProbeFailed(done.state);
         result = std::move(done.state.ProbeResult);
         loop.quit();
     });
@@ -134,7 +137,7 @@ int RunProbe(int argc, char** argv) {
             return json ? ProbeSummary(static_cast<int>(args.operands.size()), errors, 2) : 2;
         }
         const std::string shown = MaskedUrl(url);
-        if (*result == "ERROR") {
+        if (failed) {
             ++errors;
             if (!json && fault.code != LinkFaultCode::None)
                 std::fprintf(stderr, "%s%s: %s\n", kName, shown.c_str(), LinkFaultText(fault).c_str());
@@ -142,7 +145,7 @@ int RunProbe(int argc, char** argv) {
             continue;
         }
         if (json) {
-            PrintProbeJson(url, *result, LinkFaultText(fault));
+            PrintProbeJson(url, *result, failed, LinkFaultText(fault));
             continue;
         }
         std::printf("%s %s\n", result->c_str(), shown.c_str());

@@ -40,15 +40,17 @@ void LocalScanReport::OnRowDone(const ScanRowProgress& progress) {
     const auto r = static_cast<std::size_t>(m_row);
     if (m_row >= 0 && r < m_table.Item.size() && !IsCommentItem(m_table.Item[r])) {
         // Most rows are unchanged: a finding is made only for a row that has one.
-        const bool sizeDiffers = m_table.NewSize[r] != m_table.OldSize[r];
-        const bool contentDiffers = !m_quick && m_table.NewDvxn[r] != m_table.OldDvxn[r];
+        const RowValues stored = m_table.Stored(r);
+        const RowValues fresh = m_table.Fresh(r);
+        const bool sizeDiffers = stored.size != fresh.size;
+        const bool contentDiffers = !m_quick && stored.dvxn != fresh.dvxn;
         if (m_fault || sizeDiffers || contentDiffers) {
             Finding finding;
             finding.path = m_path;
-            finding.oldSize = m_table.NewSize[r];
-            finding.oldDvxn = m_table.NewDvxn[r];
-            finding.newSize = m_table.OldSize[r];
-            finding.newDvxn = m_table.OldDvxn[r];
+            finding.oldSize = stored.size;
+            finding.oldDvxn = stored.dvxn;
+            finding.newSize = fresh.size;
+            finding.newDvxn = fresh.dvxn;
             if (m_fault) {
                 finding.kind = FindingKind::Error;
                 finding.cause = FileFaultText(*m_fault);

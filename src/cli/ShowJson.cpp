@@ -58,12 +58,13 @@ int PrintShowJson(const MainPanelModel& model, const FlsTable& table, std::optio
             const std::string item(table.Item[r]);
             PutName(row, web ? "url" : "path", web ? MaskedUrl(item) : item);
             // "new" is the latest scan's value, "old" the one before, as the list holds them.
-            row.insert("old_size", SizeValue(std::string(table.OldSize[r])));
-            row.insert("new_size", SizeValue(std::string(table.NewSize[r])));
+            const RowValues previous = table.Previous(r);
+            const RowValues stored = table.Stored(r);
+            row.insert("old_size", SizeValue(std::string(previous.size)));
+            row.insert("new_size", SizeValue(std::string(stored.size)));
             row.insert("old_dvxn",
-                       web ? QJsonValue(QJsonValue::Null) : DvxnValue(std::string(table.OldDvxn[r])));
-            row.insert("new_dvxn",
-                       web ? QJsonValue(QJsonValue::Null) : DvxnValue(std::string(table.NewDvxn[r])));
+                       web ? QJsonValue(QJsonValue::Null) : DvxnValue(std::string(previous.dvxn)));
+            row.insert("new_dvxn", web ? QJsonValue(QJsonValue::Null) : DvxnValue(std::string(stored.dvxn)));
             row.insert("cause", QJsonValue(QJsonValue::Null));
             PrintJsonLine(row);
             ++listed;

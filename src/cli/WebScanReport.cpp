@@ -44,9 +44,8 @@ void WebScanReport::WriteFindings(const FlsTable& table, int rows) {
         Finding finding;
         finding.url = true;
         finding.path = MaskedUrl(std::string(table.Item[r]));
-        // Until the FLS is written swapped, "new" holds the list's value and "old" the fresh one.
-        finding.oldSize = table.NewSize[r];
-        finding.newSize = table.OldSize[r];
+        finding.oldSize = table.Stored(r).size;
+        finding.newSize = table.Fresh(r).size;
         if (finding.newSize == kErrorMarker) {
             finding.kind = FindingKind::Error;
             const auto cause = m_causes.find(row);

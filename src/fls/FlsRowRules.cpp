@@ -7,25 +7,27 @@ std::size_t At(int row) {
 }  // namespace
 
 bool RowDiffers(const FlsTable& table, int row, int flsType) {
-    if (table.NewSize[At(row)] != table.OldSize[At(row)])
+    const RowValues stored = table.Stored(At(row));
+    const RowValues previous = table.Previous(At(row));
+    if (stored.size != previous.size)
         return true;
-    return IsLocalType(flsType) && table.NewDvxn[At(row)] != table.OldDvxn[At(row)];
+    return IsLocalType(flsType) && stored.dvxn != previous.dvxn;
 }
 
 bool RowHasError(const FlsTable& table, int row, int flsType) {
     if (IsWebType(flsType))
-        return table.NewSize[At(row)] == kErrorMarker;
+        return table.Stored(At(row)).size == kErrorMarker;
     if (IsLocalType(flsType))
-        return table.NewDvxn[At(row)] == kErrorMarker;
+        return table.Stored(At(row)).dvxn == kErrorMarker;
     return false;
 }
 
 bool RowHasZeroSize(const FlsTable& table, int row) {
-    return table.NewSize[At(row)] == kZeroSize;
+    return table.Stored(At(row)).size == kZeroSize;
 }
 
 bool RowHasForcedError(const FlsTable& table, int row, int flsType) {
-    return flsType == 1 && table.NewSize[At(row)] == kForcedErrorMarker;
+    return flsType == 1 && table.Stored(At(row)).size == kForcedErrorMarker;
 }
 
 FlsRowCounts CountFlsRows(const FlsTable& table, int rowCount, int flsType, const RunContext& context) {

@@ -3,7 +3,7 @@
 #include "web/Type1Response.h"
 
 LinkFault Type4Fault(const ProbeState& state) {
-    if (state.ProbeResult != "ERROR")
+    if (!ProbeFailed(state))
         return {};
     if (state.ItemFault)
         return LinkReadFault(*state.ItemFault);

@@ -91,7 +91,7 @@ void Type1Probe::StartType1Request(int i) {
         QTimer::singleShot(0, this, [this, i, row, fault] {
             const Slot& slot = m_slots.at(static_cast<std::size_t>(i));
             if (slot.busy && slot.row == row)
-                Finish(i, kErrorMarker, false, false, fault);
+                Finish(i, LinkReading::Error, {}, false, false, fault);
         });
         return;
     }
@@ -162,9 +162,9 @@ void Type1Probe::Evaluate(int i, bool cut) {
         case Type1Verdict::Retry:
             if (m_rowRetries[s.row] < kMaxRetries)
                 return Retry(i);
-            return Finish(i, kErrorMarker, false, reading.application);
+            return Finish(i, LinkReading::Error, {}, false, reading.application);
         case Type1Verdict::Forced:
-            return Finish(i, kForcedErrorMarker, false, reading.application);
+            return Finish(i, LinkReading::ForcedError, {}, false, reading.application);
         case Type1Verdict::Length:
         case Type1Verdict::Zero:
             break;
@@ -181,7 +181,7 @@ void Type1Probe::Evaluate(int i, bool cut) {
             if (const auto body = s.buffer.BodyLength())
                 size = std::to_string(*body);
     }
-    Finish(i, size, reading.length.has_value(), reading.application);
+    Finish(i, LinkReading::Size, size, reading.length.has_value(), reading.application);
 }
 
 void Type1Probe::OnTimer() {
@@ -213,13 +213,15 @@ void Type1Probe::Retry(int i) {
 void Type1Probe::Fail(int i, LinkFaultCode cause, bool application) {
     m_slots.at(static_cast<std::size_t>(i)).startTick.reset();
     CloseQuietly(i);
-    Finish(i, kErrorMarker, false, application, {cause, 0});
+    Finish(i, LinkReading::Error, {}, false, application, {cause, 0});
 }
 
-void Type1Probe::Finish(int i, std::string size, bool fromLength, bool application, LinkFault fault) {
+void Type1Probe::Finish(int i, LinkReading reading, std::string size, bool fromLength, bool application,
+                        LinkFault fault) {
     Slot& s = m_slots.at(static_cast<std::size_t>(i));
     WebRowOutcome outcome;
     outcome.row = s.row;
+    outcome.reading = reading;
     outcome.size = std::move(size);
     outcome.fault = fault;
     // A clipboard scan copies only sizes a server announced into the "new" column.

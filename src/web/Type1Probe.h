@@ -83,7 +83,8 @@ private:
     void Retry(int i);
     // The row ends as "ERROR" for this cause, its socket closed.
     void Fail(int i, LinkFaultCode cause, bool application = false);
-    void Finish(int i, std::string size, bool fromLength, bool application, LinkFault fault = {});
+    void Finish(int i, LinkReading reading, std::string size, bool fromLength, bool application,
+                LinkFault fault = {});
     void CloseQuietly(int i);
 
     std::unique_ptr<WinsockWMS> m_ownSockets;

@@ -53,6 +53,10 @@ bool NeedsEscape(unsigned char c) {
 
 }  // namespace
 
+bool ProbeFailed(const ProbeState& state) {
+    return state.ProbeResult == "ERROR";
+}
+
 void ResetProbe(ProbeState& state) {
     std::string result = std::move(state.ProbeResult);
     state = ProbeState{};

@@ -74,6 +74,8 @@ struct Type4Options {
     bool acceptAnyCertificate = false;
 };
 
+// Whether the probe's result is a link error ("ERROR"); every reader asks this, not the text.
+bool ProbeFailed(const ProbeState& state);
 // Resets every field but ProbeResult to its default.
 void ResetProbe(ProbeState& state);
 // Fills Scheme, Port, Host, UserInfo and HostPath from an item read by ReadWebLink: the scheme in

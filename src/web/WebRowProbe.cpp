@@ -1,5 +1,6 @@
 #include "web/WebRowProbe.h"
 
+#include "fls/FlsRowRules.h"
 #include "web/Type1Probe.h"
 #include "web/WebScanType4Probe.h"
 
@@ -11,4 +12,16 @@ std::unique_ptr<WebRowProbe> MakeWebRowProbe(int flsType, const WebProbeSettings
             settings.sockets, std::chrono::milliseconds(settings.type1TimerMs),
             std::chrono::milliseconds(settings.type1AbandonMs), settings.maxTime);
     return nullptr;
+}
+
+std::string LinkCellText(const WebRowOutcome& outcome) {
+    switch (outcome.reading) {
+        case LinkReading::Error:
+            return kErrorMarker;
+        case LinkReading::ForcedError:
+            return kForcedErrorMarker;
+        case LinkReading::Size:
+            break;
+    }
+    return outcome.size;
 }

@@ -24,10 +24,16 @@ struct WebRowRequest {
     bool clipboardScan = false;  // type 1 probes run in force-error mode then
 };
 
+// What a probe made of a link: a size, a link error (its cause in the fault) or, in type 1's
+// force-error mode, a forced error. The FLS and the log spell the last two "ERROR" and
+// "FORCED-ERROR"; nothing else tells them by their text.
+enum class LinkReading { Size, Error, ForcedError };
+
 // A finished row.
 struct WebRowOutcome {
     int row = -1;
-    // A decimal size, "0", "ERROR" or "FORCED-ERROR".
+    LinkReading reading = LinkReading::Size;
+    // The decimal size ("0" when the server gave none) for a Size reading, else empty.
     std::string size;
     // A clipboard scan copies the size into the row's "new" cell as well.
     bool copyInClipboardScan = true;
@@ -38,6 +44,9 @@ struct WebRowOutcome {
     // Why the row is "ERROR", where the probe can tell.
     LinkFault fault;
 };
+
+// The outcome's cell text as the FLS and the log keep it.
+std::string LinkCellText(const WebRowOutcome& outcome);
 
 // What a probe tells the scan, from the event loop, as it happens.
 struct WebProbeEvents {

@@ -262,18 +262,24 @@ void WebScan::RecordOutcome(const Ready& ready) {
         return RowFinished(outcome.labels);
     FlsTable& table = m_state.table;
     const auto r = static_cast<std::size_t>(outcome.row);
-    table.OldSize.Set(r, outcome.size);
+    const std::string cell = LinkCellText(outcome);
+    table.OldSize.Set(r, cell);
     if (ClipboardScan() && outcome.copyInClipboardScan)
-        table.NewSize.Set(r, outcome.size);
+        table.NewSize.Set(r, cell);
     if (outcome.application)
         ++m_counters.AppCount;
-    if (outcome.size == kErrorMarker) {
-        ++m_counters.ErrorCount;
-        m_counters.LogList.push_back(outcome.row);
-        m_observer.OnLinkError(outcome.row, std::string(table.Item[r]), outcome.fault);
-    } else if (outcome.size == kForcedErrorMarker) {
-        ++m_counters.ForcedCount;
-        m_counters.LogList.push_back(outcome.row);
+    switch (outcome.reading) {
+        case LinkReading::Error:
+            ++m_counters.ErrorCount;
+            m_counters.LogList.push_back(outcome.row);
+            m_observer.OnLinkError(outcome.row, std::string(table.Item[r]), outcome.fault);
+            break;
+        case LinkReading::ForcedError:
+            ++m_counters.ForcedCount;
+            m_counters.LogList.push_back(outcome.row);
+            break;
+        case LinkReading::Size:
+            break;
     }
     RecordRowResult(outcome.row);
     RowFinished(outcome.labels);
@@ -282,8 +288,8 @@ void WebScan::RecordOutcome(const Ready& ready) {
 void WebScan::RecordRowResult(int row) {
     const FlsTable& table = m_state.table;
     const auto r = static_cast<std::size_t>(row);
-    const std::string fresh(table.OldSize[r]);
-    const std::string previous(table.NewSize[r]);
+    const std::string fresh(table.Fresh(r).size);
+    const std::string previous(table.Stored(r).size);
     if (previous != fresh) {
         ++m_counters.DiffCount;
         // Error rows are in the log already; "0123" and "123" differ as texts but not as sizes.

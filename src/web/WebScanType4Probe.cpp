@@ -26,8 +26,11 @@ void WebScanType4Probe::Start(const WebRowRequest& request) {
 void WebScanType4Probe::Finished(Type4Outcome done) {
     WebRowOutcome outcome;
     outcome.row = done.row;
-    outcome.size = done.state.ProbeResult;
     const ProbeState& s = done.state;
+    if (ProbeFailed(s))
+        outcome.reading = LinkReading::Error;
+    else
+        outcome.size = s.ProbeResult;
     outcome.fault = Type4Fault(s);
     // A user part is shown with its password masked.
     const std::string host = s.UserInfo.empty() ? s.Host : MaskedUrl(s.UserInfo + "@" + s.Host);

@@ -249,17 +249,18 @@ void SiteCrawl::Measured(Type4Outcome outcome) {
         return;
     MeasureJob job = it->second;
     m_measuring.erase(it);
-    if (outcome.state.ProbeResult == "ERROR" &&
+    if (ProbeFailed(outcome.state) &&
         Retry(job.retries, outcome.state.Status, HeaderValue(outcome.state.RawHeaders, "Retry-After"),
               job.notBefore)) {
         m_measureQueue.push_back(job);
     } else {
         RowEntry& row = m_rows[static_cast<std::size_t>(outcome.row)];
         row.size = outcome.state.ProbeResult;
+        row.failed = ProbeFailed(outcome.state);
         row.status = outcome.state.Status;
         row.fault = Type4Fault(outcome.state);
         row.measured = true;
-        row.html = row.size != "ERROR" && IsHtmlType(HeaderValue(outcome.state.RawHeaders, "Content-Type"));
+        row.html = !row.failed && IsHtmlType(HeaderValue(outcome.state.RawHeaders, "Content-Type"));
         if (row.html && row.pageDepth >= 0)
             QueuePage(row.url, row.pageDepth);
         ++m_measured;
@@ -489,9 +490,9 @@ void SiteCrawl::End(SiteCrawlOutcome outcome) {
     if (outcome == SiteCrawlOutcome::Done) {
         m_result.rows.reserve(m_rows.size());
         for (RowEntry& row : m_rows) {
-            if (row.size == "ERROR")
+            if (row.failed)
                 ++m_result.errors;
-            m_result.rows.push_back({row.url.Text(), std::move(row.size), row.status, row.fault});
+            m_result.rows.push_back({row.url.Text(), std::move(row.size), row.failed, row.status, row.fault});
         }
         std::sort(m_result.rows.begin(), m_result.rows.end(),
                   [](const SiteRow& a, const SiteRow& b) { return a.url < b.url; });

@@ -59,6 +59,7 @@ private:
     struct RowEntry {
         SiteUrl url;
         std::string size;
+        bool failed = false;
         long status = 0;
         LinkFault fault;
         bool measured = false;

@@ -45,9 +45,10 @@ struct SiteWarning {
 
 struct SiteRow {
     std::string url;
-    std::string size;  // a decimal size, "0" or "ERROR"
-    long status = 0;   // the final HTTP status when the size is "ERROR" for one
-    LinkFault fault;   // why the size is "ERROR", where the probe knows it
+    std::string size;     // the FLS cell: a decimal size, "0" or "ERROR"
+    bool failed = false;  // a link error: the cell is "ERROR"
+    long status = 0;      // the final HTTP status of a link error, where one decided it
+    LinkFault fault;      // why the link is an error, where the probe knows it
 };
 
 struct SiteCrawlResult {
