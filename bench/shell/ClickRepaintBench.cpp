@@ -2,15 +2,16 @@
 // a display is given) loads an FLS through the Main panel's Browse button and starts the scan with
 // Run, as a user does; while the scan runs, the scan panel's message display gets a click on its
 // scroll bar's arrows every interval, and each click is timed until the bar's next paint.
-//   click_repaint_bench [local|web|both] [--files N] [--tree DIR] [--urls N] [--delay-ms D]
+//   click_repaint_bench [local|web|both] [--files N] [--small] [--tree DIR] [--urls N] [--delay-ms D]
 //                       [--interval-ms I]
-// local: a type 2 FLS of N generated files of 64-192 KB (default 20,000). One unmeasured scan
+// local: a type 2 FLS of N generated files of 64-192 KB (default 20,000), or of 0-4 KB with --small
+// (for lists of many rows: 300,000 such files take about 600 MB). One unmeasured scan
 //   first puts the true digests in, so that the measured scan finds no change. With --tree the
 //   files and that FLS are kept in DIR and reused by later runs, which then skip the first scan.
 // web: a type 4 FLS of N URLs (default 1,600) on a server on 127.0.0.1 that answers every request
 //   after D ms (default 25).
 // One line per scan on standard output:
-//   local samples=... median_ms=... p95_ms=... max_ms=... unanswered=... scan_ms=...
+//   local samples=... median_ms=... p95_ms=... p99_ms=... max_ms=... unanswered=... scan_ms=...
 // The window is driven only through its widgets (found by object name), so the program measures
 // any build whose window looks the same, whatever runs the scans inside.
 #include <QAbstractButton>
@@ -59,6 +60,7 @@ struct Options {
     bool local = true;
     bool web = true;
     int files = 20000;
+    bool small = false;
     std::string tree;  // empty: a new tree in a temporary folder
     int urls = 1600;
     int delayMs = 25;
@@ -108,16 +110,17 @@ std::string DeepFolder(const std::string& root) {
     return folder + "/";
 }
 
-// Files of 64 to 192 KB in 100 folders below `tree`, made unless a stamp says they are there.
-// Returns their type 2 FLS, with the sizes and a digest no file has.
-std::string LocalFlsText(const std::string& tree, int files) {
-    const std::string stamp = tree + "/tree-" + std::to_string(files) + ".ready";
+// Files of 64 to 192 KB (small: 0 to 4 KB) in 100 folders below `tree`, made unless a stamp says they are
+// there. Returns their type 2 FLS, with the sizes and a digest no file has.
+std::string LocalFlsText(const std::string& tree, int files, bool small) {
+    const std::string stamp = tree + "/tree-" + std::to_string(files) + (small ? "-small" : "") + ".ready";
     const bool make = !std::filesystem::exists(stamp);
     std::string fls = "\"Type\",2\r\n";
     std::string bytes;
     for (int i = 0; i < files; ++i) {
         const std::string folder = tree + "/d" + std::to_string(i % 100);
-        const std::size_t size = 65536 + static_cast<std::size_t>(i) * 7919 % 131072;
+        const std::size_t size = small ? static_cast<std::size_t>(i) * 7919 % 4097
+                                       : 65536 + static_cast<std::size_t>(i) * 7919 % 131072;
         const std::string path = folder + "/f" + std::to_string(i) + ".bin";
         if (make) {
             if (i < 100)
@@ -263,9 +266,10 @@ double Percentile(std::vector<double> values, double fraction) {
 // never clicked.
 bool Report(const char* name, const Figures& f, const std::string& expectedStatus) {
     const double max = f.samples.empty() ? 0 : *std::max_element(f.samples.begin(), f.samples.end());
-    std::printf("%s samples=%zu median_ms=%.2f p95_ms=%.2f max_ms=%.2f unanswered=%d scan_ms=%lld\n", name,
-                f.samples.size(), Percentile(f.samples, 0.5), Percentile(f.samples, 0.95), max, f.unanswered,
-                static_cast<long long>(f.scanMs));
+    std::printf(
+        "%s samples=%zu median_ms=%.2f p95_ms=%.2f p99_ms=%.2f max_ms=%.2f unanswered=%d scan_ms=%lld\n",
+        name, f.samples.size(), Percentile(f.samples, 0.5), Percentile(f.samples, 0.95),
+        Percentile(f.samples, 0.99), max, f.unanswered, static_cast<long long>(f.scanMs));
     std::fflush(stdout);
     bool good = true;
     if (!f.ended) {
@@ -290,11 +294,12 @@ bool LocalScan(const Options& options) {
     const std::string rootPath = root.path().toStdString();
     const std::string tree = options.tree.empty() ? rootPath + "/tree" : options.tree;
     // The FLS with the true digests, kept beside a reused tree after the first run.
-    const std::string known = tree + "/tree-" + std::to_string(options.files) + ".fls";
+    const std::string known =
+        tree + "/tree-" + std::to_string(options.files) + (options.small ? "-small" : "") + ".fls";
     const std::string fls = DeepFolder(rootPath) + "local.fls";
     const bool warmUp = options.tree.empty() || !std::filesystem::exists(known);
     if (warmUp)
-        WriteFile(fls, LocalFlsText(tree, options.files));
+        WriteFile(fls, LocalFlsText(tree, options.files, options.small));
     else
         std::filesystem::copy_file(known, fls);
 
@@ -345,6 +350,8 @@ Options ParseOptions(int argc, char** argv) {
             options.web = arg != "local";
         } else if (arg == "--files" && hasValue) {
             options.files = Number(argv[++i]);
+        } else if (arg == "--small") {
+            options.small = true;
         } else if (arg == "--tree" && hasValue) {
             options.tree = argv[++i];
         } else if (arg == "--urls" && hasValue) {
@@ -355,7 +362,7 @@ Options ParseOptions(int argc, char** argv) {
             options.intervalMs = Number(argv[++i]);
         } else {
             Fail(
-                "usage: click_repaint_bench [local|web|both] [--files N] [--tree DIR] [--urls N] "
+                "usage: click_repaint_bench [local|web|both] [--files N] [--small] [--tree DIR] [--urls N] "
                 "[--delay-ms D] [--interval-ms I]");
         }
     }

@@ -3,15 +3,19 @@
 # folders (for example one built before a change and one after), in one run: the builds take
 # turns over ROUNDS rounds (the first to go rotates), so that the machine's load falls on all of
 # them alike. Every run prints its figures; at the end, for each build, the median over the
-# rounds of each run's median and 95th percentile, side by side.
+# rounds of each run's median, 95th and 99th percentile, side by side.
 # Usage: bench/shell/click_repaint.sh [BUILD_DIR ...]        (default: build)
-# Environment: ROUNDS (default 5); ARGS, more arguments for click_repaint_bench, for example
-# ARGS="--files 10000 --urls 800".
+# Environment: ROUNDS (default 5); SCANS (below); ARGS, more arguments for click_repaint_bench, for example
+# ARGS="--files 10000 --urls 800", or SCANS=local ARGS="--files 300000 --small" for a long list.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILDS=("$@")
 [ ${#BUILDS[@]} -gt 0 ] || BUILDS=(build)
 ROUNDS=${ROUNDS:-5}
+# SCANS: which scans each run measures, "local web" (the default), "local" or "web".
+read -r -a SCAN_LIST <<<"${SCANS:-local web}"
+MODE=both
+[ ${#SCAN_LIST[@]} -eq 1 ] && MODE=${SCAN_LIST[0]}
 read -r -a EXTRA <<<"${ARGS:-}"
 for build in "${BUILDS[@]}"; do
     [ -x "$build/bench/shell/click_repaint_bench" ] ||
@@ -42,13 +46,14 @@ count=${#BUILDS[@]}
 for round in $(seq "$ROUNDS"); do
     for turn in $(seq 0 $((count - 1))); do
         i=$(((turn + round - 1) % count))
-        out=$(bench "${BUILDS[$i]}" both 2>"$ROOT/err") || { cat "$ROOT/err" >&2; echo "$out" >&2; exit 1; }
+        out=$(bench "${BUILDS[$i]}" "$MODE" 2>"$ROOT/err") || { cat "$ROOT/err" >&2; echo "$out" >&2; exit 1; }
         echo "round $round, ${BUILDS[$i]}:"
         sed 's/^/  /' <<<"$out"
-        for scan in local web; do
+        for scan in "${SCAN_LIST[@]}"; do
             line=$(grep "^$scan " <<<"$out")
             field "$line" median_ms >>"$ROOT/$i.$scan.median"
             field "$line" p95_ms >>"$ROOT/$i.$scan.p95"
+            field "$line" p99_ms >>"$ROOT/$i.$scan.p99"
         done
     done
 done
@@ -59,8 +64,8 @@ echo "click to repaint in ms, median over $ROUNDS rounds of each run's figure (l
 printf '%-22s' ""
 for build in "${BUILDS[@]}"; do printf '%24s' "$build"; done
 echo
-for scan in local web; do
-    for figure in median p95; do
+for scan in "${SCAN_LIST[@]}"; do
+    for figure in median p95 p99; do
         printf '%-22s' "$scan scan, $figure"
         first=$(median "$ROOT/0.$scan.$figure")
         for i in $(seq 0 $((count - 1))); do
