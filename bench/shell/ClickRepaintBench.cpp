@@ -335,7 +335,7 @@ bool WebScan(const Options& options) {
 int Number(const std::string& text) {
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || value <= 0 || value > 50000)
+    if (text.empty() || *end != '\0' || value <= 0 || value > 1000000)
         Fail("not a count: " + text);
     return static_cast<int>(value);
 }
