@@ -152,7 +152,8 @@ void CreationPanel::Create() {
     const RunContext context = m_window.Context();
     context.ResetStop(state.Closing);
     m_job.Rows().Clear();
-    m_job.Start(settings, prepared, context, [this](const CreationResult& result) { Ended(result); });
+    if (!m_job.Start(settings, prepared, context, [this](const CreationResult& result) { Ended(result); }))
+        return Ended(prepared);
     m_rowTimer.start();
 }
 

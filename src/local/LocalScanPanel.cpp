@@ -98,7 +98,12 @@ bool LocalScanPanel::StartScan() {
     // Cleared here, before the job starts: a stop (or the window closing) from now on ends it.
     const RunContext context = m_window.Context();
     context.ResetStop(state.Closing);
-    m_job.Start(request, context, [this](LocalScanOutcome outcome) { ScanFinished(std::move(outcome)); });
+    if (!m_job.Start(request, context,
+                     [this](LocalScanOutcome outcome) { ScanFinished(std::move(outcome)); })) {
+        state.running = RunningOperation::None;
+        m_heldList = FlsLock();
+        return false;
+    }
     m_rowTimer.start();
     return true;
 }
