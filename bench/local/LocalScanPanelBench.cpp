@@ -6,6 +6,7 @@
 // left out) on standard output.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStandardPaths>
 #include <cstdio>
 #include <string>
@@ -40,7 +41,12 @@ int main(int argc, char** argv) {
     form.ShowActionPanel(1);
     QElapsedTimer timer;
     timer.start();
-    const LocalScanResult r = form.fraLMS->RunScan();
+    // The scan runs on its worker; the window's loop runs until the panel has shown its end.
+    QEventLoop loop;
+    QObject::connect(form.fraLMS, &LocalScanPanel::ScanEnded, &loop, &QEventLoop::quit);
+    if (form.fraLMS->StartScan())
+        loop.exec();
+    const LocalScanResult& r = form.fraLMS->LastResult();
     // The last labels reach the screen as well.
     QApplication::processEvents();
     const qint64 elapsed = timer.elapsed();

@@ -14,6 +14,7 @@
 #include "local/FollowMoves.h"
 #include "local/NewFilesWithMoves.h"
 #include "local/ProgressText.h"
+#include "local/ThrottledRowLabels.h"
 
 namespace {
 constexpr int kLocalScanPanel = 1;
@@ -32,19 +33,7 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
     : QGroupBox("Scan the file changes on your computer - local mode, FLS types 2 and 3", parent),
       percentsLMS(this, "LMS", QPoint(200, 78)),
       m_window(window),
-      m_scan(window.State(), window.GetHost(), *this, window.Context()),
-      m_rowLabels(
-          {[this](int row, int rows, const std::string& folder, const std::string& name) {
-               lblScannedLMS->setText(FromBytes(ScanCounterText(row + 1, rows)));
-               lblFolderLMS->setText(FromBytes(folder));
-               lblFnameLMS->setText(FromBytes(name));
-           },
-           [this](const std::string& size) { lblFsizeLMS->setText(FromBytes(ScanSizeText(size))); },
-           [this](const ScanRowProgress& progress) {
-               percentsLMS.Set(ScanBarWidth(progress.percent), progress.percent);
-               lblDiffsLMS->setText(FromBytes(ScanCounterText(progress.diffCount, progress.rowsDone)));
-               lblErrorsLMS->setText(FromBytes(ScanCounterText(progress.errorCount, progress.rowsDone)));
-           }}) {
+      m_job(*this, window.GetHost()) {
     setObjectName("fraLMS");
 
     lblFolderLMS = NewLabel(this, "lblFolderLMS", kFolderPlaceholder, QRect(8, 20, 449, 15));
@@ -76,35 +65,68 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
     connect(cmdLogLMS, &ctrl_SkinableButton::Click, this, &LocalScanPanel::ViewLogClicked);
     connect(cmdOutLMS, &ctrl_SkinableButton::Click, this, &LocalScanPanel::ViewOutputClicked);
 
+    // As often as the row labels were drawn when the scan ran on this thread.
+    m_rowTimer.setInterval(kRowLabelsMs);
+    connect(&m_rowTimer, &QTimer::timeout, this, &LocalScanPanel::DrawRows);
+
     ResetLocalScanLabels();
 }
 
-LocalScanResult LocalScanPanel::RunScan() {
+bool LocalScanPanel::StartScan() {
     if (m_window.BusyGuard()) {
-        LocalScanResult busy;
-        busy.outcome = ScanOutcome::Busy;
-        return busy;
+        m_lastResult = LocalScanResult();
+        m_lastResult.outcome = ScanOutcome::Busy;
+        return false;
     }
-    const bool quick = m_window.QuickModeChecked();
+    AppState& state = m_window.State();
+    m_quick = m_window.QuickModeChecked();
     // Held past the scan as well, for the moved files' values written after it. The scan takes the
     // list itself and says so when another process holds it.
-    FlsLock lock;
-    if (!quick) {
-        if (Result<FlsLock, FlsLockError> taken = FlsLock::Take(m_window.State().FlsPath); taken)
-            lock = std::move(*taken);
+    m_heldList = FlsLock();
+    if (!m_quick) {
+        if (Result<FlsLock, FlsLockError> taken = FlsLock::Take(state.FlsPath); taken)
+            m_heldList = std::move(*taken);
     }
-    m_scan.KeepLoadedValues(!quick && m_window.ReportNewFilesChecked());
-    const LocalScanResult result = m_scan.Run(quick);
-    if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked())
-        ReportNewFiles(result, quick);
+    LocalScanRequest request;
+    request.flsPath = state.FlsPath;
+    request.checkedFlsPath = state.CheckedFlsPath;
+    request.workFolder = state.WorkFolder;
+    request.logPath = state.LogPath;
+    request.quick = m_quick;
+    request.keepLoadedValues = !m_quick && m_window.ReportNewFilesChecked();
+    state.running = RunningOperation::LocalScan;
+    // Cleared here, before the job starts: a stop (or the window closing) from now on ends it.
+    const RunContext context = m_window.Context();
+    context.ResetStop(state.Closing);
+    if (!m_job.Start(request, context,
+                     [this](LocalScanOutcome outcome) { ScanFinished(std::move(outcome)); })) {
+        state.running = RunningOperation::None;
+        m_heldList = FlsLock();
+        return false;
+    }
+    m_rowTimer.start();
+    return true;
+}
+
+void LocalScanPanel::ScanFinished(LocalScanOutcome outcome) {
+    m_rowTimer.stop();
     AppState& state = m_window.State();
-    if (result.outcome == ScanOutcome::Error && state.ScanFromMain) {
+    state.table = std::move(outcome.table);
+    state.running = RunningOperation::None;
+    LocalScanResult& result = outcome.result;
+    if (result.outcome == ScanOutcome::Done)
+        result.refreshMain = state.ScanFromMain && !m_quick;
+    if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked())
+        ReportNewFiles(result, m_quick);
+    m_heldList = FlsLock();
+    if (result.refreshMain)
+        m_window.RefreshMainPanel();
+    if (state.ScanFromMain) {
         m_window.SetMainControls(true);
         state.ScanFromMain = false;
     }
-    if (result.refreshMain)
-        m_window.RefreshMainPanel();
-    return result;
+    m_lastResult = std::move(result);
+    emit ScanEnded();
 }
 
 void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick) {
@@ -189,8 +211,9 @@ void LocalScanPanel::DisableViewButtons() {
 void LocalScanPanel::StopClicked() {
     cmdStopLMS->SetEnabled(false);
     DisableViewButtons();
-    // The engine reports the stop (status, display, quick-mode box) while its rows run.
-    m_scan.Stop();
+    // The scan reports the stop (status, display, quick-mode box) at its next test; the walk for
+    // new files after it stops on the same token.
+    m_window.Context().RequestStop();
 }
 
 // A button is grey while its viewer starts and once the file is open; after a failure it stays
@@ -212,7 +235,7 @@ void LocalScanPanel::ViewOutputClicked() {
 }
 
 void LocalScanPanel::OnReset() {
-    m_rowLabels.Restart();
+    m_drawnRows = LocalScanRows();
     txtDisplayLMS->clear();
     m_window.DisableScanViewButtons();
     ResetLocalScanLabels();
@@ -227,8 +250,9 @@ void LocalScanPanel::OnStatus(const std::string& status) {
 }
 
 void LocalScanPanel::OnRunning(bool running) {
+    // The rows end drawn as the scan left them, its last digest percent included.
     if (!running)
-        m_rowLabels.ShowHeld();
+        DrawRows();
     m_rowsRunning = running;
     cmdStopLMS->SetEnabled(running);
     if (running)
@@ -236,28 +260,32 @@ void LocalScanPanel::OnRunning(bool running) {
     m_window.SetQuickModeEnabled(!running);
 }
 
-void LocalScanPanel::OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) {
-    m_rowLabels.Row(row, rows, row == 0 || row + 1 == rows, folder, name);
-}
-
-void LocalScanPanel::OnFileSize(const std::string& size) {
-    m_rowLabels.Size(size);
-}
-
-void LocalScanPanel::OnRowDone(const ScanRowProgress& progress) {
-    m_rowLabels.Done(progress);
+void LocalScanPanel::DrawRows() {
+    // Drawn only after the reset and while the rows run: before, the labels show their start texts.
+    LocalScanRows& rows = m_drawnRows;
+    if (!m_rowsRunning || !m_job.Rows().Take(rows))
+        return;
+    if (rows.row >= 0) {
+        lblScannedLMS->setText(FromBytes(ScanCounterText(rows.row + 1, rows.rows)));
+        lblFolderLMS->setText(FromBytes(rows.folder));
+        lblFnameLMS->setText(FromBytes(rows.name));
+    }
+    if (rows.sized)
+        lblFsizeLMS->setText(FromBytes(ScanSizeText(rows.size)));
+    if (rows.done) {
+        const ScanRowProgress& progress = rows.progress;
+        percentsLMS.Set(ScanBarWidth(progress.percent), progress.percent);
+        lblDiffsLMS->setText(FromBytes(ScanCounterText(progress.diffCount, progress.rowsDone)));
+        lblErrorsLMS->setText(FromBytes(ScanCounterText(progress.errorCount, progress.rowsDone)));
+    }
+    // Only the panel in view shows the digest.
+    if (rows.digestPercent >= 0 && m_window.State().ShownPanel == kLocalScanPanel)
+        lblLoadingLMS->setText(FromBytes(PercentText(rows.digestPercent)));
 }
 
 void LocalScanPanel::OnFinished(const LocalScanResult& result) {
-    m_rowLabels.ShowHeld();
     if (result.outcome != ScanOutcome::Done)
         return;
     cmdLogLMS->SetEnabled(true);
     cmdOutLMS->SetEnabled(true);
-}
-
-void LocalScanPanel::OnDigestProgress(int percent) {
-    // Only the panel in view shows the digest, and only while its scan runs.
-    if (m_rowsRunning && m_window.State().ShownPanel == kLocalScanPanel)
-        lblLoadingLMS->setText(FromBytes(PercentText(percent)));
 }
