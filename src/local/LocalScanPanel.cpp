@@ -7,11 +7,10 @@
 #include "base/FlsLock.h"
 #include "base/ViewFile.h"
 #include "base/WindowServices.h"
-#include "fls/FlsFile.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/EngineSupport.h"
 #include "local/FindNewFiles.h"
-#include "local/FollowMoves.h"
+#include "local/KeepMoves.h"
 #include "local/NewFilesWithMoves.h"
 #include "local/ProgressText.h"
 
@@ -117,13 +116,13 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick) {
     cmdStopLMS->SetEnabled(true);
     lblStatusLMS->setText("Processing...");
     // Moves are told by content, which a quick check never reads.
-    NewFilesAndMovesSummary found;
-    if (quick)
-        found.summary = SummariseNewFiles(state.table, result.rows, result.baseFolder, state.FlsPath,
-                                          kListedNewFiles, context);
-    else
-        found = SummariseNewFilesAndMoves(state.table, result.rows, result.baseFolder, state.FlsPath,
-                                          kListedNewFiles, context);
+    NewFilesSearch search;
+    search.baseFolder = result.baseFolder;
+    search.excludePath = state.FlsPath;
+    search.moves = !quick;
+    search.scanned = true;
+    const NewFilesAndMovesSummary found =
+        SummariseNewFiles(state.table, result.rows, search, kListedNewFiles, context);
     const NewFilesSummary& summary = found.summary;
     cmdStopLMS->SetEnabled(false);
     // The log and the FLS are written whatever happens to the walk.
@@ -152,16 +151,12 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick) {
 
 void LocalScanPanel::KeepMoves(const LocalScanResult& result, const std::vector<MovedFile>& moves) {
     AppState& state = m_window.State();
-    if (moves.empty() || SameFile(state.FlsPath, state.LastScanLogPath()))
-        return;
     // The rows stay ERROR but keep the values that tell their files, for the next scan.
-    if (!ApplyMoves(state.table, moves, result.baseFolder, false, true).changed)
-        return;
-    if (const FlsWriteResult written =
-            WriteFls(state.table, result.rows, state.FlsPath, true, m_window.Context());
-        !written)
-        AppendLocalDisplay("Cannot keep the moved files' values in " + state.FlsPath + ": " +
-                           written.Error().cause);
+    const KeptMoves kept = ::KeepMoves(
+        state.table, result.rows, moves,
+        {state.FlsPath, result.baseFolder, false, true, state.LastScanLogPath()}, m_window.Context());
+    if (kept.code == KeptMovesCode::WriteFailed)
+        AppendLocalDisplay("Cannot keep the moved files' values in " + state.FlsPath + ": " + kept.cause);
 }
 
 void LocalScanPanel::ResetLocalScanLabels() {
