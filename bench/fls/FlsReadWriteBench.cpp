@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "kit/EventPump.h"
 #include "fls/FlsFile.h"
+#include "kit/EventPump.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "base/AtomicFile.h"
 #include "cli/BatchHost.h"
-#include "kit/EventPump.h"
 #include "fls/FlsFile.h"
+#include "kit/EventPump.h"
 #include "local/DigestPool.h"
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
