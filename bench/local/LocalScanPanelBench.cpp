@@ -1,11 +1,12 @@
 // The full local scan through the real local scan panel of a shown window: every label, the
-// bar, the display and the event pump as in production (offscreen unless a display is given).
+// bar, the display and the window's event loop as in production (offscreen unless a display is given).
 //   local_panel_bench FLS WORKFOLDER [--quick]
 // run-local-bench.sh times it beside md5sum over the same files; panel_vs_cli.sh under Xvfb
 // beside dovrex-cli scan. Prints the scan's own wall time in milliseconds (window start-up
 // left out) on standard output.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStandardPaths>
 #include <cstdio>
 #include <string>
@@ -40,7 +41,12 @@ int main(int argc, char** argv) {
     form.ShowActionPanel(1);
     QElapsedTimer timer;
     timer.start();
-    const LocalScanResult r = form.fraLMS->RunScan();
+    // The scan runs as a job; the window's loop runs until the panel says it has ended.
+    QEventLoop loop;
+    QObject::connect(form.fraLMS, &LocalScanPanel::ScanEnded, &loop, &QEventLoop::quit);
+    if (form.fraLMS->StartScan())
+        loop.exec();
+    const LocalScanResult r = form.fraLMS->LastResult();
     // The last labels reach the screen as well.
     QApplication::processEvents();
     const qint64 elapsed = timer.elapsed();

@@ -8,6 +8,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <random>
 #include <set>
 #include <utility>
@@ -18,10 +19,20 @@ namespace {
 
 bool g_unnamedAllowed = true;
 
-// Temporary files of writers not yet committed or discarded (one thread; few at a time).
+// Temporary files of writers not yet committed or discarded (few at a time). Writers on a job's
+// worker add and remove theirs while the window may discard them all.
+std::mutex g_pendingMutex;
 std::set<std::string>& PendingTemps() {
     static std::set<std::string> temps;
     return temps;
+}
+void AddPending(const std::string& temp) {
+    const std::lock_guard<std::mutex> guard(g_pendingMutex);
+    PendingTemps().insert(temp);
+}
+void RemovePending(const std::string& temp) {
+    const std::lock_guard<std::mutex> guard(g_pendingMutex);
+    PendingTemps().erase(temp);
 }
 
 // A link is written through: the link stays a link and the file it names gets the content.
@@ -139,7 +150,7 @@ bool AtomicFileWriter::OpenNamed(const std::string& path) {
     }
     m_unnamed = false;
     m_tempPath = pattern;
-    PendingTemps().insert(m_tempPath);
+    AddPending(m_tempPath);
     return true;
 }
 
@@ -150,7 +161,7 @@ bool AtomicFileWriter::NameUnnamed(const std::string& path) {
         const std::string name = TempName(path);
         if (linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             m_tempPath = name;
-            PendingTemps().insert(m_tempPath);
+            AddPending(m_tempPath);
             return true;
         }
         if (errno != EEXIST) {
@@ -214,7 +225,7 @@ bool AtomicFileWriter::Commit() {
         DropTemp();
         return false;
     }
-    PendingTemps().erase(m_tempPath);
+    RemovePending(m_tempPath);
     m_tempPath.clear();
     return true;
 }
@@ -223,7 +234,7 @@ void AtomicFileWriter::DropTemp() {
     if (m_tempPath.empty())
         return;
     unlink(m_tempPath.c_str());
-    PendingTemps().erase(m_tempPath);
+    RemovePending(m_tempPath);
     m_tempPath.clear();
 }
 
@@ -251,6 +262,7 @@ CommittedFiles CommitBoth(AtomicFileWriter& first, AtomicFileWriter& second) {
 }
 
 void DiscardPendingWrites() {
+    const std::lock_guard<std::mutex> guard(g_pendingMutex);
     for (const std::string& temp : PendingTemps())
         unlink(temp.c_str());
     PendingTemps().clear();

@@ -69,13 +69,11 @@ void MainCommands::Scan() {
         m_core.SetMainControls(true);
         return;
     }
-    if (web) {
+    // Either scan hands the Main controls back and clears ScanFromMain when it ends.
+    if (web)
         m_scans->StartWebScan();
-        return;
-    }
-    m_scans->StartLocalScan();
-    m_core.SetMainControls(true);
-    state.ScanFromMain = false;
+    else
+        m_scans->StartLocalScan();
 }
 
 void MainCommands::ShowReport(ReportKind kind) {

@@ -99,21 +99,30 @@ void ScanEnding::ReportStopped() {
 }
 
 void ScanEnding::Finish(ScanEndResult& result, const ScanFinish& finish) {
-    const auto stopped = [&finish] { return finish.stopSeen && finish.stopSeen(); };
+    // Yes saves a scan that mostly failed: No is what a stray Enter should pick.
+    if (const std::optional<std::string> question = SaveQuestion(finish);
+        question && !m_host.AskYesNo(*question, DefaultAnswer::No))
+        return Declined(result);
+    Commit(result, finish);
+}
+
+std::optional<std::string> ScanEnding::SaveQuestion(const ScanFinish& finish) const {
     const int percent = FloorPercent(finish.errorCount, finish.rows);
-    if (percent > 50 && finish.askBeforeSaving) {
-        const std::string question =
-            m_items == ScannedItems::Files ? ManyErrorsQuestion(percent) : ManyLinkErrorsQuestion(percent);
-        // Yes saves a scan that mostly failed: No is what a stray Enter should pick.
-        if (!m_host.AskYesNo(question, DefaultAnswer::No)) {
-            result.outcome = ScanOutcome::Canceled;
-            m_sink.OnStatus("Canceled.");
-            m_sink.OnMessage(kSaveCanceledMessage);
-            m_sink.OnRunning(false);
-            return;
-        }
-    }
-    // The question pumps no events here, but a front end's may have let a stop through.
+    if (percent <= 50 || !finish.askBeforeSaving)
+        return std::nullopt;
+    return m_items == ScannedItems::Files ? ManyErrorsQuestion(percent) : ManyLinkErrorsQuestion(percent);
+}
+
+void ScanEnding::Declined(ScanEndResult& result) {
+    result.outcome = ScanOutcome::Canceled;
+    m_sink.OnStatus("Canceled.");
+    m_sink.OnMessage(kSaveCanceledMessage);
+    m_sink.OnRunning(false);
+}
+
+void ScanEnding::Commit(ScanEndResult& result, const ScanFinish& finish) {
+    const auto stopped = [&finish] { return finish.stopSeen && finish.stopSeen(); };
+    // A stop that came while the question was open ends the scan here.
     if (stopped())
         return Stopped(result);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/AtomicFile.h"
@@ -93,8 +94,15 @@ public:
     // A new scan: Stopped may be reported again.
     void Reset() { m_stopReported = false; }
 
-    // After the rows: the question (Canceled on No), the log, then the FLS saved as decided.
+    // After the rows: the question through the host (Canceled on No), then Commit. The two
+    // steps below for a front end that asks the question itself, on its own thread.
     void Finish(ScanEndResult& result, const ScanFinish& finish);
+    // The many-errors question, when more than half of the rows are errors and it may be asked.
+    std::optional<std::string> SaveQuestion(const ScanFinish& finish) const;
+    // No to that question: the scan ends Canceled, writing nothing.
+    void Declined(ScanEndResult& result);
+    // Yes, or no question: the log, then the FLS saved as decided.
+    void Commit(ScanEndResult& result, const ScanFinish& finish);
 
     // Takes the lock of the list the scan will rewrite, before it is read; false after an error
     // end when another process holds it (also said in the host's box) or it cannot be locked.

@@ -9,7 +9,7 @@ public:
     // it returns. The scan itself re-enables the Main controls and clears ScanFromMain when it
     // ends.
     virtual void StartWebScan() = 0;
-    // Types 2 and 3; runs to its end inside the call. The Scan command then re-enables the
-    // Main controls and clears ScanFromMain.
+    // Types 2 and 3: the call starts the scan, which goes on on a worker thread after it
+    // returns, and ends as the web scan does.
     virtual void StartLocalScan() = 0;
 };

@@ -31,6 +31,7 @@ CreationPanel::CreationPanel(QWidget* parent, WindowServices& window, const char
       m_percents(m_createFrame, layout.suffix, QPoint(200, SizeLineTop(layout.progressTop) + kLine + 1)),
       m_window(window),
       m_creation(window.State(), window.GetHost(), *this, window.Context()),
+      m_job(*this, window.GetHost()),
       m_rowLabels({[this](int row, int rows, const std::string& subfolder, const std::string& name) {
                        m_subfolder->setText(FromBytes(subfolder));
                        m_fileName->setText(FromBytes(name));
@@ -78,6 +79,9 @@ CreationPanel::CreationPanel(QWidget* parent, WindowServices& window, const char
     connect(m_create, &ctrl_SkinableButton::Click, this, &CreationPanel::Create);
     connect(m_stop, &ctrl_SkinableButton::Click, this, &CreationPanel::Stop);
     connect(m_out, &ctrl_SkinableButton::Click, this, &CreationPanel::ViewOutput);
+    // As often as the row labels were drawn when the creation ran on this thread.
+    m_rowTimer.setInterval(kRowLabelsMs);
+    connect(&m_rowTimer, &QTimer::timeout, this, &CreationPanel::DrawRows);
 }
 
 std::string CreationPanel::FolderCaption() const {
@@ -100,8 +104,10 @@ void CreationPanel::SetStopEnabled(bool enabled) {
     if (enabled && !m_stopEnabled)
         m_rowLabels.Restart();
     // The labels stop following the rows: they show the last one as if every row were drawn.
-    if (!enabled && m_stopEnabled)
+    if (!enabled && m_stopEnabled) {
+        DrawRows();
         m_rowLabels.ShowHeld();
+    }
     m_stopEnabled = enabled;
     m_stop->SetEnabled(enabled);
 }
@@ -133,20 +139,48 @@ void CreationPanel::Create() {
         m_window.GetHost().ShowMessage(kNoFolderMessage);
         return;
     }
+    const CreationSettings settings = Settings();
+    AppState& state = m_window.State();
     m_window.LockCreationPanels(true);
     SetStopEnabled(true);
-    try {
-        if (m_creation.Run(Settings()).outcome == CreationOutcome::Done)
-            m_out->SetEnabled(true);
-    } catch (const std::exception&) {
-        m_status->setText("Error!");
-    }
+    state.running =
+        settings.mode == CreationMode::Web ? RunningOperation::WebCreation : RunningOperation::LocalCreation;
+    CreationResult prepared;
+    if (!m_creation.Prepare(settings, nullptr, prepared))
+        return Ended(prepared);
+    // Cleared here, before the job starts: a stop (or the window closing) from now on ends it.
+    const RunContext context = m_window.Context();
+    context.ResetStop(state.Closing);
+    m_job.Rows().Clear();
+    m_job.Start(settings, prepared, context, [this](const CreationResult& result) { Ended(result); });
+    m_rowTimer.start();
+}
+
+void CreationPanel::Ended(const CreationResult& result) {
+    m_rowTimer.stop();
+    m_window.State().running = RunningOperation::None;
+    if (result.outcome == CreationOutcome::Done)
+        m_out->SetEnabled(true);
     m_window.LockCreationPanels(false);
 }
 
 void CreationPanel::Stop() {
-    m_creation.Stop();
+    m_job.Stop();
     SetStopEnabled(false);
+}
+
+void CreationPanel::DrawRows() {
+    CreationRows rows;
+    if (!m_stopEnabled || !m_job.Rows().Take(rows))
+        return;
+    if (rows.row > 0)
+        OnRow(rows.row, rows.rows, rows.subfolder, rows.name);
+    if (rows.sized)
+        OnFileSize(rows.size);
+    if (rows.percent >= 0)
+        OnPercent(rows.percent);
+    if (rows.digestPercent >= 0)
+        OnDigestProgress(rows.digestPercent);
 }
 
 void CreationPanel::ViewOutput() {

@@ -2,9 +2,12 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QTimer>
+#include <chrono>
 #include <string>
 
 #include "kit/PanelControls.h"
+#include "local/CreationJob.h"
 #include "local/FlsCreation.h"
 #include "local/ThrottledRowLabels.h"
 
@@ -13,7 +16,8 @@ class ctrl_SkinableButton;
 
 // What the two creation panels share: the folder frame with Browse, the "Create the FLS file"
 // frame with its progress labels, bar and buttons, and the Browse, Create, Stop and View output
-// steps. The creation itself is FlsCreation's; the panel mirrors what it reports.
+// steps. The creation itself is FlsCreation's; the panel asks for the file, then runs the walk
+// and the write as a job off the window's thread and mirrors what it reports.
 class CreationPanel : public QGroupBox, protected CreationObserver {
     Q_OBJECT
 public:
@@ -40,10 +44,15 @@ public:
     const std::string& Folder() const { return m_folder; }
 
     void Browse();
-    // The web panel creates from a live site too: its own steps for that way.
+    // The web panel creates from a live site too: its own steps for that way. Returns once the
+    // walk has started (CreationRunning), or at once when the creation ended before it.
     virtual void Create();
     virtual void Stop();
     void ViewOutput();
+    // The walk or the write runs on the worker, or its end is yet to be shown.
+    bool CreationRunning() const { return m_job.Running(); }
+    // Waits at most bound for the worker's step to end; true when none runs.
+    bool WaitForCreationJob(std::chrono::milliseconds bound) { return m_job.WaitForEnd(bound); }
 
 protected:
     // Lines of the progress block inside the create frame.
@@ -85,8 +94,16 @@ protected:
     void OnPercent(int percent) override;
     void SetStopEnabled(bool enabled);
 
+    // The end of a creation of this panel, whichever way it went.
+    void Ended(const CreationResult& result);
+
 private:
+    // The rows as the job left them, drawn on the timer and when the labels stop following.
+    void DrawRows();
+
     FlsCreation m_creation;
+    CreationJob m_job;
+    QTimer m_rowTimer;
     std::string m_folder;
     ThrottledRowLabels<int> m_rowLabels;  // the progress of a row done: its percent
 };

@@ -151,12 +151,29 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
         return result;
     }
     RunningMark mark(m_state, own);
+    if (!Prepare(settings, chosenPath, result))
+        return result;
+    // The save dialog let events run: the window may be closing by now.
+    m_context.ResetStop(m_state.Closing);
+    Build(settings, result);
+    return result;
+}
+
+void FlsCreation::Failed(CreationResult& result, const std::exception& e) {
+    result.outcome = CreationOutcome::Error;
+    m_host.ShowMessage(std::string("The creation failed: ") + e.what());
+    SetStatus(result, "Error!");
+}
+
+bool FlsCreation::Prepare(const CreationSettings& settings, const std::string* chosenPath,
+                          CreationResult& result) {
+    const bool web = settings.mode == CreationMode::Web;
     if (const std::string refused = RulesProblem(settings); !refused.empty()) {
         m_host.ShowMessage(refused);
         result.outcome = CreationOutcome::Error;
         result.problem = refused;
         SetStatus(result, "Error!");
-        return result;
+        return false;
     }
     try {
         const std::string title = web ? kSaveWebFlsTitle : kSaveLocalFlsTitle;
@@ -167,17 +184,25 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
         if (path.empty()) {
             result.outcome = CreationOutcome::Canceled;
             SetStatus(result, "Canceled.");
-            return result;
+            return false;
         }
         if (EntryExists(path)) {
             m_host.ShowMessage(kOverwriteRefusedMessage);
             result.outcome = CreationOutcome::Exists;
             SetStatus(result, "Error!");
-            return result;
+            return false;
         }
+        return true;
+    } catch (const std::exception& e) {
+        Failed(result, e);
+        return false;
+    }
+}
 
-        // The save dialog let events run: the window may be closing by now.
-        m_context.ResetStop(m_state.Closing);
+void FlsCreation::Build(const CreationSettings& settings, CreationResult& result) {
+    const bool web = settings.mode == CreationMode::Web;
+    const std::string& path = result.flsPath;
+    try {
         m_observer.OnResetLabels();
         SetStatus(result, kWalkingStatus);
         const std::string folder = WithTrailingSlash(settings.folder);
@@ -207,11 +232,8 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
             SetStatus(result, "Stopped.");
         }
     } catch (const std::exception& e) {
-        result.outcome = CreationOutcome::Error;
-        m_host.ShowMessage(std::string("The creation failed: ") + e.what());
-        SetStatus(result, "Error!");
+        Failed(result, e);
     }
-    return result;
 }
 
 bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::string& folder, int flsType,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -80,11 +81,20 @@ public:
     // The same with the target chosen already (the command line); an empty path means cancelled.
     CreationResult RunTo(const CreationSettings& settings, const std::string& flsPath);
 
-    // The Stop button: the running walk or write ends at its next test.
+    // The Stop button, from any thread: the running walk or write ends at its next test.
     void Stop();
+
+    // The same in two steps, for a front end that runs the second on a worker: Prepare asks
+    // for the file (chosenPath, when given, is the choice) and refuses what cannot be created;
+    // false when the creation ended there. Build walks the folder and writes the file chosen
+    // (result.flsPath) and reads nothing of the state. The caller marks the operation as
+    // running and clears the stop token between them.
+    bool Prepare(const CreationSettings& settings, const std::string* chosenPath, CreationResult& result);
+    void Build(const CreationSettings& settings, CreationResult& result);
 
 private:
     CreationResult Create(const CreationSettings& settings, const std::string* chosenPath);
+    void Failed(CreationResult& result, const std::exception& e);
     bool WriteCreatedFls(const CreationSettings& settings, const std::string& folder, int flsType,
                          const WalkResult& walk, CreationResult& result);
     void SetStatus(CreationResult& result, const std::string& status);

@@ -27,10 +27,14 @@ LocalScan::LocalScan(AppState& state, Host& host, LocalScanObserver& observer, c
         m_context.stop = &m_ownStop;
 }
 
-void LocalScan::Stop() {
-    m_context.RequestStop();
-    if (m_rowsRunning)
-        m_ending.ReportStopped();
+template <typename Step>
+bool LocalScan::Guarded(LocalScanResult& result, Step step) {
+    try {
+        return step();
+    } catch (const std::exception&) {
+        m_ending.Fail(result, ScanError::Unexpected);
+        return false;
+    }
 }
 
 LocalScanResult LocalScan::Run(bool quick) {
@@ -40,35 +44,48 @@ LocalScanResult LocalScan::Run(bool quick) {
         return busy;
     }
     RunningMark mark(m_state, RunningOperation::LocalScan);
-    m_rowsRunning = false;
-    m_ending.Reset();
+    // Cleared before the load: a stop (or the window closing) from then on ends the scan before
+    // it writes anything.
+    m_context.ResetStop(m_state.Closing);
     LocalScanResult result;
-    try {
-        Scan(quick, result);
-    } catch (const std::exception&) {
-        m_ending.Fail(result, ScanError::Unexpected);
+    if (Load(quick, result)) {
+        std::string baseFolder;
+        if (NeedsBaseFolder())
+            baseFolder = PickFolder(m_host, kBaseFolderTitle, std::string());
+        if (Measure(baseFolder, result)) {
+            const std::optional<std::string> question = SaveQuestion(result);
+            // Yes saves a scan that mostly failed: No is what a stray Enter should pick.
+            Save(!question || m_host.AskYesNo(*question, DefaultAnswer::No), result);
+        }
     }
-    m_rowsRunning = false;
-    m_observer.OnFinished(result);
+    End(result);
     return result;
 }
 
-void LocalScan::Scan(bool quick, LocalScanResult& result) {
+bool LocalScan::Load(bool quick, LocalScanResult& result) {
+    m_ending.Reset();
+    m_quick = quick;
+    m_rows = 0;
+    m_flsType = 0;
+    return Guarded(result, [&] { return LoadRows(quick, result); });
+}
+
+bool LocalScan::LoadRows(bool quick, LocalScanResult& result) {
     m_observer.OnReset();
-    // Cleared before the load, which offers turns: a stop (or the window closing) from then on
-    // ends the scan before it writes anything.
-    m_context.ResetStop(m_state.Closing);
-    if (m_context.StopRequested())
-        return m_ending.Stopped(result);
-    if (m_state.FlsPath.empty())
-        return m_ending.Fail(result, ScanError::NoFile);
+    if (m_context.StopRequested()) {
+        m_ending.Stopped(result);
+        return false;
+    }
+    if (m_state.FlsPath.empty()) {
+        m_ending.Fail(result, ScanError::NoFile);
+        return false;
+    }
 
     // A scan that may write the list holds it from before the read, so that no other writer's
     // change is read past and then written over.
-    FlsLock lock;
     const bool writesList = (!m_keepFls && !quick) || SameFile(m_state.FlsPath, m_state.LastScanLogPath());
-    if (writesList && !m_ending.LockList(result, m_state.FlsPath, lock))
-        return;
+    if (writesList && !m_ending.LockList(result, m_state.FlsPath, m_lock))
+        return false;
 
     FlsTable& table = m_state.table;
     // No copies of the loaded values unless asked for: the rows are compared with them as they are
@@ -77,61 +94,94 @@ void LocalScan::Scan(bool quick, LocalScanResult& result) {
                                    m_keepLoaded ? TableColumns::All : TableColumns::WithoutCopies, m_context);
     if (!read) {
         result.problem = read.Error().cause;
-        return m_ending.Fail(result, LoadError(read.Error()),
-                             "File " + m_state.FlsPath + ": " + result.problem);
+        m_ending.Fail(result, LoadError(read.Error()), "File " + m_state.FlsPath + ": " + result.problem);
+        return false;
     }
     const int rows = *read;
-    if (rows == 0)
-        return m_ending.Fail(result, ScanError::NoData);
+    if (rows == 0) {
+        m_ending.Fail(result, ScanError::NoData);
+        return false;
+    }
     const int flsType = table.FlsType;
     // A typed web file would be read as local rows it does not hold.
-    if (!IsLocalType(flsType))
-        return m_ending.Fail(result, ScanError::WrongType);
-    result.rows = rows;
-    if (m_context.StopRequested())
-        return m_ending.Stopped(result);
-    m_observer.OnMessage("File " + m_state.FlsPath + " has been loaded." + kCrLf);
-
-    std::string baseFolder;
-    if (flsType == 3) {
-        baseFolder = PickFolder(m_host, kBaseFolderTitle, std::string());
-        if (baseFolder.empty())
-            return m_ending.Fail(result, ScanError::NoBaseFolder);
-        result.baseFolder = baseFolder;
-        if (m_context.StopRequested())
-            return m_ending.Stopped(result);
+    if (!IsLocalType(flsType)) {
+        m_ending.Fail(result, ScanError::WrongType);
+        return false;
     }
+    result.rows = rows;
+    if (m_context.StopRequested()) {
+        m_ending.Stopped(result);
+        return false;
+    }
+    m_observer.OnMessage("File " + m_state.FlsPath + " has been loaded." + kCrLf);
+    m_rows = rows;
+    m_flsType = flsType;
+    return true;
+}
 
-    m_logList.clear();
-    m_changedSinceLoad = false;
-    m_rowsRunning = true;
-    m_observer.OnRunning(true);
-    m_observer.OnStatus("Scanning...");
-    if (!MeasureRows(quick, rows, flsType, baseFolder, result) || m_context.StopRequested())
-        return m_ending.Stopped(result);
-
-    ScanFinish finish;
-    finish.rows = rows;
-    finish.errorCount = result.errorCount;
-    finish.save = {quick, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath(), m_keepFls};
-    finish.table = &table;
-    finish.context = m_context;
-    finish.changed = [&] { return result.diffCount > 0 || m_changedSinceLoad; };
-    finish.stopSeen = [this] { return m_context.StopRequested(); };
-    finish.writeLog = [&](AtomicFileWriter& log, std::string& why, int& logged) {
-        if (!WriteLog(log, flsType, rows, result, why))
+bool LocalScan::Measure(const std::string& baseFolder, LocalScanResult& result) {
+    return Guarded(result, [&] {
+        if (m_flsType == 3) {
+            if (baseFolder.empty()) {
+                m_ending.Fail(result, ScanError::NoBaseFolder);
+                return false;
+            }
+            result.baseFolder = baseFolder;
+            if (m_context.StopRequested()) {
+                m_ending.Stopped(result);
+                return false;
+            }
+        }
+        m_logList.clear();
+        m_changedSinceLoad = false;
+        m_observer.OnRunning(true);
+        m_observer.OnStatus("Scanning...");
+        if (!MeasureRows(m_quick, m_rows, m_flsType, baseFolder, result) || m_context.StopRequested()) {
+            m_ending.Stopped(result);
             return false;
-        // From here the save is one step: a later Stop is no longer promised to write nothing.
-        m_rowsRunning = false;
+        }
+        return true;
+    });
+}
+
+ScanFinish LocalScan::MakeFinish(LocalScanResult& result) {
+    ScanFinish finish;
+    finish.rows = m_rows;
+    finish.errorCount = result.errorCount;
+    finish.save = {m_quick, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath(), m_keepFls};
+    finish.table = &m_state.table;
+    finish.context = m_context;
+    finish.changed = [this, &result] { return result.diffCount > 0 || m_changedSinceLoad; };
+    finish.stopSeen = [this] { return m_context.StopRequested(); };
+    finish.writeLog = [this, &result](AtomicFileWriter& log, std::string& why, int& logged) {
+        // Past the log the save is one step: a later Stop is no longer promised to write nothing.
+        if (!WriteLog(log, m_flsType, m_rows, result, why))
+            return false;
         logged = static_cast<int>(m_logList.size());
         return true;
     };
-    table.FlsType = flsType;
-    m_ending.Finish(result, finish);
-    if (result.logWritten)
-        result.loggedRows = static_cast<int>(m_logList.size());
-    if (result.outcome == ScanOutcome::Done)
-        result.refreshMain = m_state.ScanFromMain && !quick;
+    return finish;
+}
+
+std::optional<std::string> LocalScan::SaveQuestion(LocalScanResult& result) {
+    return m_ending.SaveQuestion(MakeFinish(result));
+}
+
+void LocalScan::Save(bool accepted, LocalScanResult& result) {
+    if (!accepted)
+        return m_ending.Declined(result);
+    Guarded(result, [&] {
+        m_state.table.FlsType = m_flsType;
+        m_ending.Commit(result, MakeFinish(result));
+        if (result.logWritten)
+            result.loggedRows = static_cast<int>(m_logList.size());
+        return true;
+    });
+}
+
+void LocalScan::End(const LocalScanResult& result) {
+    m_lock.Release();
+    m_observer.OnFinished(result);
 }
 
 bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,31 +52,55 @@ inline constexpr const char* kBaseFolderTitle = "Select drive or folder to compa
 // Re-measures every file of the type 2 or 3 FLS at state.FlsPath (size and DVXN, or the size
 // alone in quick mode), counts different files and file errors, writes the last-scan log in
 // state.WorkFolder and rewrites the FLS, swapped, when anything changed (never in quick mode).
-// The table holds the scanned rows afterwards. Keeps state.running while it runs (None again
-// at its end); refuses to start (Busy) while another operation runs. BusyGuard's message and
-// the Main panel's controls stay with the caller. The context's sink gets its turns between the
-// rows, its pool measures the files ahead, and its stop token (the scan's own when it brings
-// none) ends the scan.
+// The table holds the scanned rows afterwards. The context's pool measures the files ahead, and
+// its stop token (the scan's own when it brings none) ends the scan.
+//
+// Run takes every step on the calling thread and asks the questions through the host. A front
+// end that runs the steps on a worker takes them one by one and asks the questions itself
+// between them: Load, the base folder when NeedsBaseFolder, Measure, SaveQuestion, Save, and
+// End after the last step taken (a step that returns false has ended the scan). The host then
+// only shows the message of a list held by another process.
 class LocalScan {
 public:
     LocalScan(AppState& state, Host& host, LocalScanObserver& observer, const RunContext& context = {});
 
+    // Keeps state.running while it runs (None again at its end); refuses to start (Busy) while
+    // another operation runs. BusyGuard's message and the Main panel's controls stay with the
+    // caller.
     LocalScanResult Run(bool quick);
     // Report without accepting: the log is written, the FLS never (a check from a timer).
     void KeepFls(bool keep) { m_keepFls = keep; }
     // Keep the values as loaded beside the fresh ones (the table's AtLoad columns): the search for
     // moved files after the scan needs the values of a row that was already missing.
     void KeepLoadedValues(bool keep) { m_keepLoaded = keep; }
-    // The Stop button: the scan ends at its next test without writing anything.
-    void Stop();
+    // The Stop button, from any thread: the scan ends at its next test without writing anything.
+    void Stop() { m_context.RequestStop(); }
+
+    // Reads the list (and locks it when the scan may write it). The caller has cleared the stop
+    // token (RunContext::ResetStop).
+    bool Load(bool quick, LocalScanResult& result);
+    // A type 3 list's rows are below a folder the user names.
+    bool NeedsBaseFolder() const { return m_flsType == 3; }
+    // Measures every row; an empty baseFolder for a type 3 list ends the scan in an error.
+    bool Measure(const std::string& baseFolder, LocalScanResult& result);
+    // The many-errors question the save waits for, if any.
+    std::optional<std::string> SaveQuestion(LocalScanResult& result);
+    // Writes the log and the list as decided, or nothing when the question was answered No.
+    void Save(bool accepted, LocalScanResult& result);
+    // Lets the list go and reports the end.
+    void End(const LocalScanResult& result);
 
 private:
-    void Scan(bool quick, LocalScanResult& result);
+    bool LoadRows(bool quick, LocalScanResult& result);
     bool MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,
                      LocalScanResult& result);
+    ScanFinish MakeFinish(LocalScanResult& result);
     // The log's content into the writer, which the scan's ending commits.
     bool WriteLog(AtomicFileWriter& writer, int flsType, int rows, const LocalScanResult& result,
                   std::string& why);
+    // Runs a step; an exception ends the scan in an error.
+    template <typename Step>
+    bool Guarded(LocalScanResult& result, Step step);
 
     AppState& m_state;
     Host& m_host;
@@ -83,8 +108,11 @@ private:
     ScanEnding m_ending;
     StopToken m_ownStop;
     RunContext m_context;
+    FlsLock m_lock;  // held from before the read to the end when the scan may write the list
     std::vector<int> m_logList;
-    bool m_rowsRunning = false;
+    bool m_quick = false;
+    int m_rows = 0;
+    int m_flsType = 0;
     bool m_keepFls = false;
     bool m_keepLoaded = false;
     bool m_changedSinceLoad = false;  // a row measured other than it was loaded

@@ -13,6 +13,7 @@
 #include "local/KeepMoves.h"
 #include "local/NewFilesWithMoves.h"
 #include "local/ProgressText.h"
+#include "local/ThrottledRowLabels.h"
 
 namespace {
 constexpr int kLocalScanPanel = 1;
@@ -31,19 +32,7 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
     : QGroupBox("Scan the file changes on your computer - local mode, FLS types 2 and 3", parent),
       percentsLMS(this, "LMS", QPoint(200, 78)),
       m_window(window),
-      m_scan(window.State(), window.GetHost(), *this, window.Context()),
-      m_rowLabels(
-          {[this](int row, int rows, const std::string& folder, const std::string& name) {
-               lblScannedLMS->setText(FromBytes(ScanCounterText(row + 1, rows)));
-               lblFolderLMS->setText(FromBytes(folder));
-               lblFnameLMS->setText(FromBytes(name));
-           },
-           [this](const std::string& size) { lblFsizeLMS->setText(FromBytes(ScanSizeText(size))); },
-           [this](const ScanRowProgress& progress) {
-               percentsLMS.Set(ScanBarWidth(progress.percent), progress.percent);
-               lblDiffsLMS->setText(FromBytes(ScanCounterText(progress.diffCount, progress.rowsDone)));
-               lblErrorsLMS->setText(FromBytes(ScanCounterText(progress.errorCount, progress.rowsDone)));
-           }}) {
+      m_job(*this, window.GetHost()) {
     setObjectName("fraLMS");
 
     lblFolderLMS = NewLabel(this, "lblFolderLMS", kFolderPlaceholder, QRect(8, 20, 449, 15));
@@ -75,55 +64,113 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
     connect(cmdLogLMS, &ctrl_SkinableButton::Click, this, &LocalScanPanel::ViewLogClicked);
     connect(cmdOutLMS, &ctrl_SkinableButton::Click, this, &LocalScanPanel::ViewOutputClicked);
 
+    // As often as the row labels were drawn when the scan ran on this thread.
+    m_rowTimer.setInterval(kRowLabelsMs);
+    connect(&m_rowTimer, &QTimer::timeout, this, &LocalScanPanel::DrawRows);
+
     ResetLocalScanLabels();
 }
 
-LocalScanResult LocalScanPanel::RunScan() {
+bool LocalScanPanel::StartScan() {
     if (m_window.BusyGuard()) {
-        LocalScanResult busy;
-        busy.outcome = ScanOutcome::Busy;
-        return busy;
+        m_lastResult = LocalScanResult();
+        m_lastResult.outcome = ScanOutcome::Busy;
+        return false;
     }
-    const bool quick = m_window.QuickModeChecked();
+    AppState& state = m_window.State();
+    m_quick = m_window.QuickModeChecked();
     // Held past the scan as well, for the moved files' values written after it. The scan takes the
     // list itself and says so when another process holds it.
-    FlsLock lock;
-    if (!quick) {
-        if (Result<FlsLock, FlsLockError> taken = FlsLock::Take(m_window.State().FlsPath); taken)
-            lock = std::move(*taken);
+    m_heldList = FlsLock();
+    if (!m_quick) {
+        if (Result<FlsLock, FlsLockError> taken = FlsLock::Take(state.FlsPath); taken)
+            m_heldList = std::move(*taken);
     }
-    m_scan.KeepLoadedValues(!quick && m_window.ReportNewFilesChecked());
-    const LocalScanResult result = m_scan.Run(quick);
-    if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked())
-        ReportNewFiles(result, quick);
+    LocalScanRequest request;
+    request.flsPath = state.FlsPath;
+    request.checkedFlsPath = state.CheckedFlsPath;
+    request.workFolder = state.WorkFolder;
+    request.logPath = state.LogPath;
+    request.quick = m_quick;
+    request.keepLoadedValues = !m_quick && m_window.ReportNewFilesChecked();
+    state.running = RunningOperation::LocalScan;
+    // Cleared here, before the job starts: a stop (or the window closing) from now on ends it.
+    const RunContext context = m_window.Context();
+    context.ResetStop(state.Closing);
+    m_job.Start(request, context, [this](LocalScanOutcome outcome) { ScanFinished(std::move(outcome)); });
+    m_rowTimer.start();
+    return true;
+}
+
+void LocalScanPanel::ScanFinished(LocalScanOutcome outcome) {
+    m_rowTimer.stop();
     AppState& state = m_window.State();
-    if (result.outcome == ScanOutcome::Error && state.ScanFromMain) {
+    state.table = std::move(outcome.table);
+    state.running = RunningOperation::None;
+    LocalScanResult& result = outcome.result;
+    if (result.outcome == ScanOutcome::Done)
+        result.refreshMain = state.ScanFromMain && !m_quick;
+    if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked()) {
+        auto kept = std::make_shared<LocalScanResult>(std::move(result));
+        return ReportNewFiles(*kept, m_quick, [this, kept] { EndScan(std::move(*kept)); });
+    }
+    EndScan(std::move(result));
+}
+
+void LocalScanPanel::EndScan(LocalScanResult result) {
+    AppState& state = m_window.State();
+    m_heldList = FlsLock();
+    if (result.refreshMain)
+        m_window.RefreshMainPanel();
+    if (state.ScanFromMain) {
         m_window.SetMainControls(true);
         state.ScanFromMain = false;
     }
-    if (result.refreshMain)
-        m_window.RefreshMainPanel();
-    return result;
+    m_lastResult = std::move(result);
+    emit ScanEnded();
 }
 
-void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick) {
+void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick, std::function<void()> then) {
     AppState& state = m_window.State();
-    // The walk gives the window its turns: it runs as part of the scan, so Stop ends it and
-    // nothing else starts.
-    RunningMark mark(state, RunningOperation::LocalScan);
+    // The walk runs as part of the scan: Stop ends it and nothing else starts.
+    state.running = RunningOperation::LocalScan;
     const RunContext context = m_window.Context();
     context.ResetStop(state.Closing);
     cmdStopLMS->SetEnabled(true);
     lblStatusLMS->setText("Processing...");
-    // Moves are told by content, which a quick check never reads.
     NewFilesSearch search;
     search.baseFolder = result.baseFolder;
     search.excludePath = state.FlsPath;
+    // Moves are told by content, which a quick check never reads.
     search.moves = !quick;
     search.scanned = true;
-    const NewFilesAndMovesSummary found =
-        SummariseNewFiles(state.table, result.rows, search, kListedNewFiles, context);
-    const NewFilesSummary& summary = found.summary;
+    // The rows stay ERROR but keep the values that tell their files, for the next scan.
+    const KeepMovesRequest keep{state.FlsPath, result.baseFolder, false, true, state.LastScanLogPath()};
+    const int rows = result.rows;
+    auto table = std::make_shared<FlsTable>(std::move(state.table));
+    // On the worker the stop and the pool serve; no turns are offered.
+    const RunContext worker{nullptr, context.stop, context.pool};
+    m_newFilesJob.Start(
+        [table, rows, search, keep, worker] {
+            NewFilesStep step;
+            step.found = SummariseNewFiles(*table, rows, search, kListedNewFiles, worker);
+            if (step.found.summary.result.outcome == NewFilesOutcome::Done &&
+                !step.found.summary.folder.empty())
+                step.kept = KeepMoves(*table, rows, step.found.moves, keep, worker);
+            step.table = std::move(*table);
+            return step;
+        },
+        [this, then = std::move(then)](NewFilesStep step) {
+            AppState& shared = m_window.State();
+            shared.table = std::move(step.table);
+            shared.running = RunningOperation::None;
+            ShowNewFiles(step);
+            then();
+        });
+}
+
+void LocalScanPanel::ShowNewFiles(const NewFilesStep& step) {
+    const NewFilesSummary& summary = step.found.summary;
     cmdStopLMS->SetEnabled(false);
     // The log and the FLS are written whatever happens to the walk.
     cmdLogLMS->SetEnabled(true);
@@ -138,25 +185,17 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick) {
                 break;
             for (const std::string& file : summary.first)
                 AppendLocalDisplay("New file: " + file);
-            for (const MovedFile& move : found.moves)
+            for (const MovedFile& move : step.found.moves)
                 AppendLocalDisplay("Moved: " + move.oldPath.substr(summary.folder.size()) + " -> " +
                                    move.newPath.substr(summary.folder.size()));
             AppendLocalDisplay(NewFilesLine(summary.result.newFiles, summary.folder,
                                             static_cast<int>(summary.first.size())));
-            KeepMoves(result, found.moves);
+            if (step.kept.code == KeptMovesCode::WriteFailed)
+                AppendLocalDisplay("Cannot keep the moved files' values in " + m_window.State().FlsPath +
+                                   ": " + step.kept.cause);
             break;
     }
     lblStatusLMS->setText("Done.");
-}
-
-void LocalScanPanel::KeepMoves(const LocalScanResult& result, const std::vector<MovedFile>& moves) {
-    AppState& state = m_window.State();
-    // The rows stay ERROR but keep the values that tell their files, for the next scan.
-    const KeptMoves kept = ::KeepMoves(
-        state.table, result.rows, moves,
-        {state.FlsPath, result.baseFolder, false, true, state.LastScanLogPath()}, m_window.Context());
-    if (kept.code == KeptMovesCode::WriteFailed)
-        AppendLocalDisplay("Cannot keep the moved files' values in " + state.FlsPath + ": " + kept.cause);
 }
 
 void LocalScanPanel::ResetLocalScanLabels() {
@@ -184,8 +223,9 @@ void LocalScanPanel::DisableViewButtons() {
 void LocalScanPanel::StopClicked() {
     cmdStopLMS->SetEnabled(false);
     DisableViewButtons();
-    // The engine reports the stop (status, display, quick-mode box) while its rows run.
-    m_scan.Stop();
+    // The scan reports the stop (status, display, quick-mode box) at its next test; the walk for
+    // new files after it stops on the same token.
+    m_window.Context().RequestStop();
 }
 
 // A button is grey while its viewer starts and once the file is open; after a failure it stays
@@ -207,7 +247,7 @@ void LocalScanPanel::ViewOutputClicked() {
 }
 
 void LocalScanPanel::OnReset() {
-    m_rowLabels.Restart();
+    m_drawnRows = LocalScanRows();
     txtDisplayLMS->clear();
     m_window.DisableScanViewButtons();
     ResetLocalScanLabels();
@@ -222,8 +262,9 @@ void LocalScanPanel::OnStatus(const std::string& status) {
 }
 
 void LocalScanPanel::OnRunning(bool running) {
+    // The rows end drawn as the scan left them, its last digest percent included.
     if (!running)
-        m_rowLabels.ShowHeld();
+        DrawRows();
     m_rowsRunning = running;
     cmdStopLMS->SetEnabled(running);
     if (running)
@@ -231,28 +272,32 @@ void LocalScanPanel::OnRunning(bool running) {
     m_window.SetQuickModeEnabled(!running);
 }
 
-void LocalScanPanel::OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) {
-    m_rowLabels.Row(row, rows, row == 0 || row + 1 == rows, folder, name);
-}
-
-void LocalScanPanel::OnFileSize(const std::string& size) {
-    m_rowLabels.Size(size);
-}
-
-void LocalScanPanel::OnRowDone(const ScanRowProgress& progress) {
-    m_rowLabels.Done(progress);
+void LocalScanPanel::DrawRows() {
+    // Drawn only after the reset and while the rows run: before, the labels show their start texts.
+    LocalScanRows& rows = m_drawnRows;
+    if (!m_rowsRunning || !m_job.Rows().Take(rows))
+        return;
+    if (rows.row >= 0) {
+        lblScannedLMS->setText(FromBytes(ScanCounterText(rows.row + 1, rows.rows)));
+        lblFolderLMS->setText(FromBytes(rows.folder));
+        lblFnameLMS->setText(FromBytes(rows.name));
+    }
+    if (rows.sized)
+        lblFsizeLMS->setText(FromBytes(ScanSizeText(rows.size)));
+    if (rows.done) {
+        const ScanRowProgress& progress = rows.progress;
+        percentsLMS.Set(ScanBarWidth(progress.percent), progress.percent);
+        lblDiffsLMS->setText(FromBytes(ScanCounterText(progress.diffCount, progress.rowsDone)));
+        lblErrorsLMS->setText(FromBytes(ScanCounterText(progress.errorCount, progress.rowsDone)));
+    }
+    // Only the panel in view shows the digest.
+    if (rows.digestPercent >= 0 && m_window.State().ShownPanel == kLocalScanPanel)
+        lblLoadingLMS->setText(FromBytes(PercentText(rows.digestPercent)));
 }
 
 void LocalScanPanel::OnFinished(const LocalScanResult& result) {
-    m_rowLabels.ShowHeld();
     if (result.outcome != ScanOutcome::Done)
         return;
     cmdLogLMS->SetEnabled(true);
     cmdOutLMS->SetEnabled(true);
-}
-
-void LocalScanPanel::OnDigestProgress(int percent) {
-    // Only the panel in view shows the digest, and only while its scan runs.
-    if (m_rowsRunning && m_window.State().ShownPanel == kLocalScanPanel)
-        lblLoadingLMS->setText(FromBytes(PercentText(percent)));
 }

@@ -5,7 +5,8 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWindow>
-#include <cstdlib>
+#include <algorithm>
+#include <chrono>
 
 #include "base/AtomicFile.h"
 #include "base/BusyGuard.h"
@@ -105,7 +106,6 @@ FormMain::FormMain(Host* host)
         frmXPbox box(this);
         box.XPBox(QString::fromLocal8Bit(text.c_str()), QString::fromLocal8Bit(title.c_str()), 0);
     });
-    m_terminate = [] { std::_Exit(0); };
 
     m_scans = std::make_unique<PanelScanLauncher>(*fraWMS, *fraLMS);
     fraSMS->Commands().SetScanLauncher(m_scans.get());
@@ -141,6 +141,11 @@ FormMain::FormMain(Host* host)
 }
 
 FormMain::~FormMain() {
+    // The panels' jobs use the stop token and the digest pool, which go before the panels do.
+    m_stop.Request();
+    while (!WaitForJobs(std::chrono::seconds(1))) {
+    }
+    ReleaseDigestProvider();
     modEventSockets::SetErrorDisplay(nullptr);
     qApp->removeEventFilter(this);
 }
@@ -395,18 +400,28 @@ void FormMain::closeEvent(QCloseEvent* event) {
     // its next test instead, writing nothing, and the program quits once it has returned.
     m_stop.Request();
     m_state.Closing = true;
-    ReleaseDigestProvider();
+    // A job's step ends at its next test; a second is more than any of them takes to get there.
+    if (WaitForJobs(std::chrono::seconds(1)))
+        ReleaseDigestProvider();
     // The viewer may still be reading the last report; this is the last moment to remove it.
     DeleteShowReport(m_state.WorkFolder);
     event->accept();
-    // An operation running underneath this handler (a scan, a creation, a Main command) would go
-    // on after the window is gone: the program ends at once instead. Files half written are only
-    // temporary ones; removing them leaves every FLS and log as it was.
-    if (m_state.running != RunningOperation::None || !fraSMS->Model().ControlsEnabled()) {
+    // Files half written by an operation still running are only temporary ones; removing them
+    // leaves every FLS and log as it was.
+    if (m_state.running != RunningOperation::None || !fraSMS->Model().ControlsEnabled())
         DiscardPendingWrites();
-        m_terminate();
-    }
     QApplication::quit();
+}
+
+bool FormMain::WaitForJobs(std::chrono::milliseconds bound) {
+    // One bound for all: at most one of them runs at a time.
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto left = [deadline] {
+        return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          deadline - std::chrono::steady_clock::now()));
+    };
+    return fraLMS->WaitForScanJob(left()) && fraLMC->WaitForCreationJob(left()) &&
+           fraWMC->WaitForCreationJob(left());
 }
 
 void FormMain::Exit() {

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -62,9 +63,6 @@ public:
     // The visible panel that covers all others; Tab stays inside it.
     QWidget* TopPanel() const;
 
-    // How the program ends at once when the window closes during an operation; tests record it.
-    void SetTerminate(std::function<void()> terminate) { m_terminate = std::move(terminate); }
-
     QWidget* fraWMP;
     WebCreationPanel* fraWMC;
     LocalCreationPanel* fraLMC;
@@ -91,6 +89,8 @@ private:
     // for Options and Help. True when the key was taken.
     bool WindowKey(QKeyEvent* key);
     void FocusTopPanel();
+    // Waits at most bound for the panels' jobs to end their step on the worker; true when none runs.
+    bool WaitForJobs(std::chrono::milliseconds bound);
 
     AppState m_state;
     // What the engines take from the window: made before the panels, which hand them on.
@@ -103,7 +103,6 @@ private:
     ClipboardPanel* m_clipboard = nullptr;
     std::unique_ptr<PanelScanLauncher> m_scans;
     std::unique_ptr<WinsockWMS> m_sockets;
-    std::function<void()> m_terminate;
     bool m_altAlone = false;  // Alt went down and nothing else since: its release opens the bar
 };
 

@@ -11,6 +11,5 @@ void PanelScanLauncher::StartWebScan() {
 }
 
 void PanelScanLauncher::StartLocalScan() {
-    // The Scan command hands the Main panel back after a local scan returns.
-    m_localScan.RunScan();
+    m_localScan.StartScan();
 }

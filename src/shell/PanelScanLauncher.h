@@ -12,7 +12,7 @@ public:
 
     // Starts the web scan; when it ends, it refreshes Main and hands its controls back itself.
     void StartWebScan() override;
-    // Runs the local scan to its end; Main is refreshed afterwards when the scan changed what it shows.
+    // Starts the local scan; when it ends, it refreshes Main and hands its controls back itself.
     void StartLocalScan() override;
 
 private:

@@ -293,9 +293,9 @@ TEST_F(ReportsTest, ScanStartsTheScanOfTheFilesMode) {
         EXPECT_TRUE(scans.scanFromMainAtStart);
         EXPECT_FALSE(scans.controlsEnabledAtStart);
         EXPECT_EQ(scans.flsPathAtStart, path);
-        // The local scan runs inside the call, so the command ends it; a web scan ends itself.
-        EXPECT_EQ(state.ScanFromMain, c.scan == "web");
-        EXPECT_EQ(model.ControlsEnabled(), c.scan == "local");
+        // Both scans go on after the call and end themselves.
+        EXPECT_TRUE(state.ScanFromMain);
+        EXPECT_FALSE(model.ControlsEnabled());
         state.ScanFromMain = false;
         core.SetMainControls(true);
     }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +22,7 @@
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
 #include "support/FlsText.h"
+#include "support/LocalScanToEnd.h"
 #include "support/MainLoadWait.h"
 #include "support/PanelInput.h"
 #include "support/ScriptedHost.h"
@@ -52,6 +53,32 @@ private:
     bool m_done = false;
 };
 
+// Takes no room, and digesting it takes seconds: a Stop lands while it is digested.
+std::string SparseFile(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    { std::ofstream file(path, std::ios::binary); }
+    std::filesystem::resize_file(path, 4'000'000'000);
+    return path;
+}
+
+// The digest of the row at hand has shown its progress in the label and is not done.
+bool DigestUnderWay(const QLabel* label) {
+    const std::string loading = Text(label);
+    return loading.ends_with("%") && loading != "100%";
+}
+bool DigestUnderWay(const LocalScanPanel& p) {
+    return DigestUnderWay(p.lblLoadingLMS);
+}
+bool CreationDigestUnderWay(const LocalCreationPanel& p) {
+    return DigestUnderWay(p.lblLoadingLMC);
+}
+
+// Clicks the panel's Create and runs the window's events until the creation has ended.
+void CreateToEnd(CreationPanel& panel, ctrl_SkinableButton* create) {
+    Click(create);
+    EXPECT_TRUE(RunEventsUntil([&panel] { return !panel.CreationRunning(); }, std::chrono::minutes(2)));
+}
+
 class LocalPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,7 +93,7 @@ protected:
         form.State().FlsPath = fls;
         form.State().CheckedFlsPath = fls;
         form.ShowActionPanel(1);
-        return form.fraLMS->RunScan();
+        return LocalScanToEnd(*form.fraLMS);
     }
     std::string Display() const { return form.fraLMS->txtDisplayLMS->toPlainText().toStdString(); }
 
@@ -124,7 +151,7 @@ TEST_F(LocalPanelsTest, ScanFillsTheLabelsTheDisplayAndTheViewButtons) {
                              " with 1 records.\n\nOutput file " + fls + " has been changed!");
     form.State().ShownPanel = 4;
     form.State().FlsPath = fls;
-    p.RunScan();
+    LocalScanToEnd(p);
     EXPECT_EQ(Text(p.lblLoadingLMS), " n/a");
     EXPECT_EQ(Text(p.lblScannedLMS), " 3/3");
 }
@@ -144,7 +171,7 @@ TEST_F(LocalPanelsTest, ViewButtonsWhoseFileNothingOpensSayWhyAndStayUsable) {
     BrowseLocal(dir.File("data/"));
     const std::string created = dir.File("made.fls");
     host.QueueFile(created);
-    Click(form.fraLMC->cmdCreateLMC);
+    CreateToEnd(*form.fraLMC, form.fraLMC->cmdCreateLMC);
     ASSERT_NE(Text(form.fraLMC->lblStatusLMC), "Error!");
     Click(form.fraLMC->cmdOutLMC);
     EXPECT_TRUE(form.fraLMC->cmdOutLMC->Enabled());
@@ -157,7 +184,7 @@ TEST_F(LocalPanelsTest, ViewButtonsWhoseFileNothingOpensSayWhyAndStayUsable) {
 
 TEST_F(LocalPanelsTest, StopDuringADigestEndsTheScanWithoutWriting) {
     LocalScanPanel& p = *form.fraLMS;
-    const std::string big = dir.Write("big.bin", std::string(3000000, 'b'));
+    const std::string big = SparseFile(dir.File("big.bin"));
     const std::string small = dir.Write("small.txt", "abc");
     const std::string text = Header(2) + Q({big, "1", "1", "X", "X"}) + Q({small, "3", "3", kAbc, kAbc});
     const std::string fls = dir.Write("list.fls", text);
@@ -165,8 +192,7 @@ TEST_F(LocalPanelsTest, StopDuringADigestEndsTheScanWithoutWriting) {
     p.cmdLogLMS->SetEnabled(true);
 
     bool quickBoxEnabled = true;
-    // One block of three digested: the digest shows 34%.
-    WhenReady stop([&] { return Text(p.lblLoadingLMS) == "34%"; },
+    WhenReady stop([&] { return DigestUnderWay(p); },
                    [&] {
                        quickBoxEnabled = form.fraOptions->checkFileSizeOnly->isEnabled();
                        Click(p.cmdStopLMS);
@@ -197,11 +223,11 @@ TEST_F(LocalPanelsTest, StopShowsTheRowAtHandAsIfEveryRowWereDrawn) {
         const std::string size = i % 10 == 0 ? "4" : "3";  // ten rows list another size
         text += Q({dir.Write("small/f" + std::to_string(i) + ".txt", "abc"), size, size, kAbc, kAbc});
     }
-    const std::string big = dir.Write("large/big.bin", std::string(3000000, 'b'));
+    const std::string big = SparseFile(dir.File("large/big.bin"));
     text += Q({big, "1", "1", "X", "X"}) + Q({dir.File("small/f0.txt"), "3", "3", kAbc, kAbc});
     const std::string fls = dir.Write("list.fls", text);
 
-    WhenReady stop([&] { return Text(p.lblLoadingLMS) == "34%"; }, [&] { Click(p.cmdStopLMS); });
+    WhenReady stop([&] { return DigestUnderWay(p); }, [&] { Click(p.cmdStopLMS); });
     EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Stopped);
     ASSERT_TRUE(stop.Done());
     EXPECT_EQ(Text(p.lblScannedLMS), " 100/101");
@@ -211,46 +237,97 @@ TEST_F(LocalPanelsTest, StopShowsTheRowAtHandAsIfEveryRowWereDrawn) {
     EXPECT_EQ(Text(p.lblErrorsLMS), " 0/99");
 }
 
-TEST_F(LocalPanelsTest, StopAtTheWindowsOwnThrottleEndsALongDigestAtOnce) {
+// The digest of a file too large to finish meanwhile ends at the Stop, between its slices: the
+// scan ends Stopped while the digest shows it was under way, never done.
+TEST_F(LocalPanelsTest, StopEndsALongDigestBeforeItsEnd) {
     LocalScanPanel& p = *form.fraLMS;
-    form.Pump().SetThrottleMs(10);  // as the window runs, not every turn
-    // Sparse: takes no room, and digesting it would take seconds.
-    const std::string big = dir.File("sparse.bin");
-    { std::ofstream file(big, std::ios::binary); }
-    std::filesystem::resize_file(big, 4'000'000'000);
+    const std::string big = SparseFile(dir.File("sparse.bin"));
     const std::string text = Header(2) + Q({big, "1", "1", "X", "X"});
     const std::string fls = dir.Write("list.fls", text);
 
-    QElapsedTimer clock;
-    qint64 clickedAt = -1;
-    QTimer::singleShot(300, [&] {
-        clickedAt = clock.elapsed();
-        Click(p.cmdStopLMS);
-    });
-    clock.start();
+    WhenReady stop([&] { return DigestUnderWay(p); }, [&] { Click(p.cmdStopLMS); });
     EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Stopped);
-    const qint64 returnedAt = clock.elapsed();
-    ASSERT_GE(clickedAt, 0);
-    // A click goes through within a turn (10 ms) and the digest ends at its next block; the
-    // bound leaves room for a loaded machine, far below the seconds the digest would take.
-    EXPECT_LT(returnedAt - clickedAt, 250);
+    ASSERT_TRUE(stop.Done());
+    EXPECT_TRUE(DigestUnderWay(p));
+    EXPECT_EQ(Text(p.lblDiffsLMS), " n/a");  // no row done
     EXPECT_EQ(TempDir::Read(fls), text);
 }
 
+// The window's thread runs no part of the scan: a modal box the user holds open meanwhile (here
+// the busy message of a refused command) leaves the rows advancing behind it.
+TEST_F(LocalPanelsTest, AModalBoxHeldOpenDoesNotPauseTheScan) {
+    LocalScanPanel& p = *form.fraLMS;
+    const std::string file = dir.Write("data/same.txt", "abc");
+    const int rows = 60000;
+    std::string text = Header(2);
+    for (int i = 0; i < rows; ++i)
+        text += Q({file, "3", "3", kAbc, kAbc});
+    const std::string fls = dir.Write("list.fls", text);
+    const std::string all = " " + std::to_string(rows) + "/" + std::to_string(rows);
+
+    std::string shownAtOpen;
+    std::string shownAtClose;
+    host.WhileMessageOpen([&] {
+        shownAtOpen = Text(p.lblScannedLMS);
+        // The box's own event loop, open until the rows shown have moved on.
+        RunEventsUntil([&] { return Text(p.lblScannedLMS) != shownAtOpen; }, std::chrono::seconds(30));
+        shownAtClose = Text(p.lblScannedLMS);
+    });
+    WhenReady refused([&] { return Text(p.lblScannedLMS) != " n/a"; },
+                      [&] { EXPECT_TRUE(form.BusyGuard()); });
+    EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Done);
+
+    ASSERT_TRUE(refused.Done());
+    EXPECT_EQ(host.Count("message"), 1);
+    EXPECT_NE(shownAtOpen, all);
+    EXPECT_NE(shownAtClose, shownAtOpen);
+    EXPECT_EQ(Text(p.lblScannedLMS), all);
+}
+
 TEST_F(LocalPanelsTest, ClosingTheWindowDuringAScanWritesNothing) {
-    const std::string big = dir.Write("big.bin", std::string(3000000, 'b'));
+    const std::string big = SparseFile(dir.File("big.bin"));
     const std::string text = Header(2) + Q({big, "1", "1", "X", "X"});
     const std::string fls = dir.Write("list.fls", text);
 
-    int terminations = 0;
-    form.SetTerminate([&terminations] { ++terminations; });  // the real one ends this process
-    WhenReady exit([&] { return Text(form.fraLMS->lblLoadingLMS) == "34%"; }, [&] { form.close(); });
+    // The close waits for the scan's step to end: afterwards nothing of the scan runs.
+    bool stepEndedAtClose = false;
+    WhenReady exit([&] { return DigestUnderWay(*form.fraLMS); },
+                   [&] {
+                       form.close();
+                       stepEndedAtClose = form.fraLMS->WaitForScanJob(std::chrono::milliseconds(0));
+                   });
     EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Stopped);
 
     ASSERT_TRUE(exit.Done());
-    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(stepEndedAtClose);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.State().running, RunningOperation::None);
     EXPECT_EQ(TempDir::Read(fls), text);
     EXPECT_FALSE(std::filesystem::exists(form.State().LastScanLogPath()));
+}
+
+// The many-errors question is the window's step between the measuring and the writing: No
+// leaves both files as they were, Yes writes them.
+TEST_F(LocalPanelsTest, ManyErrorsAreSavedOnlyWhenTheAnswerIsYes) {
+    LocalScanPanel& p = *form.fraLMS;
+    const std::string text = Header(2) + Q({dir.File("gone1.txt"), "3", "3", kAbc, kAbc}) +
+                             Q({dir.File("gone2.txt"), "3", "3", kAbc, kAbc});
+    const std::string log = form.State().LastScanLogPath();
+    for (const bool yes : {false, true}) {
+        const std::string fls = dir.Write("list.fls", text);
+        host.QueueAnswer(yes);
+        EXPECT_EQ(Scan(fls).outcome, yes ? ScanOutcome::Done : ScanOutcome::Canceled);
+        EXPECT_EQ(host.Texts("question").back(), ManyErrorsQuestion(100));
+        EXPECT_EQ(host.QuestionDefaults().back(), DefaultAnswer::No);
+        EXPECT_EQ(Text(p.lblErrorsLMS), " 2/2");
+        EXPECT_EQ(Text(p.lblStatusLMS), yes ? "Done." : "Canceled.");
+        EXPECT_EQ(TempDir::Read(fls) == text, !yes);
+        EXPECT_EQ(std::filesystem::exists(log), yes);
+        if (!yes) {
+            EXPECT_EQ(Display(), "\nFile " + fls + " has been loaded.\n\n" + kSaveCanceledMessage);
+        }
+        EXPECT_EQ(form.State().running, RunningOperation::None);
+    }
 }
 
 TEST_F(LocalPanelsTest, QuickModeBoxChoosesTheModeAndIsLockedWhileRowsRun) {
@@ -338,7 +415,7 @@ TEST_F(LocalPanelsTest, PrefixOptionsGiveTheirTextsRowsAndTypes) {
 
         const std::string fls = dir.File("out" + std::to_string(n++) + ".fls");
         host.QueueFile(fls);
-        Click(p.cmdCreateLMC);
+        CreateToEnd(p, p.cmdCreateLMC);
         const std::string written = TempDir::Read(fls);
         EXPECT_EQ(written, Header(c.type) + Q({c.item, "3", "3", kAbc, kAbc})) << c.option;
         EXPECT_EQ(Text(p.lblStatusLMC), "FLS filesize " + std::to_string(written.size()) + " bytes.");
@@ -369,13 +446,13 @@ TEST_F(LocalPanelsTest, ExistingTargetIsRefusedAndCancelledDialogChangesNothing)
     BrowseLocal(dir.File("site"));
 
     host.QueueFile(existing);
-    Click(p.cmdCreateLMC);
+    CreateToEnd(p, p.cmdCreateLMC);
     EXPECT_EQ(host.Texts("message"), std::vector<std::string>{kOverwriteRefusedMessage});
     EXPECT_EQ(Text(p.lblStatusLMC), "Error!");
     EXPECT_EQ(TempDir::Read(existing), "keep me");
 
     host.QueueFile("");
-    Click(p.cmdCreateLMC);
+    CreateToEnd(p, p.cmdCreateLMC);
     EXPECT_EQ(Text(p.lblStatusLMC), "Canceled.");
     EXPECT_EQ(form.State().FlsPath, "");
 
@@ -390,14 +467,14 @@ TEST_F(LocalPanelsTest, ExistingTargetIsRefusedAndCancelledDialogChangesNothing)
 TEST_F(LocalPanelsTest, StopDuringTheWritingLeavesNoFile) {
     LocalCreationPanel& p = *form.fraLMC;
     dir.Write("site/a.txt", "abc");
-    dir.Write("site/b.bin", std::string(3000000, 'b'));
+    SparseFile(dir.File("site/b.bin"));
     dir.Write("site/c.txt", "abc");
     BrowseLocal(dir.File("site"));
     const std::string fls = dir.File("new.fls");
     host.QueueFile(fls);
 
     bool lockedMeanwhile = false;
-    WhenReady stop([&] { return Text(p.lblLoadingLMC) == "34%"; },
+    WhenReady stop([&] { return CreationDigestUnderWay(p); },
                    [&] {
                        lockedMeanwhile =
                            !p.cmdCreateLMC->Enabled() && !p.cmdBrowseLMC->Enabled() &&
@@ -405,7 +482,7 @@ TEST_F(LocalPanelsTest, StopDuringTheWritingLeavesNoFile) {
                            !form.fraWMC->cmdBrowseWMC->Enabled() && !form.fraWMC->cmdStopWMC->Enabled();
                        Click(p.cmdStopLMC);
                    });
-    Click(p.cmdCreateLMC);
+    CreateToEnd(p, p.cmdCreateLMC);
 
     ASSERT_TRUE(stop.Done());
     EXPECT_TRUE(lockedMeanwhile);
@@ -424,18 +501,18 @@ TEST_F(LocalPanelsTest, StoppedCreationShowsTheRowAtHandAsIfEveryRowWereDrawn) {
     // A folder's files come before its subfolders': the large file is row 100 of 101.
     for (int i = 0; i < 99; ++i)
         dir.Write("site/f" + std::to_string(i) + ".txt", "abc");
-    dir.Write("site/z/big.bin", std::string(3000000, 'b'));
+    SparseFile(dir.File("site/z/big.bin"));
     dir.Write("site/z/w/last.txt", "abc");
     BrowseLocal(dir.File("site"));
     host.QueueFile(dir.File("new.fls"));
 
-    WhenReady stop([&] { return Text(p.lblLoadingLMC) == "34%"; }, [&] { Click(p.cmdStopLMC); });
-    Click(p.cmdCreateLMC);
+    WhenReady stop([&] { return CreationDigestUnderWay(p); }, [&] { Click(p.cmdStopLMC); });
+    CreateToEnd(p, p.cmdCreateLMC);
     ASSERT_TRUE(stop.Done());
     EXPECT_EQ(Text(p.lblStatusLMC), "Stopped.");
     EXPECT_EQ(Text(p.lblScannedLMC), "100/101");
     EXPECT_EQ(Text(p.lblFnameLMC), "big.bin");
-    EXPECT_EQ(Text(p.lblFsizeLMC), "3000000");
+    EXPECT_EQ(Text(p.lblFsizeLMC), "4000000000");
 }
 
 TEST_F(LocalPanelsTest, WebCreationFollowsTheBaseUrl) {
@@ -466,7 +543,7 @@ TEST_F(LocalPanelsTest, WebCreationFollowsTheBaseUrl) {
         p.txtInputURLWMC->setText(QString::fromStdString(c.url));
         const std::string fls = dir.File("web" + std::to_string(n++) + ".fls");
         host.QueueFile(fls);
-        Click(p.cmdCreateWMC);
+        CreateToEnd(p, p.cmdCreateWMC);
         EXPECT_EQ(TempDir::Read(fls), c.text) << c.url;
         EXPECT_EQ(Text(p.lblStatusWMC), "FLS filesize " + std::to_string(c.text.size()) + " bytes.");
         EXPECT_EQ(Text(p.lblScannedWMC), "2/2");
@@ -484,29 +561,27 @@ TEST_F(LocalPanelsTest, WebCreationFollowsTheBaseUrl) {
 }
 
 TEST_F(LocalPanelsTest, MainAndOtherActionsAreRefusedWhileACreationRuns) {
-    WebCreationPanel& p = *form.fraWMC;
-    for (int i = 0; i < 3; ++i)
-        dir.Write("site/f" + std::to_string(i), "abc");
-    form.ShowActionPanel(3);
-    host.QueueFolder(dir.File("site"));
-    Click(p.cmdBrowseWMC);
-    const std::string fls = dir.File("web.fls");
+    LocalCreationPanel& p = *form.fraLMC;
+    dir.Write("site/a.txt", "abc");
+    SparseFile(dir.File("site/b.bin"));
+    BrowseLocal(dir.File("site"));
+    const std::string fls = dir.File("local.fls");
     host.QueueFile(fls);
 
-    WhenReady meanwhile([&] { return p.cmdStopWMC->Enabled() && Text(p.lblScannedWMC) == "1/3"; },
+    WhenReady meanwhile([&] { return p.cmdStopLMC->Enabled() && CreationDigestUnderWay(p); },
                         [&] {
                             form.MenuBarItemClicked(1);  // Main
-                            form.ShowActionPanel(4);     // Action menu, local creation
-                            Click(p.cmdStopWMC);
+                            form.ShowActionPanel(3);     // Action menu, web creation
+                            Click(p.cmdStopLMC);
                         });
-    Click(p.cmdCreateWMC);
+    CreateToEnd(p, p.cmdCreateLMC);
 
     ASSERT_TRUE(meanwhile.Done());
     EXPECT_EQ(host.Texts("message"), std::vector<std::string>(2, kBusyMessage));
     EXPECT_TRUE(form.fraSMS->isHidden());
     EXPECT_FALSE(p.isHidden());
-    EXPECT_EQ(form.State().ShownPanel, 3);
-    EXPECT_EQ(Text(p.lblStatusWMC), "Stopped.");
+    EXPECT_EQ(form.State().ShownPanel, 4);
+    EXPECT_EQ(Text(p.lblStatusLMC), "Stopped.");
     EXPECT_FALSE(std::filesystem::exists(fls));
 
     form.MenuBarItemClicked(1);  // nothing runs any more
@@ -518,7 +593,7 @@ TEST_F(LocalPanelsTest, ViewButtonsGoOffWhenAnotherPanelIsShown) {
     dir.Write("site/a.txt", "abc");
     BrowseLocal(dir.File("site"));
     host.QueueFile(dir.File("a.fls"));
-    Click(form.fraLMC->cmdCreateLMC);
+    CreateToEnd(*form.fraLMC, form.fraLMC->cmdCreateLMC);
     ASSERT_TRUE(form.fraLMC->cmdOutLMC->Enabled());
     form.ShowActionPanel(3);
     EXPECT_FALSE(form.fraLMC->cmdOutLMC->Enabled());
@@ -526,7 +601,7 @@ TEST_F(LocalPanelsTest, ViewButtonsGoOffWhenAnotherPanelIsShown) {
     host.QueueFolder(dir.File("site"));
     Click(form.fraWMC->cmdBrowseWMC);
     host.QueueFile(dir.File("w.fls"));
-    Click(form.fraWMC->cmdCreateWMC);
+    CreateToEnd(*form.fraWMC, form.fraWMC->cmdCreateWMC);
     ASSERT_TRUE(form.fraWMC->cmdOutWMC->Enabled());
     form.MenuBarItemClicked(1);  // Main
     EXPECT_FALSE(form.fraWMC->cmdOutWMC->Enabled());
@@ -561,7 +636,10 @@ TEST_F(LocalPanelsTest, ScanCommandOfMainRunsTheLocalScanAndRefreshesMain) {
             host.QueueFolder(c.baseFolder);
 
         main.ddlbSMS->setCurrentIndex(0);  // "Scan"
-        Click(main.cmdRunSMS);
+        ASSERT_TRUE(LocalScanEndsAfter(*form.fraLMS, [&] {
+            Click(main.cmdRunSMS);
+            return true;
+        }));
 
         EXPECT_FALSE(form.fraLMS->isHidden());
         EXPECT_TRUE(main.isHidden());
@@ -591,7 +669,7 @@ TEST_F(LocalPanelsTest, HiddenChoiceAndRulesAreKeptByTheListAndShownOnMain) {
     p.txtExcludeLMC->setText(" *.log   cache/ ");
     const std::string fls = dir.File("out.fls");
     host.QueueFile(fls);
-    Click(p.cmdCreateLMC);
+    CreateToEnd(p, p.cmdCreateLMC);
 
     const std::string folder = dir.File("site/");
     const std::string written = TempDir::Read(fls);
@@ -624,7 +702,7 @@ TEST_F(LocalPanelsTest, HiddenChoiceAndRulesAreKeptByTheListAndShownOnMain) {
     // A rule the list could not keep is refused before anything is asked.
     form.ShowActionPanel(4);
     p.txtExcludeLMC->setText("a\"b");
-    Click(p.cmdCreateLMC);
+    CreateToEnd(p, p.cmdCreateLMC);
     EXPECT_NE(host.Texts("message").back().find("cannot be kept"), std::string::npos);
     EXPECT_EQ(Text(p.lblStatusLMC), "Error!");
 }

@@ -67,7 +67,6 @@ TEST(LocalScan, LogAndMessagesOfTheExampleScan) {
     const std::string fls = f.dir.Write("list.fls", Header(2) + Q({report, "3", "3", kAbc, kAbc}) +
                                                         Q({missing, "120", "120", "3D07", "3D07"}) +
                                                         Q({same, "3", "3", kAbc, kAbc}));
-    f.state.ScanFromMain = true;
     const LocalScanResult r = f.Run(fls);
     const std::string abd = f.Dvxn(report);
 
@@ -81,7 +80,8 @@ TEST(LocalScan, LogAndMessagesOfTheExampleScan) {
     EXPECT_EQ(TempDir::Read(fls), Header(2) + Q({report, "3", "3", abd, kAbc}) +
                                       Q({missing, "ERROR", "120", "ERROR", "3D07"}) +
                                       Q({same, "3", "3", kAbc, kAbc}));
-    EXPECT_TRUE(r.logWritten && r.flsRewritten && r.refreshMain);
+    // Whether Main is refreshed is the window's matter: the engine knows nothing of Main.
+    EXPECT_TRUE(r.logWritten && r.flsRewritten && !r.refreshMain);
     EXPECT_EQ(f.observer.files[0], f.dir.File("data/") + "|report.doc");
     EXPECT_EQ(f.state.running, RunningOperation::None);
 }

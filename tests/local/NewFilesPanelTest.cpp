@@ -14,6 +14,7 @@
 #include "shell/OptionsPanel.h"
 #include "support/CleanSettings.h"
 #include "support/FlsText.h"
+#include "support/LocalScanToEnd.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
@@ -37,7 +38,7 @@ protected:
         form->State().FlsPath = fls;
         form->State().CheckedFlsPath = fls;
         form->ShowActionPanel(1);
-        return form->fraLMS->RunScan();
+        return LocalScanToEnd(*form->fraLMS);
     }
     std::string Display() const { return form->fraLMS->txtDisplayLMS->toPlainText().toStdString(); }
     std::string Status() const { return form->fraLMS->lblStatusLMS->text().toStdString(); }

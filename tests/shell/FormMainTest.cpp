@@ -234,25 +234,23 @@ TEST_F(FormMainTest, CtrlVPastesOnlyWhenClipboardPanelShownAndNotEditable) {
     EXPECT_EQ(host.Count("clipboard"), 1);
 }
 
-TEST_F(FormMainTest, ExitEndsAtOnceOnlyWhileAnOperationRunsAndDropsHalfWrittenFiles) {
+TEST_F(FormMainTest, ExitDropsHalfWrittenFilesOnlyWhileAnOperationRuns) {
     TempDir dir;
     const std::string fls = dir.Write("list.fls", "keep");
     // Unnamed files vanish with the process by themselves; the named ones are what exit must drop.
     const ScopedUnnamedFiles namedOnly(false);
     for (const bool busy : {false, true}) {
         FormMain form(&host);
-        int terminations = 0;
-        form.SetTerminate([&terminations] { ++terminations; });
         AtomicFileWriter pending(fls);  // a rewrite under way when the window closes
         ASSERT_TRUE(pending.Open());
         ASSERT_TRUE(pending.Write("half"));
         if (busy)
             form.State().running = RunningOperation::LocalCreation;
         form.close();
-        EXPECT_EQ(terminations, busy ? 1 : 0);
         EXPECT_TRUE(form.State().Closing);
         EXPECT_EQ(TempDir::Read(fls), "keep");
-        // Discarded at exit only when the program ends at once; otherwise its owner finishes it.
+        // Discarded at exit only while an operation runs, which writes nothing after the stop;
+        // otherwise its owner finishes it.
         const auto entries = std::distance(std::filesystem::directory_iterator(dir.Path()),
                                            std::filesystem::directory_iterator());
         EXPECT_EQ(entries, busy ? 1 : 2);
@@ -263,8 +261,6 @@ TEST_F(FormMainTest, MinimiseAndExitPicturesClickOnlyWhenReleasedOnThemAndNeverA
     FormMain form(&host);
     form.show();
     auto* exitPic = form.findChild<QLabel*>("picExit");
-    int terminations = 0;
-    form.SetTerminate([&terminations] { ++terminations; });
 
     QTest::mousePress(exitPic, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(DragArmed);
@@ -273,7 +269,6 @@ TEST_F(FormMainTest, MinimiseAndExitPicturesClickOnlyWhenReleasedOnThemAndNeverA
 
     QTest::mouseClick(exitPic, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(terminations, 0);
 }
 
 TEST(AskQuestionTest, YesIsZeroNoIsMinusOne) {

@@ -23,6 +23,7 @@
 #include "shell/OptionsPanel.h"
 #include "shell/WindowHost.h"
 #include "support/CleanSettings.h"
+#include "support/EventLoopRun.h"
 #include "support/MainLoadWait.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
@@ -258,6 +259,7 @@ TEST_F(KeyboardTest, TheLocalWorkflowRunsByKeyboardAlone) {
     EXPECT_TRUE(create.lblFolderLMC->text().contains("data"));
     ASSERT_TRUE(TabTo(form, create.cmdCreateLMC));
     Press(form, Qt::Key_Return);
+    ASSERT_TRUE(RunEventsUntil([&create] { return !create.CreationRunning(); }));
     EXPECT_TRUE(create.cmdOutLMC->Enabled());  // created
     ASSERT_TRUE(std::filesystem::exists(fls));
 
@@ -278,6 +280,7 @@ TEST_F(KeyboardTest, TheLocalWorkflowRunsByKeyboardAlone) {
     ASSERT_TRUE(TabTo(form, main.ddlbSMS));
     ASSERT_EQ(main.ddlbSMS->currentText(), "Scan");
     Press(form, Qt::Key_Return);
+    ASSERT_TRUE(RunEventsUntil([&form] { return !form.fraLMS->ScanRunning(); }));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked[0].startsWith("100% of scanned files had the file errors")) << asked[0].toStdString();
     EXPECT_EQ(startedOn, std::vector<frmXPbox::Button>{frmXPbox::Button::No});

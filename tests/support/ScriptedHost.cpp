@@ -4,6 +4,8 @@
 
 void ScriptedHost::ShowMessage(const std::string& text) {
     m_calls.push_back({"message", text});
+    if (m_messageOpen)
+        m_messageOpen();
 }
 
 bool ScriptedHost::AskYesNo(const std::string& text, DefaultAnswer defaultAnswer) {

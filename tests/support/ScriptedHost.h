@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     void FailViewer(const ViewerOutcome& why = ViewerOutcome::NothingToOpenWith()) { m_viewer = why; }
     // From now on no browser can open a page.
     void FailBrowser() { m_browserWorks = false; }
+    // Runs inside each message, for as long as a real box would be open.
+    void WhileMessageOpen(std::function<void()> open) { m_messageOpen = std::move(open); }
 
     void ShowMessage(const std::string& text) override;
     using Host::AskYesNo;
@@ -54,4 +57,5 @@ private:
     std::deque<std::string> m_clipboard;
     ViewerOutcome m_viewer = ViewerOutcome::Opened();
     bool m_browserWorks = true;
+    std::function<void()> m_messageOpen;
 };

@@ -261,12 +261,9 @@ TEST_F(WebScanPanelTest, StopDuringTheLastRowsEndsTheScanToo) {
 TEST_F(WebScanPanelTest, ClosingTheWindowDuringAScanWritesNothing) {
     const std::string text = SlowList();
     const std::string fls = dir.Write("slow.fls", text);
-    int terminations = 0;
-    form.SetTerminate([&terminations] { ++terminations; });  // the real one ends this process
 
     ScanFromMain(fls, [&] { form.close(); });
 
-    EXPECT_EQ(terminations, 1);
     EXPECT_EQ(Text(p.lblStatusWMS), "Stopped.");
     EXPECT_EQ(TempDir::Read(fls), text);
     EXPECT_FALSE(std::filesystem::exists(form.State().LastScanLogPath()));
