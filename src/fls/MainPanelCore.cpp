@@ -280,7 +280,7 @@ void MainPanelCore::LoadLastLog() {
     m_model.SetFact(MainFact::Folder, m_state.WorkFolder);
     m_model.SetFact(MainFact::FileName, kLastScanLogName);
     m_state.CheckedFlsPath = log;
-    Refresh();
+    StartRefresh();
 }
 
 bool MainPanelCore::RefuseWhenBusy() {

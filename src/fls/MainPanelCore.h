@@ -73,6 +73,7 @@ public:
     void Edit();
     // A change of selection in the command list only clears the status line.
     void SelectionChanged();
+    // The last-scan log shown as Refresh shows a list (StartRefresh).
     void LoadLastLog();
 
     // Steps that every Main command shares.
