@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/EventLoopTurns.h"
 #include "fls/FlsFile.h"
+#include "kit/EventPump.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ FlsTable MakeTable() {
 }
 
 void BM_WriteFls(benchmark::State& state) {
-    EventLoopTurns turns(static_cast<int>(state.range(0)));
+    EventPump turns;
+    turns.SetThrottleMs(static_cast<int>(state.range(0)));
     const RunContext context{&turns, nullptr, nullptr};
     const FlsTable table = MakeTable();
     const std::string path = g_folder + "/write.fls";
@@ -49,7 +50,8 @@ void BM_WriteFls(benchmark::State& state) {
 }
 
 void BM_ReadFls(benchmark::State& state) {
-    EventLoopTurns turns(static_cast<int>(state.range(0)));
+    EventPump turns;
+    turns.SetThrottleMs(static_cast<int>(state.range(0)));
     const RunContext context{&turns, nullptr, nullptr};
     const std::string path = g_folder + "/read.fls";
     if (!WriteFls(MakeTable(), kRows, path, false))

@@ -1,8 +1,9 @@
 // Times Browse of a 1,000,000-row type 2 FLS through the real Main panel of a shown window
-// (read, analysis, every label), with the event pump throttled as in production, and how
-// responsive the window stays meanwhile: the longest gap between two ticks of a 10 ms timer.
+// (read and analysis on a worker, every label), and how responsive the window stays meanwhile:
+// the longest gap between two ticks of a 10 ms timer.
 // For scale, awk counting the rows of the same file runs in the same process.
 #include <QApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -80,6 +81,9 @@ int main(int argc, char** argv) {
         },
         [&] {
             emit panel.cmdBrowseSMS->Click();
+            // The load runs on a worker; the window's loop runs until it has been shown.
+            while (panel.LoadRunning())
+                QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             QApplication::processEvents();
             measuring = false;
         });

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/EventLoopTurns.h"
+#include "kit/EventPump.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string path = argv[1];
-    EventLoopTurns turns;
+    EventPump turns;
     const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
     const std::string dvxn =
         ComputeDvxn(path, std::to_string(FileSize64(path)), nullptr, RunContext{&turns, nullptr, pool.get()});

@@ -18,8 +18,8 @@
 
 #include "base/AtomicFile.h"
 #include "cli/BatchHost.h"
-#include "cli/EventLoopTurns.h"
 #include "fls/FlsFile.h"
+#include "kit/EventPump.h"
 #include "local/DigestPool.h"
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         args.erase(args.begin(), args.begin() + 2);
     }
     // As in the window: the events (the stop timer) get their turns, and one pool serves the run.
-    EventLoopTurns turns;
+    EventPump turns;
     StopToken stop;
     const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
     const RunContext context{&turns, &stop, pool.get()};

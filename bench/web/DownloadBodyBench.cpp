@@ -15,7 +15,6 @@
 #include <string>
 #include <thread>
 
-#include "cli/EventLoopTurns.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/Type4ProbeRun.h"
 #include "web/Type4Probe.h"
@@ -64,7 +63,6 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    EventLoopTurns turns;
     const long rssBefore = StatusKb("VmRSS:");
     ResetPeak();
     const auto start = Clock::now();

@@ -15,7 +15,6 @@
 
 #include "base/AppState.h"
 #include "cli/BatchHost.h"
-#include "cli/EventLoopTurns.h"
 #include "web/WebScan.h"
 
 namespace {
@@ -47,8 +46,6 @@ int main(int argc, char** argv) {
     BatchHost host(std::string(), true);
     WebScanObserver quiet;
     WebScan scan(state, host, quiet);
-    EventLoopTurns turns;
-    scan.SetProgressSink(&turns);
     WebProbeSettings settings;
     settings.type1TimerMs = kHour;
     settings.type1AbandonMs = kHour;

@@ -5,7 +5,8 @@
 #include "base/FlsTable.h"
 
 // The long operation that runs now: exactly one Stop button is enabled while it runs.
-enum class RunningOperation { None, WebScan, WebCreation, LocalScan, LocalCreation };
+// MainPanelLoad: the Main panel's read and analysis, run as a job; it has no Stop.
+enum class RunningOperation { None, WebScan, WebCreation, LocalScan, LocalCreation, MainPanelLoad };
 
 // The web scan's options as the Options panel sets them. The scan reads them afresh for every
 // row it hands out, so a box ticked during a scan counts from the next row on.

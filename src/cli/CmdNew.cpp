@@ -19,11 +19,11 @@
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
 #include "fls/ListSettingsRows.h"
+#include "local/AddNewFiles.h"
 #include "local/AppendCreatedRows.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 #include "local/FindNewFiles.h"
-#include "local/FollowMoves.h"
 #include "local/NewFilesWithMoves.h"
 
 namespace {
@@ -91,30 +91,22 @@ std::string ReadProblem(const FlsResult& read, const FlsTable& table, const std:
     return {};
 }
 
-// --json: the summary after the new files; text: nothing more. Returns status.
-int NewSummary(const FindingWriter& writer, int status, const std::string& fls, const std::string& folder,
-               std::optional<std::size_t> added) {
-    if (!writer.Json())
-        return status;
-    QJsonObject summary;
-    summary.insert("counts", writer.CountsJson());
-    PutName(summary, "fls", fls);
-    PutName(summary, "folder", folder);
-    summary.insert("added", added ? QJsonValue(static_cast<qint64>(*added)) : QJsonValue(QJsonValue::Null));
-    return PrintJsonSummary("new", status, summary);
-}
+// The arguments, checked.
+struct NewCommand {
+    std::string folderOperand;  // FOLDER as given, for the messages
+    std::string folder;
+    std::string base;
+    std::string fls;
+    bool add = false;
+    bool follow = false;
+    bool quiet = false;
+    bool json = false;
+    std::chrono::milliseconds wait{0};
+};
 
-// The same check the writer makes when it opens the file, made before the walk, so a refused
-// --add has printed nothing and measured nothing.
-bool Writable(const std::string& fls) {
-    AtomicFileWriter probe(fls);
-    return probe.Open();
-}
-}  // namespace
-
-int RunNew(int argc, char** argv) {
-    if (NamesSiteOption(argc, argv))
-        return RunNewSite(argc, argv);
+// The status to end with when the arguments are not to be run (--help, or refused); none when
+// command holds them.
+std::optional<int> ParseNew(int argc, char** argv, NewCommand& command) {
     CommandArgs args;
     const std::string problem = ParseCommandArgs(argc, argv,
                                                  {{"--base", true},
@@ -132,75 +124,150 @@ int RunNew(int argc, char** argv) {
     }
     if (args.operands.size() != 2)
         return UsageError(kName, "give FOLDER and FILE.fls");
-    const std::string folder = AbsolutePath(args.operands[0]);
-    if (!IsFolder(folder))
+    command.folderOperand = args.operands[0];
+    command.folder = AbsolutePath(args.operands[0]);
+    if (!IsFolder(command.folder))
         return CommandFailure(kName, PrintablePath(args.operands[0]) + ": not a folder");
-    const std::string base = AbsolutePath(args.Value("--base"));
-    if (args.Has("--base") && !IsFolder(base))
+    command.base = AbsolutePath(args.Value("--base"));
+    if (args.Has("--base") && !IsFolder(command.base))
         return CommandFailure(kName, PrintablePath(args.Value("--base")) + ": not a folder");
-    const std::string fls = AbsolutePath(args.operands[1]);
-    const bool follow = args.Has("--follow-moves");
-    if (follow && !args.Has("--add"))
+    command.fls = AbsolutePath(args.operands[1]);
+    command.follow = args.Has("--follow-moves");
+    command.add = args.Has("--add");
+    command.quiet = args.Has("--quiet");
+    command.json = args.Has("--json");
+    if (command.follow && !command.add)
         return UsageError(kName, "--follow-moves needs --add");
-
-    const bool add = args.Has("--add");
-    std::chrono::milliseconds wait{0};
-    if (const std::string waitProblem = WaitOption(args, wait); !waitProblem.empty())
+    if (const std::string waitProblem = WaitOption(args, command.wait); !waitProblem.empty())
         return UsageError(kName, waitProblem);
-    if (args.Has("--wait") && !add)
+    if (args.Has("--wait") && !command.add)
         return UsageError(kName, "--wait needs --add: without it FILE.fls is only read");
+    return std::nullopt;
+}
+
+// The same check the writer makes when it opens the file, made before the walk, so a refused
+// --add has printed nothing and measured nothing.
+bool Writable(const std::string& fls) {
+    AtomicFileWriter probe(fls);
+    return probe.Open();
+}
+
+// The list compared with FOLDER: its rows as read, and the prefix of the rows --add makes.
+struct ComparedList {
+    FlsTable table;
+    FlsResult read = 0;
+    std::string prefix;
+
+    // Only the items are compared: the other columns would cost time and memory for nothing;
+    // following moves needs the rows' values, which tell a moved file.
+    std::optional<int> Read(FlsTable& into, const NewCommand& command) {
+        read = ReadFls(into, command.fls, 0, kTypedFile,
+                       command.follow ? TableColumns::All : TableColumns::ItemsOnly);
+        return read ? std::optional<int>(*read) : std::nullopt;
+    }
+
+    // Why the rows read cannot be compared (or added to), in the order it is asked; empty when
+    // they can.
+    std::string Refusal(const NewCommand& command) {
+        if (std::string unread = ReadProblem(read, table, PrintablePath(command.fls)); !unread.empty())
+            return unread;
+        if (table.FlsType == 3 && command.base.empty())
+            return PrintablePath(command.fls) + ": a type 3 file needs --base FOLDER";
+        if (!command.add)
+            return {};
+        const std::optional<std::string> added = AddedRowPrefix(table.FlsType, command.base, command.folder);
+        if (!added)
+            return PrintablePath(command.folderOperand) +
+                   " is not the --base folder or below it: its files cannot be named in the rows of a type 3 "
+                   "file";
+        prefix = *added;
+        if (!Writable(command.fls))
+            return PrintablePath(command.fls) + ": cannot be written (read-only?); nothing was added";
+        return {};
+    }
+};
+
+// The new files below FOLDER (and the moves among them, when followed), handed to onNew as they
+// are found. Without moves to follow the rows are read while the folder is walked; refused (why
+// in refused) when the rows cannot be compared.
+std::optional<NewFilesWithMoves> SearchForNew(const NewCommand& command, ComparedList& list,
+                                              const std::function<void(const std::string&)>& onNew,
+                                              const RunContext& context, std::string& refused) {
+    if (command.follow) {
+        list.Read(list.table, command);
+        if (refused = list.Refusal(command); !refused.empty())
+            return std::nullopt;
+        return SearchNewFiles(list.table, *list.read,
+                              {command.folder, command.base, command.fls, true, false}, onNew, context);
+    }
+    const ListInReading reading{[&](FlsTable& into) { return list.Read(into, command); },
+                                [&](const FlsTable&) {
+                                    refused = list.Refusal(command);
+                                    return refused.empty();
+                                }};
+    std::optional<NewFilesResult> compared =
+        FindNewFilesWhileReading(list.table, ReadListSettings(command.fls), reading, command.base,
+                                 command.folder, command.fls, onNew, context);
+    if (!compared)
+        return std::nullopt;
+    NewFilesWithMoves found;
+    found.found = std::move(*compared);
+    return found;
+}
+
+// Why AddNewFiles left the list short of what it found, as the line on standard error.
+std::string AddFailure(const AddNewFilesOutcome& written, const std::string& fls, bool moved) {
+    switch (written.code) {
+        case AddNewFilesCode::MovesNotWritten:
+            return "cannot write " + fls + ": " + written.cause + "; nothing was changed";
+        case AddNewFilesCode::Stopped:
+            return "stopped; nothing was added to " + fls;
+        case AddNewFilesCode::RowsNotWritten:
+            return "cannot write " + fls + "; nothing was added" +
+                   (moved ? " (the moves were followed)" : "");
+        case AddNewFilesCode::Done:
+            break;
+    }
+    return {};
+}
+
+// --json: the summary after the new files; text: nothing more. Returns status.
+int NewSummary(const FindingWriter& writer, int status, const std::string& fls, const std::string& folder,
+               std::optional<std::size_t> added) {
+    if (!writer.Json())
+        return status;
+    QJsonObject summary;
+    summary.insert("counts", writer.CountsJson());
+    PutName(summary, "fls", fls);
+    PutName(summary, "folder", folder);
+    summary.insert("added", added ? QJsonValue(static_cast<qint64>(*added)) : QJsonValue(QJsonValue::Null));
+    return PrintJsonSummary("new", status, summary);
+}
+}  // namespace
+
+int RunNew(int argc, char** argv) {
+    if (NamesSiteOption(argc, argv))
+        return RunNewSite(argc, argv);
+    NewCommand command;
+    if (const std::optional<int> status = ParseNew(argc, argv, command))
+        return *status;
     // --add holds the list from before it is read until the rows are appended.
     std::optional<FlsLock> lock;
-    if (add) {
+    if (command.add) {
         int lockStatus = 0;
-        lock = LockListForCommand(kName, fls, wait, lockStatus);
+        lock = LockListForCommand(kName, command.fls, command.wait, lockStatus);
         if (!lock)
             return lockStatus;
     }
-    FlsTable table;
-    FlsResult read = 0;
-    std::optional<std::string> prefix;
-    // Why the rows read cannot be compared (or added to), in the order it is asked; empty when
-    // they can.
-    const auto refusal = [&]() -> std::string {
-        if (std::string unread = ReadProblem(read, table, PrintablePath(fls)); !unread.empty())
-            return unread;
-        if (table.FlsType == 3 && base.empty())
-            return PrintablePath(fls) + ": a type 3 file needs --base FOLDER";
-        if (!add)
-            return {};
-        prefix = AddedRowPrefix(table.FlsType, base, folder);
-        if (!prefix)
-            return PrintablePath(args.operands[0]) +
-                   " is not the --base folder or below it: its files cannot be named in the rows of a type 3 "
-                   "file";
-        if (!Writable(fls))
-            return PrintablePath(fls) + ": cannot be written (read-only?); nothing was added";
-        return {};
-    };
-    // Only the items are compared: the other columns would cost time and memory for nothing.
-    // Without moves to follow the rows are read while the folder is walked.
-    const auto readRows = [&](FlsTable& into) {
-        read = ReadFls(into, fls, 0, kTypedFile, follow ? TableColumns::All : TableColumns::ItemsOnly);
-        return read ? std::optional<int>(*read) : std::nullopt;
-    };
-    std::string refused;
-    int rows = 0;
-    // Following moves needs the rows' values, which tell a moved file, before the walk.
-    if (follow) {
-        readRows(table);
-        if (refused = refusal(); !refused.empty())
-            return CommandFailure(kName, refused);
-        rows = *read;
-    }
-
-    FindingWriter writer(args.Has("--json"));
-    std::vector<std::string> added;
-    NewFilesResult found;
-    std::vector<MovedFile> moves;
+    const std::string fls = PrintablePath(command.fls);
+    FindingWriter writer(command.json);
+    ComparedList list;
+    std::vector<std::string> newFiles;
+    std::optional<NewFilesWithMoves> found;
+    AddNewFilesOutcome written;
     {
         // Large files added are digested block by block on a pool of one worker per processor.
-        const std::unique_ptr<DigestPool> pool = add ? MakeDigestPool(CoreCount()) : nullptr;
+        const std::unique_ptr<DigestPool> pool = command.add ? MakeDigestPool(CoreCount()) : nullptr;
         StopToken stop;
         const RunContext context{nullptr, &stop, pool.get()};
         StopOnSignal onSignal(stop);
@@ -211,71 +278,44 @@ int RunNew(int argc, char** argv) {
                 std::fputs(PrintablePath(path).c_str(), stdout);
                 std::fputc('\n', stdout);
             }
-            if (add)
-                added.push_back(path);
+            if (command.add)
+                newFiles.push_back(path);
         };
-        if (follow) {
-            NewFilesWithMoves withMoves =
-                FindNewFilesAndMoves(table, rows, base, folder, fls, false, onNew, context);
-            found = std::move(withMoves.found);
-            moves = std::move(withMoves.moves);
-        } else {
-            const ListInReading list{readRows, [&](const FlsTable&) {
-                                         refused = refusal();
-                                         return refused.empty();
-                                     }};
-            std::optional<NewFilesResult> compared = FindNewFilesWhileReading(
-                table, ReadListSettings(fls), list, base, folder, fls, onNew, context);
-            if (!compared)
-                return CommandFailure(kName, refused);
-            found = std::move(*compared);
-            rows = *read;
-        }
-        for (const MovedFile& move : moves)
+        std::string refused;
+        found = SearchForNew(command, list, onNew, context, refused);
+        if (!found)
+            return CommandFailure(kName, refused);
+        for (const MovedFile& move : found->moves)
             writer.Write(MovedFinding(move));
-        // The moved rows first, on their own: the rows added next are appended to what is on disk.
-        if (found.outcome == NewFilesOutcome::Done && !moves.empty()) {
-            const AppliedMoves applied = ApplyMoves(table, moves, base, true, false);
-            if (applied.changed) {
-                if (const FlsWriteResult written = WriteFls(table, rows, fls, false, context); !written)
-                    return CommandFailure(kName, "cannot write " + PrintablePath(fls) + ": " +
-                                                     written.Error().cause + "; nothing was changed");
-                // FOLDER is below --base, so every new place can be named.
-                const std::size_t followed = moves.size() - applied.unfollowed.size();
-                if (!args.Has("--quiet") && !writer.Json())
-                    std::printf("Followed %zu moved %s in %s.\n", followed, followed == 1 ? "file" : "files",
-                                PrintablePath(fls).c_str());
-            }
-        }
-        // No row can hold these names: they are new files all the same, named below as not added.
-        std::erase_if(added, [&](const std::string& path) {
-            return std::find(found.unnameable.begin(), found.unnameable.end(), path) !=
-                   found.unnameable.end();
-        });
-        if (found.outcome == NewFilesOutcome::Done && add && !added.empty()) {
-            const int count = AppendCreatedRows(fls, folder, *prefix, added, nullptr, context);
-            ReleaseDigestProvider();
-            if (count < 0)
-                return CommandFailure(
-                    kName, stop.Requested() ? "stopped; nothing was added to " + PrintablePath(fls)
-                                            : "cannot write " + PrintablePath(fls) + "; nothing was added" +
-                                                  (moves.empty() ? "" : " (the moves were followed)"));
+        if (found->found.outcome == NewFilesOutcome::Done && command.add) {
+            written = AddNewFiles(list.table, *list.read, *found, std::move(newFiles),
+                                  {command.fls, command.folder, command.base, list.prefix}, context);
+            if (!written.added.empty())
+                ReleaseDigestProvider();
+            // FOLDER is below --base, so every new place can be named.
+            if (written.kept.code == KeptMovesCode::Rewritten && !command.quiet && !writer.Json())
+                std::printf("Followed %zu moved %s in %s.\n", written.kept.followed,
+                            written.kept.followed == 1 ? "file" : "files", fls.c_str());
+            if (written.code != AddNewFilesCode::Done)
+                return CommandFailure(kName, AddFailure(written, fls, !found->moves.empty()));
         }
     }
     FlushStandardOutput();
-    if (found.outcome == NewFilesOutcome::Stopped)
-        return NewSummary(writer, CommandFailure(kName, "stopped; nothing was written"), fls, folder, {});
-    for (const LeftOutEntry& entry : found.leftOut)
+    const NewFilesResult& result = found->found;
+    if (result.outcome == NewFilesOutcome::Stopped)
+        return NewSummary(writer, CommandFailure(kName, "stopped; nothing was written"), command.fls,
+                          command.folder, {});
+    for (const LeftOutEntry& entry : result.leftOut)
         writer.WriteLeftOut(LeftOutFinding(entry), kName);
-    if (add) {
-        for (const std::string& path : found.unnameable)
+    if (command.add) {
+        for (const std::string& path : result.unnameable)
             std::fprintf(stderr, "%snot added: %s\n", kName,
                          LeftOutLine({path, LeftOutReason::UnstorableName, {}}).c_str());
-        if (!args.Has("--quiet") && !writer.Json())
-            std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
-                        PrintablePath(fls).c_str());
+        if (!command.quiet && !writer.Json())
+            std::printf("Added %zu %s to %s.\n", written.added.size(),
+                        written.added.size() == 1 ? "row" : "rows", fls.c_str());
     }
-    const int status = found.newFiles > 0 || !moves.empty() || HasUnreadableFolder(found) ? 1 : 0;
-    return NewSummary(writer, status, fls, folder,
-                      add ? std::optional<std::size_t>(added.size()) : std::nullopt);
+    const int status = result.newFiles > 0 || !found->moves.empty() || HasUnreadableFolder(result) ? 1 : 0;
+    return NewSummary(writer, status, command.fls, command.folder,
+                      command.add ? std::optional<std::size_t>(written.added.size()) : std::nullopt);
 }

@@ -7,7 +7,6 @@
 #include "cli/BatchHost.h"
 #include "cli/CmdScanWeb.h"
 #include "cli/EscapedPath.h"
-#include "cli/EventLoopTurns.h"
 #include "cli/ListLockOption.h"
 #include "cli/MaxTimeOption.h"
 #include "cli/ScanFailureText.h"
@@ -88,9 +87,6 @@ int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSe
     WebScanReport report(writer, output.quiet);
     WebScan scan(state, host, report);
     scan.SetProbeSettings(settings);
-    // The signal's stop runs in the program's events, which get their turns between the waits.
-    EventLoopTurns turns;
-    scan.SetProgressSink(&turns);
     WebScanResult result;
     {
         // The scan goes on in this loop's events; it ends the loop with its result.

@@ -8,41 +8,39 @@
 #include "cli/MovedFinding.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
-#include "fls/FlsFile.h"
-#include "fls/ScanEnding.h"
 #include "local/FindNewFiles.h"
-#include "local/FollowMoves.h"
+#include "local/KeepMoves.h"
 #include "local/NewFilesWithMoves.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli scan: ";
 
-// The moved rows as the FLS keeps them (FollowMoves), written when that changes the file; a
-// scanned log is never written over. False when the write failed (told on standard error).
+// The moved rows as the FLS keeps them (KeepMoves), told on the standard streams. False when the
+// write failed.
 bool KeepMoves(AppState& state, LocalScanResult& scan, const std::vector<MovedFile>& moves, bool follow,
                bool quiet, bool json, const RunContext& context) {
-    if (moves.empty() || SameFile(state.FlsPath, state.LastScanLogPath()))
-        return true;
-    const AppliedMoves applied = ApplyMoves(state.table, moves, scan.baseFolder, follow, true);
-    for (int row : applied.unfollowed)
+    const KeptMoves kept =
+        ::KeepMoves(state.table, scan.rows, moves,
+                    {state.FlsPath, scan.baseFolder, follow, true, state.LastScanLogPath()}, context);
+    for (int row : kept.applied.unfollowed)
         for (const MovedFile& move : moves)
             if (move.row == row)
                 std::fprintf(stderr, "%snot followed: %s is not below the base folder %s\n", kName,
                              PrintablePath(move.newPath).c_str(), PrintablePath(scan.baseFolder).c_str());
-    if (!applied.changed)
-        return true;
-    if (const FlsWriteResult written = WriteFls(state.table, scan.rows, state.FlsPath, true, context);
-        !written) {
-        std::fprintf(stderr, "%scannot rewrite %s for the moved files: %s\n", kName,
-                     PrintablePath(state.FlsPath).c_str(), written.Error().cause.c_str());
-        return false;
+    switch (kept.code) {
+        case KeptMovesCode::Unchanged:
+            return true;
+        case KeptMovesCode::WriteFailed:
+            std::fprintf(stderr, "%scannot rewrite %s for the moved files: %s\n", kName,
+                         PrintablePath(state.FlsPath).c_str(), kept.cause.c_str());
+            return false;
+        case KeptMovesCode::Rewritten:
+            break;
     }
     scan.flsRewritten = true;
-    if (follow && !quiet && !json) {
-        const std::size_t followed = moves.size() - applied.unfollowed.size();
-        std::printf("Followed %zu moved %s in %s.\n", followed, followed == 1 ? "file" : "files",
+    if (follow && !quiet && !json)
+        std::printf("Followed %zu moved %s in %s.\n", kept.followed, kept.followed == 1 ? "file" : "files",
                     PrintablePath(state.FlsPath).c_str());
-    }
     return true;
 }
 }  // namespace
@@ -56,12 +54,9 @@ int ReportNewFiles(AppState& state, LocalScanResult& scan, const std::string& fo
     {
         StopOnSignal onSignal(stop);
         const auto write = [&](const std::string& path) { writer.Write(NewFileFinding(path)); };
-        if (options.moves)
-            found = FindNewFilesAndMoves(state.table, scan.rows, scan.baseFolder, shown, state.FlsPath, true,
-                                         write, context, options.moved);
-        else
-            found.found = FindNewFiles(state.table, scan.rows, scan.baseFolder, shown, state.FlsPath, write,
-                                       RunContext{nullptr, &stop, nullptr});
+        found = SearchNewFiles(state.table, scan.rows,
+                               {shown, scan.baseFolder, state.FlsPath, options.moves, true}, write, context,
+                               options.moved);
     }
     FlushStandardOutput();
     if (found.found.outcome == NewFilesOutcome::Stopped) {

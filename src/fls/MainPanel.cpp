@@ -149,9 +149,11 @@ MainPanel::MainPanel(QWidget* parent, AppState& state, Host& host, MainWindowLin
     OnMainControlsEnabled(m_model.ControlsEnabled());
     m_model.SetObserver(this);
 
-    connect(cmdBrowseSMS, &ctrl_SkinableButton::Click, this, [this] { Handle([this] { m_core.Browse(); }); });
+    m_core.SetJobRunner(&m_jobs);
+    connect(cmdBrowseSMS, &ctrl_SkinableButton::Click, this,
+            [this] { Handle([this] { m_core.StartBrowse(); }); });
     connect(cmdRefreshSMS, &ctrl_SkinableButton::Click, this,
-            [this] { Handle([this] { m_core.Refresh(); }); });
+            [this] { Handle([this] { m_core.StartRefresh(); }); });
     connect(cmdEditSMS, &ctrl_SkinableButton::Click, this, [this] { Handle([this] { m_core.Edit(); }); });
     connect(cmdRunSMS, &ctrl_SkinableButton::Click, this,
             [this] { Handle([this] { m_commands.Run(ddlbSMS->currentIndex()); }); });

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "fls/MainCommands.h"
+#include "fls/MainJobThread.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainPanelModel.h"
 
@@ -27,6 +28,8 @@ public:
     MainPanelModel& Model() { return m_model; }
     MainPanelCore& Core() { return m_core; }
     MainCommands& Commands() { return m_commands; }
+    // Whether a load started by Browse or Refresh is still running off the window's thread.
+    bool LoadRunning() const { return m_jobs.Running(); }
 
     QLabel* lblIntroSMS;
     QGroupBox* fraZeroSMS;
@@ -67,4 +70,6 @@ private:
     MainCommands m_commands;
     std::array<QLabel*, kMainFactCount> m_factLabels{};
     std::array<QLabel*, kMainFactCount> m_factCaptions{};
+    // Last, so that it ends (waiting for its worker) before what its steps were made for.
+    MainJobThread m_jobs;
 };

@@ -51,7 +51,34 @@ bool MainPanelCore::GatePasses() const {
     return m_state.ScanFromMain;
 }
 
-FlsResult MainPanelCore::OpenFls(const FlsSource& source, int startRow, ExpectedFlsType expected) {
+FlsAnalysis AnalyseFlsFile(FlsTable table, const std::string& path, const RunContext& context) {
+    FlsAnalysis analysis;
+    analysis.table = std::move(table);
+    try {
+        // The Main panel never compares with the values at load: only the scans do, on their own read.
+        analysis.read = ReadFls(analysis.table, path, 0, kAnyType, TableColumns::WithoutCopies, context);
+    } catch (...) {
+        analysis.readFailure = std::current_exception();
+        return analysis;
+    }
+    if (!analysis.read)
+        return analysis;
+    try {
+        const int rows = *analysis.read;
+        analysis.counts = CountFlsRows(analysis.table, rows, analysis.table.FlsType, context);
+        if (rows <= kMaxRowsForDuplicateCount) {
+            // A copy of the column is its cells alone: the texts stay in the table's arena.
+            TextColumn items = analysis.table.Item;
+            analysis.duplicates = MarkDuplicates(items, rows, context);
+        }
+    } catch (const std::exception& e) {
+        // Out of memory or the like: the analysis fails like an unreadable file.
+        analysis.failure = e.what();
+    }
+    return analysis;
+}
+
+FlsResult MainPanelCore::PrepareRead(const FlsSource& source) {
     const auto notChosen = [] { return MakeUnexpected(FlsError{FlsErrorCode::NotChosen, {}}); };
     if (source.reloadChecked) {
         if (!GatePasses()) {
@@ -59,7 +86,6 @@ FlsResult MainPanelCore::OpenFls(const FlsSource& source, int startRow, Expected
             return notChosen();
         }
         m_state.FlsPath = m_state.CheckedFlsPath;
-        expected = kAnyType;
     } else {
         m_state.FlsPath = PickFile(m_host, FileDialogMode::Open, source.title);
     }
@@ -68,6 +94,14 @@ FlsResult MainPanelCore::OpenFls(const FlsSource& source, int startRow, Expected
     // Picking the file to append must not replace the facts of the file it goes into.
     if (source.title != kPickSecondFlsTitle)
         FillFileFacts(m_state.FlsPath);
+    return 0;
+}
+
+FlsResult MainPanelCore::OpenFls(const FlsSource& source, int startRow, ExpectedFlsType expected) {
+    if (const FlsResult prepared = PrepareRead(source); !prepared)
+        return prepared;
+    if (source.reloadChecked)
+        expected = kAnyType;
     // The Main panel never compares with the values at load: only the scans do, on their own read.
     return ReadFls(m_state.table, m_state.FlsPath, startRow, expected, TableColumns::WithoutCopies,
                    m_window.Context());
@@ -85,17 +119,32 @@ void MainPanelCore::FillFileFacts(const std::string& path) {
 bool MainPanelCore::AnalyseFls(const FlsSource& source) {
     m_model.ZeroSizeCount = 0;
     m_model.ForcedErrorCount = 0;
-    const FlsResult read = OpenFls(source, 0);
+    const FlsResult prepared = PrepareRead(source);
     if (m_state.FlsPath.empty())
         return false;
-    std::string why = read ? std::string() : read.Error().cause;
-    try {
-        m_model.SetIntegrity(Integrity::Processing);
-        if (read && AnalyseRows(*read))
-            return true;
-    } catch (const std::exception& e) {
-        // Out of memory or the like: the analysis fails like an unreadable file.
-        why = e.what();
+    FlsAnalysis analysis;
+    if (prepared) {
+        analysis = AnalyseFlsFile(std::move(m_state.table), m_state.FlsPath, m_window.Context());
+    } else {
+        analysis.table = std::move(m_state.table);
+        analysis.read = prepared;
+    }
+    if (analysis.readFailure) {
+        m_state.table = std::move(analysis.table);
+        std::rethrow_exception(analysis.readFailure);
+    }
+    return ShowAnalysis(analysis);
+}
+
+bool MainPanelCore::ShowAnalysis(FlsAnalysis& analysis) {
+    m_state.table = std::move(analysis.table);
+    const std::string why = !analysis.failure.empty() ? analysis.failure
+                            : analysis.read           ? std::string()
+                                                      : analysis.read.Error().cause;
+    m_model.SetIntegrity(Integrity::Processing);
+    if (analysis.read && analysis.failure.empty()) {
+        ShowRows(analysis);
+        return true;
     }
     ShowAnalysisFailure();
     if (!why.empty())
@@ -103,15 +152,13 @@ bool MainPanelCore::AnalyseFls(const FlsSource& source) {
     return false;
 }
 
-bool MainPanelCore::AnalyseRows(int rows) {
-    FlsTable& table = m_state.table;
-    const int flsType = table.FlsType;
+void MainPanelCore::ShowRows(const FlsAnalysis& analysis) {
+    const int rows = *analysis.read;
+    const FlsRowCounts& counts = analysis.counts;
     m_model.SetFact(MainFact::Rows, std::to_string(rows));
     m_model.RowCount = rows;
-    m_model.SetFact(MainFact::Type, FlsTypeLabel(flsType));
-    m_model.SetFact(MainFact::Rules, WalkChoicesText(table.Settings));
-
-    const FlsRowCounts counts = CountFlsRows(table, rows, flsType, m_window.Context());
+    m_model.SetFact(MainFact::Type, FlsTypeLabel(m_state.table.FlsType));
+    m_model.SetFact(MainFact::Rules, WalkChoicesText(m_state.table.Settings));
     m_model.ZeroSizeCount = counts.zeroSizes;
     m_model.ForcedErrorCount = counts.forcedErrors;
     m_model.DifferenceCount = counts.differences;
@@ -120,19 +167,10 @@ bool MainPanelCore::AnalyseRows(int rows) {
     m_model.SetFact(MainFact::Differences, std::to_string(counts.differences));
     m_model.SetFact(MainFact::Errors, std::to_string(counts.errors));
     m_model.SetFact(MainFact::Comments, std::to_string(counts.comments));
-
-    if (rows > kMaxRowsForDuplicateCount) {
-        m_model.SetFact(MainFact::Duplicates, kUseCommandToRemove);
-    } else {
-        // A copy of the column is its cells alone: the texts stay in the table's arena.
-        TextColumn items = table.Item;
-        m_model.SetFact(MainFact::Duplicates,
-                        std::to_string(MarkDuplicates(items, rows, m_window.Context())));
-    }
-
+    m_model.SetFact(MainFact::Duplicates,
+                    analysis.duplicates ? std::to_string(*analysis.duplicates) : kUseCommandToRemove);
     m_model.SetIntegrity(Integrity::SeemsOk);
     m_state.CheckedFlsPath = m_state.FlsPath;
-    return true;
 }
 
 void MainPanelCore::ShowAnalysisFailure() {
@@ -177,6 +215,51 @@ void MainPanelCore::Refresh() {
     SetMainControls(true);
 }
 
+void MainPanelCore::StartBrowse() {
+    StartAnalysis(FlsSource::Picked(kPickFlsTitle));
+}
+
+void MainPanelCore::StartRefresh() {
+    StartAnalysis(FlsSource::ReloadChecked());
+}
+
+void MainPanelCore::StartAnalysis(const FlsSource& source) {
+    // Another operation owns the table until it ends: nothing may replace it behind its back.
+    if (m_state.running != RunningOperation::None)
+        return source.reloadChecked ? Refresh() : Browse();
+    SetMainControls(false);
+    m_model.SetStatus({});
+    m_model.ZeroSizeCount = 0;
+    m_model.ForcedErrorCount = 0;
+    const FlsResult prepared = PrepareRead(source);
+    if (m_state.FlsPath.empty())
+        return SetMainControls(true);
+    if (!prepared) {
+        FlsAnalysis refused;
+        refused.table = std::move(m_state.table);
+        refused.read = prepared;
+        ShowAnalysis(refused);
+        return SetMainControls(true);
+    }
+    // The table goes with the job and comes back with its outcome; until then every other
+    // start is refused as busy.
+    m_state.running = RunningOperation::MainPanelLoad;
+    auto table = std::make_shared<FlsTable>(std::move(m_state.table));
+    m_runner->Run([this, table, path = m_state.FlsPath]() -> std::function<void()> {
+        auto analysis = std::make_shared<FlsAnalysis>(AnalyseFlsFile(std::move(*table), path));
+        return [this, analysis] {
+            m_state.running = RunningOperation::None;
+            if (analysis->readFailure) {
+                // As a button's work that throws: the command ends as a failed one.
+                m_state.table = std::move(analysis->table);
+                return FailCommand();
+            }
+            ShowAnalysis(*analysis);
+            SetMainControls(true);
+        };
+    });
+}
+
 void MainPanelCore::Edit() {
     m_model.SetStatus({});
     if (MainPanelReady() && !ViewFile(m_host, m_state.CheckedFlsPath))
@@ -197,7 +280,7 @@ void MainPanelCore::LoadLastLog() {
     m_model.SetFact(MainFact::Folder, m_state.WorkFolder);
     m_model.SetFact(MainFact::FileName, kLastScanLogName);
     m_state.CheckedFlsPath = log;
-    Refresh();
+    StartRefresh();
 }
 
 bool MainPanelCore::RefuseWhenBusy() {

@@ -2,7 +2,12 @@
 
 #include <string>
 
+#include <exception>
+#include <optional>
+
 #include "fls/FlsFile.h"
+#include "fls/FlsRowRules.h"
+#include "fls/MainJobRunner.h"
 #include "fls/MainPanelModel.h"
 
 class Host;
@@ -27,6 +32,20 @@ inline constexpr const char* kStatusProcessing = "Processing...";
 inline constexpr const char* kStatusDone = "Done.";
 inline constexpr const char* kStatusCanceled = "Canceled.";
 
+// What the analysis of one file found: made off the window's thread, shown on it.
+struct FlsAnalysis {
+    FlsTable table;
+    FlsResult read = 0;
+    FlsRowCounts counts;
+    std::optional<int> duplicates;   // none above the row bound: left to the command that removes them
+    std::string failure;             // what broke the analysis (out of memory or the like)
+    std::exception_ptr readFailure;  // what broke the read: the command fails as a whole
+};
+
+// Reads the file at path into table (from row 0, any type, without the values at load) and
+// counts its rows. Touches nothing but its arguments, so it may run on any thread.
+FlsAnalysis AnalyseFlsFile(FlsTable table, const std::string& path, const RunContext& context = {});
+
 // Loading and analysis behind the Main panel: it owns the logic, the panel only mirrors the
 // model. The commands of the panel build on OpenFls, AnalyseFls and MainPanelReady.
 class MainPanelCore {
@@ -45,9 +64,16 @@ public:
 
     void Browse();
     void Refresh();
+    // Browse and Refresh as the buttons start them: the read and the analysis run through the
+    // job runner, and the controls come back once they have been shown. While another operation
+    // runs they run as Browse and Refresh do.
+    void StartBrowse();
+    void StartRefresh();
+    void SetJobRunner(MainJobRunner* runner) { m_runner = runner != nullptr ? runner : &m_inline; }
     void Edit();
     // A change of selection in the command list only clears the status line.
     void SelectionChanged();
+    // The last-scan log shown as Refresh shows a list (StartRefresh).
     void LoadLastLog();
 
     // Steps that every Main command shares.
@@ -66,12 +92,20 @@ public:
 
 private:
     bool GatePasses() const;
+    // OpenFls up to the read: the gate, the dialog, FlsPath and the file's facts. NotChosen, or
+    // 0 when the file at FlsPath is to be read.
+    FlsResult PrepareRead(const FlsSource& source);
     void FillFileFacts(const std::string& path);
-    bool AnalyseRows(int rows);
+    // The analysis's outcome on the panel; true when it passed.
+    bool ShowAnalysis(FlsAnalysis& analysis);
+    void ShowRows(const FlsAnalysis& analysis);
+    void StartAnalysis(const FlsSource& source);
     void ShowAnalysisFailure();
 
     AppState& m_state;
     Host& m_host;
     MainPanelModel& m_model;
     MainWindowLink& m_window;
+    MainJobRunner m_inline;
+    MainJobRunner* m_runner = &m_inline;
 };

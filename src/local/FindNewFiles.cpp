@@ -275,23 +275,6 @@ std::string RowsCommonFolder(const FlsTable& table, int rows, const std::string&
     return common;
 }
 
-NewFilesSummary SummariseNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,
-                                  const std::string& excludePath, int listed, const RunContext& context) {
-    NewFilesSummary summary;
-    summary.folder = RowsCommonFolder(table, rows, baseFolder);
-    if (summary.folder.empty())
-        return summary;
-    const auto below = summary.folder.size();
-    summary.result = FindNewFiles(
-        table, rows, baseFolder, summary.folder, excludePath,
-        [&](const std::string& path) {
-            if (static_cast<int>(summary.first.size()) < listed)
-                summary.first.push_back(path.substr(below));
-        },
-        context);
-    return summary;
-}
-
 std::string NewFilesLine(int count, const std::string& folder, int listed) {
     if (count == 0)
         return "No new files found below " + folder + ".";

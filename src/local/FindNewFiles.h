@@ -67,10 +67,6 @@ struct NewFilesSummary {
     std::vector<std::string> first;  // the first files found, their paths below folder
 };
 
-// FindNewFiles below the rows' common folder, keeping only the first `listed` files.
-NewFilesSummary SummariseNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,
-                                  const std::string& excludePath, int listed, const RunContext& context = {});
-
 // The line that names how many new files were found below folder, listed being how many of
 // them were listed before it: "2 new files found below /data/.", "12 new files found below
 // /data/, the first 10 listed above.", "No new files found below /data/.".

@@ -7,11 +7,10 @@
 #include "base/FlsLock.h"
 #include "base/ViewFile.h"
 #include "base/WindowServices.h"
-#include "fls/FlsFile.h"
 #include "kit/ctrl_SkinableButton.h"
 #include "local/EngineSupport.h"
 #include "local/FindNewFiles.h"
-#include "local/FollowMoves.h"
+#include "local/KeepMoves.h"
 #include "local/NewFilesWithMoves.h"
 #include "local/ProgressText.h"
 #include "local/ThrottledRowLabels.h"
@@ -116,8 +115,15 @@ void LocalScanPanel::ScanFinished(LocalScanOutcome outcome) {
     LocalScanResult& result = outcome.result;
     if (result.outcome == ScanOutcome::Done)
         result.refreshMain = state.ScanFromMain && !m_quick;
-    if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked())
-        ReportNewFiles(result, m_quick);
+    if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked()) {
+        auto kept = std::make_shared<LocalScanResult>(std::move(result));
+        return ReportNewFiles(*kept, m_quick, [this, kept] { EndScan(std::move(*kept)); });
+    }
+    EndScan(std::move(result));
+}
+
+void LocalScanPanel::EndScan(LocalScanResult result) {
+    AppState& state = m_window.State();
     m_heldList = FlsLock();
     if (result.refreshMain)
         m_window.RefreshMainPanel();
@@ -129,24 +135,47 @@ void LocalScanPanel::ScanFinished(LocalScanOutcome outcome) {
     emit ScanEnded();
 }
 
-void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick) {
+void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick, std::function<void()> then) {
     AppState& state = m_window.State();
-    // The walk gives the window its turns: it runs as part of the scan, so Stop ends it and
-    // nothing else starts.
-    RunningMark mark(state, RunningOperation::LocalScan);
+    // The walk runs as part of the scan: Stop ends it and nothing else starts.
+    state.running = RunningOperation::LocalScan;
     const RunContext context = m_window.Context();
     context.ResetStop(state.Closing);
     cmdStopLMS->SetEnabled(true);
     lblStatusLMS->setText("Processing...");
+    NewFilesSearch search;
+    search.baseFolder = result.baseFolder;
+    search.excludePath = state.FlsPath;
     // Moves are told by content, which a quick check never reads.
-    NewFilesAndMovesSummary found;
-    if (quick)
-        found.summary = SummariseNewFiles(state.table, result.rows, result.baseFolder, state.FlsPath,
-                                          kListedNewFiles, context);
-    else
-        found = SummariseNewFilesAndMoves(state.table, result.rows, result.baseFolder, state.FlsPath,
-                                          kListedNewFiles, context);
-    const NewFilesSummary& summary = found.summary;
+    search.moves = !quick;
+    search.scanned = true;
+    // The rows stay ERROR but keep the values that tell their files, for the next scan.
+    const KeepMovesRequest keep{state.FlsPath, result.baseFolder, false, true, state.LastScanLogPath()};
+    const int rows = result.rows;
+    auto table = std::make_shared<FlsTable>(std::move(state.table));
+    // On the worker the stop and the pool serve; no turns are offered.
+    const RunContext worker{nullptr, context.stop, context.pool};
+    m_newFilesJob.Start(
+        [table, rows, search, keep, worker] {
+            NewFilesStep step;
+            step.found = SummariseNewFiles(*table, rows, search, kListedNewFiles, worker);
+            if (step.found.summary.result.outcome == NewFilesOutcome::Done &&
+                !step.found.summary.folder.empty())
+                step.kept = KeepMoves(*table, rows, step.found.moves, keep, worker);
+            step.table = std::move(*table);
+            return step;
+        },
+        [this, then = std::move(then)](NewFilesStep step) {
+            AppState& shared = m_window.State();
+            shared.table = std::move(step.table);
+            shared.running = RunningOperation::None;
+            ShowNewFiles(step);
+            then();
+        });
+}
+
+void LocalScanPanel::ShowNewFiles(const NewFilesStep& step) {
+    const NewFilesSummary& summary = step.found.summary;
     cmdStopLMS->SetEnabled(false);
     // The log and the FLS are written whatever happens to the walk.
     cmdLogLMS->SetEnabled(true);
@@ -161,29 +190,17 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick) {
                 break;
             for (const std::string& file : summary.first)
                 AppendLocalDisplay("New file: " + file);
-            for (const MovedFile& move : found.moves)
+            for (const MovedFile& move : step.found.moves)
                 AppendLocalDisplay("Moved: " + move.oldPath.substr(summary.folder.size()) + " -> " +
                                    move.newPath.substr(summary.folder.size()));
             AppendLocalDisplay(NewFilesLine(summary.result.newFiles, summary.folder,
                                             static_cast<int>(summary.first.size())));
-            KeepMoves(result, found.moves);
+            if (step.kept.code == KeptMovesCode::WriteFailed)
+                AppendLocalDisplay("Cannot keep the moved files' values in " + m_window.State().FlsPath +
+                                   ": " + step.kept.cause);
             break;
     }
     lblStatusLMS->setText("Done.");
-}
-
-void LocalScanPanel::KeepMoves(const LocalScanResult& result, const std::vector<MovedFile>& moves) {
-    AppState& state = m_window.State();
-    if (moves.empty() || SameFile(state.FlsPath, state.LastScanLogPath()))
-        return;
-    // The rows stay ERROR but keep the values that tell their files, for the next scan.
-    if (!ApplyMoves(state.table, moves, result.baseFolder, false, true).changed)
-        return;
-    if (const FlsWriteResult written =
-            WriteFls(state.table, result.rows, state.FlsPath, true, m_window.Context());
-        !written)
-        AppendLocalDisplay("Cannot keep the moved files' values in " + state.FlsPath + ": " +
-                           written.Error().cause);
 }
 
 void LocalScanPanel::ResetLocalScanLabels() {

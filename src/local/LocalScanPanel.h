@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "base/FlsLock.h"
+#include "kit/BackgroundJob.h"
 #include "kit/PanelControls.h"
 #include "local/FindMoves.h"
+#include "local/KeepMoves.h"
 #include "local/LocalScan.h"
 #include "local/LocalScanJob.h"
+#include "local/NewFilesWithMoves.h"
 
 class WindowServices;
 class ctrl_SkinableButton;
@@ -33,9 +36,11 @@ public:
     // The outcome of the last scan that ended.
     const LocalScanResult& LastResult() const { return m_lastResult; }
     // A scan (its job or what follows it on this panel) runs.
-    bool ScanRunning() const { return m_job.Running(); }
+    bool ScanRunning() const { return m_job.Running() || m_newFilesJob.Running(); }
     // Waits at most bound for the scan's step on the worker to end; true when none runs.
-    bool WaitForScanJob(std::chrono::milliseconds bound) { return m_job.WaitForEnd(bound); }
+    bool WaitForScanJob(std::chrono::milliseconds bound) {
+        return m_job.WaitForEnd(bound) && m_newFilesJob.WaitForEnd(bound);
+    }
 
     // Counters, file labels and the bar back to their start texts.
     void ResetLocalScanLabels();
@@ -68,6 +73,8 @@ signals:
 
 private:
     void ScanFinished(LocalScanOutcome outcome);
+    // What follows the scan and the new files on the window's thread: Main, ScanEnded.
+    void EndScan(LocalScanResult result);
     // The rows as the scan left them, drawn on the timer and at the scan's end.
     void DrawRows();
     void StopClicked();
@@ -76,9 +83,16 @@ private:
     // With "also report new files" ticked, after a finished scan: the display lists the first new
     // files below the rows' common folder and ends with the line naming how many were found.
     // Stop ends the walk; nothing is written. Outside quick mode the moved files are shown
-    // as moves, and their rows keep the values that tell them.
-    void ReportNewFiles(const LocalScanResult& result, bool quick);
-    void KeepMoves(const LocalScanResult& result, const std::vector<MovedFile>& moves);
+    // as moves, and their rows keep the values that tell them. The walk and the write run as a
+    // job off the window's thread; then() follows what it found on the panel.
+    void ReportNewFiles(const LocalScanResult& result, bool quick, std::function<void()> then);
+    // What the job found, on the panel.
+    struct NewFilesStep {
+        NewFilesAndMovesSummary found;
+        KeptMoves kept;
+        FlsTable table;  // the scanned table, lent to the job and given back
+    };
+    void ShowNewFiles(const NewFilesStep& step);
 
     void OnReset() override;
     void OnMessage(const std::string& text) override;
@@ -94,4 +108,5 @@ private:
     bool m_quick = false;
     bool m_rowsRunning = false;  // mirrored by cmdStopLMS
     LocalScanResult m_lastResult;
+    BackgroundJob m_newFilesJob;
 };

@@ -42,18 +42,31 @@ NewFilesWithMoves FindNewFilesAndMoves(const FlsTable& table, int rows, const st
     return result;
 }
 
-NewFilesAndMovesSummary SummariseNewFilesAndMoves(const FlsTable& table, int rows,
-                                                  const std::string& baseFolder,
-                                                  const std::string& excludePath, int listed,
-                                                  const RunContext& context) {
+NewFilesWithMoves SearchNewFiles(const FlsTable& table, int rows, const NewFilesSearch& search,
+                                 const std::function<void(const std::string& path)>& onNew,
+                                 const RunContext& context,
+                                 const std::function<void(const std::vector<MovedFile>&)>& onMoves) {
+    if (search.moves)
+        return FindNewFilesAndMoves(table, rows, search.baseFolder, search.folder, search.excludePath,
+                                    search.scanned, onNew, context, onMoves);
+    NewFilesWithMoves result;
+    // Without moves nothing is digested: the pool is not needed.
+    result.found = FindNewFiles(table, rows, search.baseFolder, search.folder, search.excludePath, onNew,
+                                RunContext{context.sink, context.stop, nullptr});
+    return result;
+}
+
+NewFilesAndMovesSummary SummariseNewFiles(const FlsTable& table, int rows, NewFilesSearch search, int listed,
+                                          const RunContext& context) {
     NewFilesAndMovesSummary result;
     NewFilesSummary& summary = result.summary;
-    summary.folder = RowsCommonFolder(table, rows, baseFolder);
+    summary.folder = RowsCommonFolder(table, rows, search.baseFolder);
     if (summary.folder.empty())
         return result;
+    search.folder = summary.folder;
     const auto below = summary.folder.size();
-    NewFilesWithMoves found = FindNewFilesAndMoves(
-        table, rows, baseFolder, summary.folder, excludePath, true,
+    NewFilesWithMoves found = SearchNewFiles(
+        table, rows, search,
         [&](const std::string& path) {
             if (static_cast<int>(summary.first.size()) < listed)
                 summary.first.push_back(path.substr(below));

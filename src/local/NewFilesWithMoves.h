@@ -22,13 +22,29 @@ NewFilesWithMoves FindNewFilesAndMoves(
     const std::string& excludePath, bool scanned, const std::function<void(const std::string& path)>& onNew,
     const RunContext& context = {}, const std::function<void(const std::vector<MovedFile>&)>& onMoves = {});
 
-// What the local scan panel shows with moves: SummariseNewFiles (the new files counted and the
-// first `listed` kept) and the moves among them.
+// What to look for new files in, and how.
+struct NewFilesSearch {
+    std::string folder;       // the folder walked
+    std::string baseFolder;   // type 3 rows name their files below it
+    std::string excludePath;  // the list itself, never a new file
+    // Tell moved files from new ones: digests the candidates, so only where contents are read.
+    bool moves = false;
+    bool scanned = false;  // the table holds a scan's fresh values over its old columns
+};
+
+// The new files below search.folder that no row among the first rows names (FindNewFiles), with
+// the moved files told apart when search.moves says so (FindNewFilesAndMoves; onMoves is told them
+// before the new files that wait for the pairing). The one way the scans and `new` look for them.
+NewFilesWithMoves SearchNewFiles(const FlsTable& table, int rows, const NewFilesSearch& search,
+                                 const std::function<void(const std::string& path)>& onNew,
+                                 const RunContext& context = {},
+                                 const std::function<void(const std::vector<MovedFile>&)>& onMoves = {});
+
+// What the local scan panel shows: SearchNewFiles below the rows' common folder (search.folder
+// is not used), the new files counted and the first `listed` kept, and the moves among them.
 struct NewFilesAndMovesSummary {
     NewFilesSummary summary;
     std::vector<MovedFile> moves;
 };
-NewFilesAndMovesSummary SummariseNewFilesAndMoves(const FlsTable& table, int rows,
-                                                  const std::string& baseFolder,
-                                                  const std::string& excludePath, int listed,
-                                                  const RunContext& context = {});
+NewFilesAndMovesSummary SummariseNewFiles(const FlsTable& table, int rows, NewFilesSearch search, int listed,
+                                          const RunContext& context = {});

@@ -17,7 +17,7 @@ std::string WithoutType1Prefix(std::string line) {
 }
 }  // namespace
 
-std::string ClipboardFlsText(const std::string& links, bool type1, const RunContext& context) {
+std::string ClipboardFlsText(const std::string& links, bool type1) {
     std::string fls = type1 ? std::string() : std::string("\"Type\",4\r\n");
     std::size_t start = 0;
     while (start < links.size()) {
@@ -33,16 +33,15 @@ std::string ClipboardFlsText(const std::string& links, bool type1, const RunCont
             line = WithoutType1Prefix(std::move(line));
         if (!line.empty())
             fls += FormatFields({line, "0", "0"}) + "\r\n";
-        context.YieldThrice();
     }
     return fls;
 }
 
-bool PrepareClipboardScan(AppState& state, const std::string& links, bool type1, const RunContext& context) {
+bool PrepareClipboardScan(AppState& state, const std::string& links, bool type1) {
     state.table.FlsType = type1 ? 1 : 4;
     if (state.WorkFolder.empty())
         return false;
     EnsureWorkFolder(state.WorkFolder);
     state.FlsPath = state.WorkFolder + kClipboardFileName;
-    return WriteFileAtomically(state.FlsPath, ClipboardFlsText(links, type1, context));
+    return WriteFileAtomically(state.FlsPath, ClipboardFlsText(links, type1));
 }

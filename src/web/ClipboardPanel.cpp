@@ -82,8 +82,7 @@ void ClipboardPanel::ScanLinks() {
     QTextCursor cursor(txtDisplayNEditWMP->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText("\n");
-    if (!PrepareClipboardScan(m_window.State(), ToBytes(txtDisplayNEditWMP->toPlainText()), type1,
-                              m_window.Context())) {
+    if (!PrepareClipboardScan(m_window.State(), ToBytes(txtDisplayNEditWMP->toPlainText()), type1)) {
         lblStatusWMP->setText("Error!");
         return;
     }

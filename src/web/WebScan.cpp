@@ -112,7 +112,7 @@ bool WebScan::Load() {
     if (writesList && !m_ending.LockList(m_result, path, m_lock))
         return false;
     FlsTable& table = m_state.table;
-    const FlsResult read = ReadFls(table, path, 0, kAnyType, TableColumns::All, m_context);
+    const FlsResult read = ReadFls(table, path, 0, kAnyType, TableColumns::All);
     if (!read) {
         m_result.problem = read.Error().cause;
         m_ending.Fail(m_result, LoadError(read.Error()), "File " + path + ": " + m_result.problem);
@@ -345,9 +345,8 @@ void WebScan::FinishRows() {
     finish.save = {false, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath(),
                    m_request.keepFls};
     finish.table = &m_state.table;
-    finish.context = m_context;
     finish.changed = [this, rows] {
-        return m_counters.DiffCount > 0 || ChangedSinceLoad(m_state.table, rows, m_context);
+        return m_counters.DiffCount > 0 || ChangedSinceLoad(m_state.table, rows);
     };
     finish.writeLog = [this](AtomicFileWriter& log, std::string& why, int& logged) {
         logged = static_cast<int>(m_counters.LogList.size());
@@ -368,7 +367,7 @@ bool WebScan::WriteLog(AtomicFileWriter& log, std::string& why) {
         }
         EnsureWorkFolder(m_state.WorkFolder);
     }
-    const FlsWriteResult written = WriteWebScanLog(log, m_state.table, m_lastRow + 1, m_counters, m_context);
+    const FlsWriteResult written = WriteWebScanLog(log, m_state.table, m_lastRow + 1, m_counters);
     if (!written)
         why = written.Error().cause;
     return written.HasValue();

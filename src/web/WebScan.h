@@ -36,9 +36,6 @@ public:
 
     void SetProbeSettings(const WebProbeSettings& settings) { m_settings = settings; }
     const WebProbeSettings& ProbeSettings() const { return m_settings; }
-    // Where the scan offers its turns while requests are in flight and while it loads and saves
-    // (the window repaints and sees Stop there); none by default.
-    void SetProgressSink(ProgressSink* sink) { m_context.sink = sink; }
 
     // Starts the scan and returns. `finished` is called once at its end, after the observer's
     // OnFinished; a scan that cannot start (busy, a file it cannot scan) has ended before the
@@ -90,7 +87,6 @@ private:
     WebScanRequest m_request;
     // Kept after a scan until the next one: the probe's own event may be what ended the scan.
     std::unique_ptr<WebRowProbe> m_probe;
-    RunContext m_context;
     FlsLock m_lock;  // the scanned list, from its read to the scan's end
     WebScanFinished m_finished;
     WebScanResult m_result;

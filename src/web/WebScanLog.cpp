@@ -13,7 +13,7 @@ std::string CountRecord(const std::string& text) {
 }  // namespace
 
 FlsWriteResult WriteWebScanLog(AtomicFileWriter& writer, const FlsTable& table, int rows,
-                               const WebScanCounters& counters, const RunContext& context) {
+                               const WebScanCounters& counters) {
     const auto fail = [&writer] {
         return MakeUnexpected(FlsError{FlsErrorCode::CannotWrite, writer.Problem()});
     };
@@ -33,7 +33,6 @@ FlsWriteResult WriteWebScanLog(AtomicFileWriter& writer, const FlsTable& table, 
     for (int row : counters.LogList) {
         if (!writer.Write(FormatFlsRow(table, row, table.FlsType, true) + kCrLf))
             return fail();
-        context.YieldThrice();
     }
     return {};
 }

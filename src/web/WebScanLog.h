@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/FlsTable.h"
-#include "base/RunContext.h"
 #include "fls/FlsFile.h"
 
 // The counters of a web scan, as its log and its labels show them.
@@ -21,6 +20,6 @@ struct WebScanCounters {
 // Writes the last-scan log of a web scan into the writer (opened here, made for the log's path),
 // to be committed by the caller: "Type",4 for type 4, the six count records, then Item, new value
 // and previous value of every row in LogList. rows is T, every row of the table. Until the commit
-// the previous log stays as it was. The context's sink gets its turns between the rows.
+// the previous log stays as it was.
 FlsWriteResult WriteWebScanLog(AtomicFileWriter& writer, const FlsTable& table, int rows,
-                               const WebScanCounters& counters, const RunContext& context = {});
+                               const WebScanCounters& counters);

@@ -41,7 +41,6 @@ WebScanPanel::WebScanPanel(QWidget* parent, WindowServices& window)
       percentsWMS(this, "WMS", QPoint(268, 62)),
       m_window(window),
       m_scan(window.State(), window.GetHost(), *this) {
-    m_scan.SetProgressSink(window.Context().sink);
     setObjectName("fraWMS");
 
     // A long URL keeps both its ends, as Main does with paths.

@@ -22,6 +22,7 @@
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
 #include "support/EventLoopRun.h"
+#include "support/MainLoadWait.h"
 #include "web/WebScanPanel.h"
 
 namespace {
@@ -52,6 +53,7 @@ protected:
     void Browse(const std::string& path) {
         host.QueueFile(path);
         Click(panel->cmdBrowseSMS);
+        EXPECT_TRUE(WaitForMainLoad(*panel));
     }
 
     void RunCommand(MainCommand command) {
@@ -64,16 +66,29 @@ protected:
                 panel->cmdRefreshSMS->isEnabled(), panel->cmdEditSMS->isEnabled()};
     }
 
-    // Runs the action with every turn of the window's pump handling events, and the probe from the
-    // first turn on; false when the probe never ran, i.e. the action never let events through.
+    // Runs the action, and the probe at the first turn of the window's events while it runs: a
+    // turn of the pump inside a command, or the window's own loop while a load runs off its
+    // thread (the probe is queued before the load's end). False when the probe never ran while
+    // the action ran, i.e. the window handled no events in between.
     bool ProbeDuring(const std::function<void()>& action, const std::function<void()>& probe) {
         form->Pump().SetThrottleMs(0);
         bool ran = false;
-        QTimer::singleShot(0, [&] {
-            ran = true;
-            probe();
-        });
+        bool returned = false;
+        bool consumed = false;
+        QMetaObject::invokeMethod(
+            form.get(),
+            [&] {
+                consumed = true;
+                if (returned && !panel->LoadRunning())
+                    return;
+                ran = true;
+                probe();
+            },
+            Qt::QueuedConnection);
         action();
+        returned = true;
+        EXPECT_TRUE(WaitForMainLoad(*panel));
+        EXPECT_TRUE(RunEventsUntil([&] { return consumed; }));
         form->Pump().SetThrottleMs(10);
         return ran;
     }
@@ -408,4 +423,28 @@ TEST_F(MainPanelLayoutTest, EverythingFitsThePanelAtTheApplicationFont) {
         ASSERT_NE(caption, nullptr);
         EXPECT_LE(caption->fontMetrics().horizontalAdvance(button->Caption()) + 16, button->width());
     }
+}
+
+// Browse hands the read and the analysis to a worker: the click returns at once with the
+// controls off and nothing shown yet, the window's loop shows the outcome, and a window closed
+// while the load runs drops it without waiting for it to be shown.
+TEST_F(MainPanelWidgetTest, BrowseLoadsOffTheWindowsThreadAndAClosedWindowDropsTheLoad) {
+    const std::string path = Write("big.fls", 1, NumberedWebRows(50000));
+    host.QueueFile(path);
+    Click(panel->cmdBrowseSMS);
+    EXPECT_EQ(ControlsEnabled(), kAllDisabled);
+    EXPECT_EQ(Text(panel->lblFrowsSMS), "n/a");
+    EXPECT_EQ(form->State().running, RunningOperation::MainPanelLoad);
+    ASSERT_TRUE(WaitForMainLoad(*panel));
+    EXPECT_EQ(Text(panel->lblFrowsSMS), "50000");
+    EXPECT_EQ(Text(panel->lblFintegritySMS), "seems OK");
+    EXPECT_EQ(ControlsEnabled(), kAllEnabled);
+    EXPECT_EQ(form->State().running, RunningOperation::None);
+
+    host.QueueFile(path);
+    Click(panel->cmdBrowseSMS);
+    ASSERT_TRUE(panel->LoadRunning());
+    form.reset();
+    // The load's outcome had nowhere to go: the events run without it.
+    QCoreApplication::processEvents();
 }

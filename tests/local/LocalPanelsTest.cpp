@@ -23,6 +23,7 @@
 #include "shell/OptionsPanel.h"
 #include "support/FlsText.h"
 #include "support/LocalScanToEnd.h"
+#include "support/MainLoadWait.h"
 #include "support/PanelInput.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
@@ -628,6 +629,7 @@ TEST_F(LocalPanelsTest, ScanCommandOfMainRunsTheLocalScanAndRefreshesMain) {
         form.MenuBarItemClicked(1);  // Main
         host.QueueFile(fls);
         Click(main.cmdBrowseSMS);
+        ASSERT_TRUE(WaitForMainLoad(main));
         ASSERT_EQ(Text(main.lblFintegritySMS), "seems OK");
         ASSERT_EQ(Text(main.lblDiffsSMS), "0");
         if (!c.baseFolder.empty())
@@ -687,12 +689,14 @@ TEST_F(LocalPanelsTest, HiddenChoiceAndRulesAreKeptByTheListAndShownOnMain) {
     form.ShowMainPanel();
     host.QueueFile(fls);
     Click(main.cmdBrowseSMS);
+    ASSERT_TRUE(WaitForMainLoad(main));
     EXPECT_EQ(Text(main.lblFrowsSMS), "2");
     EXPECT_TRUE(main.lblRulesSMS->isVisible());
     EXPECT_EQ(Text(main.lblRulesSMS), "*.log  cache/  (hidden files included)");
     const std::string plain = dir.Write("plain.fls", Header(2) + Q({folder + "a.txt", "3", "3", kAbc, kAbc}));
     host.QueueFile(plain);
     Click(main.cmdBrowseSMS);
+    ASSERT_TRUE(WaitForMainLoad(main));
     EXPECT_FALSE(main.lblRulesSMS->isVisible());
 
     // A rule the list could not keep is refused before anything is asked.

@@ -17,6 +17,7 @@
 #include "local/AppendCreatedRows.h"
 #include "local/FindNewFiles.h"
 #include "local/FlsCreation.h"
+#include "local/NewFilesWithMoves.h"
 #include "local/WalkFolder.h"
 #include "support/FlsText.h"
 #include "support/ScriptedHost.h"
@@ -125,7 +126,7 @@ TEST_F(NewFilesTest, UnnameableFilesAreNewInTheWalksOrder) {
     EXPECT_EQ(result.unnameable, (std::vector<std::string>{expected[0], expected[2]}));
 
     // The panel's summary lists them among the new files.
-    const NewFilesSummary summary = SummariseNewFiles(table, rows, {}, {}, 2);
+    const NewFilesSummary summary = SummariseNewFiles(table, rows, NewFilesSearch{}, 2).summary;
     EXPECT_EQ(summary.folder, tree);
     EXPECT_EQ(summary.result.newFiles, 3);
     EXPECT_EQ(summary.first, (std::vector<std::string>{"odd/quo\"te", "odd/deeper/z.txt"}));

@@ -24,6 +24,7 @@
 #include "shell/WindowHost.h"
 #include "support/CleanSettings.h"
 #include "support/EventLoopRun.h"
+#include "support/MainLoadWait.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 #include "web/WebScanPanel.h"
@@ -270,6 +271,7 @@ TEST_F(KeyboardTest, TheLocalWorkflowRunsByKeyboardAlone) {
         << form.TopPanel()->objectName().toStdString() << " " << asked.join("|").toStdString();
     ASSERT_EQ(QApplication::focusWidget(), main.cmdBrowseSMS);
     Press(form, Qt::Key_Space);
+    ASSERT_TRUE(WaitForMainLoad(main));
     EXPECT_TRUE(main.lblFnameSMS->text().contains("made.fls"));
 
     // Every file gone: the scan fails for all rows and asks whether to save; Escape says No.

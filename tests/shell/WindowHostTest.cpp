@@ -24,6 +24,7 @@
 #include "shell/WindowHost.h"
 #include "support/CleanSettings.h"
 #include "support/FlsText.h"
+#include "support/MainLoadWait.h"
 #include "support/PanelInput.h"
 #include "support/TempDir.h"
 
@@ -93,6 +94,7 @@ TEST(WindowHostViewer, EditAndReportsOfTheWindowSayWhenNothingOpensTheirFile) {
     PromptReader reader;
     main.ddlbSMS->setCurrentIndex(10);
     Click(main.cmdRunSMS);
+    ASSERT_TRUE(WaitForMainLoad(main));
     ASSERT_EQ(main.Model().IntegrityState(), Integrity::SeemsOk);
 
     Click(main.cmdEditSMS);

@@ -75,7 +75,6 @@ struct WebScanEngineTest : ::testing::Test {
 
     void SetUp() override {
         ClearProxyEnvironment();
-        scan.SetProgressSink(&sink);
         state.WorkFolder = dir.File("work/");
     }
     void TearDown() override {

@@ -16,6 +16,7 @@
 #include "shell/FormMain.h"
 #include "shell/OptionsPanel.h"
 #include "support/EventLoopRun.h"
+#include "support/MainLoadWait.h"
 #include "support/NginxServer.h"
 #include "support/PanelInput.h"
 #include "support/ScriptedHttpServer.h"
@@ -41,6 +42,7 @@ protected:
     void ScanFromMain(const std::string& fls, const std::function<void()>& during = {}) {
         host.QueueFile(fls);
         Click(form.fraSMS->cmdBrowseSMS);
+        ASSERT_TRUE(WaitForMainLoad(*form.fraSMS));
         ASSERT_EQ(Text(form.fraSMS->lblFintegritySMS), "seems OK");
         bool ran = !during;
         QTimer probe;

@@ -374,7 +374,6 @@ TEST_F(WebScanTest, EightInFlightGiveTheOutputsOfOneAtATime) {
     WebScan recorded(state, host, observer, [](int type, const WebProbeSettings& settings) {
         return std::make_unique<OrderRecordingProbe>(MakeWebRowProbe(type, settings));
     });
-    recorded.SetProgressSink(&sink);
     std::string text = Header(4);
     for (int i = 0; i < 16; ++i) {
         // Slow rows early in the list, so that later rows finish first.
