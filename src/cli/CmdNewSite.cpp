@@ -12,6 +12,7 @@
 #include "cli/EscapedPath.h"
 #include "cli/JsonLines.h"
 #include "cli/ListLockOption.h"
+#include "cli/OptionTable.h"
 #include "cli/SiteCrawlRun.h"
 #include "cli/StandardOutput.h"
 #include "cli/WebCommands.h"
@@ -37,26 +38,14 @@ void PrintHelp(std::FILE* out) {
         "keeps from 'create --site'.\n"
         "\n"
         "options:\n"
-        "  --site [URL]   the start page or sitemap; by default the one FILE.fls keeps\n"
-        "  --crawl        read the pages' links also when there is a sitemap\n"
-        "  --jobs N       at most N requests at once (default 4)\n"
-        "  --delay MS     wait MS milliseconds between requests to one host\n"
-        "  --add          append a row for each new URL to FILE.fls, made as 'create --site' makes\n"
-        "                 them, and say how many were added; a read-only FILE.fls is refused\n"
-        "                 before anything is done\n"
         "%s"
-        "  --insecure     accept any certificate (not checked against the trust store, any host\n"
-        "                 name), for the crawl's requests and the measuring\n"
-        "  --json         write JSON Lines: one object per new URL (kind \"new\") and per URL gone\n"
-        "                 (kind \"gone\"), then a summary object\n"
-        "  -h, --help     show this text\n"
         "\n"
         "A progress line goes to standard error when it is a terminal. SIGINT, SIGTERM or SIGHUP\n"
         "stops; nothing is written then.\n"
         "Exit status: 0 no new URL; 1 new URLs found (also when --add added them); 2 failed or\n"
         "refused (the site's start gave no answer or an error, FILE.fls is not of type 4): one\n"
         "line on standard error, FILE.fls left as it was; 130 stopped by SIGINT.\n",
-        WaitHelp(17).c_str());
+        OptionsHelp(CliCommand::NewSite).c_str());
 }
 
 bool Writable(const std::string& fls) {
@@ -101,16 +90,7 @@ int NewSiteSummary(int newCount, int goneCount, int status, int added = -1) {
 
 int RunNewSite(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv,
-                                                 {{"--site", true},
-                                                  {"--crawl", false},
-                                                  {"--jobs", true},
-                                                  {"--delay", true},
-                                                  {"--add", false},
-                                                  {"--wait", true},
-                                                  {"--insecure", false},
-                                                  {"--json", false}},
-                                                 args);
+    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::NewSite), args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (AsksSiteHelp(args)) {
