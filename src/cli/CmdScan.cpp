@@ -144,7 +144,8 @@ int RunScan(int argc, char** argv) {
     const bool quick = args.Has("--quick");
     // Held from before the list is read until the command ends (the moves it follows included).
     std::optional<FlsLock> lock;
-    if (!args.Has("--check") && (!quick || (!state.LogPath.empty() && SameFile(state.LogPath, fls)))) {
+    if (ScanMayWriteScannedFile(quick, args.Has("--check"),
+                                !state.LogPath.empty() && SameFile(state.LogPath, fls))) {
         int lockStatus = 0;
         lock = LockListForCommand(kName, fls, wait, lockStatus);
         if (!lock)
