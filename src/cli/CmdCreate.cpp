@@ -87,6 +87,39 @@ private:
     ProgressLine m_line;
     int m_percent = 0;
 };
+
+// The rows the options ask for: web links, a prefix before the path below FOLDER, that path
+// alone, or (without an option) the absolute path.
+void ChooseRows(const CommandArgs& args, CreationSettings& settings) {
+    if (args.Has("--web")) {
+        settings.mode = CreationMode::Web;
+        settings.baseUrl = args.Value("--web");
+    } else if (args.Has("--prefix")) {
+        settings.prefixOption = PrefixOption::EditablePrefix;
+        settings.prefixText = args.Value("--prefix");
+    } else if (args.Has("--relative")) {
+        settings.prefixOption = PrefixOption::Relative;
+    }
+}
+
+// The end of a creation as the command tells it; returns the exit status.
+int PrintCreationEnd(const CreationResult& result, bool quiet, const std::string& output) {
+    switch (result.outcome) {
+        case CreationOutcome::Done:
+            if (!quiet)
+                std::printf("%s\n", result.status.c_str());
+            for (const LeftOutEntry& entry : result.leftOut)
+                std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
+            return result.leftOut.empty() ? 0 : 1;
+        case CreationOutcome::Exists:
+        case CreationOutcome::Error:
+            return 2;  // the engine has told why already
+        case CreationOutcome::Stopped:
+            return CommandFailure(kName, "stopped; nothing was written");
+        default:
+            return CommandFailure(kName, "cannot write " + PrintablePath(output));
+    }
+}
 }  // namespace
 
 int RunCreate(int argc, char** argv) {
@@ -128,15 +161,7 @@ int RunCreate(int argc, char** argv) {
     settings.folder = AbsolutePath(args.operands[0]);
     if (!IsFolder(settings.folder))
         return CommandFailure(kName, PrintablePath(args.operands[0]) + ": not a folder");
-    if (web) {
-        settings.mode = CreationMode::Web;
-        settings.baseUrl = args.Value("--web");
-    } else if (args.Has("--prefix")) {
-        settings.prefixOption = PrefixOption::EditablePrefix;
-        settings.prefixText = args.Value("--prefix");
-    } else if (args.Has("--relative")) {
-        settings.prefixOption = PrefixOption::Relative;
-    }
+    ChooseRows(args, settings);
     const std::string output = AbsolutePath(args.operands[1]);
     // Refused here with the name typed: a script that makes many lists must see which one. The
     // engine refuses it all the same should one appear meanwhile.
@@ -159,19 +184,5 @@ int RunCreate(int argc, char** argv) {
     printer.Finish();
     ReleaseDigestProvider();
 
-    switch (result.outcome) {
-        case CreationOutcome::Done:
-            if (!args.Has("--quiet"))
-                std::printf("%s\n", result.status.c_str());
-            for (const LeftOutEntry& entry : result.leftOut)
-                std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
-            return result.leftOut.empty() ? 0 : 1;
-        case CreationOutcome::Exists:
-        case CreationOutcome::Error:
-            return 2;  // the engine has told why already
-        case CreationOutcome::Stopped:
-            return CommandFailure(kName, "stopped; nothing was written");
-        default:
-            return CommandFailure(kName, "cannot write " + PrintablePath(output));
-    }
+    return PrintCreationEnd(result, args.Has("--quiet"), output);
 }

@@ -305,6 +305,16 @@ constexpr CliOption kOptions[] = {
     {Bit(C::Show), "--json", 0, nullptr, V::None, nullptr, L::Column, 0},
 };
 
+// A value name exactly where the completion is told what the value is.
+constexpr bool ValuesDeclared() {
+    for (const CliOption& option : kOptions) {
+        if ((option.value == nullptr) != (option.kind == OptionValue::None))
+            return false;
+    }
+    return true;
+}
+static_assert(ValuesDeclared(), "an option takes a value exactly when it names one");
+
 const CliCommandInfo& InfoOf(CliCommand command) {
     return kCommands[static_cast<std::size_t>(command)];
 }
