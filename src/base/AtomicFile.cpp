@@ -279,3 +279,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
         *why = writer.Problem();
     return ok;
 }
+
+bool WriterCanOpen(const std::string& target) {
+    AtomicFileWriter probe(target);
+    return probe.Open();
+}

@@ -70,3 +70,7 @@ CommittedFiles CommitBoth(AtomicFileWriter& first, AtomicFileWriter& second);
 
 // Whole-content convenience form; true on success. why, when given, gets the cause of a failure.
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* why = nullptr);
+
+// Whether a writer of target could open it now: the check the writer makes, made before any work
+// so that a refused change has done nothing.
+bool WriterCanOpen(const std::string& target);

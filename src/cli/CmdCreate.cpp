@@ -8,6 +8,7 @@
 #include "cli/EscapedPath.h"
 #include "cli/ExcludeOptions.h"
 #include "cli/LeftOutLine.h"
+#include "cli/OptionTable.h"
 #include "cli/ProgressLine.h"
 #include "cli/SiteOption.h"
 #include "cli/StopOnSignal.h"
@@ -45,30 +46,7 @@ void PrintHelp(std::FILE* out) {
         "file that cannot be read gets \"ERROR\" as its DVXN, an empty one the MD5 of no bytes.\n"
         "\n"
         "options:\n"
-        "  --relative      local rows with the path below FOLDER alone, such as 2024/a.jpg (type 3)\n"
-        "  --prefix TEXT   local rows with TEXT followed directly by the path below FOLDER (no\n"
-        "                  separator is added); type 2 when TEXT begins with \"/\", else type 3\n"
-        "  --web BASE-URL  web rows: BASE-URL, \"/\" and the path below FOLDER, with the local\n"
-        "                  file's size, each name percent-encoded where a URL needs it (\"a b?.txt\"\n"
-        "                  gives \"a%%20b%%3F.txt\"); type 4 when BASE-URL begins with \"http://\" or\n"
-        "                  \"https://\" in any letter case, else type 1\n"
         "%s"
-        "  -q, --quiet     no progress line and no size line; entries left out are still\n"
-        "                  listed on standard error\n"
-        "  --hidden        local rows for hidden entries too; advised for home and system folders\n"
-        "                  (~/.ssh, /etc/.git), where intruders hide\n"
-        "  --exclude PATTERN\n"
-        "                  leave out what PATTERN matches, in the style of .gitignore: \"*.log\" in\n"
-        "                  any folder, \"cache/\" folders only, a leading \"/\" anchors at FOLDER,\n"
-        "                  \"**\" spans folders, \"!\" includes again, the last matching rule wins;\n"
-        "                  nothing below an excluded folder is listed. Matched against the path\n"
-        "                  below FOLDER. May be given many times\n"
-        "  --exclude-from FILE\n"
-        "                  the patterns of FILE, one a line (blank lines and \"#\" lines skipped)\n"
-        "  --site URL      a type 4 list of the live web site at URL, from its sitemap or by\n"
-        "                  following its links: see 'dovrex-cli create --site URL --help'\n"
-        "  -h, --help      show this text\n"
-        "  --              take every further argument as FOLDER or OUTPUT.fls\n"
         "\n"
         "The list keeps the hidden-files choice and the patterns (see 'dovrex-cli rules'): 'new'\n"
         "and a scan that looks for new files apply them without being told again.\n"
@@ -82,7 +60,7 @@ void PrintHelp(std::FILE* out) {
         "Exit status: 0 created with every file; 1 created, but entries were left out;\n"
         "2 failed, nothing written, or standard output could not be written (the file was\n"
         "written then); 130 stopped by SIGINT.\n",
-        ThreadsHelp(18).c_str());
+        OptionsHelp(CliCommand::Create).c_str());
 }
 
 // Shows the walk's count, then the row being written.
@@ -109,24 +87,50 @@ private:
     ProgressLine m_line;
     int m_percent = 0;
 };
+
+// The rows the options ask for: web links, a prefix before the path below FOLDER, that path
+// alone, or (without an option) the absolute path.
+void ChooseRows(const CommandArgs& args, CreationSettings& settings) {
+    if (args.Has("--web")) {
+        settings.mode = CreationMode::Web;
+        settings.baseUrl = args.Value("--web");
+    } else if (args.Has("--prefix")) {
+        settings.prefixOption = PrefixOption::EditablePrefix;
+        settings.prefixText = args.Value("--prefix");
+    } else if (args.Has("--relative")) {
+        settings.prefixOption = PrefixOption::Relative;
+    }
+}
+
+// The end of a creation as the command tells it; returns the exit status.
+int PrintCreationEnd(const CreationResult& result, bool quiet, const std::string& output) {
+    switch (result.outcome) {
+        case CreationOutcome::Done:
+            if (!quiet)
+                std::printf("%s\n", result.status.c_str());
+            for (const LeftOutEntry& entry : result.leftOut)
+                std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
+            return result.leftOut.empty() ? 0 : 1;
+        case CreationOutcome::Exists:
+        case CreationOutcome::Error:
+            return 2;  // the engine has told why already
+        case CreationOutcome::Stopped:
+            return CommandFailure(kName, "stopped; nothing was written");
+        default:
+            return CommandFailure(kName, "cannot write " + PrintablePath(output));
+    }
+}
 }  // namespace
 
 int RunCreate(int argc, char** argv) {
     if (NamesSiteOption(argc, argv))
         return RunCreateSite(argc, argv);
     CommandArgs args;
-    RepeatedOptions excludes = TakeRepeatedOptions(argc, argv, {"--exclude", "--exclude-from"});
+    RepeatedOptions excludes = TakeRepeatedOptions(argc, argv, RepeatableOptionsOf(CliCommand::Create));
     if (!excludes.problem.empty())
         return UsageError(kName, excludes.problem);
-    const std::string problem = ParseCommandArgs(excludes.RestCount(), excludes.RestArgs(),
-                                                 {{"--relative", false},
-                                                  {"--prefix", true},
-                                                  {"--web", true},
-                                                  {"--threads", true},
-                                                  {"--quiet", false, 'q'},
-                                                  {"-j", true, 'j'},
-                                                  {"--hidden", false}},
-                                                 args);
+    const std::string problem =
+        ParseCommandArgs(excludes.RestCount(), excludes.RestArgs(), KnownOptionsOf(CliCommand::Create), args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {
@@ -157,15 +161,7 @@ int RunCreate(int argc, char** argv) {
     settings.folder = AbsolutePath(args.operands[0]);
     if (!IsFolder(settings.folder))
         return CommandFailure(kName, PrintablePath(args.operands[0]) + ": not a folder");
-    if (web) {
-        settings.mode = CreationMode::Web;
-        settings.baseUrl = args.Value("--web");
-    } else if (args.Has("--prefix")) {
-        settings.prefixOption = PrefixOption::EditablePrefix;
-        settings.prefixText = args.Value("--prefix");
-    } else if (args.Has("--relative")) {
-        settings.prefixOption = PrefixOption::Relative;
-    }
+    ChooseRows(args, settings);
     const std::string output = AbsolutePath(args.operands[1]);
     // Refused here with the name typed: a script that makes many lists must see which one. The
     // engine refuses it all the same should one appear meanwhile.
@@ -188,19 +184,5 @@ int RunCreate(int argc, char** argv) {
     printer.Finish();
     ReleaseDigestProvider();
 
-    switch (result.outcome) {
-        case CreationOutcome::Done:
-            if (!args.Has("--quiet"))
-                std::printf("%s\n", result.status.c_str());
-            for (const LeftOutEntry& entry : result.leftOut)
-                std::fprintf(stderr, "%sleft out: %s\n", kName, LeftOutLine(entry).c_str());
-            return result.leftOut.empty() ? 0 : 1;
-        case CreationOutcome::Exists:
-        case CreationOutcome::Error:
-            return 2;  // the engine has told why already
-        case CreationOutcome::Stopped:
-            return CommandFailure(kName, "stopped; nothing was written");
-        default:
-            return CommandFailure(kName, "cannot write " + PrintablePath(output));
-    }
+    return PrintCreationEnd(result, args.Has("--quiet"), output);
 }

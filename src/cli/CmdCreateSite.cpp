@@ -6,6 +6,7 @@
 #include "cli/CommandArgs.h"
 #include "cli/EscapedPath.h"
 #include "cli/JsonLines.h"
+#include "cli/OptionTable.h"
 #include "cli/SiteCrawlRun.h"
 #include "cli/WebCommands.h"
 #include "local/EngineSupport.h"
@@ -38,19 +39,7 @@ void PrintHelp(std::FILE* out) {
         "below URL's folder are read, each up to 10 MB and never kept.\n"
         "\n"
         "options:\n"
-        "  --site URL      the start page, or a sitemap\n"
-        "  --crawl         read the pages' links also when there is a sitemap\n"
-        "  --depth N       read pages up to N links away from the start page (default 5)\n"
-        "  --max-urls N    list at most N URLs (default 100000)\n"
-        "  --jobs N        at most N requests at once (default 4)\n"
-        "  --delay MS      wait MS milliseconds between requests to one host (default: the\n"
-        "                  Crawl-delay of robots.txt, else 0)\n"
-        "  --external      list links to other hosts too, each measured once and never read\n"
-        "  --insecure      accept any certificate (not checked against the trust store, any host\n"
-        "                  name), for the crawl's requests and the measuring\n"
-        "  --json          write JSON Lines: one object per URL that gave \"ERROR\" (kind \"error\",\n"
-        "                  url, cause), then a summary object\n"
-        "  -h, --help      show this text\n"
+        "%s"
         "\n"
         "The crawl's requests carry the user agent Dovrex/VERSION. An answer 429 or 503 with a\n"
         "Retry-After of at most 60 s is waited for and asked again, up to 3 times. A URL whose\n"
@@ -61,7 +50,8 @@ void PrintHelp(std::FILE* out) {
         "OUTPUT.fls is never overwritten. SIGINT, SIGTERM or SIGHUP stops and leaves no file.\n"
         "Exit status: 0 created, no URL gave \"ERROR\"; 1 created, some did; 2 failed (not a URL,\n"
         "no answer, the start page an error, the file not written), nothing written; 130 stopped\n"
-        "by SIGINT.\n");
+        "by SIGINT.\n",
+        OptionsHelp(CliCommand::CreateSite).c_str());
 }
 
 // The last JSON line: the counts of the run, as the text line gives them.
@@ -81,17 +71,7 @@ int CreateSiteSummary(const SiteCrawlResult& result, int status) {
 
 int RunCreateSite(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv,
-                                                 {{"--site", true},
-                                                  {"--crawl", false},
-                                                  {"--depth", true},
-                                                  {"--max-urls", true},
-                                                  {"--jobs", true},
-                                                  {"--delay", true},
-                                                  {"--external", false},
-                                                  {"--insecure", false},
-                                                  {"--json", false}},
-                                                 args);
+    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::CreateSite), args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (AsksSiteHelp(args)) {

@@ -11,6 +11,7 @@
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/JsonLines.h"
+#include "cli/OptionTable.h"
 #include "cli/StreamDvxn.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
@@ -33,12 +34,8 @@ void PrintDvxnUsage(std::FILE* out) {
                  "standard output could not be written.\n"
                  "\n"
                  "options:\n"
-                 "%s"
-                 "  --json         write JSON Lines: one object per file (kind \"measured\" or\n"
-                 "                 \"error\", path, size, dvxn, cause), then a summary object\n"
-                 "  -h, --help     show this text\n"
-                 "  --             take every further argument as a file\n",
-                 ThreadsHelp(17).c_str());
+                 "%s",
+                 OptionsHelp(CliCommand::Dvxn).c_str());
 }
 
 constexpr const char* kStandardInput = "-";
@@ -73,8 +70,7 @@ void PrintFailure(const std::string& path, const std::string& cause) {
 
 int RunDvxn(int argc, char** argv) {
     CommandArgs args;
-    if (const std::string problem =
-            ParseCommandArgs(argc, argv, {{"--threads", true, 'j'}, {"--json", false}}, args);
+    if (const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::Dvxn), args);
         !problem.empty())
         return UsageError(kName, problem);
     if (args.help) {

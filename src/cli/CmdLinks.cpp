@@ -13,6 +13,7 @@
 #include "cli/EscapedPath.h"
 #include "cli/ListLockOption.h"
 #include "cli/MaxTimeOption.h"
+#include "cli/OptionTable.h"
 #include "web/ClipboardFls.h"
 
 namespace {
@@ -36,25 +37,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "The working folder is the window's: %s\n"
         "\n"
         "options:\n"
-        "  --type1       ask with HTTP/1.0 over ten sockets, each link up to ten times, in\n"
-        "                force-error mode: a link that is no application (a .zip, .exe... served\n"
-        "                as \"application/...\") ends as FORCED-ERROR\n"
-        "  --max-time SECONDS\n"
-        "                the most one link may take, all its requests together (type 4: its\n"
-        "                HEAD and its body; type 1: every try) (default 120); past it the link\n"
-        "                is ERROR (\"over the time cap\"); 0 means no cap\n"
-        "  --fresh-connections\n"
-        "                a new connection for every type 4 link, none kept for the next link\n"
-        "                to the same server (for a server that mishandles kept connections)\n"
-        "  --insecure    accept any certificate for https links; without it a certificate\n"
-        "                that the system does not trust, or one for another name, is a link\n"
-        "                error (\"certificate not trusted\")\n"
-        "  --log LOG     write the last-scan log to LOG instead of the working folder's\n"
-        "                Dovrex_lastscan.log, and Dovrex_clipboard.txt beside LOG\n"
-        "  --json        write JSON Lines: one object per link error, then a summary object\n"
-        "  -q, --quiet   print only the findings: no progress line, no messages, no counts\n"
-        "  -h, --help    show this text\n"
-        "  --            take the next argument as FILE\n"
+        "%s"
         "\n"
         "The scan's messages go to standard output; a progress line goes to standard error when\n"
         "it is a terminal. SIGINT, SIGTERM or SIGHUP stops the scan at once; the log is not\n"
@@ -63,7 +46,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "(forced errors included), listed in the log; 2 failed: no links given, FILE unreadable,\n"
         "or the files could not be written; 2 also when standard output failed: the files\n"
         "were written then; 130 stopped by SIGINT.\n",
-        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str());
+        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
+        OptionsHelp(CliCommand::Links).c_str());
 }
 
 bool ReadAll(std::istream& in, std::string& text) {
@@ -74,15 +58,7 @@ bool ReadAll(std::istream& in, std::string& text) {
 
 int RunLinks(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv,
-                                                 {{"--type1", false},
-                                                  {"--max-time", true},
-                                                  {"--fresh-connections", false},
-                                                  {"--log", true},
-                                                  {"--quiet", false, 'q'},
-                                                  {"--json", false},
-                                                  {"--insecure", false}},
-                                                 args);
+    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::Links), args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())

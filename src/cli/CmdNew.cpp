@@ -13,6 +13,7 @@
 #include "cli/LeftOutLine.h"
 #include "cli/ListLockOption.h"
 #include "cli/MovedFinding.h"
+#include "cli/OptionTable.h"
 #include "cli/SiteOption.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
@@ -47,27 +48,7 @@ void PrintHelp(std::FILE* out) {
                  "named on standard error. FILE.fls itself is never listed.\n"
                  "\n"
                  "options:\n"
-                 "  --base FOLDER  the folder the rows of a type 3 file are below, as for 'scan'; needed\n"
-                 "                 for type 3, not used for type 2\n"
-                 "  --add          append a row for each new file to FILE.fls, made as 'create' makes\n"
-                 "                 them: size and DVXN in both columns, the item as the rows name their\n"
-                 "                 files (type 2 the absolute path, type 3 the path below --base, so\n"
-                 "                 FOLDER must be --base or below it); then says how many were added.\n"
-                 "                 A read-only FILE.fls is refused before anything is done. A new\n"
-                 "                 file no row can hold gets none: named on standard error.\n"
-                 "  --follow-moves with --add: a new file that is the file of a row whose file is\n"
-                 "                 missing (same size and DVXN, one match each way) is printed as\n"
-                 "                 \"moved: OLD -> NEW\" (JSON kind \"moved\") and its row names NEW from\n"
-                 "                 then on, keeping its values, instead of a row being added for it\n"
                  "%s"
-                 "  -q, --quiet    the new files alone, without the line that says how many were\n"
-                 "                 added\n"
-                 "  --json         write JSON Lines: one object per new file (kind \"new\") and per\n"
-                 "                 entry left out, then a summary object (see the manual page)\n"
-                 "  --site [URL]   compare a type 4 FILE.fls with the live web site: see\n"
-                 "                 'dovrex-cli new --site FILE.fls --help'\n"
-                 "  -h, --help     show this text\n"
-                 "  --             take every further argument as FOLDER or FILE.fls\n"
                  "\n"
                  "Relative FOLDERs are taken from the current folder (\".\" and \"..\" resolved by name).\n"
                  "A path holding a line break or a backslash is printed as md5sum prints it: \"\\n\",\n"
@@ -77,7 +58,7 @@ void PrintHelp(std::FILE* out) {
                  "followed, or a folder could not be read; 2 failed or refused: one line on standard\n"
                  "error, FILE.fls left as it was, or standard output could not be written; 130\n"
                  "stopped by SIGINT.\n",
-                 WaitHelp(17).c_str());
+                 OptionsHelp(CliCommand::New).c_str());
 }
 
 // The reader's refusal as one line; empty when the rows were read.
@@ -108,14 +89,7 @@ struct NewCommand {
 // command holds them.
 std::optional<int> ParseNew(int argc, char** argv, NewCommand& command) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv,
-                                                 {{"--base", true},
-                                                  {"--add", false},
-                                                  {"--follow-moves", false},
-                                                  {"--wait", true},
-                                                  {"--quiet", false, 'q'},
-                                                  {"--json", false}},
-                                                 args);
+    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::New), args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {

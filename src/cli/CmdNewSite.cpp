@@ -1,7 +1,5 @@
 // new --site: the URLs a live site has that a type 4 list does not. Built into dovrex-cli-web alone.
 #include <cstdio>
-#include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -12,12 +10,12 @@
 #include "cli/EscapedPath.h"
 #include "cli/JsonLines.h"
 #include "cli/ListLockOption.h"
+#include "cli/OptionTable.h"
 #include "cli/SiteCrawlRun.h"
 #include "cli/StandardOutput.h"
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
-#include "web/site/SiteFls.h"
-#include "web/site/SiteUrl.h"
+#include "web/site/SiteListUpdate.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli new: ";
@@ -37,45 +35,14 @@ void PrintHelp(std::FILE* out) {
         "keeps from 'create --site'.\n"
         "\n"
         "options:\n"
-        "  --site [URL]   the start page or sitemap; by default the one FILE.fls keeps\n"
-        "  --crawl        read the pages' links also when there is a sitemap\n"
-        "  --jobs N       at most N requests at once (default 4)\n"
-        "  --delay MS     wait MS milliseconds between requests to one host\n"
-        "  --add          append a row for each new URL to FILE.fls, made as 'create --site' makes\n"
-        "                 them, and say how many were added; a read-only FILE.fls is refused\n"
-        "                 before anything is done\n"
         "%s"
-        "  --insecure     accept any certificate (not checked against the trust store, any host\n"
-        "                 name), for the crawl's requests and the measuring\n"
-        "  --json         write JSON Lines: one object per new URL (kind \"new\") and per URL gone\n"
-        "                 (kind \"gone\"), then a summary object\n"
-        "  -h, --help     show this text\n"
         "\n"
         "A progress line goes to standard error when it is a terminal. SIGINT, SIGTERM or SIGHUP\n"
         "stops; nothing is written then.\n"
         "Exit status: 0 no new URL; 1 new URLs found (also when --add added them); 2 failed or\n"
         "refused (the site's start gave no answer or an error, FILE.fls is not of type 4): one\n"
         "line on standard error, FILE.fls left as it was; 130 stopped by SIGINT.\n",
-        WaitHelp(17).c_str());
-}
-
-bool Writable(const std::string& fls) {
-    AtomicFileWriter probe(fls);
-    return probe.Open();
-}
-
-// The file as it was with the rows after it, written whole or not at all.
-bool AppendRows(const std::string& fls, const std::vector<SiteRow>& rows) {
-    std::ifstream in(fls, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof())
-        return false;
-    if (!text.empty() && text.back() != '\n')
-        text += "\r\n";
-    for (const SiteRow& row : rows)
-        text += FormatFields({row.url, row.size, row.size}) + "\r\n";
-    AtomicFileWriter writer(fls);
-    return writer.Open() && writer.Write(text) && writer.Commit();
+        OptionsHelp(CliCommand::NewSite).c_str());
 }
 
 void PrintUrlJson(const char* kind, const std::string& url) {
@@ -101,16 +68,7 @@ int NewSiteSummary(int newCount, int goneCount, int status, int added = -1) {
 
 int RunNewSite(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv,
-                                                 {{"--site", true},
-                                                  {"--crawl", false},
-                                                  {"--jobs", true},
-                                                  {"--delay", true},
-                                                  {"--add", false},
-                                                  {"--wait", true},
-                                                  {"--insecure", false},
-                                                  {"--json", false}},
-                                                 args);
+    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::NewSite), args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (AsksSiteHelp(args)) {
@@ -156,79 +114,53 @@ int RunNewSite(int argc, char** argv) {
                               PrintablePath(file) + ": " +
                                   (read.Error().cause.empty() ? std::string("cannot read it as an FLS file")
                                                               : read.Error().cause));
-    // What create --site kept after the header; the reader took it into the table's settings.
-    const auto setting = [&table](const std::string& key) {
-        for (const auto& [name, value] : table.Settings.Entries()) {
-            if (name == key)
-                return value;
-        }
-        return std::string();
-    };
-    request.startUrl = given.empty() ? setting(kSiteKey) : given;
+    const KeptSiteChoices kept = KeptSiteChoicesOf(table);
+    request.startUrl = given.empty() ? kept.site : given;
     if (request.startUrl.empty())
         return UsageError(kName, PrintablePath(file) + " keeps no site: give --site URL");
-    request.crawl = args.Has("--crawl") || setting(kCrawlKey) == "yes";
-    if (const std::string depth = setting(kDepthKey);
-        !depth.empty() && depth.size() < 5 && depth.find_first_not_of("0123456789") == std::string::npos)
-        request.depth = std::stoi(depth);
+    request.crawl = args.Has("--crawl") || kept.crawl;
+    if (kept.depth)
+        request.depth = *kept.depth;
     const bool add = args.Has("--add");
-    if (add && !Writable(fls))
+    if (add && !WriterCanOpen(fls))
         return CommandFailure(kName,
                               PrintablePath(file) + ": cannot be written (read-only?); nothing was added");
 
     const SiteCrawlResult result = RunSiteCrawl(request, kName);
-    int newCount = 0;
-    int goneCount = 0;
     // A failure after the crawl began still ends the JSON with its summary.
-    const auto fail = [&](const std::string& why) {
+    const auto fail = [&](const std::string& why, const SiteListChanges& changes) {
         const int status = CommandFailure(kName, why);
-        return json ? NewSiteSummary(newCount, goneCount, status) : status;
+        return json ? NewSiteSummary(static_cast<int>(changes.added.size()),
+                                     static_cast<int>(changes.gone.size()), status)
+                    : status;
     };
     if (const std::string failure = SiteCrawlFailure(result, request); !failure.empty())
-        return fail(failure);
-    // Both sides in canonical form: a row written from a folder names the same URL.
-    std::set<std::string> known;
-    for (int i = 0; i < *read; ++i) {
-        const std::string item(table.Item[static_cast<std::size_t>(i)]);
-        if (!IsCommentItem(item)) {
-            const std::string canonical = NormaliseSiteUrl(item);
-            known.insert(canonical.empty() ? item : canonical);
-        }
-    }
-    std::vector<SiteRow> added;
-    std::set<std::string> onSite;
-    for (const SiteRow& row : result.rows) {
-        onSite.insert(row.url);
-        if (known.count(row.url) != 0)
-            continue;
+        return fail(failure, {});
+    const SiteListChanges changes = CompareSiteWithList(table, *read, result);
+    for (const SiteRow& row : changes.added) {
         if (json)
             PrintUrlJson("new", row.url);
         else
             std::printf("%s\n", MaskedUrl(row.url).c_str());
-        added.push_back(row);
     }
-    newCount = static_cast<int>(added.size());
     FlushStandardOutput();
-    const std::optional<SiteUrl> start = ParseSiteUrl(result.startUrl);
-    for (const std::string& url : known) {
-        const std::optional<SiteUrl> parsed = ParseSiteUrl(url);
-        if (!parsed || !start || !SameSite(*parsed, *start) || onSite.count(url) != 0)
-            continue;
-        ++goneCount;
+    for (const std::string& url : changes.gone) {
         if (json)
             PrintUrlJson("gone", url);
         else
             std::fprintf(stderr, "%sgone: %s\n", kName, MaskedUrl(url).c_str());
     }
+    const std::vector<SiteRow>& added = changes.added;
     if (add) {
-        if (!added.empty() && !AppendRows(fls, added))
-            return fail("cannot write " + PrintablePath(file) + "; nothing was added");
+        if (!added.empty() && !AppendSiteRows(fls, added))
+            return fail("cannot write " + PrintablePath(file) + "; nothing was added", changes);
         if (!json)
             std::printf("Added %zu %s to %s.\n", added.size(), added.size() == 1 ? "row" : "rows",
                         PrintablePath(fls).c_str());
     }
     const int status = added.empty() ? 0 : 1;
     if (json)
-        return NewSiteSummary(newCount, goneCount, status, add ? newCount : -1);
+        return NewSiteSummary(static_cast<int>(added.size()), static_cast<int>(changes.gone.size()), status,
+                              add ? static_cast<int>(added.size()) : -1);
     return status;
 }

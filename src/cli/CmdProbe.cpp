@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/JsonLines.h"
 #include "cli/MaxTimeOption.h"
+#include "cli/OptionTable.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "web/LinkFault.h"
@@ -39,25 +40,13 @@ void PrintHelp(std::FILE* out) {
                  "https\" (nothing is sent for these two).\n"
                  "\n"
                  "options:\n"
-                 "  --max-time SECONDS  the most one URL may take, its HEAD and its body together\n"
-                 "                    (default 120); 0 means no cap\n"
-                 "  --text-sizes-off  report 0 for text files, only errors count\n"
-                 "  --no-download     do not download a text file whose size the server does not\n"
-                 "                    report (its result is then 0)\n"
-                 "  --fresh-connections  a new connection for every URL; without it a connection\n"
-                 "                    (and a TLS session) is kept for the next URL of the same server\n"
-                 "  -q, --quiet       print only the URLs that gave \"ERROR\"\n"
-                 "  --json            write JSON Lines: one object per URL (kind \"measured\" or\n"
-                 "                    \"error\", url, size, cause), then a summary object\n"
-                 "  --insecure        accept any certificate (not checked against the trust store,\n"
-                 "                    any host name)\n"
-                 "  -h, --help        show this text\n"
-                 "  --                take every further argument as a URL\n"
+                 "%s"
                  "\n"
                  "The proxy comes from http_proxy, https_proxy and no_proxy. SIGINT, SIGTERM or SIGHUP\n"
                  "stops.\n"
                  "Exit status: 0 no URL gave \"ERROR\"; 1 some did; 2 bad arguments, stopped, or\n"
-                 "standard output could not be written; 130 stopped by SIGINT.\n");
+                 "standard output could not be written; 130 stopped by SIGINT.\n",
+                 OptionsHelp(CliCommand::Probe).c_str());
 }
 
 // --json: one object per URL, kind "measured" or "error" with its cause.
@@ -83,15 +72,7 @@ int ProbeSummary(int urls, int errors, int status) {
 
 int RunProbe(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv,
-                                                 {{"--max-time", true},
-                                                  {"--text-sizes-off", false},
-                                                  {"--no-download", false},
-                                                  {"--quiet", false, 'q'},
-                                                  {"--json", false},
-                                                  {"--fresh-connections", false},
-                                                  {"--insecure", false}},
-                                                 args);
+    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::Probe), args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (args.help) {

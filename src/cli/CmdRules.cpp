@@ -8,6 +8,7 @@
 #include "cli/EscapedPath.h"
 #include "cli/ExcludeOptions.h"
 #include "cli/ListLockOption.h"
+#include "cli/OptionTable.h"
 #include "cli/StandardOutput.h"
 #include "fls/FlsFile.h"
 #include "local/ExcludeRules.h"
@@ -28,14 +29,7 @@ void PrintHelp(std::FILE* out) {
         "Changing them keeps every row and its values: the list's baseline is not lost.\n"
         "\n"
         "options:\n"
-        "  --add PATTERN     add a rule after the others (the patterns are those of 'dovrex-cli\n"
-        "                    create'); one already there stays where it is\n"
-        "  --remove PATTERN  remove the rule PATTERN; one that is not there is refused\n"
-        "  --apply           also drop the rows whose files the rules now exclude, and say how\n"
-        "                    many; without it those rows stay and are scanned\n"
         "%s"
-        "  -h, --help        show this text\n"
-        "  --                take the next argument as FILE.fls\n"
         "\n"
         "The options are applied in the order given, and the file is rewritten at once, as a\n"
         "whole, or not at all. The rules are matched against each row's path below the folder\n"
@@ -44,7 +38,7 @@ void PrintHelp(std::FILE* out) {
         "rows share.\n"
         "Exit status: 0 done; 2 failed or refused (FILE.fls left as it was), or standard\n"
         "output could not be written.\n",
-        WaitHelp(20).c_str());
+        OptionsHelp(CliCommand::Rules).c_str());
 }
 
 // Applies --add and --remove in order; returns why one cannot be applied, or empty.
@@ -86,12 +80,12 @@ int DropExcludedRows(FlsTable& table, int rows) {
 }  // namespace
 
 int RunRules(int argc, char** argv) {
-    RepeatedOptions changes = TakeRepeatedOptions(argc, argv, {"--add", "--remove"});
+    RepeatedOptions changes = TakeRepeatedOptions(argc, argv, RepeatableOptionsOf(CliCommand::Rules));
     if (!changes.problem.empty())
         return UsageError(kName, changes.problem);
     CommandArgs args;
     if (const std::string problem = ParseCommandArgs(changes.RestCount(), changes.RestArgs(),
-                                                     {{"--apply", false}, {"--wait", true}}, args);
+                                                     KnownOptionsOf(CliCommand::Rules), args);
         !problem.empty())
         return UsageError(kName, problem);
     if (args.help) {

@@ -12,6 +12,7 @@
 #include "cli/ListLockOption.h"
 #include "cli/LocalScanReport.h"
 #include "cli/NewFilesReport.h"
+#include "cli/OptionTable.h"
 #include "cli/ScanFailureText.h"
 #include "cli/ScanSummary.h"
 #include "cli/StopOnSignal.h"
@@ -49,57 +50,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "The working folder is the window's: %s\n"
         "\n"
         "options:\n"
-        "  --base FOLDER  the folder the rows of a type 3 file are below; needed for type 3,\n"
-        "                 not used for type 2. A relative FOLDER is taken from the current folder\n"
-        "                 (\".\" and \"..\" resolved by name) and one \"/\" is added at the end.\n"
-        "  --quick        compare the sizes only: writes the log, leaves FILE.fls untouched\n"
-        "  --yes          save the log and FILE.fls even when more than half of the files (or\n"
-        "                 links) had errors; without it such a scan writes nothing and exits with 2\n"
-        "  --new-files FOLDER\n"
-        "                 after the scan, list the files below FOLDER that no row names, one\n"
-        "                 per line as \"new: PATH\", then the line \"N new files found below\n"
-        "                 FOLDER.\"; entries left out are named on standard error as 'dovrex-cli\n"
-        "                 new' names them; the log stays what the scan alone writes. A file\n"
-        "                 that no row names but that is the file of a row whose file is missing\n"
-        "                 (same size and DVXN, one match each way) is \"moved: OLD -> NEW\"\n"
-        "                 instead of its error and a new file; its row stays ERROR and keeps its\n"
-        "                 values, so it is reported as moved on every scan (not with --quick,\n"
-        "                 which reads no contents)\n"
-        "  --follow-moves with --new-files: the moved rows name the files' new places (type 3:\n"
-        "                 below --base) and keep their values, so the next scan is clean\n"
-        "  -j, --jobs N   web: requests in flight at once, 1 to 64 (default 8); the log and\n"
-        "                 FILE.fls are the same for every N, 1 asks one link after the other.\n"
-        "                 -j N is --jobs for a web file and --threads for a local one\n"
-        "  --max-time SECONDS\n"
-        "                 web: the most one link may take, all its requests together (type 4:\n"
-        "                 its HEAD and its body; type 1: every try) (default 120); past it the\n"
-        "                 link is ERROR (\"over the time cap\"); 0 means no cap\n"
-        "  --text-sizes-off  web: report 0 for text files (HTML, XML...), only their errors count\n"
-        "  --no-download  web: never download a text file whose server gives no size (size 0)\n"
-        "  --fresh-connections\n"
-        "                 web: a new connection for every type 4 link; without it connections (and\n"
-        "                 TLS sessions) are kept for the next links to the same server\n"
-        "  --insecure     web: accept any certificate for https links; without it a certificate\n"
-        "                 that the system does not trust, or one for another name, is a link\n"
-        "                 error (\"certificate not trusted\")\n"
-        "  --log FILE     write the last-scan log to FILE instead of the working folder's\n"
-        "                 Dovrex_lastscan.log; FILE is replaced whole, so scans writing one log\n"
-        "                 never mix their lines; when FILE is FILE.fls itself, the log is written\n"
-        "                 over it and FILE.fls is not rewritten, as for a scan of the log\n"
-        "  --forced-errors  type 1: force-error mode, every link that is no application (a\n"
-        "                 .zip, .exe... served as \"application/...\") ends as FORCED-ERROR\n"
         "%s"
-        "%s"
-        "  --check        report as a scan does, but never rewrite FILE.fls: the list stays the\n"
-        "                 baseline, so the status stays 1 for as long as the files differ from it\n"
-        "                 (for timers and monitoring). The last-scan log is still written, as\n"
-        "                 every scan writes it. A plain scan accepts the fresh values.\n"
-        "  --json         write JSON Lines on standard output instead of text: one object per\n"
-        "                 finding, then one summary object (see the manual page)\n"
-        "  -q, --quiet    print only the findings: no progress line, no messages, no counts;\n"
-        "                 nothing at all when there is none\n"
-        "  -h, --help     show this text\n"
-        "  --             take every further argument as FILE.fls\n"
         "\n"
         "Each finding is one line on standard output as its row is done, then the counts:\n"
         "  changed: /data/a.txt (size 12 -> 14)\n"
@@ -123,7 +74,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "With --new-files, new files found give 1 too. With --check the same statuses: 1 for as\n"
         "long as the files differ from FILE.fls.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
-        ThreadsHelp(17).c_str(), WaitHelp(17).c_str());
+        OptionsHelp(CliCommand::Scan).c_str());
 }
 
 bool HasWebScanOptions(const CommandArgs& args) {
@@ -136,27 +87,7 @@ bool HasWebScanOptions(const CommandArgs& args) {
 
 int RunScan(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv,
-                                                 {{"--base", true},
-                                                  {"--quick", false},
-                                                  {"--yes", false},
-                                                  {"--new-files", true},
-                                                  {"--follow-moves", false},
-                                                  {"--jobs", true},
-                                                  {"--max-time", true},
-                                                  {"--text-sizes-off", false},
-                                                  {"--no-download", false},
-                                                  {"--forced-errors", false},
-                                                  {"--fresh-connections", false},
-                                                  {"--insecure", false},
-                                                  {"--threads", true},
-                                                  {"--log", true},
-                                                  {"--wait", true},
-                                                  {"--quiet", false, 'q'},
-                                                  {"-j", true, 'j'},
-                                                  {"--check", false},
-                                                  {"--json", false}},
-                                                 args);
+    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::Scan), args);
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
     if (!problem.empty())
@@ -213,7 +144,8 @@ int RunScan(int argc, char** argv) {
     const bool quick = args.Has("--quick");
     // Held from before the list is read until the command ends (the moves it follows included).
     std::optional<FlsLock> lock;
-    if (!args.Has("--check") && (!quick || (!state.LogPath.empty() && SameFile(state.LogPath, fls)))) {
+    if (ScanMayWriteScannedFile(quick, args.Has("--check"),
+                                !state.LogPath.empty() && SameFile(state.LogPath, fls))) {
         int lockStatus = 0;
         lock = LockListForCommand(kName, fls, wait, lockStatus);
         if (!lock)

@@ -7,6 +7,7 @@
 #include "cli/BatchHost.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
+#include "cli/OptionTable.h"
 #include "cli/ShowJson.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainPanelModel.h"
@@ -102,6 +103,8 @@ int RunShow(int argc, char** argv) {
             PrintHelp(stdout);
             return 0;
         }
+        if (arg[0] == '-' && arg[1] != '\0' && !IsOptionOf(CliCommand::Show, arg))
+            return Usage((std::string("unknown option ") + arg).c_str());
         if (std::strcmp(arg, "--json") == 0) {
             if (json)
                 return Usage("option '--json' given twice");
@@ -120,8 +123,6 @@ int RunShow(int argc, char** argv) {
             if (report || rules)
                 return Usage("only one report option at a time");
             report = option->kind;
-        } else if (arg[0] == '-' && arg[1] != '\0') {
-            return Usage((std::string("unknown option ") + arg).c_str());
         } else if (path.empty()) {
             path = arg;
         } else {

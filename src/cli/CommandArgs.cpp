@@ -9,14 +9,14 @@
 #include "local/DigestPool.h"
 
 namespace {
-const KnownOption* FindLong(std::initializer_list<KnownOption> known, const std::string& name) {
+const KnownOption* FindLong(std::span<const KnownOption> known, const std::string& name) {
     for (const KnownOption& option : known)
         if (name == option.name)
             return &option;
     return nullptr;
 }
 
-const KnownOption* FindShort(std::initializer_list<KnownOption> known, char letter) {
+const KnownOption* FindShort(std::span<const KnownOption> known, char letter) {
     for (const KnownOption& option : known)
         if (option.shortName == letter)
             return &option;
@@ -32,8 +32,7 @@ std::string Store(CommandArgs& args, const KnownOption& option, const std::strin
 }
 }  // namespace
 
-std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownOption> known,
-                             CommandArgs& args) {
+std::string ParseCommandArgs(int argc, char** argv, std::span<const KnownOption> known, CommandArgs& args) {
     bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -144,14 +143,6 @@ std::string ThreadsOption(const CommandArgs& args, int& threads) {
     if (parsed)
         threads = *parsed;
     return problem;
-}
-
-std::string ThreadsHelp(std::size_t column) {
-    const std::string option = "  -j, --threads N";
-    const std::string indent(std::max(column, option.size() + 1), ' ');
-    return option + indent.substr(option.size()) +
-           "digest up to N files, or N blocks of a large file, at once\n" + indent +
-           "(default: one per processor); 1 digests one file at a time\n";
 }
 
 int UsageError(const std::string& name, const std::string& problem) {

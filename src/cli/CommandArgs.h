@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,11 @@ struct CommandArgs {
 // the same word ("-j4") or the next ("-j 4"); a long option's value follows "=" or is the next
 // word. Returns the reason the arguments are wrong (an unknown option, a missing value, an
 // option given twice), or empty.
-std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownOption> known,
-                             CommandArgs& args);
+std::string ParseCommandArgs(int argc, char** argv, std::span<const KnownOption> known, CommandArgs& args);
+inline std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownOption> known,
+                                    CommandArgs& args) {
+    return ParseCommandArgs(argc, argv, std::span<const KnownOption>(known.begin(), known.size()), args);
+}
 
 // Moves a context-dependent short option (such as "-j") to the long option it stands for here;
 // returns the reason when that long option was given too, empty otherwise.
@@ -53,9 +57,6 @@ std::optional<int> ParseThreads(const std::string& value, std::string& problem);
 // The digest threads from --threads (one per processor without it) in threads; returns the
 // reason when the value is not valid, empty otherwise.
 std::string ThreadsOption(const CommandArgs& args, int& threads);
-
-// The help text's lines for --threads, their explanations starting at the given column.
-std::string ThreadsHelp(std::size_t column);
 
 // --log FILE: its absolute path in state.LogPath (untouched without the option); returns the
 // reason when FILE is empty or names a folder, empty otherwise.

@@ -14,15 +14,6 @@ std::string WaitOption(const CommandArgs& args, std::chrono::milliseconds& wait)
     return SecondsOption(args, "--wait", kMaxSeconds, "", wait);
 }
 
-std::string WaitHelp(std::size_t column) {
-    const std::string indent(column, ' ');
-    std::string head = "  --wait SECONDS";
-    head += head.size() + 1 <= column ? std::string(column - head.size(), ' ') : "\n" + indent;
-    return head + "while another process writes FILE.fls (a scan, a change of its rows or\n" + indent +
-           "rules, the window), wait up to SECONDS for it to finish (default 0: do not\n" + indent +
-           "wait); still held then, exit with 2 naming that process\n";
-}
-
 std::optional<FlsLock> LockListForCommand(const std::string& name, const std::string& fls,
                                           std::chrono::milliseconds wait, int& status, bool offerWait) {
     StopToken stop;

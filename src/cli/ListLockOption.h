@@ -12,9 +12,6 @@
 // empty otherwise.
 std::string WaitOption(const CommandArgs& args, std::chrono::milliseconds& wait);
 
-// The help text's lines for --wait, their explanations starting at the given column.
-std::string WaitHelp(std::size_t column);
-
 // Takes the list's lock for the rest of the command, before the list is read, waiting as --wait
 // says; SIGINT, SIGTERM and SIGHUP end the wait. When it cannot, names the cause (the holder's
 // process) on standard error after name and gives the exit status in status: 2, or 130 for

@@ -19,7 +19,7 @@ std::vector<std::string> RepeatedOptions::Values(const std::string& name) const 
     return values;
 }
 
-RepeatedOptions TakeRepeatedOptions(int argc, char** argv, std::initializer_list<const char*> names) {
+RepeatedOptions TakeRepeatedOptions(int argc, char** argv, std::span<const char* const> names) {
     RepeatedOptions options;
     bool optionsEnd = false;
     for (int i = 0; i < argc; ++i) {

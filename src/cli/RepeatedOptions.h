@@ -1,6 +1,6 @@
 #pragma once
 
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,4 +19,4 @@ struct RepeatedOptions {
 };
 
 // Takes "--name VALUE" and "--name=VALUE" of the given names up to "--".
-RepeatedOptions TakeRepeatedOptions(int argc, char** argv, std::initializer_list<const char*> names);
+RepeatedOptions TakeRepeatedOptions(int argc, char** argv, std::span<const char* const> names);

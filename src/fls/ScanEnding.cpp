@@ -52,6 +52,10 @@ SaveChoice DecideSave(const SaveFacts& facts, const std::function<bool()>& chang
     return changed() ? SaveChoice::Rewrite : SaveChoice::NoChanges;
 }
 
+bool ScanMayWriteScannedFile(bool quick, bool keepFls, bool logIsScannedFile) {
+    return !keepFls && (!quick || logIsScannedFile);
+}
+
 ScanEnding::ScanEnding(ScanEndSink& sink, Host& host, ScannedItems items)
     : m_sink(sink), m_host(host), m_items(items) {}
 

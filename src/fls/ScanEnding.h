@@ -68,6 +68,11 @@ struct SaveFacts {
 // the previous values or from what was loaded.
 SaveChoice DecideSave(const SaveFacts& facts, const std::function<bool()>& changed);
 
+// Whether a scan may write over the scanned file, and so holds the list's lock from before it
+// is read: the list rewritten (neither a quick check nor a check that keeps it), or the log
+// written over it (a quick scan of the log).
+bool ScanMayWriteScannedFile(bool quick, bool keepFls, bool logIsScannedFile);
+
 // The engine's part of the end.
 struct ScanFinish {
     int rows = 0;  // every row of the table, comment rows included

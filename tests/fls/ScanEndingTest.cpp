@@ -220,3 +220,18 @@ TEST(ScanEnding, AStopIsReportedOnceUntilTheNextScan) {
 }
 
 }  // namespace
+
+TEST(ScanEndingTest, AScanHoldsTheListWhenItMayWriteOverIt) {
+    struct Case {
+        bool quick, keepFls, logIsScannedFile, writes;
+    };
+    const Case cases[] = {
+        {false, false, false, true},  // the list rewritten with the fresh values
+        {true, false, false, false},  // a quick check writes the log alone
+        {true, false, true, true},    // ... which here is the scanned file
+        {false, true, false, false},  // a check keeps the list
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScanMayWriteScannedFile(c.quick, c.keepFls, c.logIsScannedFile), c.writes)
+            << c.quick << c.keepFls << c.logIsScannedFile;
+}
