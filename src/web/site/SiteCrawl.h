@@ -27,8 +27,11 @@
 class SiteCrawl {
 public:
     using Finished = std::function<void(const SiteCrawlResult&)>;
+    // Where the host delays and Retry-After waits are measured from; the steady clock unless a
+    // test sets its own, so that no test has to wait out a delay to see it kept.
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
 
-    SiteCrawl(SiteCrawlObserver& observer, const RunContext& context = {});
+    explicit SiteCrawl(SiteCrawlObserver& observer, const RunContext& context = {}, Now now = {});
     ~SiteCrawl();
     SiteCrawl(const SiteCrawl&) = delete;
     SiteCrawl& operator=(const SiteCrawl&) = delete;
@@ -99,6 +102,7 @@ private:
 
     SiteCrawlObserver& m_observer;
     RunContext m_context;
+    Now m_now;
     SiteCrawlRequest m_request;
     Finished m_finished;
     bool m_running = false;
