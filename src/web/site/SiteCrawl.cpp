@@ -207,7 +207,7 @@ bool SiteCrawl::FollowRedirect(FetchJob& job, const SiteFetchResult& result) {
     return true;
 }
 
-void SiteCrawl::Fetched(SiteFetchResult result) {
+void SiteCrawl::Fetched(const SiteFetchResult& result) {
     if (!m_running)
         return;
     const auto it = m_fetching.find(result.id);
@@ -242,7 +242,7 @@ void SiteCrawl::Fetched(SiteFetchResult result) {
         Pump();
 }
 
-void SiteCrawl::Measured(Type4Outcome outcome) {
+void SiteCrawl::Measured(const Type4Outcome& outcome) {
     if (!m_running)
         return;
     const auto it = m_measuring.find(outcome.row);

@@ -78,8 +78,8 @@ private:
                    std::chrono::steady_clock::time_point now,
                    std::chrono::steady_clock::time_point& wake) const;
     void NoteRequest(const std::string& host);
-    void Fetched(SiteFetchResult result);
-    void Measured(Type4Outcome outcome);
+    void Fetched(const SiteFetchResult& result);
+    void Measured(const Type4Outcome& outcome);
     bool Retry(int& retries, long status, const std::string& retryAfter,
                std::chrono::steady_clock::time_point& notBefore) const;
     bool FollowRedirect(FetchJob& job, const SiteFetchResult& result);
