@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Fails when an include under src/ points from a lower layer to a higher one, or when folders
 # include each other (directly or round a longer loop). The layers, each using only those before
-# it: base <- the core files of fls, local, web, socket, kit <- their widget files (those built
-# into dovrex_ui) <- shell <- app. cli uses base, the core files and itself only.
+# it: base <- the core files of fls, local, web, socket <- the widget files (those built into
+# dovrex_ui: gui/kit and the panels gui/main, gui/local, gui/web) <- the window (gui/window)
+# <- app. cli uses base, the core files and itself only. Each folder under gui/ counts as a
+# folder of its own. Once gui/ exists, every widget file lives there: a file outside gui/ built
+# into dovrex_ui, or one under gui/ built into another library, fails too.
+# (Before the widgets moved under gui/, kit/ and shell/ held what gui/kit and gui/window hold, and
+# the panels lived beside their engines; both layouts are checked.)
 # Beside the layers, the network library: no file of dovrex_core (base and the core files of the
 # folders that build into it) and no file of dovrex-cli includes a file of a folder that builds
 # into dovrex_net; only the sources of dovrex-cli-web may.
@@ -11,21 +16,51 @@ set -euo pipefail
 src=${1:-"$(dirname "$0")/../src"}
 cd "$src"
 
+shopt -s nullglob
 engines=" fls local web socket kit "
 folders=(base fls local web socket kit shell app cli)
+for dir in gui/*/; do
+    folders+=("${dir%/}")
+done
+# A file's folder, into $folder: its first folder below src/, or its first two under gui/.
+folderOf() {
+    case "$1" in
+    gui/*/*)
+        local rest=${1#gui/}
+        folder=gui/${rest%%/*}
+        ;;
+    *) folder=${1%%/*} ;;
+    esac
+}
 
 # The widget files: every source a CMakeLists.txt adds to dovrex_ui, with its header.
 declare -A widget=()
 while read -r path; do
     widget[$path]=1
     widget[${path%.cpp}.h]=1
-done < <(for list in */CMakeLists.txt; do
+done < <(for list in */CMakeLists.txt gui/*/CMakeLists.txt; do
     dir=${list%/CMakeLists.txt}
     awk -v dir="$dir" '
         /target_sources\(dovrex_ui/ { inside = 1 }
         inside { for (i = 1; i <= NF; i++) if ($i ~ /\.cpp\)?$/) { f = $i; sub(/\)$/, "", f); print dir "/" f } }
         inside && /\)/ { inside = 0 }' "$list"
 done)
+
+failed=0
+if [[ -d gui ]]; then
+    for path in "${!widget[@]}"; do
+        if [[ $path != gui/* && -e $path ]]; then
+            echo "$path: a widget file outside gui/" >&2
+            failed=1
+        fi
+    done
+    for list in gui/*/CMakeLists.txt; do
+        if grep -qE 'target_sources\((dovrex_core|dovrex_net)' "$list"; then
+            echo "$list: a file under gui/ built into a core library" >&2
+            failed=1
+        fi
+    done
+fi
 
 # The folders whose core files build into dovrex_net.
 declare -A netFolder=()
@@ -55,21 +90,23 @@ usesNet() {
     case "$dir" in
     base) return 1 ;;
     cli) [[ -n ${cliWeb[$1]:-} ]] ;;
-    shell | app) return 0 ;;
+    shell | app | gui) return 0 ;;
     *) [[ -n ${netFolder[$dir]:-} || -n ${widget[$1]:-} ]] ;;
     esac
 }
 
 # Layer of a file path below src/; cli has a rule of its own and sorts above everything.
 layer() {
-    local dir=${1%%/*}
-    case "$dir" in
+    local folder
+    folderOf "$1"
+    case "$folder" in
     base) echo 0 ;;
-    shell) echo 3 ;;
+    shell | gui/window) echo 3 ;;
+    gui/*) echo 2 ;;
     app) echo 4 ;;
     cli) echo 5 ;;
     *)
-        if [[ $engines == *" $dir "* ]]; then
+        if [[ $engines == *" $folder "* ]]; then
             if [[ -n ${widget[$1]:-} ]]; then echo 2; else echo 1; fi
         else
             echo 9
@@ -78,17 +115,18 @@ layer() {
     esac
 }
 
-names=(base "engine core" panel shell app cli)
-failed=0
+names=(base "engine core" panel window app cli)
 declare -A reaches=()
 
 while IFS= read -r -d '' file; do
     from=${file#./}
-    fromDir=${from%%/*}
+    folderOf "$from"
+    fromDir=$folder
     fromLayer=$(layer "$from")
     while IFS= read -r target; do
-        toDir=${target%%/*}
-        [[ " ${folders[*]} " == *" $toDir "* ]] || continue
+        folderOf "$target"
+        toDir=$folder
+        [[ " ${folders[*]} " == *" $toDir "* || $toDir == gui/* ]] || continue
         toLayer=$(layer "$target")
         bad=""
         if [[ $toLayer == 9 || $fromLayer == 9 ]]; then
@@ -98,7 +136,7 @@ while IFS= read -r -d '' file; do
         elif ((toLayer > fromLayer)); then
             bad="upwards, from ${names[fromLayer]} to ${names[toLayer]}"
         fi
-        if [[ -z $bad && -n ${netFolder[$toDir]:-} ]] && ! usesNet "$from"; then
+        if [[ -z $bad && -n ${netFolder[${target%%/*}]:-} ]] && ! usesNet "$from"; then
             bad="into the network library, from a file of dovrex_core or dovrex-cli"
         fi
         if [[ -n $bad ]]; then

@@ -22,6 +22,8 @@ test_packages=(
     clang libclang-rt-14-dev
     # the layout check of CI (scripts/check-format.sh), pinned so that its verdict does not drift
     clang-format-14
+    # the lint of CI (scripts/run-clang-tidy.sh), pinned for the same reason
+    clang-tidy-14
     xvfb xauth x11-utils
     desktop-file-utils appstream xdg-utils lintian devscripts
 )

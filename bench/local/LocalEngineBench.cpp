@@ -65,7 +65,7 @@ int MakeTree(const std::string& root, int files, int bigMb) {
         Fill(buffer);
         const std::size_t size = 1024 + Next() % (64 * 1024 - 1024 + 1);
         std::ofstream(folder + "/file" + std::to_string(i) + ".dat", std::ios::binary)
-            .write(buffer.data(), size);
+            .write(buffer.data(), static_cast<std::streamsize>(size));
     }
     std::filesystem::create_directories(root + "/big");
     std::ofstream big(root + "/big/big.bin", std::ios::binary);

@@ -146,7 +146,7 @@ std::string MakeWebFls(const std::string& root, ScriptedHttpServer& server, int 
         server.Script(target, reply);
         fls += Quoted({server.Url(target), std::to_string(size), std::to_string(size)});
     }
-    const std::string flsPath = DeepFolder(root) + "web.fls";
+    std::string flsPath = DeepFolder(root) + "web.fls";
     WriteFile(flsPath, fls);
     return flsPath;
 }

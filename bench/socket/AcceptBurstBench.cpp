@@ -35,7 +35,8 @@ void Burst(int port, int count, const std::atomic<bool>& done) {
     const sockaddr_in address = LoopbackAddress(port);
     for (int i = 0; i < count; ++i) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        // Non-blocking: it answers EINPROGRESS; the listener's accepts are what is measured.
+        static_cast<void>(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address));
         fds.push_back(fd);
     }
     while (!done)

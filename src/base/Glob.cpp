@@ -56,6 +56,43 @@ std::size_t EquivalenceEnd(std::string_view pattern, std::size_t open) {
     return pattern.substr(close).starts_with("=]") ? close + 2 : kNone;
 }
 
+// Past the end of a range whose "-" lies just before the index: one character, an escaped one
+// or a collating symbol; kBroken when the pattern ends there or a "[." never closes, which makes
+// fnmatch give up. ("[a-[:x:]" and "[a-[=x=]" fnmatch reads two ways: "[" ends the range, but
+// past a member that took the character the class is skipped whole. Here "[" ends it.)
+std::size_t RangeEnd(std::string_view pattern, std::size_t i) {
+    if (i == pattern.size() || (pattern[i] == '\\' && i + 1 == pattern.size()))
+        return kBroken;
+    std::size_t end = kNone;
+    if (pattern[i] == '\\')
+        end = i + 1 + CharacterLength(pattern, i + 1);
+    else if (pattern[i] == '[' && i + 1 < pattern.size() && pattern[i + 1] == '.')
+        end = SymbolEnd(pattern, i);
+    else
+        end = i + CharacterLength(pattern, i);
+    return end == kNone ? kBroken : end;
+}
+
+// Past a class "[:x:]", a collating symbol "[.x.]" or an equivalence class "[=x=]" that opens at
+// the index inside a set; kNone when none opens there (the "[" is then a member), kBroken for a
+// "[." never closed.
+std::size_t BracketMemberEnd(std::string_view pattern, std::size_t i) {
+    if (i + 1 >= pattern.size())
+        return kNone;
+    switch (pattern[i + 1]) {
+        case ':':
+            return ClassEnd(pattern, i);
+        case '=':
+            return EquivalenceEnd(pattern, i);
+        case '.': {
+            const std::size_t end = SymbolEnd(pattern, i);
+            return end == kNone ? kBroken : end;
+        }
+        default:
+            return kNone;
+    }
+}
+
 // Where the set that opens at the index ends, as fnmatch reads it (a "]" first in the set is a
 // member); kNone when it never closes, and the "[" is then a plain character; kBroken when it
 // breaks off in a range or in a "[." never closed, which makes fnmatch give up on the pattern.
@@ -78,34 +115,18 @@ std::size_t SetEnd(std::string_view pattern, std::size_t open) {
             continue;
         }
         if (c == '-' && afterMember && (i + 1 == pattern.size() || pattern[i + 1] != ']')) {
-            // The end of a range is one character, an escaped one or a collating symbol; a
-            // range the pattern ends in makes fnmatch give up.
-            // ("[a-[:x:]" and "[a-[=x=]" fnmatch reads two ways: "[" ends the range, but past a
-            // member that took the character the class is skipped whole. Here "[" ends it.)
-            ++i;
-            if (i == pattern.size() || (pattern[i] == '\\' && i + 1 == pattern.size()))
-                return kBroken;
-            if (pattern[i] == '\\')
-                i += 1 + CharacterLength(pattern, i + 1);
-            else if (pattern[i] == '[' && i + 1 < pattern.size() && pattern[i + 1] == '.')
-                i = SymbolEnd(pattern, i);
-            else
-                i += CharacterLength(pattern, i);
-            if (i == kNone)
+            i = RangeEnd(pattern, i + 1);
+            if (i == kBroken)
                 return kBroken;
             afterMember = false;
             continue;
         }
-        if (c == '[' && i + 1 < pattern.size()) {
-            const char next = pattern[i + 1];
-            const std::size_t end = next == ':'   ? ClassEnd(pattern, i)
-                                    : next == '.' ? SymbolEnd(pattern, i)
-                                    : next == '=' ? EquivalenceEnd(pattern, i)
-                                                  : kNone;
-            if (end == kNone && next == '.')
+        if (c == '[') {
+            const std::size_t end = BracketMemberEnd(pattern, i);
+            if (end == kBroken)
                 return kBroken;
             if (end != kNone) {
-                afterMember = next != ':';
+                afterMember = pattern[i + 1] != ':';
                 i = end;
                 continue;
             }

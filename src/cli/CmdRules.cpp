@@ -45,7 +45,7 @@ void PrintHelp(std::FILE* out) {
 std::string ChangeRules(const RepeatedOptions& changes, std::vector<std::string>& rules) {
     for (const auto& [name, pattern] : changes.given) {
         if (name == "--add") {
-            if (const std::string problem = ExcludePatternProblem(pattern); !problem.empty())
+            if (std::string problem = ExcludePatternProblem(pattern); !problem.empty())
                 return problem;
             if (std::find(rules.begin(), rules.end(), pattern) == rules.end())
                 rules.push_back(pattern);

@@ -41,10 +41,10 @@ std::string ExcludePatternProblem(const std::string& pattern) {
 std::string CollectExcludeRules(const RepeatedOptions& options, std::vector<std::string>& rules) {
     for (const auto& [name, value] : options.given) {
         if (name == "--exclude-from") {
-            if (const std::string problem = ReadPatternFile(value, rules); !problem.empty())
+            if (std::string problem = ReadPatternFile(value, rules); !problem.empty())
                 return problem;
         } else if (name == "--exclude") {
-            if (const std::string problem = ExcludePatternProblem(value); !problem.empty())
+            if (std::string problem = ExcludePatternProblem(value); !problem.empty())
                 return problem;
             rules.push_back(value);
         }

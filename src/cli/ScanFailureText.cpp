@@ -15,7 +15,7 @@ std::string ScanFailureText(const ScanEndResult& result, int rows, int errorCoun
             break;
     }
     const std::string cause = result.problem.empty() ? std::string() : ": " + result.problem;
-    const std::string unreadable = fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
+    std::string unreadable = fls + (cause.empty() ? ": cannot read it as an FLS file" : cause);
     switch (result.error) {
         case ScanError::WrongType:
             return fls + ": wrong type: " + words.wrongType;

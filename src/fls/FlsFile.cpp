@@ -227,7 +227,7 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
                   TableColumns columns, const RunContext& context) {
     if (startRow < 0)
         return Fail(FlsErrorCode::CannotRead, "no row to start at");
-    const FlsResult detected = DetectFlsType(path, expected);
+    FlsResult detected = DetectFlsType(path, expected);
     if (!detected)
         return detected;
     const int type = *detected;

@@ -61,7 +61,8 @@ ssize_t ReadBlockAt(int fd, unsigned char* buffer, std::size_t length, std::int6
     const DigestReadFunction read = DigestRead();
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t n = read(fd, buffer + done, length - done, static_cast<off_t>(offset) + done);
+        const ssize_t n =
+            read(fd, buffer + done, length - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -42,7 +42,7 @@ bool MatchSegments(const std::vector<std::string>& pattern, const std::vector<Gl
             std::fill(next.begin() + (first - at.begin()), next.end(), 1);
         } else {
             for (std::size_t s = 0; s < path.size(); ++s)
-                next[s + 1] = at[s] && globs[p].Matches(path[s]);
+                next[s + 1] = static_cast<char>(at[s] && globs[p].Matches(path[s]));
         }
         at.swap(next);
         if (std::find(at.begin(), at.end(), 1) == at.end())

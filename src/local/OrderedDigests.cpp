@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "local/DigestIo.h"
@@ -173,10 +174,10 @@ void OrderedDigests::TopUp(int row) {
         job.path = std::move(*path);
         m_ahead.push_back(std::shared_ptr<Job>(batch, &job));
         if (batch->count == m_batchRows)
-            Submit(std::move(batch));
+            Submit(std::exchange(batch, nullptr));
     }
     if (batch)
-        Submit(std::move(batch));
+        Submit(std::exchange(batch, nullptr));
 }
 
 void OrderedDigests::Submit(std::shared_ptr<Batch> batch) {

@@ -96,7 +96,7 @@ std::vector<std::string> ViewerLauncher::EditorCommand(std::string& variable) {
         const std::string value = m_runner.Environment(name);
         if (value.empty())
             continue;
-        const std::vector<std::string> words = SplitWords(value);
+        std::vector<std::string> words = SplitWords(value);
         if (!words.empty()) {
             variable = name;
             return words;

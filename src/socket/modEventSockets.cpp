@@ -156,10 +156,9 @@ void OnReadable(int fd, std::uint64_t serial) {
         // A stream socket is readable for data, for the peer's close and for a reset: tell them apart.
         int waiting = 0;
         char probe = 0;
-        if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0) {
-            w->readAwaiting = true;
-            Enqueue(kMsgSocketNotify, fd, kFdRead);
-        } else if (const ssize_t r = ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT); r > 0) {
+        // Bytes counted as waiting, or else one byte that a peek finds, are data.
+        const bool counted = ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+        if (const ssize_t r = counted ? 1 : ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT); r > 0) {
             w->readAwaiting = true;
             Enqueue(kMsgSocketNotify, fd, kFdRead);
         } else if (r == 0) {

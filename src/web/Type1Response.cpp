@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void Type1Response::Reset(std::string request) {
+void Type1Response::Reset(const std::string& request) {
     m_kept.clear();
     m_total = 0;
     m_headerEnd.reset();

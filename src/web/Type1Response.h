@@ -20,7 +20,7 @@ public:
 
     // A new request: until its answer begins, the buffer holds the request text, and a request
     // that fails before any answer is evaluated on that text.
-    void Reset(std::string request);
+    void Reset(const std::string& request);
     void Append(std::string_view bytes);
 
     const std::string& Kept() const { return m_kept; }

@@ -23,7 +23,7 @@ void WebScanType4Probe::Start(const WebRowRequest& request) {
     m_pool.Submit(request.row, request.item, options);
 }
 
-void WebScanType4Probe::Finished(Type4Outcome done) {
+void WebScanType4Probe::Finished(const Type4Outcome& done) {
     WebRowOutcome outcome;
     outcome.row = done.row;
     const ProbeState& s = done.state;

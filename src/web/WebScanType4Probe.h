@@ -16,7 +16,7 @@ public:
     bool RecordsInRowOrder() const override { return true; }
 
 private:
-    void Finished(Type4Outcome done);
+    void Finished(const Type4Outcome& done);
 
     Type4ProbePool m_pool;
     std::chrono::milliseconds m_timeout;

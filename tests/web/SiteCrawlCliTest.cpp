@@ -326,15 +326,23 @@ TEST_F(SiteCrawlCliTest, ASignalStopsTheCrawlAndLeavesNoFile) {
     PrepareCliProcess(process,
                       {"create", "--site", nginx.Url("/site/index.html"), "--crawl", "--delay", "3000", out},
                       home.Path(), {}, list);
+    const std::size_t before = nginx.AccessLog().size();
     process.start(DOVREX_CLI_PATH, list);
     ASSERT_TRUE(process.waitForStarted());
-    QThread::msleep(1500);
+    // Once the server has answered the crawl's first request the crawl is under way (the signal
+    // is caught from before it): the signal comes while it waits out its delay.
+    for (int waited = 0; nginx.AccessLog().size() == before && waited < 10000; waited += 10)
+        QThread::msleep(10);
+    ASSERT_GT(nginx.AccessLog().size(), before) << "the crawl sent no request within 10 s";
     ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_NE(process.readAllStandardError().toStdString().find("stopped; nothing was written"),
               std::string::npos);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+    // Stopped in its first delay, not at its end: one request after robots.txt at most.
+    EXPECT_LE(nginx.AccessLog().size(), before + 2);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/EventLoopRun.h"
 #include "support/ScriptedHttpServer.h"
 #include "web/site/SiteCrawl.h"
 
@@ -114,7 +115,21 @@ TEST(SiteCrawlTest, OwnAgentRetriesWithinLimitsAndWarnings) {
     }
 }
 
+// The crawl's clock, moved on by the test alone: a delay is kept exactly when no request leaves
+// before the clock has passed it, whatever the machine's speed.
+struct ManualClock {
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    int reads = 0;
+    SiteCrawl::Now Function() {
+        return [this] {
+            ++reads;
+            return now;
+        };
+    }
+};
+
 TEST(SiteCrawlTest, CrawlDelayOfOurGroupSpacesTheRequests) {
+    using std::chrono::milliseconds;
     ScriptedHttpServer server;
     server.Script("/robots.txt", HttpReply::Ok("text/plain", "User-agent: dovrex\nCrawl-delay: 0.2\n"));
     server.Script("/", HttpReply::Ok("text/html", "<a href=1.bin>1</a><a href=2.bin>2</a>"));
@@ -124,18 +139,37 @@ TEST(SiteCrawlTest, CrawlDelayOfOurGroupSpacesTheRequests) {
     request.startUrl = server.Url("");
     request.jobs = 4;
     Recorder recorder;
-    QElapsedTimer clock;
-    clock.start();
-    const SiteCrawlResult result = RunCrawl(request, recorder);
-    ASSERT_EQ(result.outcome, SiteCrawlOutcome::Done);
-    ASSERT_EQ(result.rows.size(), 3u);
-    EXPECT_EQ(result.rows[1].size, "1");
-    EXPECT_EQ(result.rows[2].size, "2");
-    // robots.txt, the start page, sitemap.xml and three HEADs; the delay is known once robots.txt
-    // is read, so four gaps of 200 ms.
-    const auto requests = server.RequestLines().size();
-    EXPECT_EQ(requests, 6u);
-    EXPECT_GE(clock.elapsed(), static_cast<qint64>(requests - 2) * 200);
+    ManualClock clock;
+    std::optional<SiteCrawlResult> result;
+    SiteCrawl crawl(recorder, {}, clock.Function());
+    crawl.Start(request, [&](const SiteCrawlResult& done) { result = done; });
+    const auto seen = [&] { return server.RequestLines().size(); };
+
+    // robots.txt, then the start page at once: the delay is known only once robots.txt is read.
+    ASSERT_TRUE(RunEventsUntil([&] { return seen() >= 2; }, std::chrono::seconds(10))) << seen();
+    ASSERT_EQ(seen(), 2u);
+    // The start page, sitemap.xml and three HEADs: each next one leaves only when the clock has
+    // moved the whole delay on. While it stands a millisecond short, the crawl wakes again and
+    // again to look at it (ten looks: a request let go on the first would have arrived by then)
+    // and sends nothing.
+    for (std::size_t sent = 2; sent < 6; ++sent) {
+        clock.now += milliseconds(199);
+        const int reads = clock.reads;
+        ASSERT_TRUE(RunEventsUntil([&] { return clock.reads >= reads + 10 || seen() > sent; },
+                                   std::chrono::seconds(10)));
+        ASSERT_EQ(seen(), sent) << "request " << sent + 1 << " left before the delay had passed";
+        clock.now += milliseconds(1);
+        ASSERT_TRUE(
+            RunEventsUntil([&] { return seen() > sent || result.has_value(); }, std::chrono::seconds(10)))
+            << "request " << sent + 1 << " did not leave once the delay had passed";
+        ASSERT_EQ(seen(), sent + 1);
+    }
+    ASSERT_TRUE(RunEventsUntil([&] { return result.has_value(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(result->outcome, SiteCrawlOutcome::Done);
+    ASSERT_EQ(result->rows.size(), 3u);
+    EXPECT_EQ(result->rows[1].size, "1");
+    EXPECT_EQ(result->rows[2].size, "2");
+    EXPECT_EQ(seen(), 6u);
 }
 
 }  // namespace

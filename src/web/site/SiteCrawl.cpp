@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <utility>
 
 #include "web/site/HtmlLinks.h"
 #include "web/site/SitemapReader.h"
@@ -46,8 +47,8 @@ std::optional<std::chrono::milliseconds> RetryAfterDelay(const std::string& valu
 
 }  // namespace
 
-SiteCrawl::SiteCrawl(SiteCrawlObserver& observer, const RunContext& context)
-    : m_observer(observer), m_context(context) {
+SiteCrawl::SiteCrawl(SiteCrawlObserver& observer, const RunContext& context, Now now)
+    : m_observer(observer), m_context(context), m_now(now ? std::move(now) : Now(Clock::now)) {
     m_wakeTimer.setSingleShot(true);
     QObject::connect(&m_wakeTimer, &QTimer::timeout, &m_wakeTimer, [this] { Pump(); });
     QObject::connect(&m_stopPoll, &QTimer::timeout, &m_stopPoll, [this] {
@@ -114,7 +115,7 @@ bool SiteCrawl::HostReady(const std::string& host, Clock::time_point notBefore, 
 void SiteCrawl::NoteRequest(const std::string& host) {
     const auto delay = HostDelay();
     if (delay.count() > 0)
-        m_hostNext[host] = Clock::now() + delay;
+        m_hostNext[host] = m_now() + delay;
 }
 
 bool SiteCrawl::StartNextFetch(Clock::time_point now, Clock::time_point& wake) {
@@ -159,7 +160,7 @@ void SiteCrawl::Pump() {
         return;
     if (m_context.StopRequested())
         return Stop();
-    const auto now = Clock::now();
+    const auto now = m_now();
     auto wake = Clock::time_point::max();
     // The crawl's own requests first: they find the rows that the measuring waits for.
     while (m_fetcher->InFlight() + m_pool->InFlight() < m_request.jobs) {
@@ -186,7 +187,7 @@ bool SiteCrawl::Retry(int& retries, long status, const std::string& retryAfter,
     if (!delay || *delay > m_request.retryAfterCap)
         return false;
     ++retries;
-    notBefore = Clock::now() + *delay;
+    notBefore = m_now() + *delay;
     return true;
 }
 
@@ -206,7 +207,7 @@ bool SiteCrawl::FollowRedirect(FetchJob& job, const SiteFetchResult& result) {
     return true;
 }
 
-void SiteCrawl::Fetched(SiteFetchResult result) {
+void SiteCrawl::Fetched(const SiteFetchResult& result) {
     if (!m_running)
         return;
     const auto it = m_fetching.find(result.id);
@@ -241,7 +242,7 @@ void SiteCrawl::Fetched(SiteFetchResult result) {
         Pump();
 }
 
-void SiteCrawl::Measured(Type4Outcome outcome) {
+void SiteCrawl::Measured(const Type4Outcome& outcome) {
     if (!m_running)
         return;
     const auto it = m_measuring.find(outcome.row);

@@ -27,8 +27,11 @@
 class SiteCrawl {
 public:
     using Finished = std::function<void(const SiteCrawlResult&)>;
+    // Where the host delays and Retry-After waits are measured from; the steady clock unless a
+    // test sets its own, so that no test has to wait out a delay to see it kept.
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
 
-    SiteCrawl(SiteCrawlObserver& observer, const RunContext& context = {});
+    explicit SiteCrawl(SiteCrawlObserver& observer, const RunContext& context = {}, Now now = {});
     ~SiteCrawl();
     SiteCrawl(const SiteCrawl&) = delete;
     SiteCrawl& operator=(const SiteCrawl&) = delete;
@@ -76,8 +79,8 @@ private:
                    std::chrono::steady_clock::time_point now,
                    std::chrono::steady_clock::time_point& wake) const;
     void NoteRequest(const std::string& host);
-    void Fetched(SiteFetchResult result);
-    void Measured(Type4Outcome outcome);
+    void Fetched(const SiteFetchResult& result);
+    void Measured(const Type4Outcome& outcome);
     bool Retry(int& retries, long status, const std::string& retryAfter,
                std::chrono::steady_clock::time_point& notBefore) const;
     bool FollowRedirect(FetchJob& job, const SiteFetchResult& result);
@@ -100,6 +103,7 @@ private:
 
     SiteCrawlObserver& m_observer;
     RunContext m_context;
+    Now m_now;
     SiteCrawlRequest m_request;
     Finished m_finished;
     bool m_running = false;
