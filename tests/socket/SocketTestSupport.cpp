@@ -142,7 +142,7 @@ bool PeerGone(int fd, int timeoutMs) {
 int UnusedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in address = LoopbackAddress(0);
-    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << "no free port";
     const int port = LocalPortOf(fd);
     ::close(fd);
     return port;

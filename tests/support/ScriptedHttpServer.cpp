@@ -276,7 +276,8 @@ bool ScriptedHttpServer::SendBody(int fd, const HttpReply& reply) {
     while (reply.mode == HttpReply::Mode::EndlessBody || left > 0) {
         const std::size_t size = reply.mode == HttpReply::Mode::EndlessBody
                                      ? chunk.size()
-                                     : static_cast<std::size_t>(std::min<std::int64_t>(left, chunk.size()));
+                                     : static_cast<std::size_t>(std::min<std::int64_t>(
+                                           left, static_cast<std::int64_t>(chunk.size())));
         if (!SendAll(fd, chunk.data(), size, reply.pieceGap))
             return false;
         left -= static_cast<std::int64_t>(size);
