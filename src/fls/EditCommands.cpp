@@ -59,9 +59,7 @@ void EditCommands::Swap() {
     if (!rows)
         return;
     AppState& state = m_core.State();
-    if (const FlsWriteResult written =
-            WriteFls(state.table, *rows, state.FlsPath, true, m_core.Window().Context());
-        !written)
+    if (const FlsWriteResult written = WriteFls(state.table, *rows, state.FlsPath, true); !written)
         return FailWithCause("write", state.FlsPath, written.Error().cause);
     m_core.AnalyseFls(FlsSource::ReloadChecked());
     m_core.Model().SetStatus("Swapping done.");
@@ -75,7 +73,7 @@ void EditCommands::RemoveDuplicates() {
     if (!rows)
         return;
     AppState& state = m_core.State();
-    const int removed = MarkDuplicates(state.table.Item, *rows, m_core.Window().Context());
+    const int removed = MarkDuplicates(state.table.Item, *rows);
     FinishRemoval(*rows, removed, {"Duplicates have been removed.", "No duplicates!", MainFact::Duplicates});
 }
 
@@ -103,8 +101,7 @@ void EditCommands::AddFls() {
     const int total = *read;
     // The rows join the loaded list under its own settings; the added list's are not taken.
     const bool otherSettings = !(ReadListSettings(state.FlsPath) == state.table.Settings);
-    if (const FlsWriteResult written = WriteFls(state.table, total, first, false, m_core.Window().Context());
-        !written)
+    if (const FlsWriteResult written = WriteFls(state.table, total, first, false); !written)
         return FailWithCause("write", first, written.Error().cause);
     if (m_core.AnalyseFls(FlsSource::ReloadChecked()))
         m_core.Model().AppendToFact(MainFact::Rows, Note(total - *rows, "added"));
@@ -135,9 +132,7 @@ void EditCommands::RemoveErrorRows() {
 void EditCommands::FinishRemoval(int rows, int removed, const RemovalTexts& texts) {
     AppState& state = m_core.State();
     if (removed > 0) {
-        if (const FlsWriteResult written =
-                WriteFls(state.table, rows, state.FlsPath, false, m_core.Window().Context());
-            !written)
+        if (const FlsWriteResult written = WriteFls(state.table, rows, state.FlsPath, false); !written)
             return FailWithCause("write", state.FlsPath, written.Error().cause);
         m_core.Model().SetStatus(texts.done);
     } else {

@@ -44,7 +44,7 @@ struct FlsAnalysis {
 
 // Reads the file at path into table (from row 0, any type, without the values at load) and
 // counts its rows. Touches nothing but its arguments, so it may run on any thread.
-FlsAnalysis AnalyseFlsFile(FlsTable table, const std::string& path, const RunContext& context = {});
+FlsAnalysis AnalyseFlsFile(FlsTable table, const std::string& path);
 
 // Loading and analysis behind the Main panel: it owns the logic, the panel only mirrors the
 // model. The commands of the panel build on OpenFls, AnalyseFls and MainPanelReady.

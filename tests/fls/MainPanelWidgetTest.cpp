@@ -66,12 +66,11 @@ protected:
                 panel->cmdRefreshSMS->isEnabled(), panel->cmdEditSMS->isEnabled()};
     }
 
-    // Runs the action, and the probe at the first turn of the window's events while it runs: a
-    // turn of the pump inside a command, or the window's own loop while a load runs off its
-    // thread (the probe is queued before the load's end). False when the probe never ran while
+    // Runs the action, and the probe at the first turn of the window's events while it runs: the
+    // window's own loop while a load runs off its thread (the probe is queued before the load's
+    // end). False when the probe never ran while
     // the action ran, i.e. the window handled no events in between.
     bool ProbeDuring(const std::function<void()>& action, const std::function<void()>& probe) {
-        form->Pump().SetThrottleMs(0);
         bool ran = false;
         bool returned = false;
         bool consumed = false;
@@ -89,7 +88,6 @@ protected:
         returned = true;
         EXPECT_TRUE(WaitForMainLoad(*panel));
         EXPECT_TRUE(RunEventsUntil([&] { return consumed; }));
-        form->Pump().SetThrottleMs(10);
         return ran;
     }
 
@@ -306,16 +304,10 @@ TEST_F(MainPanelWidgetTest, ControlsAreDisabledWhileACommandRunsAndEnabledAfter)
     EXPECT_EQ(ControlsEnabled(), kAllEnabled);
     ASSERT_EQ(Text(panel->lblFrowsSMS), "2000");
 
-    std::vector<bool> duringRun;
-    std::string statusDuringRun;
+    // Swap still runs on the window's thread, without turns of its loop: it has ended, with the
+    // controls back, when the click returns.
     panel->ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::Swap));
-    EXPECT_TRUE(ProbeDuring([&] { Click(panel->cmdRunSMS); },
-                            [&] {
-                                duringRun = ControlsEnabled();
-                                statusDuringRun = Text(panel->lblStatusSMS);
-                            }));
-    EXPECT_EQ(duringRun, kAllDisabled);
-    EXPECT_EQ(statusDuringRun, "Processing...");
+    Click(panel->cmdRunSMS);
     EXPECT_EQ(Text(panel->lblStatusSMS), "Swapping done.");
     EXPECT_EQ(ControlsEnabled(), kAllEnabled);
 
