@@ -259,6 +259,44 @@ void MainPanelCore::StartAnalysis(const FlsSource& source) {
     });
 }
 
+void MainPanelCore::StartRewrite(RewriteWork work, std::function<void(FlsRewrite&)> shown) {
+    if (const FlsResult prepared = PrepareRead(FlsSource::ReloadChecked()); !prepared)
+        return FailCommand();
+    m_state.running = RunningOperation::MainPanelLoad;
+    auto table = std::make_shared<FlsTable>(std::move(m_state.table));
+    m_runner->Run([this, table, work = std::move(work), shown = std::move(shown),
+                   path = m_state.FlsPath]() -> std::function<void()> {
+        auto rewrite = std::make_shared<FlsRewrite>();
+        try {
+            // The Main panel never compares with the values at load.
+            rewrite->read = ReadFls(*table, path, 0, kAnyType, TableColumns::WithoutCopies);
+            if (rewrite->read) {
+                rewrite->written = work(*table, *rewrite->read, path);
+                if (rewrite->written)
+                    rewrite->analysis = AnalyseFlsFile(std::move(*table), path);
+            }
+        } catch (...) {
+            rewrite->failed = true;
+        }
+        return [this, table, rewrite, shown] {
+            m_state.running = RunningOperation::None;
+            if (rewrite->failed || rewrite->analysis.readFailure)
+                return FailCommand();
+            if (!rewrite->read || !rewrite->written)
+                m_state.table = std::move(*table);
+            shown(*rewrite);
+        };
+    });
+}
+
+bool MainPanelCore::ShowReanalysis(FlsAnalysis& analysis) {
+    m_model.ZeroSizeCount = 0;
+    m_model.ForcedErrorCount = 0;
+    if (const FlsResult prepared = PrepareRead(FlsSource::ReloadChecked()); !prepared)
+        analysis.read = prepared;
+    return ShowAnalysis(analysis);
+}
+
 void MainPanelCore::Edit() {
     m_model.SetStatus({});
     if (MainPanelReady() && !ViewFile(m_host, m_state.CheckedFlsPath))

@@ -218,6 +218,8 @@ TEST_F(MainPanelWidgetTest, EditingCommandsShowTheirNoteOnThePanel) {
     Browse(Write("dups.fls", 1, {{"h/a", "1", "1"}, {"h/a", "2", "2"}, {"h/b", "1", "1"}}));
     ASSERT_EQ(Text(panel->lblFduplicateRowsSMS), "1");
     RunCommand(MainCommand::RemoveDuplicates);
+    EXPECT_EQ(ControlsEnabled(), kAllDisabled) << "the rows are removed on a worker";
+    EXPECT_TRUE(WaitForMainLoad(*panel));
     EXPECT_EQ(Text(panel->lblStatusSMS), "Duplicates have been removed.");
     EXPECT_EQ(Text(panel->lblFduplicateRowsSMS), "0 (1 removed)");
     EXPECT_EQ(Text(panel->lblFrowsSMS), "2");
@@ -304,10 +306,17 @@ TEST_F(MainPanelWidgetTest, ControlsAreDisabledWhileACommandRunsAndEnabledAfter)
     EXPECT_EQ(ControlsEnabled(), kAllEnabled);
     ASSERT_EQ(Text(panel->lblFrowsSMS), "2000");
 
-    // Swap still runs on the window's thread, without turns of its loop: it has ended, with the
-    // controls back, when the click returns.
+    // Swap reloads, writes and analyses on a worker as well: the window's loop runs meanwhile.
+    std::vector<bool> duringRun;
+    std::string statusDuringRun;
     panel->ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::Swap));
-    Click(panel->cmdRunSMS);
+    EXPECT_TRUE(ProbeDuring([&] { Click(panel->cmdRunSMS); },
+                            [&] {
+                                duringRun = ControlsEnabled();
+                                statusDuringRun = Text(panel->lblStatusSMS);
+                            }));
+    EXPECT_EQ(duringRun, kAllDisabled);
+    EXPECT_EQ(statusDuringRun, "Processing...");
     EXPECT_EQ(Text(panel->lblStatusSMS), "Swapping done.");
     EXPECT_EQ(ControlsEnabled(), kAllEnabled);
 
