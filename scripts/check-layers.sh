@@ -11,6 +11,8 @@
 # Beside the layers, the network library: no file of dovrex_core (base and the core files of the
 # folders that build into it) and no file of dovrex-cli includes a file of a folder that builds
 # into dovrex_net; only the sources of dovrex-cli-web may.
+# And no core file of base, fls, local, web or socket names an event pump (processEvents,
+# YieldThrice, EventPump, QEventLoop): the engines run on workers or in the window's own loop.
 # Usage: check-layers.sh [SRC-DIR]
 set -euo pipefail
 src=${1:-"$(dirname "$0")/../src"}
@@ -61,6 +63,16 @@ if [[ -d gui ]]; then
         fi
     done
 fi
+
+# The engines never turn the window's loop themselves.
+while IFS= read -r -d '' file; do
+    path=${file#./}
+    [[ -z ${widget[$path]:-} ]] || continue
+    while IFS= read -r hit; do
+        echo "$path:$hit: an event pump in a core file" >&2
+        failed=1
+    done < <(grep -nwE 'processEvents|YieldThrice|EventPump|QEventLoop' "$path" | cut -d: -f1)
+done < <(find ./base ./fls ./local ./web ./socket -type f \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null)
 
 # The folders whose core files build into dovrex_net.
 declare -A netFolder=()
@@ -166,4 +178,4 @@ done
 if ((failed)); then
     exit 1
 fi
-echo "layers: no include points upwards, none into the network library from the core or dovrex-cli, and no folders include each other"
+echo "layers: no include points upwards, none into the network library from the core or dovrex-cli, no folders include each other, and no core file pumps events"

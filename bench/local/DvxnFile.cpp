@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "kit/EventPump.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 
@@ -23,10 +22,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string path = argv[1];
-    EventPump turns;
     const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
     const std::string dvxn =
-        ComputeDvxn(path, std::to_string(FileSize64(path)), nullptr, RunContext{&turns, nullptr, pool.get()});
+        ComputeDvxn(path, std::to_string(FileSize64(path)), nullptr, RunContext{nullptr, pool.get()});
     ReleaseDigestProvider();
     if (dvxn.empty()) {
         std::fprintf(stderr, "dvxn_file: no DVXN for %s\n", argv[1]);

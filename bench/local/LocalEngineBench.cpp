@@ -5,7 +5,6 @@
 //   local_engine_bench stop FILE WORKFOLDER DELAY_MS...   Stop latency while FILE is digested
 // --threads N before the command sets the digest threads (default: one per processor).
 #include <QCoreApplication>
-#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -14,12 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/AtomicFile.h"
 #include "cli/BatchHost.h"
 #include "fls/FlsFile.h"
-#include "kit/EventPump.h"
 #include "local/DigestPool.h"
 #include "local/FlsCreation.h"
 #include "local/LocalScan.h"
@@ -111,7 +110,7 @@ int Scan(const std::string& fls, const std::string& work, bool quick, const RunC
 }
 
 // Prints, for each delay, the milliseconds from Stop to the scan's return and from the
-// timer's due time to the return.
+// moment Stop was due to the return. Stop comes from another thread, as the window's does.
 int StopLatency(const std::string& file, const std::string& work, const std::vector<int>& delays,
                 const RunContext& context) {
     const std::string fls = work + "/stop.fls";
@@ -125,14 +124,16 @@ int StopLatency(const std::string& file, const std::string& work, const std::vec
         LocalScan scan(state, host, observer, context);
         Clock::time_point stoppedAt{};
         const auto due = Clock::now() + std::chrono::milliseconds(delay);
-        QTimer::singleShot(delay, [&] {
+        std::thread stopper([&] {
+            std::this_thread::sleep_until(due);
             stoppedAt = Clock::now();
             scan.Stop();
         });
         const LocalScanResult r = scan.Run(false);
         const auto returned = Clock::now();
+        stopper.join();
         if (r.outcome != ScanOutcome::Stopped) {
-            std::fprintf(stderr, "stop: the scan ended before the timer (delay %d ms)\n", delay);
+            std::fprintf(stderr, "stop: the scan ended before the stop (delay %d ms)\n", delay);
             return 1;
         }
         // From the flag to the return, and from the moment the timer was due (what a user feels).
@@ -152,11 +153,10 @@ int main(int argc, char** argv) {
         threads = std::stoi(args[1]);
         args.erase(args.begin(), args.begin() + 2);
     }
-    // As in the window: the events (the stop timer) get their turns, and one pool serves the run.
-    EventPump turns;
+    // As in the window: one pool serves the run.
     StopToken stop;
     const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
-    const RunContext context{&turns, &stop, pool.get()};
+    const RunContext context{&stop, pool.get()};
     if (args.size() == 4 && args[0] == "mktree")
         return MakeTree(args[1], std::stoi(args[2]), std::stoi(args[3]));
     if (args.size() == 3 && args[0] == "create")

@@ -1,26 +1,16 @@
 #pragma once
 
-#include "base/ProgressSink.h"
 #include "base/StopToken.h"
 
 class DigestPool;
 
-// What an engine takes from its caller for one run. Each part may be missing: no sink means
-// nobody waits for a turn, no token means nothing can stop the run, no pool means every digest
-// runs on the calling thread alone.
+// What an engine takes from its caller for one run. Each part may be missing: no token means
+// nothing can stop the run, no pool means every digest runs on the calling thread alone. An
+// engine never offers its caller a turn: a long run belongs on a worker thread.
 struct RunContext {
-    ProgressSink* sink = nullptr;
     StopToken* stop = nullptr;
     DigestPool* pool = nullptr;
 
-    void Yield() const {
-        if (sink != nullptr)
-            sink->Yield();
-    }
-    void YieldThrice() const {
-        if (sink != nullptr)
-            sink->YieldThrice();
-    }
     bool StopRequested() const { return stop != nullptr && stop->Requested(); }
     void RequestStop() const {
         if (stop != nullptr)

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-// Lets a sink take at most one turn per interval, so engines may offer a turn per row without
-// cost. The coarse clock is read in a few nanoseconds, where the precise one costs more than
-// reading a short FLS row (loops offer three turns per row); its tick of a few milliseconds is
-// fine against an interval of ten.
+// Lets a caller take at most one turn per interval (a label update, a pump of a window-side
+// helper), so a loop may offer one per step without cost. The coarse clock is read in a few
+// nanoseconds, where the precise one costs more than a short step; its tick of a few
+// milliseconds is fine against an interval of ten.
 class TurnThrottle {
 public:
     // An interval of 0 lets every turn through.

@@ -177,7 +177,7 @@ int RunCreate(int argc, char** argv) {
     {
         const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
         StopToken stop;
-        FlsCreation creation(state, host, printer, RunContext{nullptr, &stop, pool.get()});
+        FlsCreation creation(state, host, printer, RunContext{&stop, pool.get()});
         StopOnSignal onSignal(stop);
         result = creation.RunTo(settings, output);
     }

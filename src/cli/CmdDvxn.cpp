@@ -93,7 +93,7 @@ int RunDvxn(int argc, char** argv) {
         // Several files are digested at once and printed in the order given; standard input is
         // read when its turn comes.
         const std::unique_ptr<DigestPool> pool = MakeDigestPool(*threads);
-        OrderedDigests measured(RunContext{nullptr, nullptr, pool.get()}, static_cast<int>(files.size()),
+        OrderedDigests measured(RunContext{nullptr, pool.get()}, static_cast<int>(files.size()),
                                 [&files](int row) -> std::optional<std::string> {
                                     const std::string& file = files[static_cast<std::size_t>(row)];
                                     if (file == kStandardInput)

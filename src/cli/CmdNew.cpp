@@ -243,7 +243,7 @@ int RunNew(int argc, char** argv) {
         // Large files added are digested block by block on a pool of one worker per processor.
         const std::unique_ptr<DigestPool> pool = command.add ? MakeDigestPool(CoreCount()) : nullptr;
         StopToken stop;
-        const RunContext context{nullptr, &stop, pool.get()};
+        const RunContext context{&stop, pool.get()};
         StopOnSignal onSignal(stop);
         const auto onNew = [&](const std::string& path) {
             if (writer.Json()) {

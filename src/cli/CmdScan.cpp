@@ -166,7 +166,7 @@ int RunScan(int argc, char** argv) {
     const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
     {
         StopToken stop;
-        LocalScan scan(state, host, report, RunContext{nullptr, &stop, pool.get()});
+        LocalScan scan(state, host, report, RunContext{&stop, pool.get()});
         scan.KeepFls(args.Has("--check"));
         scan.KeepLoadedValues(moves);
         StopOnSignal onSignal(stop);

@@ -18,10 +18,10 @@ constexpr const char* kName = "dovrex-cli scan: ";
 // The moved rows as the FLS keeps them (KeepMoves), told on the standard streams. False when the
 // write failed.
 bool KeepMoves(AppState& state, LocalScanResult& scan, const std::vector<MovedFile>& moves, bool follow,
-               bool quiet, bool json, const RunContext& context) {
+               bool quiet, bool json) {
     const KeptMoves kept =
         ::KeepMoves(state.table, scan.rows, moves,
-                    {state.FlsPath, scan.baseFolder, follow, true, state.LastScanLogPath()}, context);
+                    {state.FlsPath, scan.baseFolder, follow, true, state.LastScanLogPath()});
     for (int row : kept.applied.unfollowed)
         for (const MovedFile& move : moves)
             if (move.row == row)
@@ -50,7 +50,7 @@ int ReportNewFiles(AppState& state, LocalScanResult& scan, const std::string& fo
     const std::string shown = WithTrailingSlash(folder);
     NewFilesWithMoves found;
     StopToken stop;
-    const RunContext context{nullptr, &stop, options.pool};
+    const RunContext context{&stop, options.pool};
     {
         StopOnSignal onSignal(stop);
         const auto write = [&](const std::string& path) { writer.Write(NewFileFinding(path)); };
@@ -77,8 +77,7 @@ int ReportNewFiles(AppState& state, LocalScanResult& scan, const std::string& fo
     // What was below an unreadable folder went unseen, and the status tells of it.
     for (const LeftOutEntry& entry : found.found.leftOut)
         writer.WriteLeftOut(LeftOutFinding(entry), kName);
-    if (!options.keepFls &&
-        !KeepMoves(state, scan, found.moves, options.follow, quiet, writer.Json(), context))
+    if (!options.keepFls && !KeepMoves(state, scan, found.moves, options.follow, quiet, writer.Json()))
         return -1;
     FlushStandardOutput();
     return found.found.newFiles > 0 || !found.moves.empty() || HasUnreadableFolder(found.found) ? 1 : 0;

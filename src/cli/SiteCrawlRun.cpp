@@ -125,7 +125,7 @@ SiteCrawlResult RunSiteCrawl(const SiteCrawlRequest& request, const char* name) 
     StopToken stop;
     QEventLoop loop;
     std::optional<SiteCrawlResult> result;
-    SiteCrawl crawl(printer, RunContext{nullptr, &stop, nullptr});
+    SiteCrawl crawl(printer, RunContext{&stop, nullptr});
     StopOnSignal onSignal(stop, [&crawl] { crawl.Stop(); });
     crawl.Start(request, [&](const SiteCrawlResult& done) {
         result = done;

@@ -1,6 +1,7 @@
 #include "fls/EditCommands.h"
 #include "fls/MainWindowLink.h"
 
+#include <memory>
 #include <string>
 
 #include "base/AppState.h"
@@ -21,16 +22,16 @@ std::string Note(int n, const char* what) {
 }
 }  // namespace
 
-std::optional<int> EditCommands::Begin(const char* question, FlsLock& lock) {
+bool EditCommands::BeginLocked(const char* question, FlsLock& lock) {
     if (m_core.RefuseWhenBusy())
-        return std::nullopt;
+        return false;
     m_core.Model().SetStatus({});
     if (!m_core.MainPanelReady())
-        return std::nullopt;
+        return false;
     // Both questions ask before rows are removed: No is what a stray Enter should pick.
     if (question != nullptr && !m_core.HostSeam().AskYesNo(question, DefaultAnswer::No)) {
         m_core.Model().SetStatus(kStatusCanceled);
-        return std::nullopt;
+        return false;
     }
     m_core.BeginCommand();
     // Another process writing the list would have its change written over by ours.
@@ -42,9 +43,15 @@ std::optional<int> EditCommands::Begin(const char* question, FlsLock& lock) {
                                           ? ListInUseMessage(path, error.holder)
                                           : "Cannot lock " + path + ": " + error.cause);
         m_core.FailCommand();
-        return std::nullopt;
+        return false;
     }
     lock = std::move(*taken);
+    return true;
+}
+
+std::optional<int> EditCommands::Begin(const char* question, FlsLock& lock) {
+    if (!BeginLocked(question, lock))
+        return std::nullopt;
     const FlsResult read = m_core.OpenFls(FlsSource::ReloadChecked(), 0);
     if (!read) {
         m_core.FailCommand();
@@ -54,29 +61,28 @@ std::optional<int> EditCommands::Begin(const char* question, FlsLock& lock) {
 }
 
 void EditCommands::Swap() {
-    FlsLock lock;
-    const std::optional<int> rows = Begin(nullptr, lock);
-    if (!rows)
+    // The lock is held until the outcome is shown: the list is written on the worker.
+    auto lock = std::make_shared<FlsLock>();
+    if (!BeginLocked(nullptr, *lock))
         return;
-    AppState& state = m_core.State();
-    if (const FlsWriteResult written =
-            WriteFls(state.table, *rows, state.FlsPath, true, m_core.Window().Context());
-        !written)
-        return FailWithCause("write", state.FlsPath, written.Error().cause);
-    m_core.AnalyseFls(FlsSource::ReloadChecked());
-    m_core.Model().SetStatus("Swapping done.");
-    m_core.SetMainControls(true);
+    m_core.StartRewrite(
+        [](FlsTable& table, int rows, const std::string& path) { return WriteFls(table, rows, path, true); },
+        [this, lock](FlsRewrite& rewrite) {
+            if (!rewrite.read)
+                return m_core.FailCommand();
+            if (!rewrite.written)
+                return FailWithCause("write", m_core.State().FlsPath, rewrite.written.Error().cause);
+            m_core.ShowReanalysis(rewrite.analysis);
+            m_core.Model().SetStatus("Swapping done.");
+            m_core.SetMainControls(true);
+        });
 }
 
 void EditCommands::RemoveDuplicates() {
     const bool ask = m_core.Model().RowCount > kAskAboveRows;
-    FlsLock lock;
-    const std::optional<int> rows = Begin(ask ? kAskRemoveDuplicates : nullptr, lock);
-    if (!rows)
-        return;
-    AppState& state = m_core.State();
-    const int removed = MarkDuplicates(state.table.Item, *rows, m_core.Window().Context());
-    FinishRemoval(*rows, removed, {"Duplicates have been removed.", "No duplicates!", MainFact::Duplicates});
+    StartRemoval(ask ? kAskRemoveDuplicates : nullptr,
+                 [](FlsTable& table, int rows) { return MarkDuplicates(table.Item, rows); },
+                 {"Duplicates have been removed.", "No duplicates!", MainFact::Duplicates});
 }
 
 void EditCommands::AddFls() {
@@ -103,8 +109,7 @@ void EditCommands::AddFls() {
     const int total = *read;
     // The rows join the loaded list under its own settings; the added list's are not taken.
     const bool otherSettings = !(ReadListSettings(state.FlsPath) == state.table.Settings);
-    if (const FlsWriteResult written = WriteFls(state.table, total, first, false, m_core.Window().Context());
-        !written)
+    if (const FlsWriteResult written = WriteFls(state.table, total, first, false); !written)
         return FailWithCause("write", first, written.Error().cause);
     if (m_core.AnalyseFls(FlsSource::ReloadChecked()))
         m_core.Model().AppendToFact(MainFact::Rows, Note(total - *rows, "added"));
@@ -115,38 +120,49 @@ void EditCommands::AddFls() {
 }
 
 void EditCommands::RemoveErrorRows() {
-    FlsLock lock;
-    const std::optional<int> rows = Begin(kAskRemoveErrorRows, lock);
-    if (!rows)
-        return;
-    FlsTable& table = m_core.State().table;
-    int removed = 0;
-    // Comment rows carrying the marker go too, so this can exceed the errors count shown.
-    for (int i = 0; i < *rows; ++i) {
-        if (RowHasError(table, i, table.FlsType)) {
-            table.Item.Set(static_cast<std::size_t>(i), {});
-            ++removed;
-        }
-    }
-    FinishRemoval(*rows, removed,
-                  {"Error rows have been removed.", "No records with errors!", MainFact::Errors});
+    StartRemoval(kAskRemoveErrorRows,
+                 [](FlsTable& table, int rows) {
+                     int removed = 0;
+                     // Comment rows carrying the marker go too, so this can exceed the errors count shown.
+                     for (int i = 0; i < rows; ++i) {
+                         if (RowHasError(table, i, table.FlsType)) {
+                             table.Item.Set(static_cast<std::size_t>(i), {});
+                             ++removed;
+                         }
+                     }
+                     return removed;
+                 },
+                 {"Error rows have been removed.", "No records with errors!", MainFact::Errors});
 }
 
-void EditCommands::FinishRemoval(int rows, int removed, const RemovalTexts& texts) {
-    AppState& state = m_core.State();
-    if (removed > 0) {
-        if (const FlsWriteResult written =
-                WriteFls(state.table, rows, state.FlsPath, false, m_core.Window().Context());
-            !written)
-            return FailWithCause("write", state.FlsPath, written.Error().cause);
-        m_core.Model().SetStatus(texts.done);
-    } else {
-        // Nothing to remove: the file is not rewritten.
-        m_core.StatusWithBeep(texts.nothing);
-    }
-    if (m_core.AnalyseFls(FlsSource::ReloadChecked()))
-        m_core.Model().AppendToFact(texts.noted, Note(removed, "removed"));
-    m_core.SetMainControls(true);
+void EditCommands::StartRemoval(const char* question, std::function<int(FlsTable&, int rows)> mark,
+                                const RemovalTexts& texts) {
+    auto lock = std::make_shared<FlsLock>();
+    if (!BeginLocked(question, *lock))
+        return;
+    auto removed = std::make_shared<int>(0);
+    m_core.StartRewrite(
+        [mark = std::move(mark), removed](FlsTable& table, int rows,
+                                          const std::string& path) -> FlsWriteResult {
+            *removed = mark(table, rows);
+            // Nothing to remove: the file is not rewritten.
+            if (*removed == 0)
+                return {};
+            return WriteFls(table, rows, path, false);
+        },
+        [this, lock, removed, texts](FlsRewrite& rewrite) {
+            if (!rewrite.read)
+                return m_core.FailCommand();
+            if (!rewrite.written)
+                return FailWithCause("write", m_core.State().FlsPath, rewrite.written.Error().cause);
+            if (*removed > 0)
+                m_core.Model().SetStatus(texts.done);
+            else
+                m_core.StatusWithBeep(texts.nothing);
+            if (m_core.ShowReanalysis(rewrite.analysis))
+                m_core.Model().AppendToFact(texts.noted, Note(*removed, "removed"));
+            m_core.SetMainControls(true);
+        });
 }
 
 void EditCommands::FailWithCause(const std::string& what, const std::string& path, const std::string& why) {

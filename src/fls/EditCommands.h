@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "fls/MainPanelModel.h"
 
 class MainPanelCore;
+struct FlsTable;
 
 inline constexpr const char* kAskRemoveDuplicates =
     "Removing the duplicate rows could be a long lasting operation. Are you sure?";
@@ -27,14 +29,18 @@ private:
     // (into lock, held by the command until it has written) and the reload.
     // The row count, or nothing when the command stops there (its status already shown).
     std::optional<int> Begin(const char* question, FlsLock& lock);
+    // Begin up to the reload; false when the command stops there.
+    bool BeginLocked(const char* question, FlsLock& lock);
 
     struct RemovalTexts {
         const char* done;     // status when rows were removed
         const char* nothing;  // status (with a beep) when there was nothing to remove
         MainFact noted;       // the fact that gets " (n removed)" after the new analysis
     };
-    // Writes the table when rows were emptied, analyses the file again and notes the count.
-    void FinishRemoval(int rows, int removed, const RemovalTexts& texts);
+    // Reloads the list and empties rows with mark (which gives how many) on the job runner, writes
+    // the table when rows were emptied, analyses the file again and notes the count.
+    void StartRemoval(const char* question, std::function<int(FlsTable&, int rows)> mark,
+                      const RemovalTexts& texts);
     // The file could not be read or written: the cause in a message, then the common failure.
     void FailWithCause(const std::string& what, const std::string& path, const std::string& why);
 

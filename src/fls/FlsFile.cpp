@@ -224,7 +224,7 @@ FlsResult DetectFlsType(const std::string& path, ExpectedFlsType expected) {
 }
 
 FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, ExpectedFlsType expected,
-                  TableColumns columns, const RunContext& context) {
+                  TableColumns columns) {
     if (startRow < 0)
         return Fail(FlsErrorCode::CannotRead, "no row to start at");
     FlsResult detected = DetectFlsType(path, expected);
@@ -232,7 +232,7 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
         return detected;
     const int type = *detected;
 
-    FlsLineReader reader(path, context.sink);
+    FlsLineReader reader(path);
     if (!reader.IsOpen())
         return Fail(FlsErrorCode::CannotRead, reader.Problem());
     std::string line;
@@ -306,7 +306,6 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
                 continue;
         }
         StoreRow(table, static_cast<std::size_t>(row), pieces, columns);
-        context.YieldThrice();
         if (!annotation) {
             ++row;
             dataRows = true;
@@ -316,8 +315,7 @@ FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, Expect
     return row;
 }
 
-FlsWriteResult WriteFlsContent(AtomicFileWriter& file, const FlsTable& table, int rowCount, bool swapped,
-                               const RunContext& context) {
+FlsWriteResult WriteFlsContent(AtomicFileWriter& file, const FlsTable& table, int rowCount, bool swapped) {
     const int type = table.FlsType;
     // A table without a valid type has no row format: writing it would destroy the file.
     if (type < 1 || type > 4)
@@ -337,15 +335,13 @@ FlsWriteResult WriteFlsContent(AtomicFileWriter& file, const FlsTable& table, in
             if (!file.Write(line))
                 return fail();
         }
-        context.YieldThrice();
     }
     return {};
 }
 
-FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped,
-                        const RunContext& context) {
+FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped) {
     AtomicFileWriter file(path);
-    if (FlsWriteResult written = WriteFlsContent(file, table, rowCount, swapped, context); !written)
+    if (FlsWriteResult written = WriteFlsContent(file, table, rowCount, swapped); !written)
         return written;
     if (!file.Commit())
         return Fail(FlsErrorCode::CannotWrite, file.Problem());

@@ -7,7 +7,6 @@
 #include "base/AtomicFile.h"
 #include "base/FlsTable.h"
 #include "base/Result.h"
-#include "base/RunContext.h"
 #include "fls/ExpectedFlsType.h"
 #include "fls/FlsError.h"
 
@@ -22,20 +21,18 @@ FlsResult DetectFlsType(const std::string& path, ExpectedFlsType expected);
 // Reads the rows of the file into the table from startRow on, as many as the file holds.
 // Gives the new row count. Sets table.FlsType only on success. A UTF-8 byte-order mark at the
 // start is skipped; LF, CR LF and a CR alone end a line; annotation rows (third field "#") are
-// dropped. The reader and the writer offer the context's sink its turns between the rows.
+// dropped.
 FlsResult ReadFls(FlsTable& table, const std::string& path, int startRow, ExpectedFlsType expected,
-                  TableColumns columns = TableColumns::All, const RunContext& context = {});
+                  TableColumns columns = TableColumns::All);
 
 // Writes rows 0..rowCount-1 (empty items skipped) in normal or swapped column order.
 // Writes a temporary file beside the target, flushes it and renames it over the target,
 // so a failure leaves the old file byte for byte as it was.
-FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped,
-                        const RunContext& context = {});
+FlsWriteResult WriteFls(const FlsTable& table, int rowCount, const std::string& path, bool swapped);
 
 // WriteFls without the commit: opens the writer (which checks that its target can be replaced)
 // and writes the rows into its temporary file; the caller commits it, maybe with another file.
-FlsWriteResult WriteFlsContent(AtomicFileWriter& file, const FlsTable& table, int rowCount, bool swapped,
-                               const RunContext& context = {});
+FlsWriteResult WriteFlsContent(AtomicFileWriter& file, const FlsTable& table, int rowCount, bool swapped);
 
 // One row line in FLS syntax (without the line end), normal or swapped order, for the
 // given type. Double quotes inside cells are dropped so that every written row reads back.

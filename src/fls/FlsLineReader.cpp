@@ -24,7 +24,7 @@ const char* LineEnd(const char* begin, const char* end) {
 }
 }  // namespace
 
-FlsLineReader::FlsLineReader(const std::string& path, ProgressSink* sink) : m_sink(sink) {
+FlsLineReader::FlsLineReader(const std::string& path) {
     // A NUL byte would cut the path short and open another file.
     if (path.find('\0') != std::string::npos) {
         m_problem = SystemErrorText(ENOENT);
@@ -131,8 +131,5 @@ std::size_t FlsLineReader::CountLineFeeds() const {
             ++p;
         }
         offset += n;
-        // A file of a million rows takes a while even here: the window stays alive.
-        if (m_sink != nullptr)
-            m_sink->Yield();
     }
 }

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "base/ProgressSink.h"
-
 // Reads an FLS line by line. Only regular files are opened: a FIFO or a device picked by
 // mistake would block the window or never end. A UTF-8 byte-order mark at the start (Windows
 // editors write one) is skipped, and LF, CR LF and a CR alone each end a line.
@@ -13,8 +11,7 @@ class FlsLineReader {
 public:
     enum class Result { Line, End, Error };
 
-    // The sink, when given, gets its turns while CountLineFeeds reads ahead.
-    explicit FlsLineReader(const std::string& path, ProgressSink* sink = nullptr);
+    explicit FlsLineReader(const std::string& path);
     ~FlsLineReader();
     FlsLineReader(const FlsLineReader&) = delete;
     FlsLineReader& operator=(const FlsLineReader&) = delete;
@@ -33,7 +30,6 @@ public:
 private:
     bool Fill();
 
-    ProgressSink* m_sink;
     int m_fd = -1;
     std::vector<char> m_buffer;
     std::size_t m_pos = 0;

@@ -30,7 +30,7 @@ bool RowHasForcedError(const FlsTable& table, int row, int flsType) {
     return flsType == 1 && table.Stored(At(row)).size == kForcedErrorMarker;
 }
 
-FlsRowCounts CountFlsRows(const FlsTable& table, int rowCount, int flsType, const RunContext& context) {
+FlsRowCounts CountFlsRows(const FlsTable& table, int rowCount, int flsType) {
     FlsRowCounts counts;
     for (int i = 0; i < rowCount; ++i) {
         if (IsCommentItem(table.Item[At(i)])) {
@@ -41,7 +41,6 @@ FlsRowCounts CountFlsRows(const FlsTable& table, int rowCount, int flsType, cons
             counts.zeroSizes += RowHasZeroSize(table, i) ? 1 : 0;
             counts.forcedErrors += RowHasForcedError(table, i, flsType) ? 1 : 0;
         }
-        context.Yield();
     }
     return counts;
 }

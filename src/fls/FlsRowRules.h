@@ -3,7 +3,6 @@
 #include <string>
 
 #include "base/FlsTable.h"
-#include "base/RunContext.h"
 
 // The rules that decide what a row counts as. The analysis counts with them and the reports
 // select with them, so a report lists exactly the rows its count counted.
@@ -34,7 +33,7 @@ struct FlsRowCounts {
 };
 
 // Counts rows 0..rowCount-1; comment rows count only as comments.
-FlsRowCounts CountFlsRows(const FlsTable& table, int rowCount, int flsType, const RunContext& context = {});
+FlsRowCounts CountFlsRows(const FlsTable& table, int rowCount, int flsType);
 
 // The five Show reports.
 enum class ReportKind { Differences = 0, Errors = 1, Comments = 2, ZeroSizes = 3, ForcedErrors = 4 };

@@ -101,7 +101,7 @@ void MainCommands::ShowReport(ReportKind kind) {
         return m_core.FailCommand();
     EnsureWorkFolder(state.WorkFolder);
     DeleteShowReport(state.WorkFolder);
-    if (!WriteFileAtomically(path, ShowReportText(kind, model, state.table, rows, m_core.Window().Context())))
+    if (!WriteFileAtomically(path, ShowReportText(kind, model, state.table, rows)))
         return m_core.FailCommand();
     // A report nothing could open has not been shown: the user was told, and it is no "Done.".
     if (!ViewFile(m_core.HostSeam(), path))

@@ -51,12 +51,12 @@ bool MainPanelCore::GatePasses() const {
     return m_state.ScanFromMain;
 }
 
-FlsAnalysis AnalyseFlsFile(FlsTable table, const std::string& path, const RunContext& context) {
+FlsAnalysis AnalyseFlsFile(FlsTable table, const std::string& path) {
     FlsAnalysis analysis;
     analysis.table = std::move(table);
     try {
         // The Main panel never compares with the values at load: only the scans do, on their own read.
-        analysis.read = ReadFls(analysis.table, path, 0, kAnyType, TableColumns::WithoutCopies, context);
+        analysis.read = ReadFls(analysis.table, path, 0, kAnyType, TableColumns::WithoutCopies);
     } catch (...) {
         analysis.readFailure = std::current_exception();
         return analysis;
@@ -65,11 +65,11 @@ FlsAnalysis AnalyseFlsFile(FlsTable table, const std::string& path, const RunCon
         return analysis;
     try {
         const int rows = *analysis.read;
-        analysis.counts = CountFlsRows(analysis.table, rows, analysis.table.FlsType, context);
+        analysis.counts = CountFlsRows(analysis.table, rows, analysis.table.FlsType);
         if (rows <= kMaxRowsForDuplicateCount) {
             // A copy of the column is its cells alone: the texts stay in the table's arena.
             TextColumn items = analysis.table.Item;
-            analysis.duplicates = MarkDuplicates(items, rows, context);
+            analysis.duplicates = MarkDuplicates(items, rows);
         }
     } catch (const std::exception& e) {
         // Out of memory or the like: the analysis fails like an unreadable file.
@@ -103,8 +103,7 @@ FlsResult MainPanelCore::OpenFls(const FlsSource& source, int startRow, Expected
     if (source.reloadChecked)
         expected = kAnyType;
     // The Main panel never compares with the values at load: only the scans do, on their own read.
-    return ReadFls(m_state.table, m_state.FlsPath, startRow, expected, TableColumns::WithoutCopies,
-                   m_window.Context());
+    return ReadFls(m_state.table, m_state.FlsPath, startRow, expected, TableColumns::WithoutCopies);
 }
 
 void MainPanelCore::FillFileFacts(const std::string& path) {
@@ -124,7 +123,7 @@ bool MainPanelCore::AnalyseFls(const FlsSource& source) {
         return false;
     FlsAnalysis analysis;
     if (prepared) {
-        analysis = AnalyseFlsFile(std::move(m_state.table), m_state.FlsPath, m_window.Context());
+        analysis = AnalyseFlsFile(std::move(m_state.table), m_state.FlsPath);
     } else {
         analysis.table = std::move(m_state.table);
         analysis.read = prepared;
@@ -258,6 +257,44 @@ void MainPanelCore::StartAnalysis(const FlsSource& source) {
             SetMainControls(true);
         };
     });
+}
+
+void MainPanelCore::StartRewrite(RewriteWork work, std::function<void(FlsRewrite&)> shown) {
+    if (const FlsResult prepared = PrepareRead(FlsSource::ReloadChecked()); !prepared)
+        return FailCommand();
+    m_state.running = RunningOperation::MainPanelLoad;
+    auto table = std::make_shared<FlsTable>(std::move(m_state.table));
+    m_runner->Run([this, table, work = std::move(work), shown = std::move(shown),
+                   path = m_state.FlsPath]() -> std::function<void()> {
+        auto rewrite = std::make_shared<FlsRewrite>();
+        try {
+            // The Main panel never compares with the values at load.
+            rewrite->read = ReadFls(*table, path, 0, kAnyType, TableColumns::WithoutCopies);
+            if (rewrite->read) {
+                rewrite->written = work(*table, *rewrite->read, path);
+                if (rewrite->written)
+                    rewrite->analysis = AnalyseFlsFile(std::move(*table), path);
+            }
+        } catch (...) {
+            rewrite->failed = true;
+        }
+        return [this, table, rewrite, shown] {
+            m_state.running = RunningOperation::None;
+            if (rewrite->failed || rewrite->analysis.readFailure)
+                return FailCommand();
+            if (!rewrite->read || !rewrite->written)
+                m_state.table = std::move(*table);
+            shown(*rewrite);
+        };
+    });
+}
+
+bool MainPanelCore::ShowReanalysis(FlsAnalysis& analysis) {
+    m_model.ZeroSizeCount = 0;
+    m_model.ForcedErrorCount = 0;
+    if (const FlsResult prepared = PrepareRead(FlsSource::ReloadChecked()); !prepared)
+        analysis.read = prepared;
+    return ShowAnalysis(analysis);
 }
 
 void MainPanelCore::Edit() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include "fls/FlsFile.h"
@@ -44,7 +45,19 @@ struct FlsAnalysis {
 
 // Reads the file at path into table (from row 0, any type, without the values at load) and
 // counts its rows. Touches nothing but its arguments, so it may run on any thread.
-FlsAnalysis AnalyseFlsFile(FlsTable table, const std::string& path, const RunContext& context = {});
+FlsAnalysis AnalyseFlsFile(FlsTable table, const std::string& path);
+
+// What a command that rewrites the checked FLS did off the window's thread: the reload, the
+// command's own work on the rows (its write), and the analysis of the file written.
+struct FlsRewrite {
+    FlsResult read = 0;
+    FlsWriteResult written;
+    FlsAnalysis analysis;  // only when read and written
+    bool failed = false;   // the read or the analysis broke (out of memory or the like)
+};
+
+// The command's work on the reloaded rows of the file at path; runs off the window's thread.
+using RewriteWork = std::function<FlsWriteResult(FlsTable& table, int rows, const std::string& path)>;
 
 // Loading and analysis behind the Main panel: it owns the logic, the panel only mirrors the
 // model. The commands of the panel build on OpenFls, AnalyseFls and MainPanelReady.
@@ -75,6 +88,14 @@ public:
     void SelectionChanged();
     // The last-scan log shown as Refresh shows a list (StartRefresh).
     void LoadLastLog();
+
+    // Reloads the checked FLS, runs work on its rows and analyses the file again through the job
+    // runner, then shown(rewrite) on the window's thread. Until then every other start is refused
+    // as busy.
+    void StartRewrite(RewriteWork work, std::function<void(FlsRewrite&)> shown);
+    // After StartRewrite: the new analysis shown as AnalyseFls(FlsSource::ReloadChecked()) shows
+    // it; true when it passed.
+    bool ShowReanalysis(FlsAnalysis& analysis);
 
     // Steps that every Main command shares.
     // Busy: the busy message, then status "Error!", a beep and the controls enabled again.

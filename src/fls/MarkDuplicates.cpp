@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 
-int MarkDuplicates(TextColumn& list, int count, const RunContext& context) {
+int MarkDuplicates(TextColumn& list, int count) {
     const std::size_t n = std::min(list.size(), static_cast<std::size_t>(std::max(count, 0)));
     // Views into the kept entries stay valid: the column's texts are never moved.
     std::unordered_set<std::string_view> seen;
@@ -15,7 +15,6 @@ int MarkDuplicates(TextColumn& list, int count, const RunContext& context) {
             list.Set(i, {});
             ++removed;
         }
-        context.Yield();
     }
     return removed;
 }

@@ -140,8 +140,7 @@ void ScanEnding::Commit(ScanEndResult& result, const ScanFinish& finish) {
                     "Cannot rewrite " + finish.save.flsPath + ": " + result.problem);
     };
     if (choice == SaveChoice::Rewrite) {
-        if (const FlsWriteResult written =
-                WriteFlsContent(list, *finish.table, finish.rows, true, finish.context);
+        if (const FlsWriteResult written = WriteFlsContent(list, *finish.table, finish.rows, true);
             !written) {
             result.problem = written.Error().cause;
             return listFailed();

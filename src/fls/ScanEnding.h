@@ -8,7 +8,6 @@
 #include "base/FlsLock.h"
 #include "base/FlsTable.h"
 #include "base/Host.h"
-#include "base/RunContext.h"
 #include "fls/ScanEndResult.h"
 
 inline constexpr const char* kSaveCanceledMessage =
@@ -80,7 +79,6 @@ struct ScanFinish {
     bool askBeforeSaving = true;  // the many-errors question may be asked
     SaveFacts save;
     const FlsTable* table = nullptr;
-    RunContext context;  // the rewrite of the FLS offers the sink its turns
     std::function<bool()> changed;
     // A stop seen between the steps ends the scan without writing; empty: the end is not stopped.
     std::function<bool()> stopSeen;

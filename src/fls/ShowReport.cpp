@@ -56,8 +56,7 @@ std::optional<std::string> NothingToShowStatus(ReportKind kind, const MainPanelM
     return std::nullopt;
 }
 
-std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int rowCount,
-                                    const RunContext& context) {
+std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int rowCount) {
     std::vector<std::string> lines;
     const bool links = IsWebType(table.FlsType);
     for (int i = 0; i < rowCount; ++i) {
@@ -74,13 +73,12 @@ std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int 
             }
             lines.push_back(std::move(line));
         }
-        context.Yield();
     }
     return lines;
 }
 
-std::string ShowReportText(ReportKind kind, const MainPanelModel& model, const FlsTable& table, int rowCount,
-                           const RunContext& context) {
+std::string ShowReportText(ReportKind kind, const MainPanelModel& model, const FlsTable& table,
+                           int rowCount) {
     std::string text;
     const auto line = [&text](const std::string& content) { text.append(content).append(kLineEnd); };
     line("FLS folder: " + model.Fact(MainFact::Folder));
@@ -92,7 +90,7 @@ std::string ShowReportText(ReportKind kind, const MainPanelModel& model, const F
         line("Shown errors were from last modified FLS file.");
     line(ReportTitle(kind));
     line("");
-    const std::vector<std::string> rows = ReportRows(kind, table, rowCount, context);
+    const std::vector<std::string> rows = ReportRows(kind, table, rowCount);
     for (const std::string& row : rows)
         line(row);
     line("");

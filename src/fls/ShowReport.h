@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "base/RunContext.h"
 #include "fls/FlsRowRules.h"
 
 class MainPanelModel;
@@ -16,15 +15,12 @@ const char* ReportTitle(ReportKind kind);
 std::optional<std::string> NothingToShowStatus(ReportKind kind, const MainPanelModel& model, int flsType);
 
 // The rows the report lists, one FLS row line each (normal order, no line end), a link's password
-// masked (MaskedUrl); rows with an empty item and rows past the table's limit are left out. The context's
-// sink gets its turns.
-std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int rowCount,
-                                    const RunContext& context = {});
+// masked (MaskedUrl); rows with an empty item and rows past the table's limit are left out.
+std::vector<std::string> ReportRows(ReportKind kind, const FlsTable& table, int rowCount);
 
 // The whole report text: file facts from the model, title, the rows, "There were N rows.".
 // Lines end in CR LF.
-std::string ShowReportText(ReportKind kind, const MainPanelModel& model, const FlsTable& table, int rowCount,
-                           const RunContext& context = {});
+std::string ShowReportText(ReportKind kind, const MainPanelModel& model, const FlsTable& table, int rowCount);
 
 // The report file in the working folder; empty without a working folder.
 std::string ShowReportPath(const std::string& workFolder);

@@ -10,7 +10,7 @@ AddNewFilesOutcome AddNewFiles(FlsTable& table, int rows, const NewFilesWithMove
     AddNewFilesOutcome outcome;
     // The rows added next are appended to what is on disk, moved rows included.
     outcome.kept =
-        KeepMoves(table, rows, found.moves, {request.flsPath, request.baseFolder, true, false, {}}, context);
+        KeepMoves(table, rows, found.moves, {request.flsPath, request.baseFolder, true, false, {}});
     if (outcome.kept.code == KeptMovesCode::WriteFailed) {
         outcome.code = AddNewFilesCode::MovesNotWritten;
         outcome.cause = outcome.kept.cause;

@@ -62,7 +62,6 @@ int AppendCreatedRows(const std::string& flsPath, const std::string& folder, con
         if (!writer.Write(FormatFields({item, size, size, digest, digest}) + kCrLf))
             return -1;
         ++added;
-        context.YieldThrice();
     }
     // Stop during the last digest cut it short: nothing is added then.
     if (context.StopRequested() || !writer.Commit())

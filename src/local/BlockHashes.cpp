@@ -35,8 +35,8 @@ struct BlockHashes::Shared {
 };
 
 BlockHashes::BlockHashes(DigestPool& pool, int fd, std::int64_t size, const Md5Method& md5,
-                         ProgressSink* sink, const StopToken* stop)
-    : m_pool(pool), m_sink(sink), m_md5(md5), m_shared(std::make_shared<Shared>()) {
+                         const StopToken* stop)
+    : m_pool(pool), m_md5(md5), m_shared(std::make_shared<Shared>()) {
     m_shared->stop = stop;
     m_blocks = (size + kDigestBlockSize - 1) / kDigestBlockSize;
     m_runBlocks = BlocksPerLaneRun();
@@ -102,9 +102,9 @@ std::optional<std::string> BlockHashes::Next() {
     std::unique_lock lock(m_shared->mutex);
     Slot& s = m_shared->slots[slot];
     const StopToken* stop = m_shared->stop;
-    WaitOfferingTurns(
-        lock, m_shared->changed,
-        [&s, stop] { return s.state == SlotState::Done || (stop != nullptr && stop->Requested()); }, m_sink);
+    WaitUntilReady(lock, m_shared->changed, [&s, stop] {
+        return s.state == SlotState::Done || (stop != nullptr && stop->Requested());
+    });
     if (s.state != SlotState::Done) {
         m_readError = 0;
         return std::nullopt;

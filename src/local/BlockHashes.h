@@ -9,8 +9,6 @@
 
 #include "local/Md5Method.h"
 
-class ProgressSink;
-
 class DigestPool;
 
 // Hashes the 1,000,000-byte blocks of one open file on the digest pool, a few blocks ahead of
@@ -20,9 +18,8 @@ class DigestPool;
 class BlockHashes {
 public:
     // size is the number of bytes to hash from the start of the file; fd stays open meanwhile.
-    // The sink is offered a turn while Next waits (none: it just waits). A stop requested ends
-    // the runs in flight between their slices and Next's wait.
-    BlockHashes(DigestPool& pool, int fd, std::int64_t size, const Md5Method& md5, ProgressSink* sink,
+    // A stop requested ends the runs in flight between their slices and Next's wait.
+    BlockHashes(DigestPool& pool, int fd, std::int64_t size, const Md5Method& md5,
                 const StopToken* stop = nullptr);
     // Waits for the blocks in flight; those not begun are dropped.
     ~BlockHashes();
@@ -41,7 +38,6 @@ private:
     void Start(std::size_t slot, std::int64_t run);
 
     DigestPool& m_pool;
-    ProgressSink* m_sink;
     // Released here, on the calling thread, once no job uses it.
     Md5Method m_md5;
     std::shared_ptr<Shared> m_shared;

@@ -4,7 +4,7 @@
 
 #include "local/EngineSupport.h"
 
-bool ChangedSinceLoad(const FlsTable& table, int n, const RunContext& context) {
+bool ChangedSinceLoad(const FlsTable& table, int n) {
     if (n < 0)
         return true;
     const auto rows = static_cast<std::size_t>(n);
@@ -21,7 +21,6 @@ bool ChangedSinceLoad(const FlsTable& table, int n, const RunContext& context) {
             if (local && table.OldDvxn[i] != table.OldDvxnAtLoad[i])
                 return true;
         }
-        context.YieldThrice();
     }
     return false;
 }

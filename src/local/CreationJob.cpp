@@ -64,9 +64,7 @@ bool CreationJob::Start(const CreationSettings& settings, const CreationResult& 
                         const RunContext& context, std::function<void(CreationResult)> finished) {
     if (m_job.Running())
         return false;
-    RunContext workerContext = context;
-    workerContext.sink = nullptr;
-    m_creation = std::make_unique<FlsCreation>(m_state, *m_relayHost, *m_relay, workerContext);
+    m_creation = std::make_unique<FlsCreation>(m_state, *m_relayHost, *m_relay, context);
     FlsCreation& creation = *m_creation;
     return m_job.Start(
         [&creation, settings, prepared] {

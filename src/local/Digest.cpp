@@ -22,14 +22,13 @@ namespace {
 std::atomic<DigestReadFunction> g_read{nullptr};
 
 // Reads and hashes on this thread as many blocks at once as the MD5 lanes take, and hands them
-// out one by one, offering turns as one block at a time did.
+// out one by one.
 class SequentialBlocks {
 public:
-    SequentialBlocks(int fd, std::int64_t total, bool hash, const RunContext& context)
+    SequentialBlocks(int fd, std::int64_t total, bool hash)
         : m_fd(fd),
           m_total(total),
           m_md5(hash ? Md5Method::Shared() : Md5Method()),
-          m_context(context),
           m_runBlocks(BlocksPerLaneRun()) {}
 
     // The block's MD5 in lowercase hex (empty without a provider); nullopt when the read failed.
@@ -41,9 +40,7 @@ public:
                                  static_cast<int>(std::min(m_runBlocks, blocks - block)), m_md5);
             m_at = 0;
         }
-        m_context.Yield();
         LaneBlockHash& hash = m_run[m_at++];
-        m_context.Yield();
         if (hash.readFailed) {
             m_readError = hash.readError;
             return std::nullopt;
@@ -57,7 +54,6 @@ private:
     std::int64_t m_total;
     int m_readError = 0;
     Md5Method m_md5;  // empty: the blocks are read, not hashed
-    const RunContext& m_context;
     std::int64_t m_runBlocks;
     std::vector<LaneBlockHash> m_run;
     std::size_t m_at = 0;
@@ -95,9 +91,9 @@ Result<std::string, FileFault> DigestFile(const std::string& path, const std::st
     std::optional<BlockHashes> parallel;
     std::optional<SequentialBlocks> sequential;
     if (pool != nullptr)
-        parallel.emplace(*pool, file.Get(), total, Md5Method::Shared(), context.sink, context.stop);
+        parallel.emplace(*pool, file.Get(), total, Md5Method::Shared(), context.stop);
     else if (remaining > 0)
-        sequential.emplace(file.Get(), total, acquired, context);
+        sequential.emplace(file.Get(), total, acquired);
 
     std::string chain;
     while (remaining > 0) {
@@ -116,9 +112,6 @@ Result<std::string, FileFault> DigestFile(const std::string& path, const std::st
         ChainBlockHash(chain, *blockHash);
         remaining -= block;
         ReportBlockDone(observer, total, remaining);
-        context.Yield();
-        context.Yield();
-        context.Yield();
     }
     ReportDigestProgress(observer, 100);
     // An empty file is measured as such: it exists, and no provider is needed for its value.

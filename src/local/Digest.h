@@ -30,7 +30,7 @@ inline constexpr const char* kEmptyFileDvxn = "D41D8CD98F00B204E9800998ECF8427E"
 // cannot be opened, is not a regular file, the provider is missing, a read fails, or the
 // context's stop is requested at the end of a block. size is FileSize64's decimal text for the
 // path. With the context's digest pool the blocks are hashed on its workers and chained here in
-// block order; the result is the same. The context's sink gets its turns between the blocks.
+// block order; the result is the same.
 Result<std::string, FileFault> DigestFile(const std::string& path, const std::string& size,
                                           DigestObserver* observer = nullptr, const RunContext& context = {});
 // The same, empty when no DVXN was made.

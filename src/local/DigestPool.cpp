@@ -66,13 +66,8 @@ std::unique_ptr<DigestPool> MakeDigestPool(int threads) {
     return std::make_unique<DigestPool>(threads);
 }
 
-void WaitOfferingTurns(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
-                       const std::function<bool()>& ready, ProgressSink* sink) {
+void WaitUntilReady(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                    const std::function<bool()>& ready) {
     while (!changed.wait_for(lock, std::chrono::milliseconds(10), ready)) {
-        if (sink == nullptr)
-            continue;
-        lock.unlock();
-        sink->Yield();
-        lock.lock();
     }
 }

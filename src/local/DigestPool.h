@@ -8,8 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/ProgressSink.h"
-
 // Worker threads the digests hand their reading and hashing to. Workers get a job (a path or
 // a block to hash) and give back text; they never touch the window, the table or a stop token.
 // The caller owns the pool for as long as its runs use it: the window for its life, the command
@@ -46,7 +44,7 @@ int CoreCount();
 // thread alone.
 std::unique_ptr<DigestPool> MakeDigestPool(int threads);
 
-// Waits on the calling thread until ready() holds (tested with lock held), offering the sink a
-// turn about every 10 ms meanwhile, as the one-thread digest did between its reads.
-void WaitOfferingTurns(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
-                       const std::function<bool()>& ready, ProgressSink* sink);
+// Waits on the calling thread until ready() holds (tested with lock held). It looks again about
+// every 10 ms as well, since a stop requested changes ready() without notifying anyone.
+void WaitUntilReady(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                    const std::function<bool()>& ready);

@@ -310,7 +310,6 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
         if (!writer.Write(line))
             return false;
         ++result.rows;
-        m_context.YieldThrice();
     }
     // Stop during the last row cut its digest short: that file is dropped like any stopped one.
     if (m_context.StopRequested())

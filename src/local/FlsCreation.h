@@ -70,7 +70,7 @@ std::string WebRowItem(const std::string& baseUrl, const std::string& rel);
 // appears only when complete: a stopped or failed creation leaves nothing behind.
 // Keeps state.FlsPath as the window's other parts expect it, and state.running while it runs
 // (None again at its end); refuses to start (Busy) while another operation runs. The context's
-// sink gets its turns between entries and rows, its pool digests the files ahead, and its stop
+// pool digests the files ahead, and its stop
 // token (the creation's own when it brings none) ends the walk or the write.
 class FlsCreation {
 public:

@@ -4,7 +4,7 @@
 #include "fls/ScanEnding.h"
 
 KeptMoves KeepMoves(FlsTable& table, int rows, const std::vector<MovedFile>& moves,
-                    const KeepMovesRequest& request, const RunContext& context) {
+                    const KeepMovesRequest& request) {
     KeptMoves kept;
     if (moves.empty() || (!request.scannedLog.empty() && SameFile(request.flsPath, request.scannedLog)))
         return kept;
@@ -13,8 +13,7 @@ KeptMoves KeepMoves(FlsTable& table, int rows, const std::vector<MovedFile>& mov
         kept.followed = moves.size() - kept.applied.unfollowed.size();
     if (!kept.applied.changed)
         return kept;
-    if (const FlsWriteResult written = WriteFls(table, rows, request.flsPath, request.scanned, context);
-        !written) {
+    if (const FlsWriteResult written = WriteFls(table, rows, request.flsPath, request.scanned); !written) {
         kept.code = KeptMovesCode::WriteFailed;
         kept.cause = written.Error().cause;
         return kept;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/FlsTable.h"
-#include "base/RunContext.h"
 #include "local/FindMoves.h"
 #include "local/FollowMoves.h"
 
@@ -35,4 +34,4 @@ struct KeptMoves {
 // Applies the moves to the table's first rows as the request says, then rewrites the list when a
 // row reads otherwise. The one way a scan or `new` keeps what it learned of moved files.
 KeptMoves KeepMoves(FlsTable& table, int rows, const std::vector<MovedFile>& moves,
-                    const KeepMovesRequest& request, const RunContext& context = {});
+                    const KeepMovesRequest& request);

@@ -91,7 +91,7 @@ bool LocalScan::LoadRows(bool quick, LocalScanResult& result) {
     // No copies of the loaded values unless asked for: the rows are compared with them as they are
     // measured, and a large file's table is a third lighter.
     const FlsResult read = ReadFls(table, m_state.FlsPath, 0, kTypedFile,
-                                   m_keepLoaded ? TableColumns::All : TableColumns::WithoutCopies, m_context);
+                                   m_keepLoaded ? TableColumns::All : TableColumns::WithoutCopies);
     if (!read) {
         result.problem = read.Error().cause;
         m_ending.Fail(result, LoadError(read.Error()), "File " + m_state.FlsPath + ": " + result.problem);
@@ -150,7 +150,6 @@ ScanFinish LocalScan::MakeFinish(LocalScanResult& result) {
     finish.errorCount = result.errorCount;
     finish.save = {m_quick, m_state.CheckedFlsPath, m_state.FlsPath, m_state.LastScanLogPath(), m_keepFls};
     finish.table = &m_state.table;
-    finish.context = m_context;
     finish.changed = [this, &result] { return result.diffCount > 0 || m_changedSinceLoad; };
     finish.stopSeen = [this] { return m_context.StopRequested(); };
     finish.writeLog = [this, &result](AtomicFileWriter& log, std::string& why, int& logged) {
@@ -253,7 +252,6 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
         progress.diffCount = result.diffCount;
         progress.errorCount = result.errorCount;
         m_observer.OnRowDone(progress);
-        m_context.YieldThrice();
     }
     return true;
 }
@@ -287,7 +285,6 @@ bool LocalScan::WriteLog(AtomicFileWriter& writer, int flsType, int rows, const 
     for (int row : m_logList) {
         if (!writer.Write(FormatFlsRow(m_state.table, row, flsType, true) + kCrLf))
             return fail();
-        m_context.YieldThrice();
         if (m_context.StopRequested())
             return false;  // the writer drops its temporary file: the previous log stays
     }

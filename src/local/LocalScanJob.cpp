@@ -113,9 +113,7 @@ bool LocalScanJob::Start(const LocalScanRequest& request, const RunContext& cont
                          std::function<void(LocalScanOutcome)> finished) {
     if (m_run != nullptr)
         return false;
-    RunContext workerContext = context;
-    workerContext.sink = nullptr;
-    m_run = std::make_unique<Run>(request, *m_relayHost, *m_relay, workerContext);
+    m_run = std::make_unique<Run>(request, *m_relayHost, *m_relay, context);
     m_run->quick = request.quick;
     m_finished = std::move(finished);
     Run& run = *m_run;

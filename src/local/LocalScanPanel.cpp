@@ -153,15 +153,14 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick, s
     const KeepMovesRequest keep{state.FlsPath, result.baseFolder, false, true, state.LastScanLogPath()};
     const int rows = result.rows;
     auto table = std::make_shared<FlsTable>(std::move(state.table));
-    // On the worker the stop and the pool serve; no turns are offered.
-    const RunContext worker{nullptr, context.stop, context.pool};
+    const RunContext worker = context;
     m_newFilesJob.Start(
         [table, rows, search, keep, worker] {
             NewFilesStep step;
             step.found = SummariseNewFiles(*table, rows, search, kListedNewFiles, worker);
             if (step.found.summary.result.outcome == NewFilesOutcome::Done &&
                 !step.found.summary.folder.empty())
-                step.kept = KeepMoves(*table, rows, step.found.moves, keep, worker);
+                step.kept = KeepMoves(*table, rows, step.found.moves, keep);
             step.table = std::move(*table);
             return step;
         },

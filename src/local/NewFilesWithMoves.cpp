@@ -52,7 +52,7 @@ NewFilesWithMoves SearchNewFiles(const FlsTable& table, int rows, const NewFiles
     NewFilesWithMoves result;
     // Without moves nothing is digested: the pool is not needed.
     result.found = FindNewFiles(table, rows, search.baseFolder, search.folder, search.excludePath, onNew,
-                                RunContext{context.sink, context.stop, nullptr});
+                                RunContext{context.stop, nullptr});
     return result;
 }
 

@@ -221,8 +221,7 @@ std::string OrderedDigests::Size(int row) {
                 if (here == nullptr) {
                     std::unique_lock lock(m_shared->mutex);
                     ++m_shared->waiting;
-                    WaitOfferingTurns(
-                        lock, m_shared->changed, [&job] { return job.done.load(); }, m_context.sink);
+                    WaitUntilReady(lock, m_shared->changed, [&job] { return job.done.load(); });
                     --m_shared->waiting;
                     break;
                 }

@@ -23,16 +23,15 @@ public:
     // The path of a row's file, or nullopt for a row that is not measured (a comment row).
     using PathOf = std::function<std::optional<std::string>(int row)>;
 
-    // The context's sink gets its turns while a row is awaited, and its stop token is tested as
-    // ComputeDvxn tests it.
+    // The context's stop token is tested as ComputeDvxn tests it.
     OrderedDigests(const RunContext& context, int rows, PathOf pathOf, bool sizesOnly = false);
     // Drops the rows not begun and waits for those in hand.
     ~OrderedDigests();
     OrderedDigests(const OrderedDigests&) = delete;
     OrderedDigests& operator=(const OrderedDigests&) = delete;
 
-    // FileSize64's text for the row's file. Rows are asked in increasing order; the sink gets
-    // its turns while the row's file is still being measured.
+    // FileSize64's text for the row's file. Rows are asked in increasing order; a row whose file
+    // is still being measured is waited for.
     std::string Size(int row);
     // The DVXN of the row whose size was asked last, measured with that size: what ComputeDvxn
     // gives, with the same progress reports and the same stop tests. Not for sizes only.

@@ -71,7 +71,6 @@ public:
             } else if (entry.kind == EntryKind::DanglingLink) {
                 LeaveOutLink(folder + entry.name, entry.linkError);
             }
-            m_context.YieldThrice();
         }
         if (m_context.StopRequested())
             return;
@@ -85,7 +84,6 @@ public:
             if (m_context.StopRequested())
                 return;
             Walk(sub);
-            m_context.YieldThrice();
         }
     }
 

@@ -56,8 +56,7 @@ struct WalkResult {
 // cannot be found is left out (it may have pointed at a file). Each folder's
 // own files come before those of its subfolders, and subfolders are walked depth first, all
 // in the file system's listing order. excludePath (the FLS being created) is never listed.
-// The context's stop is tested before each entry and each subfolder, and its sink gets its turns
-// after them. A folder that cannot be listed is
+// The context's stop is tested before each entry and each subfolder. A folder that cannot be listed is
 // skipped with whatever it had below it, and like every other entry that gets no row it is
 // recorded in result.leftOut: nothing is left out without a word.
 // The choices, when given, bring hidden entries in and leave excluded ones out without a word:

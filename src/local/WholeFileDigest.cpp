@@ -155,10 +155,6 @@ Result<std::string, FileFault> ReplayDvxn(const DigestOutcome& outcome, const st
             return MakeUnexpected(FileFault{FileFaultCode::Stopped, 0});
         remaining -= std::min(remaining, kDigestBlockSize);
         ReportBlockDone(observer, total, remaining);
-        // As while the digest ran: a Stop clicked at this block's percent ends it at the next.
-        context.Yield();
-        context.Yield();
-        context.Yield();
     }
     ReportDigestProgress(observer, 100);
     if (outcome.dvxn.empty())

@@ -57,8 +57,8 @@ private:
     std::vector<Md5Part> m_blocks;  // the bytes each block's read returned
 };
 
-// Reports the outcome as ComputeDvxn(path, size, observer, context) would have, offering the
-// sink its turns and testing the stop token at each block's end, and returns what DigestFile
+// Reports the outcome as ComputeDvxn(path, size, observer, context) would have, testing the
+// stop token at each block's end, and returns what DigestFile
 // would have returned.
 Result<std::string, FileFault> ReplayDvxn(const DigestOutcome& outcome, const std::string& size,
                                           DigestObserver* observer, const RunContext& context = {});

@@ -155,7 +155,7 @@ Host& FormMain::GetHost() {
 }
 
 RunContext FormMain::Context() {
-    return {&m_pump, &m_stop, m_digests.get()};
+    return {&m_stop, m_digests.get()};
 }
 
 template <typename Panel>

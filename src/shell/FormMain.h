@@ -10,7 +10,6 @@
 #include "base/AppState.h"
 #include "base/WindowServices.h"
 #include "fls/MainWindowLink.h"
-#include "kit/EventPump.h"
 
 class TitleStrip;
 class ctrl_PullDownMenu;
@@ -39,8 +38,6 @@ public:
     AppState& State() override { return m_state; }
     Host& GetHost() override;
     RunContext Context() override;
-    // The window's turn during long work; tests turn its throttle off to see every turn.
-    EventPump& Pump() { return m_pump; }
     // Shows work panel 0..4 (web scan, local scan, clipboard, web creation, local creation).
     void ShowActionPanel(int index) override;
     bool BusyGuard() override;
@@ -94,7 +91,6 @@ private:
 
     AppState m_state;
     // What the engines take from the window: made before the panels, which hand them on.
-    EventPump m_pump;
     StopToken m_stop;
     std::unique_ptr<DigestPool> m_digests;
     std::unique_ptr<WindowHost> m_windowHost;

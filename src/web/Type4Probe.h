@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/ProgressSink.h"
 #include "web/LinkFaultCode.h"
 #include "web/UrlAuthority.h"
 

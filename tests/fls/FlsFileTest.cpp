@@ -13,7 +13,6 @@
 #include "fls/FlsFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
-#include "support/TestRun.h"
 
 namespace {
 
@@ -455,25 +454,15 @@ TEST(FlsFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"keep.fls", "sub"}));
 }
 
-TEST(FlsFileTest, ReadAndWriteOfferTheirCallerTurns) {
+TEST(FlsFileTest, ReadAndWriteRunNoEventsOfTheirCaller) {
     TempDir dir;
     const std::string path = dir.File("pump.fls");
-    TestRun run;
     int handled = 0;
     QTimer::singleShot(0, [&handled] { ++handled; });
-    ASSERT_EQ(Named(WriteFls(MakeTable(4, 2), 2, path, false, run.Context())), "written");
-    EXPECT_EQ(handled, 1) << "write gave no turn";
-
-    QTimer::singleShot(0, [&handled] { ++handled; });
-    FlsTable table;
-    ASSERT_EQ(Named(ReadFls(table, path, 0, kAnyType, TableColumns::All, run.Context())), "2");
-    EXPECT_EQ(handled, 2) << "read gave no turn";
-
-    // Without a sink neither runs the caller's events itself.
-    QTimer::singleShot(0, [&handled] { ++handled; });
     ASSERT_EQ(Named(WriteFls(MakeTable(4, 2), 2, path, false)), "written");
+    FlsTable table;
     ASSERT_EQ(Named(ReadFls(table, path, 0, kAnyType)), "2");
-    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(handled, 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(handled, 3);
+    EXPECT_EQ(handled, 1);
 }

@@ -66,12 +66,11 @@ protected:
                 panel->cmdRefreshSMS->isEnabled(), panel->cmdEditSMS->isEnabled()};
     }
 
-    // Runs the action, and the probe at the first turn of the window's events while it runs: a
-    // turn of the pump inside a command, or the window's own loop while a load runs off its
-    // thread (the probe is queued before the load's end). False when the probe never ran while
+    // Runs the action, and the probe at the first turn of the window's events while it runs: the
+    // window's own loop while a load runs off its thread (the probe is queued before the load's
+    // end). False when the probe never ran while
     // the action ran, i.e. the window handled no events in between.
     bool ProbeDuring(const std::function<void()>& action, const std::function<void()>& probe) {
-        form->Pump().SetThrottleMs(0);
         bool ran = false;
         bool returned = false;
         bool consumed = false;
@@ -89,7 +88,6 @@ protected:
         returned = true;
         EXPECT_TRUE(WaitForMainLoad(*panel));
         EXPECT_TRUE(RunEventsUntil([&] { return consumed; }));
-        form->Pump().SetThrottleMs(10);
         return ran;
     }
 
@@ -220,6 +218,8 @@ TEST_F(MainPanelWidgetTest, EditingCommandsShowTheirNoteOnThePanel) {
     Browse(Write("dups.fls", 1, {{"h/a", "1", "1"}, {"h/a", "2", "2"}, {"h/b", "1", "1"}}));
     ASSERT_EQ(Text(panel->lblFduplicateRowsSMS), "1");
     RunCommand(MainCommand::RemoveDuplicates);
+    EXPECT_EQ(ControlsEnabled(), kAllDisabled) << "the rows are removed on a worker";
+    EXPECT_TRUE(WaitForMainLoad(*panel));
     EXPECT_EQ(Text(panel->lblStatusSMS), "Duplicates have been removed.");
     EXPECT_EQ(Text(panel->lblFduplicateRowsSMS), "0 (1 removed)");
     EXPECT_EQ(Text(panel->lblFrowsSMS), "2");
@@ -306,6 +306,7 @@ TEST_F(MainPanelWidgetTest, ControlsAreDisabledWhileACommandRunsAndEnabledAfter)
     EXPECT_EQ(ControlsEnabled(), kAllEnabled);
     ASSERT_EQ(Text(panel->lblFrowsSMS), "2000");
 
+    // Swap reloads, writes and analyses on a worker as well: the window's loop runs meanwhile.
     std::vector<bool> duringRun;
     std::string statusDuringRun;
     panel->ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::Swap));

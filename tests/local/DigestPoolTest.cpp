@@ -102,7 +102,7 @@ TEST(DigestPool, BlockWaiterWakesWhenThePoolDropsItsBlocks) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     BusyPool busy;
-    auto hashes = std::make_unique<BlockHashes>(busy.Pool(), fd, 3000000, Md5Method::Shared(), nullptr);
+    auto hashes = std::make_unique<BlockHashes>(busy.Pool(), fd, 3000000, Md5Method::Shared());
     auto next = std::async(std::launch::async, [waiter = hashes.get()] { return waiter->Next(); });
     EXPECT_FALSE(ReturnsWithin(next, 50ms)) << "the block came back before any worker was free";
     busy.Destroy();
@@ -127,7 +127,7 @@ TEST(DigestPool, OrderedDigestsEndsWhenThePoolDroppedItsRows) {
     }
     BusyPool busy;
     auto measured = std::make_unique<OrderedDigests>(
-        RunContext{nullptr, nullptr, &busy.Pool()}, static_cast<int>(files.size()),
+        RunContext{nullptr, &busy.Pool()}, static_cast<int>(files.size()),
         [&files](int row) { return std::optional(files[static_cast<std::size_t>(row)]); });
     // The first row is measured on the calling thread, the others wait in the pool's queue.
     EXPECT_EQ(measured->Size(0), "100");

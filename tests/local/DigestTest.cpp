@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <filesystem>
 #include <vector>
@@ -146,18 +147,18 @@ TEST(DigestTest, StopEndsTheDigestAtTheEndOfTheBlockAndClosesTheFile) {
     EXPECT_EQ(ComputeDvxn(path, "5000000", nullptr, run.Context()).size(), 32u);
 }
 
-TEST(DigestTest, DigestOffersItsCallerTurnsAndRunsNoEventsItself) {
+TEST(DigestTest, DigestRunsNoEventsOfItsCaller) {
     TempDir dir;
     const std::string path = dir.Write("e.bin", "abc");
+    const std::string big = dir.Write("big.bin", std::string(3000000, 'e'));
     bool handled = false;
     QTimer::singleShot(0, [&handled] { handled = true; });
-    EXPECT_EQ(Dvxn(path), "EC0405C5AEF93E771CD80E0DB180B88B");
-    EXPECT_FALSE(handled) << "the digest ran the window's events without being given a sink";
-
-    TestRun run;
+    TestRun run(2);
     EXPECT_EQ(ComputeDvxn(path, "3", nullptr, run.Context()), "EC0405C5AEF93E771CD80E0DB180B88B");
+    EXPECT_EQ(ComputeDvxn(big, "3000000", nullptr, run.Context()).size(), 32u);
+    EXPECT_FALSE(handled) << "the digest ran the caller's events";
+    QCoreApplication::processEvents();
     EXPECT_TRUE(handled);
-    EXPECT_GE(run.Sink().Turns(), 3);
 }
 
 TEST(DigestTest, SizesAboveFourGigabytesAreExact) {

@@ -82,7 +82,6 @@ void CreateToEnd(CreationPanel& panel, ctrl_SkinableButton* create) {
 class LocalPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form.Pump().SetThrottleMs(0);  // every turn runs, so a waiting click is seen at once
         form.State().WorkFolder = dir.File("work/");
         form.show();
     }

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include "RecordingObservers.h"
 #include "base/Gcc12Restrict.h"
 #include "fls/FlsFile.h"
@@ -462,8 +460,8 @@ TEST(LocalScan, StopWritesNothingAndReportsOnce) {
 }
 
 TEST(LocalScan, StopBeforeTheRowsOrWindowClosingWritesNothing) {
-    // A stop that arrives while the FLS loads (the load offers turns), or a window that is already
-    // closing, must not be forgotten when the rows start.
+    // A stop that arrives while the FLS loads (from the window's thread, as the scan runs on a
+    // worker), or a window that is already closing, must not be forgotten when the rows start.
     for (const bool closing : {false, true}) {
         ScanFixture f;
         const std::string file = f.dir.Write("f", "abcd");
@@ -471,7 +469,7 @@ TEST(LocalScan, StopBeforeTheRowsOrWindowClosingWritesNothing) {
         const std::string fls = f.dir.Write("list.fls", text);
         f.state.Closing = closing;
         if (!closing)
-            QTimer::singleShot(0, [&f] { f.scan.Stop(); });
+            f.observer.onReset = [&f] { f.scan.Stop(); };
         const LocalScanResult r = f.Run(fls);
         EXPECT_EQ(r.outcome, ScanOutcome::Stopped);
         EXPECT_FALSE(f.LogExists());

@@ -24,7 +24,6 @@ class NewFilesPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         form = std::make_unique<FormMain>(&host);
-        form->Pump().SetThrottleMs(0);  // every turn runs, so a waiting click is seen at once
         form->State().WorkFolder = dir.File("work/");
         form->show();
         site = dir.File("site/");

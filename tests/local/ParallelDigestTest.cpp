@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <filesystem>
 #include <string>
@@ -168,7 +169,7 @@ TEST(ParallelDigest, FileThatShrinksWhileReadHashesWhatTheReadsReturn) {
     }
 }
 
-TEST(ParallelDigest, WindowEventsRunWhileTheWorkersRead) {
+TEST(ParallelDigest, CallerEventsWaitWhileTheWorkersRead) {
     ReadFaults faults;
     TempDir dir;
     const std::string path = dir.Write("slow.bin", Pattern(2000000));
@@ -177,6 +178,9 @@ TEST(ParallelDigest, WindowEventsRunWhileTheWorkersRead) {
     std::size_t readsEndedWhenHandled = 99;
     QTimer::singleShot(0, [&] { readsEndedWhenHandled = faults.Finished().size(); });
     EXPECT_EQ(ComputeDvxn(path, "2000000", nullptr, run.Context()), ReferenceDvxn(Pattern(2000000)));
-    // The timer ran while the first block was still being read, not after the digest.
-    EXPECT_EQ(readsEndedWhenHandled, 0u);
+    // The digest waits for its workers without running the caller's events: those belong to a
+    // thread that runs no digest.
+    EXPECT_EQ(readsEndedWhenHandled, 99u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readsEndedWhenHandled, faults.Finished().size());
 }

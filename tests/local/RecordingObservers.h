@@ -40,10 +40,15 @@ struct ScanRecorder : LocalScanObserver {
     std::vector<std::pair<std::string, FileFaultCode>> fileErrors;  // path and cause
     int resets = 0;
     int finished = 0;
+    std::function<void()> onReset;
     std::function<void(int row)> onRowStarted;
     std::function<void(int percent)> onDigest;
 
-    void OnReset() override { ++resets; }
+    void OnReset() override {
+        ++resets;
+        if (onReset)
+            onReset();
+    }
     void OnMessage(const std::string& text) override { messages.push_back(text); }
     void OnStatus(const std::string& status) override { statuses.push_back(status); }
     void OnRunning(bool on) override { running.push_back(on); }

@@ -72,7 +72,6 @@ class ClipboardPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearProxyEnvironment();
-        form.Pump().SetThrottleMs(0);
         form.State().WorkFolder = dir.File("work/");
         form.show();
         form.ShowActionPanel(2);

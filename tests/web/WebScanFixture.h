@@ -62,8 +62,7 @@ struct WebScanRecorder : WebScanObserver {
     }
 };
 
-// A web scan engine run in-process, with the scripted server on 127.0.0.1 and no event-pump
-// throttle, so that every pump the scan asks for happens.
+// A web scan engine run in-process, with the scripted server on 127.0.0.1.
 struct WebScanEngineTest : ::testing::Test {
     TempDir dir;
     AppState state;
@@ -71,7 +70,6 @@ struct WebScanEngineTest : ::testing::Test {
     WebScanRecorder observer;
     ScriptedHttpServer server;
     WebScan scan{state, host, observer};
-    PumpingSink sink;
 
     void SetUp() override {
         ClearProxyEnvironment();

@@ -28,7 +28,6 @@ class WebScanPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearProxyEnvironment();
-        form.Pump().SetThrottleMs(0);
         form.State().WorkFolder = dir.File("work/");
         form.show();
     }
