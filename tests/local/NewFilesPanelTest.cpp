@@ -123,6 +123,13 @@ TEST_F(NewFilesPanelTest, StopEndsTheWalkWithTheScansFilesWritten) {
     form->fraOptions->chkNewFilesLMS->setChecked(true);
     for (int i = 0; i < 20; ++i)
         dir.Write("site/new/n" + std::to_string(i), "n");
+    // A missing row of 4 GB and a new sparse file of that size: telling whether it moved reads
+    // the whole file, so the walk is still under way whenever the click on Stop comes.
+    constexpr std::uintmax_t kBig = 4'000'000'000;
+    const std::string big = dir.Write("site/new/big.bin", "");
+    std::filesystem::resize_file(big, kBig);
+    fls = dir.Write("list.fls",
+                    flsText + Q({site + "gone.bin", std::to_string(kBig), std::to_string(kBig), kAbc, kAbc}));
     LocalScanPanel& p = *form->fraLMS;
     bool stopped = false;
     bool busyWhileWalking = false;
@@ -140,7 +147,7 @@ TEST_F(NewFilesPanelTest, StopEndsTheWalkWithTheScansFilesWritten) {
     EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
     ASSERT_TRUE(stopped);
     EXPECT_TRUE(busyWhileWalking);
-    EXPECT_EQ(Display(), ScanDisplay() + "\nStopped.");
+    EXPECT_TRUE(Display().ends_with("has been changed!\nStopped.")) << Display();
     EXPECT_EQ(Status(), "Stopped.");
     EXPECT_FALSE(p.cmdStopLMS->Enabled());
     EXPECT_TRUE(p.cmdLogLMS->Enabled());  // the log is written, and so is the FLS
