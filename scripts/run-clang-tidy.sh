@@ -83,8 +83,8 @@ fi
 declare -A skipped=(
     [src/cli/CmdNew.cpp]="RunNew: the new-files use case moves into the core"
     [src/cli/CmdNewSite.cpp]="RunNewSite: the same, for a live site"
-    [src/shell/FormMain.cpp]="the window's closing is being reworked; Pixels rounds no negative twips"
-    [src/local/LocalScanPanel.cpp]="the panel is being rebuilt around the scan job"
+    [src/gui/window/FormMain.cpp]="the window's closing is being reworked; Pixels rounds no negative twips"
+    [src/gui/local/LocalScanPanel.cpp]="the panel is being rebuilt around the scan job"
 )
 kept=()
 for file in "${files[@]}"; do

@@ -13,15 +13,15 @@
 #include <functional>
 
 #include "base/ViewFile.h"
-#include "fls/MainPanel.h"
-#include "kit/ctrl_PullDownMenu.h"
-#include "kit/ctrl_SkinableButton.h"
-#include "kit/frmXPbox.h"
-#include "shell/FormMain.h"
-#include "shell/HelpPanel.h"
-#include "shell/OptionsPanel.h"
-#include "shell/ProgramFont.h"
-#include "shell/WindowHost.h"
+#include "gui/kit/ctrl_PullDownMenu.h"
+#include "gui/kit/ctrl_SkinableButton.h"
+#include "gui/kit/frmXPbox.h"
+#include "gui/main/MainPanel.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/HelpPanel.h"
+#include "gui/window/OptionsPanel.h"
+#include "gui/window/ProgramFont.h"
+#include "gui/window/WindowHost.h"
 
 namespace {
 QString g_folder;

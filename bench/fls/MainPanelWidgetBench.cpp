@@ -15,9 +15,9 @@
 
 #include "BenchTiming.h"
 #include "cli/BatchHost.h"
-#include "fls/MainPanel.h"
-#include "kit/ctrl_SkinableButton.h"
-#include "shell/FormMain.h"
+#include "gui/kit/ctrl_SkinableButton.h"
+#include "gui/main/MainPanel.h"
+#include "gui/window/FormMain.h"
 
 namespace {
 constexpr int kRows = 1000000;

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "cli/BatchHost.h"
-#include "local/LocalScanPanel.h"
-#include "shell/FormMain.h"
-#include "shell/OptionsPanel.h"
-#include "shell/ProgramFont.h"
+#include "gui/local/LocalScanPanel.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/OptionsPanel.h"
+#include "gui/window/ProgramFont.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -40,8 +40,8 @@
 
 #include "ClickProbe.h"
 #include "cli/BatchHost.h"
-#include "shell/FormMain.h"
-#include "shell/ProgramFont.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/ProgramFont.h"
 #include "support/ScriptedHttpServer.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/AtomicFile.h"
-#include "shell/FormMain.h"
-#include "shell/ProgramFont.h"
-#include "shell/SingleInstance.h"
-#include "shell/WindowArguments.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/ProgramFont.h"
+#include "gui/window/SingleInstance.h"
+#include "gui/window/WindowArguments.h"
 
 namespace {
 // Status 0, or 2 with the cause when standard output could not take the text.

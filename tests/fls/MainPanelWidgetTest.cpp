@@ -15,15 +15,15 @@
 #include <memory>
 
 #include "MainPanelFixture.h"
-#include "fls/MainPanel.h"
-#include "kit/ctrl_PullDownMenu.h"
-#include "kit/ctrl_SkinableButton.h"
-#include "local/LocalScanPanel.h"
-#include "shell/FormMain.h"
-#include "shell/OptionsPanel.h"
+#include "gui/kit/ctrl_PullDownMenu.h"
+#include "gui/kit/ctrl_SkinableButton.h"
+#include "gui/local/LocalScanPanel.h"
+#include "gui/main/MainPanel.h"
+#include "gui/web/WebScanPanel.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/OptionsPanel.h"
 #include "support/EventLoopRun.h"
 #include "support/MainLoadWait.h"
-#include "web/WebScanPanel.h"
 
 namespace {
 std::string Text(const QLabel* label) {

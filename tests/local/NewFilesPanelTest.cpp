@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/ctrl_SkinableButton.h"
-#include "local/LocalScanPanel.h"
-#include "shell/FormMain.h"
-#include "shell/OptionsPanel.h"
+#include "gui/kit/ctrl_SkinableButton.h"
+#include "gui/local/LocalScanPanel.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/OptionsPanel.h"
 #include "support/CleanSettings.h"
 #include "support/FlsText.h"
 #include "support/LocalScanToEnd.h"

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/ctrl_SkinableButton.h"
-#include "local/WebCreationPanel.h"
-#include "shell/FormMain.h"
+#include "gui/kit/ctrl_SkinableButton.h"
+#include "gui/local/WebCreationPanel.h"
+#include "gui/window/FormMain.h"
 #include "support/FlsText.h"
 #include "support/NginxServer.h"
 #include "support/PanelInput.h"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QUrl>
 
-#include "shell/DocPages.h"
+#include "gui/window/DocPages.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "local/LocalScanPanel.h"
+#include "gui/local/LocalScanPanel.h"
 #include "support/EventLoopRun.h"
 
 // Runs start (which starts the panel's scan, itself or through a command) and then the window's

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "fls/MainPanel.h"
+#include "gui/main/MainPanel.h"
 #include "support/EventLoopRun.h"
 
 // Browse and Refresh load the list off the window's thread: runs the window's events until the

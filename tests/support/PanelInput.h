@@ -4,7 +4,7 @@
 #include <QTest>
 #include <string>
 
-#include "kit/ctrl_SkinableButton.h"
+#include "gui/kit/ctrl_SkinableButton.h"
 
 // A label's text as the panel tests compare it.
 inline std::string Text(const QLabel* label) {

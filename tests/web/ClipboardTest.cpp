@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "WebScanFixture.h"
-#include "kit/ctrl_SkinableButton.h"
-#include "shell/FormMain.h"
+#include "gui/kit/ctrl_SkinableButton.h"
+#include "gui/web/ClipboardPanel.h"
+#include "gui/web/WebScanPanel.h"
+#include "gui/window/FormMain.h"
 #include "support/EventLoopRun.h"
 #include "support/PanelInput.h"
 #include "support/ScriptedHttpServer.h"
 #include "web/ClipboardFls.h"
-#include "web/ClipboardPanel.h"
-#include "web/WebScanPanel.h"
 
 namespace {
 

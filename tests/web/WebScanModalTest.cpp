@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "WebScanFixture.h"
-#include "kit/frmXPbox.h"
-#include "shell/WindowHost.h"
+#include "gui/kit/frmXPbox.h"
+#include "gui/window/WindowHost.h"
 #include "support/WebScanRun.h"
 
 // The web scan under the window's own message boxes: a box's loop must not hold the scan up, and

@@ -10,17 +10,17 @@
 
 #include "WebScanFixture.h"
 #include "fls/MainCommands.h"
-#include "fls/MainPanel.h"
-#include "kit/ElidedLabel.h"
-#include "kit/ctrl_SkinableButton.h"
-#include "shell/FormMain.h"
-#include "shell/OptionsPanel.h"
+#include "gui/kit/ElidedLabel.h"
+#include "gui/kit/ctrl_SkinableButton.h"
+#include "gui/main/MainPanel.h"
+#include "gui/web/WebScanPanel.h"
+#include "gui/window/FormMain.h"
+#include "gui/window/OptionsPanel.h"
 #include "support/EventLoopRun.h"
 #include "support/MainLoadWait.h"
 #include "support/NginxServer.h"
 #include "support/PanelInput.h"
 #include "support/ScriptedHttpServer.h"
-#include "web/WebScanPanel.h"
 
 namespace {
 // The web scan panel in the real window, started by the Main panel's Scan command.

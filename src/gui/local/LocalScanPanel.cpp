@@ -1,0 +1,307 @@
+#include "gui/local/LocalScanPanel.h"
+
+#include <QTextCursor>
+#include <tuple>
+#include <utility>
+
+#include "base/FlsLock.h"
+#include "base/ViewFile.h"
+#include "base/WindowServices.h"
+#include "gui/kit/ctrl_SkinableButton.h"
+#include "local/EngineSupport.h"
+#include "local/FindNewFiles.h"
+#include "local/KeepMoves.h"
+#include "local/NewFilesWithMoves.h"
+#include "local/ProgressText.h"
+#include "local/ThrottledRowLabels.h"
+
+namespace {
+constexpr int kLocalScanPanel = 1;
+constexpr int kListedNewFiles = 10;
+
+// Caption and value of one counter row: the caption at the left, its value beside it.
+std::pair<QLabel*, QLabel*> CounterRow(QWidget* parent, const char* captionName, const char* caption,
+                                       const char* valueName, int left, int top) {
+    QLabel* captionLabel = NewLabel(parent, captionName, caption, QRect(left, top, 92, 15));
+    QLabel* value = NewLabel(parent, valueName, kNotAvailableText, QRect(left + 92, top, 96, 15));
+    return {captionLabel, value};
+}
+}  // namespace
+
+LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
+    : QGroupBox("Scan the file changes on your computer - local mode, FLS types 2 and 3", parent),
+      percentsLMS(this, "LMS", QPoint(200, 78)),
+      m_window(window),
+      m_job(*this, window.GetHost()) {
+    setObjectName("fraLMS");
+
+    lblFolderLMS = NewLabel(this, "lblFolderLMS", kFolderPlaceholder, QRect(8, 20, 449, 15));
+    lblFnameLMS = NewLabel(this, "lblFnameLMS", kFilePlaceholder, QRect(8, 37, 449, 15));
+    std::tie(lblZero2LMS, lblLoadingLMS) =
+        CounterRow(this, "lblZero2LMS", "Loading:", "lblLoadingLMS", 8, 59);
+    std::tie(lblZero1LMS, lblFsizeLMS) =
+        CounterRow(this, "lblZero1LMS", "Filesize in bytes:", "lblFsizeLMS", 200, 59);
+    lblFsizeLMS->setGeometry(292, 59, 165, 15);
+    std::tie(lblZero3LMS, lblScannedLMS) =
+        CounterRow(this, "lblZero3LMS", " Scanning files:", "lblScannedLMS", 8, 77);
+    std::tie(lblZero4LMS, lblDiffsLMS) =
+        CounterRow(this, "lblZero4LMS", " Different files:", "lblDiffsLMS", 8, 95);
+    std::tie(lblZero5LMS, lblErrorsLMS) =
+        CounterRow(this, "lblZero5LMS", " File errors:", "lblErrorsLMS", 8, 113);
+
+    txtDisplayLMS = new QPlainTextEdit(this);
+    txtDisplayLMS->setTabChangesFocus(true);
+    txtDisplayLMS->setObjectName("txtDisplayLMS");
+    txtDisplayLMS->setReadOnly(true);
+    txtDisplayLMS->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtDisplayLMS->setGeometry(8, 134, 449, 138);
+
+    lblStatusLMS = NewLabel(this, "lblStatusLMS", QString(), QRect(8, 284, 140, 15));
+    cmdStopLMS = NewButton(this, "cmdStopLMS", "Stop", QRect(230, 280, 73, 24), false);
+    cmdLogLMS = NewButton(this, "cmdLogLMS", "View log", QRect(307, 280, 73, 24), false);
+    cmdOutLMS = NewButton(this, "cmdOutLMS", "View output", QRect(384, 280, 73, 24), false);
+    connect(cmdStopLMS, &ctrl_SkinableButton::Click, this, &LocalScanPanel::StopClicked);
+    connect(cmdLogLMS, &ctrl_SkinableButton::Click, this, &LocalScanPanel::ViewLogClicked);
+    connect(cmdOutLMS, &ctrl_SkinableButton::Click, this, &LocalScanPanel::ViewOutputClicked);
+
+    // As often as the row labels were drawn when the scan ran on this thread.
+    m_rowTimer.setInterval(kRowLabelsMs);
+    connect(&m_rowTimer, &QTimer::timeout, this, &LocalScanPanel::DrawRows);
+
+    ResetLocalScanLabels();
+}
+
+bool LocalScanPanel::StartScan() {
+    if (m_window.BusyGuard()) {
+        m_lastResult = LocalScanResult();
+        m_lastResult.outcome = ScanOutcome::Busy;
+        return false;
+    }
+    AppState& state = m_window.State();
+    m_quick = m_window.QuickModeChecked();
+    // Held past the scan as well, for the moved files' values written after it. The scan takes the
+    // list itself and says so when another process holds it.
+    m_heldList = FlsLock();
+    if (!m_quick) {
+        if (Result<FlsLock, FlsLockError> taken = FlsLock::Take(state.FlsPath); taken)
+            m_heldList = std::move(*taken);
+    }
+    LocalScanRequest request;
+    request.flsPath = state.FlsPath;
+    request.checkedFlsPath = state.CheckedFlsPath;
+    request.workFolder = state.WorkFolder;
+    request.logPath = state.LogPath;
+    request.quick = m_quick;
+    request.keepLoadedValues = !m_quick && m_window.ReportNewFilesChecked();
+    state.running = RunningOperation::LocalScan;
+    // Cleared here, before the job starts: a stop (or the window closing) from now on ends it.
+    const RunContext context = m_window.Context();
+    context.ResetStop(state.Closing);
+    if (!m_job.Start(request, context,
+                     [this](LocalScanOutcome outcome) { ScanFinished(std::move(outcome)); })) {
+        state.running = RunningOperation::None;
+        m_heldList = FlsLock();
+        return false;
+    }
+    m_rowTimer.start();
+    return true;
+}
+
+void LocalScanPanel::ScanFinished(LocalScanOutcome outcome) {
+    m_rowTimer.stop();
+    AppState& state = m_window.State();
+    state.table = std::move(outcome.table);
+    state.running = RunningOperation::None;
+    LocalScanResult& result = outcome.result;
+    if (result.outcome == ScanOutcome::Done)
+        result.refreshMain = state.ScanFromMain && !m_quick;
+    if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked()) {
+        auto kept = std::make_shared<LocalScanResult>(std::move(result));
+        return ReportNewFiles(*kept, m_quick, [this, kept] { EndScan(std::move(*kept)); });
+    }
+    EndScan(std::move(result));
+}
+
+void LocalScanPanel::EndScan(LocalScanResult result) {
+    AppState& state = m_window.State();
+    m_heldList = FlsLock();
+    if (result.refreshMain)
+        m_window.RefreshMainPanel();
+    if (state.ScanFromMain) {
+        m_window.SetMainControls(true);
+        state.ScanFromMain = false;
+    }
+    m_lastResult = std::move(result);
+    emit ScanEnded();
+}
+
+void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick, std::function<void()> then) {
+    AppState& state = m_window.State();
+    // The walk runs as part of the scan: Stop ends it and nothing else starts.
+    state.running = RunningOperation::LocalScan;
+    const RunContext context = m_window.Context();
+    context.ResetStop(state.Closing);
+    cmdStopLMS->SetEnabled(true);
+    lblStatusLMS->setText("Processing...");
+    NewFilesSearch search;
+    search.baseFolder = result.baseFolder;
+    search.excludePath = state.FlsPath;
+    // Moves are told by content, which a quick check never reads.
+    search.moves = !quick;
+    search.scanned = true;
+    // The rows stay ERROR but keep the values that tell their files, for the next scan.
+    const KeepMovesRequest keep{state.FlsPath, result.baseFolder, false, true, state.LastScanLogPath()};
+    const int rows = result.rows;
+    auto table = std::make_shared<FlsTable>(std::move(state.table));
+    const RunContext worker = context;
+    m_newFilesJob.Start(
+        [table, rows, search, keep, worker] {
+            NewFilesStep step;
+            step.found = SummariseNewFiles(*table, rows, search, kListedNewFiles, worker);
+            if (step.found.summary.result.outcome == NewFilesOutcome::Done &&
+                !step.found.summary.folder.empty())
+                step.kept = KeepMoves(*table, rows, step.found.moves, keep);
+            step.table = std::move(*table);
+            return step;
+        },
+        [this, then = std::move(then)](NewFilesStep step) {
+            AppState& shared = m_window.State();
+            shared.table = std::move(step.table);
+            shared.running = RunningOperation::None;
+            ShowNewFiles(step);
+            then();
+        });
+}
+
+void LocalScanPanel::ShowNewFiles(const NewFilesStep& step) {
+    const NewFilesSummary& summary = step.found.summary;
+    cmdStopLMS->SetEnabled(false);
+    // The log and the FLS are written whatever happens to the walk.
+    cmdLogLMS->SetEnabled(true);
+    cmdOutLMS->SetEnabled(true);
+    switch (summary.result.outcome) {
+        case NewFilesOutcome::Stopped:
+            lblStatusLMS->setText("Stopped.");
+            AppendLocalDisplay("Stopped.");
+            return;
+        case NewFilesOutcome::Done:
+            if (summary.folder.empty())
+                break;
+            for (const std::string& file : summary.first)
+                AppendLocalDisplay("New file: " + file);
+            for (const MovedFile& move : step.found.moves)
+                AppendLocalDisplay("Moved: " + move.oldPath.substr(summary.folder.size()) + " -> " +
+                                   move.newPath.substr(summary.folder.size()));
+            AppendLocalDisplay(NewFilesLine(summary.result.newFiles, summary.folder,
+                                            static_cast<int>(summary.first.size())));
+            if (step.kept.code == KeptMovesCode::WriteFailed)
+                AppendLocalDisplay("Cannot keep the moved files' values in " + m_window.State().FlsPath +
+                                   ": " + step.kept.cause);
+            break;
+    }
+    lblStatusLMS->setText("Done.");
+}
+
+void LocalScanPanel::ResetLocalScanLabels() {
+    for (QLabel* label : {lblScannedLMS, lblFsizeLMS, lblDiffsLMS, lblErrorsLMS, lblLoadingLMS})
+        label->setText(kNotAvailableText);
+    lblFolderLMS->setText(kFolderPlaceholder);
+    lblFnameLMS->setText(kFilePlaceholder);
+    percentsLMS.Reset();
+}
+
+void LocalScanPanel::AppendLocalDisplay(const std::string& text) {
+    QTextCursor cursor = txtDisplayLMS->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText("\r\n" + FromBytes(text));
+    cursor.movePosition(QTextCursor::End);
+    txtDisplayLMS->setTextCursor(cursor);
+    txtDisplayLMS->ensureCursorVisible();
+}
+
+void LocalScanPanel::DisableViewButtons() {
+    cmdLogLMS->SetEnabled(false);
+    cmdOutLMS->SetEnabled(false);
+}
+
+void LocalScanPanel::StopClicked() {
+    cmdStopLMS->SetEnabled(false);
+    DisableViewButtons();
+    // The scan reports the stop (status, display, quick-mode box) at its next test; the walk for
+    // new files after it stops on the same token.
+    m_window.Context().RequestStop();
+}
+
+// A button is grey while its viewer starts and once the file is open; after a failure it stays
+// usable, for another try.
+void LocalScanPanel::ViewLogClicked() {
+    cmdLogLMS->SetEnabled(false);
+    const bool opened = ViewFile(m_window.GetHost(), m_window.State().LastScanLogPath());
+    cmdLogLMS->SetEnabled(!opened);
+    if (!opened)
+        lblStatusLMS->setText("Error!");
+}
+
+void LocalScanPanel::ViewOutputClicked() {
+    cmdOutLMS->SetEnabled(false);
+    const bool opened = ViewFile(m_window.GetHost(), m_window.State().FlsPath);
+    cmdOutLMS->SetEnabled(!opened);
+    if (!opened)
+        lblStatusLMS->setText("Error!");
+}
+
+void LocalScanPanel::OnReset() {
+    m_drawnRows = LocalScanRows();
+    txtDisplayLMS->clear();
+    m_window.DisableScanViewButtons();
+    ResetLocalScanLabels();
+}
+
+void LocalScanPanel::OnMessage(const std::string& text) {
+    AppendLocalDisplay(text);
+}
+
+void LocalScanPanel::OnStatus(const std::string& status) {
+    lblStatusLMS->setText(FromBytes(status));
+}
+
+void LocalScanPanel::OnRunning(bool running) {
+    // The rows end drawn as the scan left them, its last digest percent included.
+    if (!running)
+        DrawRows();
+    m_rowsRunning = running;
+    cmdStopLMS->SetEnabled(running);
+    if (running)
+        DisableViewButtons();
+    m_window.SetQuickModeEnabled(!running);
+}
+
+void LocalScanPanel::DrawRows() {
+    // Drawn only after the reset and while the rows run: before, the labels show their start texts.
+    LocalScanRows& rows = m_drawnRows;
+    if (!m_rowsRunning || !m_job.Rows().Take(rows))
+        return;
+    if (rows.row >= 0) {
+        lblScannedLMS->setText(FromBytes(ScanCounterText(rows.row + 1, rows.rows)));
+        lblFolderLMS->setText(FromBytes(rows.folder));
+        lblFnameLMS->setText(FromBytes(rows.name));
+    }
+    if (rows.sized)
+        lblFsizeLMS->setText(FromBytes(ScanSizeText(rows.size)));
+    if (rows.done) {
+        const ScanRowProgress& progress = rows.progress;
+        percentsLMS.Set(ScanBarWidth(progress.percent), progress.percent);
+        lblDiffsLMS->setText(FromBytes(ScanCounterText(progress.diffCount, progress.rowsDone)));
+        lblErrorsLMS->setText(FromBytes(ScanCounterText(progress.errorCount, progress.rowsDone)));
+    }
+    // Only the panel in view shows the digest.
+    if (rows.digestPercent >= 0 && m_window.State().ShownPanel == kLocalScanPanel)
+        lblLoadingLMS->setText(FromBytes(PercentText(rows.digestPercent)));
+}
+
+void LocalScanPanel::OnFinished(const LocalScanResult& result) {
+    if (result.outcome != ScanOutcome::Done)
+        return;
+    cmdLogLMS->SetEnabled(true);
+    cmdOutLMS->SetEnabled(true);
+}
