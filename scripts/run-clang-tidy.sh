@@ -15,7 +15,6 @@ jobs=$(nproc)
 all=0
 base=""
 files=()
-kept=()
 while (($#)); do
     case "$1" in
     --all) all=1 ;;
@@ -79,22 +78,6 @@ elif [ ${#files[@]} -eq 0 ]; then
         [[ -n ${isCompiled[$file]:-} ]] && files+=("$file")
     done
 fi
-# Left out until the work under way on them is done (remove a line once its file passes).
-declare -A skipped=(
-    [src/cli/CmdNew.cpp]="RunNew: the new-files use case moves into the core"
-    [src/cli/CmdNewSite.cpp]="RunNewSite: the same, for a live site"
-    [src/gui/window/FormMain.cpp]="the window's closing is being reworked; Pixels rounds no negative twips"
-    [src/gui/local/LocalScanPanel.cpp]="the panel is being rebuilt around the scan job"
-)
-kept=()
-for file in "${files[@]}"; do
-    if [[ -n ${skipped[$file]:-} ]]; then
-        echo "run-clang-tidy: skipping $file (${skipped[$file]})" >&2
-    else
-        kept+=("$file")
-    fi
-done
-files=("${kept[@]}")
 if [ ${#files[@]} -eq 0 ]; then
     echo "run-clang-tidy: no C++ file to check"
     exit 0

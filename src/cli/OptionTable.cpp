@@ -336,7 +336,7 @@ std::string HelpLines(const CliOption& option, std::size_t column) {
     else if (option.layout == HelpLayout::Beside)
         text += "  ";
     else
-        text += "\n" + std::string(indent, ' ');
+        text.append(1, '\n').append(indent, ' ');
     const std::string_view help = option.help;
     std::size_t from = 0;
     for (;;) {

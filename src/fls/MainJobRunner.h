@@ -9,5 +9,7 @@
 class MainJobRunner {
 public:
     virtual ~MainJobRunner() = default;
+    // By value: the window's runner keeps the body for its worker.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param)
     virtual void Run(std::function<std::function<void()>()> body) { body()(); }
 };

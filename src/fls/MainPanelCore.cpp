@@ -98,7 +98,7 @@ FlsResult MainPanelCore::PrepareRead(const FlsSource& source) {
 }
 
 FlsResult MainPanelCore::OpenFls(const FlsSource& source, int startRow, ExpectedFlsType expected) {
-    if (const FlsResult prepared = PrepareRead(source); !prepared)
+    if (FlsResult prepared = PrepareRead(source); !prepared)
         return prepared;
     if (source.reloadChecked)
         expected = kAnyType;

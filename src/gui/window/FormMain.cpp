@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "base/AtomicFile.h"
 #include "base/BusyGuard.h"
@@ -51,7 +52,7 @@ int Twips(int pixels) {
     return pixels * 15;
 }
 int Pixels(double twips) {
-    return static_cast<int>(twips / 15.0 + 0.5);
+    return static_cast<int>(std::lround(twips / 15.0));
 }
 }  // namespace
 
