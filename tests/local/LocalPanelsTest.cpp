@@ -262,7 +262,8 @@ TEST_F(LocalPanelsTest, AModalBoxHeldOpenDoesNotPauseTheScan) {
     for (int i = 0; i < rows; ++i)
         text += Q({file, "3", "3", kAbc, kAbc});
     const std::string fls = dir.Write("list.fls", text);
-    const std::string all = " " + std::to_string(rows) + "/" + std::to_string(rows);
+    const std::string all =
+        std::string(" ").append(std::to_string(rows)).append("/").append(std::to_string(rows));
 
     std::string shownAtOpen;
     std::string shownAtClose;
