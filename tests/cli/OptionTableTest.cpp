@@ -72,7 +72,9 @@ TEST(OptionTableTest, ALetterReadByContextIsAnOptionOfItsOwn) {
     // Repeatable options are taken out before the parser runs; --help and "--" it knows itself.
     EXPECT_EQ(letterOf(CliCommand::Create, "--exclude"), '?');
     EXPECT_EQ(letterOf(CliCommand::Scan, "--help"), '?');
-    EXPECT_EQ(RepeatableOptionsOf(CliCommand::Rules), (std::vector<const char*>{"--add", "--remove"}));
+    const std::vector<const char*> repeatable = RepeatableOptionsOf(CliCommand::Rules);
+    EXPECT_EQ(std::vector<std::string>(repeatable.begin(), repeatable.end()),
+              (std::vector<std::string>{"--add", "--remove"}));
 }
 
 TEST(OptionTableTest, TheManualPageDescribesTheTablesOptions) {
