@@ -5,9 +5,11 @@
 // (both ways: with "/" special and without); any breach aborts.
 #include <fnmatch.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,16 @@ bool Comparable(const std::string& text) {
         const char close[3] = {open[1], ']', '\0'};
         const std::size_t at = text.find(open);
         if (at != std::string::npos && text.find(close, at + 2) == std::string::npos)
+            return false;
+    }
+    // A class of a name glibc does not know ("[[:ala:]") makes fnmatch fail the whole pattern at
+    // once; the matcher reads it as characters, and a list refuses such a rule when it is read.
+    static constexpr std::string_view kClasses[] = {"alnum", "alpha", "blank", "cntrl", "digit", "graph",
+                                                    "lower", "print", "punct", "space", "upper", "xdigit"};
+    for (std::size_t at = text.find("[:"); at != std::string::npos; at = text.find("[:", at + 1)) {
+        const std::size_t close = text.find(":]", at + 2);
+        const std::string_view name = std::string_view(text).substr(at + 2, close - at - 2);
+        if (std::find(std::begin(kClasses), std::end(kClasses), name) == std::end(kClasses))
             return false;
     }
     for (const char c : text) {
