@@ -119,13 +119,6 @@ std::optional<int> ParseNew(int argc, char** argv, NewCommand& command) {
     return std::nullopt;
 }
 
-// The same check the writer makes when it opens the file, made before the walk, so a refused
-// --add has printed nothing and measured nothing.
-bool Writable(const std::string& fls) {
-    AtomicFileWriter probe(fls);
-    return probe.Open();
-}
-
 // The list compared with FOLDER: its rows as read, and the prefix of the rows --add makes.
 struct ComparedList {
     FlsTable table;
@@ -155,7 +148,8 @@ struct ComparedList {
                    " is not the --base folder or below it: its files cannot be named in the rows of a type 3 "
                    "file";
         prefix = *added;
-        if (!Writable(command.fls))
+        // Checked before the walk, so a refused --add has printed nothing and measured nothing.
+        if (!WriterCanOpen(command.fls))
             return PrintablePath(command.fls) + ": cannot be written (read-only?); nothing was added";
         return {};
     }
