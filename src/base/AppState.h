@@ -27,12 +27,8 @@ struct AppState {
     std::string WorkFolder;      // Documents + "/Calvenor/", or empty
     std::string LogPath;         // the last-scan log chosen with --log; empty: the working folder's
 
-    bool ScanFromMain = false;  // a scan started by the Main panel's Scan command runs
-    int ShownPanel = 0;         // the work panel last shown, 0..4
     RunningOperation running = RunningOperation::None;
     WebScanOptions WebOptions;
-    // The window is being closed: no scan or creation may start or go on to write files.
-    bool Closing = false;
 
     std::string LastScanLogPath() const;
 };

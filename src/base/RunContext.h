@@ -16,13 +16,9 @@ struct RunContext {
         if (stop != nullptr)
             stop->Request();
     }
-    // At the start of a run: a stop from before it is forgotten, unless the window is closing.
-    void ResetStop(bool closing) const {
-        if (stop == nullptr)
-            return;
-        if (closing)
-            stop->Request();
-        else
+    // At the start of a run: a stop from before it is forgotten, unless the token is closed.
+    void ResetStop() const {
+        if (stop != nullptr)
             stop->Clear();
     }
 };

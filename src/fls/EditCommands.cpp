@@ -49,17 +49,6 @@ bool EditCommands::BeginLocked(const char* question, FlsLock& lock) {
     return true;
 }
 
-std::optional<int> EditCommands::Begin(const char* question, FlsLock& lock) {
-    if (!BeginLocked(question, lock))
-        return std::nullopt;
-    const FlsResult read = m_core.OpenFls(FlsSource::ReloadChecked(), 0);
-    if (!read) {
-        m_core.FailCommand();
-        return std::nullopt;
-    }
-    return *read;
-}
-
 void EditCommands::Swap() {
     // The lock is held until the outcome is shown: the list is written on the worker.
     auto lock = std::make_shared<FlsLock>();
@@ -86,37 +75,55 @@ void EditCommands::RemoveDuplicates() {
 }
 
 void EditCommands::AddFls() {
-    FlsLock lock;
-    const std::optional<int> rows = Begin(nullptr, lock);
-    if (!rows)
+    // The lock is held until the outcome is shown: the list is read and written on the worker.
+    auto lock = std::make_shared<FlsLock>();
+    if (!BeginLocked(nullptr, *lock))
         return;
+    const bool started =
+        m_core.StartReload([this, lock](FlsTable&, const FlsResult& read) -> std::function<void()> {
+            if (!read)
+                return [this] { m_core.FailCommand(); };
+            return [this, lock, rows = *read] { AddPicked(lock, rows); };
+        });
+    if (!started)
+        m_core.FailCommand();
+}
+
+void EditCommands::AddPicked(const std::shared_ptr<FlsLock>& lock, int rows) {
     AppState& state = m_core.State();
     const std::string first = state.FlsPath;
-    const FlsResult read = m_core.OpenFls(FlsSource::Picked(kPickSecondFlsTitle), *rows,
-                                          ExpectedFlsType::Exactly(state.table.FlsType));
-    if (!read && read.Error().code == FlsErrorCode::WrongType) {
-        m_core.StatusWithBeep("FLSs aren't of the same type!");
-        m_core.SetMainControls(true);
-        return;
-    }
     // A cancelled dialog leaves no path and needs no word.
-    if (!read && (state.FlsPath.empty() || read.Error().cause.empty())) {
-        m_core.FailCommand();
-        return;
-    }
-    if (!read)
-        return FailWithCause("read", state.FlsPath, read.Error().cause);
-    const int total = *read;
-    // The rows join the loaded list under its own settings; the added list's are not taken.
-    const bool otherSettings = !(ReadListSettings(state.FlsPath) == state.table.Settings);
-    if (const FlsWriteResult written = WriteFls(state.table, total, first, false); !written)
-        return FailWithCause("write", first, written.Error().cause);
-    if (m_core.AnalyseFls(FlsSource::ReloadChecked()))
-        m_core.Model().AppendToFact(MainFact::Rows, Note(total - *rows, "added"));
-    m_core.Model().SetStatus(otherSettings
-                                 ? "FLS has been added; its own rules and hidden choice were not taken."
-                                 : "FLS has been added.");
-    m_core.SetMainControls(true);
+    if (const FlsResult chosen = m_core.PrepareRead(FlsSource::Picked(kPickSecondFlsTitle)); !chosen)
+        return m_core.FailCommand();
+    m_core.RunOnTable(
+        [this, lock, rows, first, second = state.FlsPath](FlsTable& table) -> std::function<void()> {
+            const FlsResult read = ReadFls(table, second, rows, ExpectedFlsType::Exactly(table.FlsType),
+                                           TableColumns::WithoutCopies);
+            if (!read && read.Error().code == FlsErrorCode::WrongType) {
+                return [this] {
+                    m_core.StatusWithBeep("FLSs aren't of the same type!");
+                    m_core.SetMainControls(true);
+                };
+            }
+            if (!read && read.Error().cause.empty())
+                return [this] { m_core.FailCommand(); };
+            if (!read)
+                return [this, second, why = read.Error().cause] { FailWithCause("read", second, why); };
+            const int total = *read;
+            // The rows join the loaded list under its own settings; the added list's are not taken.
+            const bool otherSettings = !(ReadListSettings(second) == table.Settings);
+            if (const FlsWriteResult written = WriteFls(table, total, first, false); !written)
+                return [this, first, why = written.Error().cause] { FailWithCause("write", first, why); };
+            auto analysis = std::make_shared<FlsAnalysis>(AnalyseFlsFile(std::move(table), first));
+            return [this, lock, analysis, added = total - rows, otherSettings] {
+                if (m_core.ShowReanalysis(*analysis))
+                    m_core.Model().AppendToFact(MainFact::Rows, Note(added, "added"));
+                m_core.Model().SetStatus(
+                    otherSettings ? "FLS has been added; its own rules and hidden choice were not taken."
+                                  : "FLS has been added.");
+                m_core.SetMainControls(true);
+            };
+        });
 }
 
 void EditCommands::RemoveErrorRows() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,12 +26,13 @@ public:
     void RemoveErrorRows();
 
 private:
-    // Busy guard, readiness, the question (when given), controls off, the checked FLS's lock
-    // (into lock, held by the command until it has written) and the reload.
-    // The row count, or nothing when the command stops there (its status already shown).
-    std::optional<int> Begin(const char* question, FlsLock& lock);
-    // Begin up to the reload; false when the command stops there.
+    // Busy guard, readiness, the question (when given), controls off and the checked FLS's lock
+    // (into lock, held by the command until it has written); false when the command stops there
+    // (its status already shown).
     bool BeginLocked(const char* question, FlsLock& lock);
+    // Add FLS after the reload of its rows: the second file picked, then read, joined and
+    // written on the job runner.
+    void AddPicked(const std::shared_ptr<FlsLock>& lock, int rows);
 
     struct RemovalTexts {
         const char* done;     // status when rows were removed

@@ -1,5 +1,6 @@
 #include "fls/MainCommands.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -60,20 +61,19 @@ void MainCommands::Scan() {
         return;
     m_core.SetMainControls(false);
     state.FlsPath = state.CheckedFlsPath;
-    state.ScanFromMain = true;
+    m_core.MarkScanFromMain();
     const bool web = IsWebType(state.table.FlsType);
     m_core.Window().ShowActionPanel(web ? kWebScanPanel : kLocalScanPanel);
     if (m_scans == nullptr) {
         // No scan engine to hand over to: leave nothing marked as running.
-        state.ScanFromMain = false;
-        m_core.SetMainControls(true);
+        m_core.EndScanFromMain(false);
         return;
     }
-    // Either scan hands the Main controls back and clears ScanFromMain when it ends.
+    MainScanEnded ended = [this](bool refresh) { m_core.EndScanFromMain(refresh); };
     if (web)
-        m_scans->StartWebScan();
+        m_scans->StartWebScan(std::move(ended));
     else
-        m_scans->StartLocalScan();
+        m_scans->StartLocalScan(std::move(ended));
 }
 
 void MainCommands::ShowReport(ReportKind kind) {
@@ -84,28 +84,36 @@ void MainCommands::ShowReport(ReportKind kind) {
     if (!m_core.MainPanelReady())
         return;
     m_core.BeginCommand();
-    const FlsResult read = m_core.OpenFls(FlsSource::ReloadChecked(), 0);
-    if (!read)
-        return m_core.FailCommand();
-    const int rows = *read;
-
-    AppState& state = m_core.State();
-    if (const std::optional<std::string> nothing = NothingToShowStatus(kind, model, state.table.FlsType)) {
-        m_core.StatusWithBeep(*nothing);
-        m_core.SetMainControls(true);
-        return;
-    }
-
-    const std::string path = ShowReportPath(state.WorkFolder);
-    if (path.empty())
-        return m_core.FailCommand();
-    EnsureWorkFolder(state.WorkFolder);
-    DeleteShowReport(state.WorkFolder);
-    if (!WriteFileAtomically(path, ShowReportText(kind, model, state.table, rows)))
-        return m_core.FailCommand();
-    // A report nothing could open has not been shown: the user was told, and it is no "Done.".
-    if (!ViewFile(m_core.HostSeam(), path))
-        return m_core.FailCommand();
-    m_core.SetMainControls(true);
-    model.SetStatus(kStatusDone);
+    // The report is read and written on the job runner, from the counts shown now.
+    auto shown = std::make_shared<MainPanelModel>(model);
+    shown->SetObserver(nullptr);
+    const bool started =
+        m_core.StartReload([this, kind, shown, workFolder = m_core.State().WorkFolder](
+                               FlsTable& table, const FlsResult& read) -> std::function<void()> {
+            const auto fail = [this] { m_core.FailCommand(); };
+            if (!read)
+                return fail;
+            if (std::optional<std::string> nothing = NothingToShowStatus(kind, *shown, table.FlsType)) {
+                return [this, nothing = std::move(*nothing)] {
+                    m_core.StatusWithBeep(nothing);
+                    m_core.SetMainControls(true);
+                };
+            }
+            std::string path = ShowReportPath(workFolder);
+            if (path.empty())
+                return fail;
+            EnsureWorkFolder(workFolder);
+            DeleteShowReport(workFolder);
+            if (!WriteFileAtomically(path, ShowReportText(kind, *shown, table, *read)))
+                return fail;
+            return [this, path = std::move(path)] {
+                // A report nothing could open has not been shown: the user was told, and it is no "Done.".
+                if (!ViewFile(m_core.HostSeam(), path))
+                    return m_core.FailCommand();
+                m_core.SetMainControls(true);
+                m_core.Model().SetStatus(kStatusDone);
+            };
+        });
+    if (!started)
+        m_core.FailCommand();
 }

@@ -48,7 +48,17 @@ bool MainPanelCore::GatePasses() const {
     // there is no log to recognise.
     if (!m_state.WorkFolder.empty() && m_state.CheckedFlsPath == m_state.LastScanLogPath())
         return true;
-    return m_state.ScanFromMain;
+    return m_scanFromMain;
+}
+
+void MainPanelCore::EndScanFromMain(bool refresh) {
+    // The refresh passes the gate on the list the scan has just read, before the mark goes; it
+    // hands the controls back once it has shown the list.
+    if (refresh)
+        StartRefresh();
+    m_scanFromMain = false;
+    if (!refresh)
+        SetMainControls(true);
 }
 
 FlsAnalysis AnalyseFlsFile(FlsTable table, const std::string& path) {
@@ -257,6 +267,36 @@ void MainPanelCore::StartAnalysis(const FlsSource& source) {
             SetMainControls(true);
         };
     });
+}
+
+void MainPanelCore::RunOnTable(TableWork work) {
+    m_state.running = RunningOperation::MainPanelLoad;
+    auto table = std::make_shared<FlsTable>(std::move(m_state.table));
+    m_runner->Run([this, table, work = std::move(work)]() -> std::function<void()> {
+        std::function<void()> then;
+        try {
+            then = work(*table);
+        } catch (...) {
+            // Out of memory or the like: as a button's work that throws.
+            then = [this] { FailCommand(); };
+        }
+        return [this, table, then = std::move(then)] {
+            m_state.running = RunningOperation::None;
+            m_state.table = std::move(*table);
+            then();
+        };
+    });
+}
+
+bool MainPanelCore::StartReload(ReloadWork work) {
+    if (const FlsResult prepared = PrepareRead(FlsSource::ReloadChecked()); !prepared)
+        return false;
+    RunOnTable([work = std::move(work), path = m_state.FlsPath](FlsTable& table) {
+        // The Main panel never compares with the values at load.
+        const FlsResult read = ReadFls(table, path, 0, kAnyType, TableColumns::WithoutCopies);
+        return work(table, read);
+    });
+    return true;
 }
 
 void MainPanelCore::StartRewrite(RewriteWork work, std::function<void(FlsRewrite&)> shown) {

@@ -59,6 +59,12 @@ struct FlsRewrite {
 // The command's work on the reloaded rows of the file at path; runs off the window's thread.
 using RewriteWork = std::function<FlsWriteResult(FlsTable& table, int rows, const std::string& path)>;
 
+// A command's work on the table off the window's thread. It touches nothing but the table and what
+// it captured by value; what it returns runs on the window's thread, with the table back in place.
+using TableWork = std::function<std::function<void()>(FlsTable& table)>;
+// The same after a reload of the checked FLS: read is the reader's result.
+using ReloadWork = std::function<std::function<void()>(FlsTable& table, const FlsResult& read)>;
+
 // Loading and analysis behind the Main panel: it owns the logic, the panel only mirrors the
 // model. The commands of the panel build on OpenFls, AnalyseFls and MainPanelReady.
 class MainPanelCore {
@@ -82,6 +88,11 @@ public:
     // runs they run as Browse and Refresh do.
     void StartBrowse();
     void StartRefresh();
+    // A scan started by the Scan command runs from the mark to its end: until then the Main gate
+    // lets its list through. At the end, Main is refreshed (or only handed back).
+    void MarkScanFromMain() { m_scanFromMain = true; }
+    void EndScanFromMain(bool refresh);
+    bool ScanFromMain() const { return m_scanFromMain; }
     void SetJobRunner(MainJobRunner* runner) { m_runner = runner != nullptr ? runner : &m_inline; }
     void Edit();
     // A change of selection in the command list only clears the status line.
@@ -93,6 +104,16 @@ public:
     // runner, then shown(rewrite) on the window's thread. Until then every other start is refused
     // as busy.
     void StartRewrite(RewriteWork work, std::function<void(FlsRewrite&)> shown);
+    // Runs work through the job runner; until what it returns has run every other start is
+    // refused as busy. Work that throws ends the command as a failed one.
+    void RunOnTable(TableWork work);
+    // The gate, then the checked FLS reloaded and work on its rows through RunOnTable. False, and
+    // nothing started, when the gate refused the file (its status already shown).
+    bool StartReload(ReloadWork work);
+    // OpenFls up to the read: the gate or the dialog, FlsPath and the file's facts. NotChosen, or
+    // 0 when the file at FlsPath is to be read.
+    FlsResult PrepareRead(const FlsSource& source);
+
     // After StartRewrite: the new analysis shown as AnalyseFls(FlsSource::ReloadChecked()) shows
     // it; true when it passed.
     bool ShowReanalysis(FlsAnalysis& analysis);
@@ -113,9 +134,6 @@ public:
 
 private:
     bool GatePasses() const;
-    // OpenFls up to the read: the gate, the dialog, FlsPath and the file's facts. NotChosen, or
-    // 0 when the file at FlsPath is to be read.
-    FlsResult PrepareRead(const FlsSource& source);
     void FillFileFacts(const std::string& path);
     // The analysis's outcome on the panel; true when it passed.
     bool ShowAnalysis(FlsAnalysis& analysis);
@@ -129,4 +147,5 @@ private:
     MainWindowLink& m_window;
     MainJobRunner m_inline;
     MainJobRunner* m_runner = &m_inline;
+    bool m_scanFromMain = false;
 };

@@ -32,8 +32,6 @@ struct ScanEndResult {
     int listHolder = 0;        // ListInUse: the process that holds the FLS, 0 when unknown
     bool logWritten = false;
     bool flsRewritten = false;
-    // A scan started from the Main panel has changed what Main shows: run its Refresh action.
-    bool refreshMain = false;
 
     // The scan went past its question into saving (whether or not the save then succeeded).
     bool SaveBegan() const {

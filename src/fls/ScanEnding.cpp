@@ -63,7 +63,6 @@ void ScanEnding::Fail(ScanEndResult& result, ScanError error, const std::string&
     result.outcome = ScanOutcome::Error;
     result.error = error;
     result.errorMessage = ScanErrorText(error);
-    result.refreshMain = false;
     m_sink.OnFailure(cause, result.errorMessage);
     m_sink.OnStatus("Error!");
     m_sink.OnRunning(false);

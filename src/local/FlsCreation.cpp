@@ -154,7 +154,7 @@ CreationResult FlsCreation::Create(const CreationSettings& settings, const std::
     if (!Prepare(settings, chosenPath, result))
         return result;
     // The save dialog let events run: the window may be closing by now.
-    m_context.ResetStop(m_state.Closing);
+    m_context.ResetStop();
     Build(settings, result);
     return result;
 }

@@ -46,7 +46,7 @@ LocalScanResult LocalScan::Run(bool quick) {
     RunningMark mark(m_state, RunningOperation::LocalScan);
     // Cleared before the load: a stop (or the window closing) from then on ends the scan before
     // it writes anything.
-    m_context.ResetStop(m_state.Closing);
+    m_context.ResetStop();
     LocalScanResult result;
     if (Load(quick, result)) {
         std::string baseFolder;

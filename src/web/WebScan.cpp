@@ -45,7 +45,7 @@ void WebScan::Stop() {
 }
 
 bool WebScan::StopSeen() const {
-    return m_stopRequested || m_state.Closing;
+    return m_stopRequested || (m_closing != nullptr && m_closing->Closed());
 }
 
 bool WebScan::ClipboardScan() const {
@@ -353,8 +353,6 @@ void WebScan::FinishRows() {
         return WriteLog(log, why);
     };
     m_ending.Finish(m_result, finish);
-    if (m_result.outcome == ScanOutcome::Done)
-        m_result.refreshMain = m_state.ScanFromMain;
     Finish();
 }
 

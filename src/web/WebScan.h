@@ -35,6 +35,9 @@ public:
     WebScan& operator=(const WebScan&) = delete;
 
     void SetProbeSettings(const WebProbeSettings& settings) { m_settings = settings; }
+    // The window's token: once it is closed, every scan, running or started later, counts as
+    // stopped and writes nothing.
+    void WatchClosing(const StopToken* window) { m_closing = window; }
     const WebProbeSettings& ProbeSettings() const { return m_settings; }
 
     // Starts the scan and returns. `finished` is called once at its end, after the observer's
@@ -104,6 +107,7 @@ private:
     std::map<int, Ready> m_ready;  // finished rows waiting for their turn
     std::vector<Ready> m_arrived;  // finished rows recorded as they come
     bool m_stopRequested = false;
+    const StopToken* m_closing = nullptr;
     // Labels of the last row with a URL: comment rows of type 4 show them again.
     UrlLabels m_lastUrl = Type4UrlLabels("http://", std::string(), 0, std::string());
 };

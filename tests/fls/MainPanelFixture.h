@@ -37,23 +37,27 @@ public:
 // Records which scan was started and what the state said at that moment.
 class RecordingScans : public ScanLauncher {
 public:
-    explicit RecordingScans(AppState& state, MainPanelModel& model) : m_state(state), m_model(model) {}
-    void StartWebScan() override { Record("web"); }
-    void StartLocalScan() override { Record("local"); }
+    RecordingScans(AppState& state, MainPanelModel& model, const MainPanelCore& core)
+        : m_state(state), m_model(model), m_core(core) {}
+    void StartWebScan(MainScanEnded then) override { Record("web", std::move(then)); }
+    void StartLocalScan(MainScanEnded then) override { Record("local", std::move(then)); }
     std::vector<std::string> started;
+    MainScanEnded ended;  // the last scan's: the test ends it
     bool scanFromMainAtStart = false;
     bool controlsEnabledAtStart = true;
     std::string flsPathAtStart;
 
 private:
-    void Record(const std::string& which) {
+    void Record(const std::string& which, MainScanEnded then) {
         started.push_back(which);
-        scanFromMainAtStart = m_state.ScanFromMain;
+        ended = std::move(then);
+        scanFromMainAtStart = m_core.ScanFromMain();
         controlsEnabledAtStart = m_model.ControlsEnabled();
         flsPathAtStart = m_state.FlsPath;
     }
     AppState& m_state;
     MainPanelModel& m_model;
+    const MainPanelCore& m_core;
 };
 
 using FlsRow = std::vector<std::string>;
@@ -109,7 +113,7 @@ protected:
     MainPanelModel model;
     RecordingObserver observer;
     RecordingWindow window;
-    RecordingScans scans{state, model};
     MainPanelCore core{state, host, model, window};
+    RecordingScans scans{state, model, core};
     MainCommands commands{core, &scans};
 };

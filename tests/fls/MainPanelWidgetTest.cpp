@@ -56,9 +56,15 @@ protected:
         EXPECT_TRUE(WaitForMainLoad(*panel));
     }
 
-    void RunCommand(MainCommand command) {
+    // Starts the command; what reads or writes the list goes on on a worker.
+    void StartCommand(MainCommand command) {
         panel->ddlbSMS->setCurrentIndex(static_cast<int>(command));
         Click(panel->cmdRunSMS);
+    }
+    // The command run until its outcome is shown.
+    void RunCommand(MainCommand command) {
+        StartCommand(command);
+        ASSERT_TRUE(WaitForMainLoad(*panel));
     }
 
     std::vector<bool> ControlsEnabled() const {
@@ -217,12 +223,21 @@ TEST_F(MainPanelWidgetTest, RunWritesTheChosenReportAndExitRemovesIt) {
 TEST_F(MainPanelWidgetTest, EditingCommandsShowTheirNoteOnThePanel) {
     Browse(Write("dups.fls", 1, {{"h/a", "1", "1"}, {"h/a", "2", "2"}, {"h/b", "1", "1"}}));
     ASSERT_EQ(Text(panel->lblFduplicateRowsSMS), "1");
-    RunCommand(MainCommand::RemoveDuplicates);
+    StartCommand(MainCommand::RemoveDuplicates);
     EXPECT_EQ(ControlsEnabled(), kAllDisabled) << "the rows are removed on a worker";
     EXPECT_TRUE(WaitForMainLoad(*panel));
     EXPECT_EQ(Text(panel->lblStatusSMS), "Duplicates have been removed.");
     EXPECT_EQ(Text(panel->lblFduplicateRowsSMS), "0 (1 removed)");
     EXPECT_EQ(Text(panel->lblFrowsSMS), "2");
+    EXPECT_EQ(ControlsEnabled(), kAllEnabled);
+
+    // Both lists are read, and the first rewritten, on a worker too.
+    host.QueueFile(Write("more.fls", 1, {{"h/c", "1", "1"}}));
+    StartCommand(MainCommand::AddFls);
+    EXPECT_EQ(ControlsEnabled(), kAllDisabled);
+    EXPECT_TRUE(WaitForMainLoad(*panel));
+    EXPECT_EQ(Text(panel->lblStatusSMS), "FLS has been added.");
+    EXPECT_EQ(Text(panel->lblFrowsSMS), "3 (1 added)");
     EXPECT_EQ(ControlsEnabled(), kAllEnabled);
 }
 
@@ -253,12 +268,12 @@ TEST_P(ScanFromMainTest, ShowsTheScanPanelOfTheTypeAndHandsMainBack) {
     EXPECT_TRUE(panel->isHidden());
     EXPECT_FALSE(scanPanels[c.panelIndex]->isHidden());
     EXPECT_TRUE(scanPanels[1 - c.panelIndex]->isHidden());
-    EXPECT_EQ(form->State().ShownPanel, c.panelIndex);
+    EXPECT_EQ(form->ShownPanel(), c.panelIndex);
     auto* status = scanPanels[c.panelIndex]->findChild<QLabel*>(c.statusLabel);
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(Text(status), c.status);
     EXPECT_EQ(host.Count("question"), 1);
-    EXPECT_FALSE(form->State().ScanFromMain);
+    EXPECT_FALSE(form->fraSMS->Core().ScanFromMain());
     EXPECT_EQ(ControlsEnabled(), kAllEnabled);
 
     // Main while the scan panel is on top and an operation runs: refused, the panel stays.

@@ -293,11 +293,12 @@ TEST_F(ReportsTest, ScanStartsTheScanOfTheFilesMode) {
         EXPECT_TRUE(scans.scanFromMainAtStart);
         EXPECT_FALSE(scans.controlsEnabledAtStart);
         EXPECT_EQ(scans.flsPathAtStart, path);
-        // Both scans go on after the call and end themselves.
-        EXPECT_TRUE(state.ScanFromMain);
+        // Both scans go on after the call; their end hands Main back.
+        EXPECT_TRUE(core.ScanFromMain());
         EXPECT_FALSE(model.ControlsEnabled());
-        state.ScanFromMain = false;
-        core.SetMainControls(true);
+        scans.ended(false);
+        EXPECT_FALSE(core.ScanFromMain());
+        EXPECT_TRUE(model.ControlsEnabled());
     }
 }
 
@@ -308,7 +309,7 @@ TEST_F(ReportsTest, ScanWhileBusyOnlyShowsTheBusyMessage) {
     EXPECT_EQ(host.Count("message"), 1);
     EXPECT_TRUE(scans.started.empty());
     EXPECT_EQ(Beeps(), 0);
-    EXPECT_FALSE(state.ScanFromMain);
+    EXPECT_FALSE(core.ScanFromMain());
 }
 
 TEST_F(ReportsTest, ScanWithoutAScanEngineLeavesNothingRunning) {
@@ -316,7 +317,7 @@ TEST_F(ReportsTest, ScanWithoutAScanEngineLeavesNothingRunning) {
     commands.SetScanLauncher(nullptr);
     commands.Scan();
     EXPECT_EQ(window.shownPanels, std::vector<int>{1});
-    EXPECT_FALSE(state.ScanFromMain);
+    EXPECT_FALSE(core.ScanFromMain());
 }
 
 TEST_F(ReportsTest, ChangingTheSelectionClearsTheStatus) {

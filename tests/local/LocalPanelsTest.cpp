@@ -148,7 +148,7 @@ TEST_F(LocalPanelsTest, ScanFillsTheLabelsTheDisplayAndTheViewButtons) {
     EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Done);
     EXPECT_EQ(Display(), "\nFile " + fls + " has been loaded.\n\nCreated log file: " + log +
                              " with 1 records.\n\nOutput file " + fls + " has been changed!");
-    form.State().ShownPanel = 4;
+    form.SetShownPanel(4);
     form.State().FlsPath = fls;
     LocalScanToEnd(p);
     EXPECT_EQ(Text(p.lblLoadingLMS), " n/a");
@@ -354,15 +354,21 @@ TEST_F(LocalPanelsTest, QuickModeBoxChoosesTheModeAndIsLockedWhileRowsRun) {
 TEST_F(LocalPanelsTest, ErrorEndHandsTheMainControlsBack) {
     LocalScanPanel& p = *form.fraLMS;
     const std::string fls = dir.Write("relative.fls", Header(3) + Q({"a.txt", "3", "3", kAbc, kAbc}));
-    form.State().ScanFromMain = true;
+    MainPanelCore& main = form.fraSMS->Core();
+    main.MarkScanFromMain();
     form.SetMainControls(false);
     host.QueueFolder("");  // the base folder picker cancelled
+    form.State().FlsPath = fls;
+    form.State().CheckedFlsPath = fls;
+    form.ShowActionPanel(1);
 
-    EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Error);
+    ASSERT_TRUE(LocalScanEndsAfter(
+        p, [&] { return p.StartScan([&main](bool refresh) { main.EndScanFromMain(refresh); }); }));
+    EXPECT_EQ(p.LastResult().outcome, ScanOutcome::Error);
     EXPECT_EQ(host.Texts("folder"), std::vector<std::string>{"Select drive or folder to compare to"});
     EXPECT_EQ(Text(p.lblStatusLMS), "Error!");
     EXPECT_EQ(Display(), "\nFile " + fls + " has been loaded.\n\nError!");
-    EXPECT_FALSE(form.State().ScanFromMain);
+    EXPECT_FALSE(main.ScanFromMain());
     EXPECT_TRUE(form.fraSMS->ddlbSMS->isEnabled());
     EXPECT_FALSE(p.cmdLogLMS->Enabled());
 }
@@ -580,7 +586,7 @@ TEST_F(LocalPanelsTest, MainAndOtherActionsAreRefusedWhileACreationRuns) {
     EXPECT_EQ(host.Texts("message"), std::vector<std::string>(2, kBusyMessage));
     EXPECT_TRUE(form.fraSMS->isHidden());
     EXPECT_FALSE(p.isHidden());
-    EXPECT_EQ(form.State().ShownPanel, 4);
+    EXPECT_EQ(form.ShownPanel(), 4);
     EXPECT_EQ(Text(p.lblStatusLMC), "Stopped.");
     EXPECT_FALSE(std::filesystem::exists(fls));
 
@@ -641,6 +647,7 @@ TEST_F(LocalPanelsTest, ScanCommandOfMainRunsTheLocalScanAndRefreshesMain) {
             return true;
         }));
 
+        ASSERT_TRUE(WaitForMainLoad(main));
         EXPECT_FALSE(form.fraLMS->isHidden());
         EXPECT_TRUE(main.isHidden());
         EXPECT_EQ(Text(form.fraLMS->lblStatusLMS), "Done.") << c.type;
@@ -651,7 +658,7 @@ TEST_F(LocalPanelsTest, ScanCommandOfMainRunsTheLocalScanAndRefreshesMain) {
         EXPECT_EQ(Text(main.lblFintegritySMS), "seems OK");
         EXPECT_TRUE(main.cmdRunSMS->isEnabled() && main.ddlbSMS->isEnabled() &&
                     main.cmdBrowseSMS->isEnabled());
-        EXPECT_FALSE(form.State().ScanFromMain);
+        EXPECT_FALSE(main.Core().ScanFromMain());
         EXPECT_EQ(form.State().running, RunningOperation::None);
     }
     EXPECT_EQ(host.Texts("folder"), std::vector<std::string>{"Select drive or folder to compare to"});

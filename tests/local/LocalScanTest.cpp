@@ -79,7 +79,7 @@ TEST(LocalScan, LogAndMessagesOfTheExampleScan) {
                                       Q({missing, "ERROR", "120", "ERROR", "3D07"}) +
                                       Q({same, "3", "3", kAbc, kAbc}));
     // Whether Main is refreshed is the window's matter: the engine knows nothing of Main.
-    EXPECT_TRUE(r.logWritten && r.flsRewritten && !r.refreshMain);
+    EXPECT_TRUE(r.logWritten && r.flsRewritten);
     EXPECT_EQ(f.observer.files[0], f.dir.File("data/") + "|report.doc");
     EXPECT_EQ(f.state.running, RunningOperation::None);
 }
@@ -199,7 +199,6 @@ TEST(LocalScan, QuickModeChecksSizesOnlyAndLeavesTheFls) {
                              Q({content, "3", "3", kAbc, kAbc}) + Q({grown, "3", "3", kAbc, kAbc}) +
                              Q({empty, "0", "0", "ERROR", "ERROR"}) + Q({gone, "1", "1", kAbc, kAbc});
     const std::string fls = f.dir.Write("list.fls", text);
-    f.state.ScanFromMain = true;
     const LocalScanResult r = f.Run(fls, true);
 
     EXPECT_EQ(r.outcome, ScanOutcome::Done);
@@ -210,7 +209,6 @@ TEST(LocalScan, QuickModeChecksSizesOnlyAndLeavesTheFls) {
                            Q({gone, "ERROR", "1", "ERROR", kAbc}));
     EXPECT_EQ(f.observer.messages.back(), "No output file!");
     EXPECT_FALSE(r.flsRewritten);
-    EXPECT_FALSE(r.refreshMain);
 }
 
 // With a pool the sizes are measured ahead, out of order and in batches, by the workers; the log
@@ -467,7 +465,8 @@ TEST(LocalScan, StopBeforeTheRowsOrWindowClosingWritesNothing) {
         const std::string file = f.dir.Write("f", "abcd");
         const std::string text = Header(2) + Q({file, "3", "3", kAbc, kAbc});
         const std::string fls = f.dir.Write("list.fls", text);
-        f.state.Closing = closing;
+        if (closing)
+            f.run.Stop().Close();
         if (!closing)
             f.observer.onReset = [&f] { f.scan.Stop(); };
         const LocalScanResult r = f.Run(fls);

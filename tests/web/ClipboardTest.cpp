@@ -114,7 +114,7 @@ TEST_F(ClipboardPanelTest, AnEmptyBoxBeepsAndWritesNothing) {
     EXPECT_EQ(host.Count("beep"), 1);
     EXPECT_FALSE(std::filesystem::exists(dir.File("work")));
     EXPECT_TRUE(form.fraWMP->isVisible());
-    EXPECT_EQ(form.State().ShownPanel, 2);
+    EXPECT_EQ(form.ShownPanel(), 2);
 }
 
 // Blank lines are no links: the panel says so and stays, with nothing written or scanned.
@@ -128,7 +128,7 @@ TEST_F(ClipboardPanelTest, OnlyBlankLinesStayOnThePanelWithItsMessage) {
     EXPECT_FALSE(form.fraWMS->isVisible());
     EXPECT_EQ(form.fraWMS->lblStatusWMS->text(), "");
     EXPECT_FALSE(std::filesystem::exists(ClipboardFile()));
-    EXPECT_EQ(form.State().ShownPanel, 2);
+    EXPECT_EQ(form.ShownPanel(), 2);
 }
 
 TEST_F(ClipboardPanelTest, AFileThatCannotBeWrittenShowsErrorAndStartsNoScan) {
@@ -165,7 +165,7 @@ TEST_F(ClipboardPanelTest, ScanTheLinksOfType1OnTheWebScanPanel) {
     EXPECT_EQ(form.fraWMS->lblDiffsWMS->text(), " n/a");
     EXPECT_EQ(form.fraWMS->lblForcedErrorsWMS->text(), " 1/3");
     EXPECT_EQ(form.fraWMS->lblAppsWMS->text(), " 1/3");
-    EXPECT_EQ(form.State().ShownPanel, 0);
+    EXPECT_EQ(form.ShownPanel(), 0);
     // The box keeps the line end the scan added after the last link.
     EXPECT_EQ(p.txtDisplayNEditWMP->toPlainText().toStdString(),
               "  HTTP://" + zip + "  \n\n#mine\nhttps://" + page + "\n\n");

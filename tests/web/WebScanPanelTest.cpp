@@ -163,9 +163,9 @@ TEST_F(WebScanPanelTest, ScanFromMainFillsThePanelLocksTheOptionsAndRefreshesMai
 
     std::vector<bool> during;
     ScanFromMain(fls, [&] {
-        during = {options.chkHTML->isEnabled(), options.chkForcedErrorsWMS->isEnabled(),
-                  options.chkWSZ->isEnabled(),  MainControlsEnabled(),
-                  form.State().ScanFromMain,    form.State().running == RunningOperation::WebScan};
+        during = {options.chkHTML->isEnabled(),       options.chkForcedErrorsWMS->isEnabled(),
+                  options.chkWSZ->isEnabled(),        MainControlsEnabled(),
+                  form.fraSMS->Core().ScanFromMain(), form.State().running == RunningOperation::WebScan};
         // Another operation is refused while the scan runs.
         form.ShowActionPanel(4);
     });
@@ -194,7 +194,7 @@ TEST_F(WebScanPanelTest, ScanFromMainFillsThePanelLocksTheOptionsAndRefreshesMai
     EXPECT_TRUE(options.chkForcedErrorsWMS->isEnabled());
     EXPECT_FALSE(p.cmdStopWMS->Enabled());
     EXPECT_TRUE(MainControlsEnabled());
-    EXPECT_FALSE(form.State().ScanFromMain);
+    EXPECT_FALSE(form.fraSMS->Core().ScanFromMain());
     // Main was refreshed: it describes the rewritten file (one row differs now).
     EXPECT_EQ(Text(form.fraSMS->lblDiffsSMS), "1");
 
@@ -254,7 +254,7 @@ TEST_F(WebScanPanelTest, StopDuringTheLastRowsEndsTheScanToo) {
     EXPECT_FALSE(p.cmdOutWMS->Enabled());
     EXPECT_TRUE(form.fraOptions->chkHTML->isEnabled());
     EXPECT_TRUE(MainControlsEnabled());
-    EXPECT_FALSE(form.State().ScanFromMain);
+    EXPECT_FALSE(form.fraSMS->Core().ScanFromMain());
 }
 
 TEST_F(WebScanPanelTest, ClosingTheWindowDuringAScanWritesNothing) {

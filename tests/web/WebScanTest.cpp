@@ -508,7 +508,6 @@ TEST_F(WebScanTest, FilesItCannotScanEndWithAMessageAndTheirCause) {
         const std::string path =
             c.name.empty() ? std::string() : (c.text.empty() ? dir.File(c.name) : dir.Write(c.name, c.text));
         observer = WebScanRecorder();
-        state.ScanFromMain = true;
         const WebScanResult result = Run(path);
         EXPECT_EQ(result.outcome, ScanOutcome::Error) << c.name;
         EXPECT_EQ(result.error, c.error) << c.name;
@@ -517,7 +516,6 @@ TEST_F(WebScanTest, FilesItCannotScanEndWithAMessageAndTheirCause) {
             messages.insert(messages.begin(), "File " + path + ": " + c.cause);
         EXPECT_EQ(observer.messages, messages) << c.name;
         EXPECT_EQ(observer.statuses, std::vector<std::string>{"Error!"}) << c.name;
-        EXPECT_FALSE(result.refreshMain);
         EXPECT_FALSE(std::filesystem::exists(state.LastScanLogPath()));
         if (!c.text.empty()) {
             EXPECT_EQ(TempDir::Read(path), c.text);

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "base/ViewFile.h"
-#include "base/WindowServices.h"
+#include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "local/PickFolder.h"
 #include "local/ProgressText.h"
@@ -150,7 +150,7 @@ void CreationPanel::Create() {
         return Ended(prepared);
     // Cleared here, before the job starts: a stop (or the window closing) from now on ends it.
     const RunContext context = m_window.Context();
-    context.ResetStop(state.Closing);
+    context.ResetStop();
     m_job.Rows().Clear();
     if (!m_job.Start(settings, prepared, context, [this](const CreationResult& result) { Ended(result); }))
         return Ended(prepared);

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "base/WindowServices.h"
+#include "gui/kit/WindowServices.h"
 #include "local/ProgressText.h"
 
 namespace {
@@ -123,6 +123,6 @@ CreationSettings LocalCreationPanel::Settings() const {
 
 void LocalCreationPanel::OnDigestProgress(int percent) {
     // Only the panel in view shows the digest, and only while its creation runs.
-    if (m_stopEnabled && m_window.State().ShownPanel == kLocalCreationPanel)
+    if (m_stopEnabled && m_window.ShownPanel() == kLocalCreationPanel)
         lblLoadingLMC->setText(FromBytes(PercentText(percent)));
 }

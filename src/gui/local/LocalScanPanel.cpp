@@ -6,7 +6,7 @@
 
 #include "base/FlsLock.h"
 #include "base/ViewFile.h"
-#include "base/WindowServices.h"
+#include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "local/EngineSupport.h"
 #include "local/FindNewFiles.h"
@@ -71,12 +71,15 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
     ResetLocalScanLabels();
 }
 
-bool LocalScanPanel::StartScan() {
+bool LocalScanPanel::StartScan(MainScanEnded ended) {
     if (m_window.BusyGuard()) {
         m_lastResult = LocalScanResult();
         m_lastResult.outcome = ScanOutcome::Busy;
+        if (ended)
+            ended(false);
         return false;
     }
+    m_mainEnded = std::move(ended);
     AppState& state = m_window.State();
     m_quick = m_window.QuickModeChecked();
     // Held past the scan as well, for the moved files' values written after it. The scan takes the
@@ -96,11 +99,13 @@ bool LocalScanPanel::StartScan() {
     state.running = RunningOperation::LocalScan;
     // Cleared here, before the job starts: a stop (or the window closing) from now on ends it.
     const RunContext context = m_window.Context();
-    context.ResetStop(state.Closing);
+    context.ResetStop();
     if (!m_job.Start(request, context,
                      [this](LocalScanOutcome outcome) { ScanFinished(std::move(outcome)); })) {
         state.running = RunningOperation::None;
         m_heldList = FlsLock();
+        if (MainScanEnded ended = std::exchange(m_mainEnded, {}))
+            ended(false);
         return false;
     }
     m_rowTimer.start();
@@ -113,8 +118,8 @@ void LocalScanPanel::ScanFinished(LocalScanOutcome outcome) {
     state.table = std::move(outcome.table);
     state.running = RunningOperation::None;
     LocalScanResult& result = outcome.result;
-    if (result.outcome == ScanOutcome::Done)
-        result.refreshMain = state.ScanFromMain && !m_quick;
+    // A quick check writes nothing Main shows; what follows the scan does not change that.
+    m_refreshMain = result.outcome == ScanOutcome::Done && !m_quick;
     if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked()) {
         auto kept = std::make_shared<LocalScanResult>(std::move(result));
         return ReportNewFiles(*kept, m_quick, [this, kept] { EndScan(std::move(*kept)); });
@@ -123,14 +128,9 @@ void LocalScanPanel::ScanFinished(LocalScanOutcome outcome) {
 }
 
 void LocalScanPanel::EndScan(LocalScanResult result) {
-    AppState& state = m_window.State();
     m_heldList = FlsLock();
-    if (result.refreshMain)
-        m_window.RefreshMainPanel();
-    if (state.ScanFromMain) {
-        m_window.SetMainControls(true);
-        state.ScanFromMain = false;
-    }
+    if (MainScanEnded ended = std::exchange(m_mainEnded, {}))
+        ended(m_refreshMain);
     m_lastResult = std::move(result);
     emit ScanEnded();
 }
@@ -140,7 +140,7 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick, s
     // The walk runs as part of the scan: Stop ends it and nothing else starts.
     state.running = RunningOperation::LocalScan;
     const RunContext context = m_window.Context();
-    context.ResetStop(state.Closing);
+    context.ResetStop();
     cmdStopLMS->SetEnabled(true);
     lblStatusLMS->setText("Processing...");
     NewFilesSearch search;
@@ -295,7 +295,7 @@ void LocalScanPanel::DrawRows() {
         lblErrorsLMS->setText(FromBytes(ScanCounterText(progress.errorCount, progress.rowsDone)));
     }
     // Only the panel in view shows the digest.
-    if (rows.digestPercent >= 0 && m_window.State().ShownPanel == kLocalScanPanel)
+    if (rows.digestPercent >= 0 && m_window.ShownPanel() == kLocalScanPanel)
         lblLoadingLMS->setText(FromBytes(PercentText(rows.digestPercent)));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/FlsLock.h"
+#include "fls/ScanLauncher.h"
 #include "gui/kit/BackgroundJob.h"
 #include "gui/kit/PanelControls.h"
 #include "gui/local/LocalScanJob.h"
@@ -29,10 +30,9 @@ public:
     LocalScanPanel(QWidget* parent, WindowServices& window);
 
     // Starts the scan of the FLS at FlsPath on this panel (the Main panel's Scan command shows
-    // the panel first) and returns; ScanEnded follows its end. Afterwards Main is refreshed when
-    // the scan changed it, and a scan from Main hands Main its controls back. false (and no
-    // ScanEnded) when another operation runs.
-    bool StartScan();
+    // the panel first) and returns; ScanEnded follows its end, after ended (given by a scan
+    // from Main). false (and no ScanEnded, but ended) when another operation runs.
+    bool StartScan(MainScanEnded ended = {});
     // The outcome of the last scan that ended.
     const LocalScanResult& LastResult() const { return m_lastResult; }
     // A scan (its job or what follows it on this panel) runs.
@@ -106,6 +106,8 @@ private:
     LocalScanRows m_drawnRows;
     FlsLock m_heldList;  // past the scan as well, for the moved files' values written after it
     bool m_quick = false;
+    MainScanEnded m_mainEnded;   // the Main panel's, for a scan it started
+    bool m_refreshMain = false;  // the scan ran to its end and rewrote what Main shows
     bool m_rowsRunning = false;  // mirrored by cmdStopLMS
     LocalScanResult m_lastResult;
     BackgroundJob m_newFilesJob;

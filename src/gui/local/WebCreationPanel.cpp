@@ -5,8 +5,8 @@
 
 #include "base/Host.h"
 #include "base/MaskedUrl.h"
-#include "base/WindowServices.h"
 #include "fls/PickFile.h"
+#include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "local/EngineSupport.h"
 #include "local/ProgressText.h"
@@ -129,7 +129,7 @@ void WebCreationPanel::CreateFromSite() {
         const RunningMark mark(state, RunningOperation::WebCreation);
         // The save dialog let events run: the window may be closing by now.
         const RunContext context = m_window.Context();
-        context.ResetStop(state.Closing);
+        context.ResetStop();
         // The requests advance in this loop's events; Stop and the window's closing end it.
         QEventLoop loop;
         m_liveRuns = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "fls/MainJobRunner.h"
 #include "gui/kit/BackgroundJob.h"
 
@@ -9,6 +11,8 @@ class MainJobThread : public MainJobRunner {
 public:
     void Run(std::function<std::function<void()>()> body) override;
     bool Running() const { return m_job.Running(); }
+    // Waits at most bound for the step on the worker to end; true when none runs.
+    bool WaitForEnd(std::chrono::milliseconds bound) { return m_job.WaitForEnd(bound); }
 
 private:
     BackgroundJob m_job;

@@ -30,6 +30,8 @@ public:
     MainCommands& Commands() { return m_commands; }
     // Whether a load started by Browse or Refresh is still running off the window's thread.
     bool LoadRunning() const { return m_jobs.Running(); }
+    // Waits at most bound for the command's step on the worker to end; true when none runs.
+    bool WaitForLoadJob(std::chrono::milliseconds bound) { return m_jobs.WaitForEnd(bound); }
 
     QLabel* lblIntroSMS;
     QGroupBox* fraZeroSMS;

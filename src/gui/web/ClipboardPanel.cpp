@@ -2,8 +2,8 @@
 
 #include <QTextCursor>
 
-#include "base/WindowServices.h"
 #include "gui/kit/PanelControls.h"
+#include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "local/EngineSupport.h"
 #include "web/ClipboardFls.h"
@@ -93,6 +93,6 @@ void ClipboardPanel::ScanLinks() {
     request.askBeforeSaving = false;
     m_scanFile(request, [this](const WebScanResult& result) {
         if (result.SaveBegan())
-            m_window.State().ShownPanel = 0;
+            m_window.SetShownPanel(0);
     });
 }

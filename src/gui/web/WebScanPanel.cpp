@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "base/ViewFile.h"
-#include "base/WindowServices.h"
 #include "gui/kit/ElidedLabel.h"
+#include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "local/ProgressText.h"
 
@@ -42,6 +42,7 @@ WebScanPanel::WebScanPanel(QWidget* parent, WindowServices& window)
       m_window(window),
       m_scan(window.State(), window.GetHost(), *this) {
     setObjectName("fraWMS");
+    m_scan.WatchClosing(window.Context().stop);
 
     // A long URL keeps both its ends, as Main does with paths.
     for (auto [label, name, text, top] : {std::tuple{&lblURLWMS, "lblURLWMS", kUrlFolderPlaceholder, 20},
@@ -76,33 +77,21 @@ WebScanPanel::WebScanPanel(QWidget* parent, WindowServices& window)
     ResetWebLabels();
 }
 
-void WebScanPanel::WebScanFromMain() {
+void WebScanPanel::WebScanFromMain(MainScanEnded ended) {
     if (m_window.BusyGuard())
-        return;
+        return ended(false);
     txtDisplayWMS->clear();
     m_window.DisableScanViewButtons();
     // The Scan command shows this panel: a scan of an FLS, where the error-rate question applies.
     WebScanRequest request;
     request.path = m_window.State().FlsPath;
-    StartWebScan(request);
-}
-
-void WebScanPanel::StartWebScan(const WebScanRequest& request, WebScanFinished then) {
-    m_scan.StartWebScan(request, [this, then = std::move(then)](const WebScanResult& result) {
-        HandBackMain(result);
-        if (then)
-            then(result);
+    StartWebScan(request, [ended = std::move(ended)](const WebScanResult& result) {
+        ended(result.outcome == ScanOutcome::Done);
     });
 }
 
-void WebScanPanel::HandBackMain(const WebScanResult& result) {
-    AppState& state = m_window.State();
-    if (result.refreshMain)
-        m_window.RefreshMainPanel();
-    if (state.ScanFromMain) {
-        m_window.SetMainControls(true);
-        state.ScanFromMain = false;
-    }
+void WebScanPanel::StartWebScan(const WebScanRequest& request, WebScanFinished then) {
+    m_scan.StartWebScan(request, std::move(then));
 }
 
 void WebScanPanel::ResetWebLabels() {

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <string>
 
+#include "fls/ScanLauncher.h"
 #include "gui/kit/PanelControls.h"
 #include "web/WebScan.h"
 
@@ -18,12 +19,12 @@ class WebScanPanel : public QGroupBox, private WebScanObserver {
 public:
     WebScanPanel(QWidget* parent, WindowServices& window);
 
-    // The Main panel's Scan command (the panel is shown, FlsPath and ScanFromMain are set): the
-    // busy guard, an empty display and the View buttons off, then the scan of FlsPath is started.
-    // When it ends, Main is refreshed if the scan asks for it and gets its controls back.
-    void WebScanFromMain();
+    // The Main panel's Scan command (the panel is shown, FlsPath is set): the busy guard, an
+    // empty display and the View buttons off, then the scan of FlsPath is started. ended follows
+    // its end, or at once when the scan cannot start.
+    void WebScanFromMain(MainScanEnded ended);
     // Starts the scan the request asks for on this panel; it runs on in the event loop. `then`
-    // follows the panel's own handling of the end.
+    // follows its end.
     void StartWebScan(const WebScanRequest& request, WebScanFinished then = {});
 
     // Counters, URL labels and the bar back to their idle texts.
@@ -62,7 +63,6 @@ private:
     void StopClicked();
     void ViewLogClicked();
     void ViewOutputClicked();
-    void HandBackMain(const WebScanResult& result);
     void ShowLabels(const WebScanLabels& labels);
 
     void OnReset() override;

@@ -241,10 +241,6 @@ void FormMain::SetMainControls(bool enabled) {
     fraSMS->Core().SetMainControls(enabled);
 }
 
-void FormMain::RefreshMainPanel() {
-    fraSMS->Core().Refresh();
-}
-
 void FormMain::DisableScanViewButtons() {
     fraLMS->DisableViewButtons();
     fraWMS->DisableViewButtons();
@@ -292,7 +288,7 @@ void FormMain::ShowActionPanel(int index) {
     if (index > 1 && BusyGuard())
         return;
     DisableScanViewButtons();
-    m_state.ShownPanel = index;
+    m_shownPanel = index;
     fraHelp->hide();
     fraSMS->hide();
     fraOptions->hide();
@@ -399,8 +395,7 @@ bool FormMain::eventFilter(QObject* watched, QEvent* event) {
 void FormMain::closeEvent(QCloseEvent* event) {
     // A local scan or creation still running would go on unseen and write its files; it ends at
     // its next test instead, writing nothing, and the program quits once it has returned.
-    m_stop.Request();
-    m_state.Closing = true;
+    m_stop.Close();
     // A job's step ends at its next test; a second is more than any of them takes to get there.
     if (WaitForJobs(std::chrono::seconds(1)))
         ReleaseDigestProvider();
@@ -422,7 +417,7 @@ bool FormMain::WaitForJobs(std::chrono::milliseconds bound) {
                                                           deadline - std::chrono::steady_clock::now()));
     };
     return fraLMS->WaitForScanJob(left()) && fraLMC->WaitForCreationJob(left()) &&
-           fraWMC->WaitForCreationJob(left());
+           fraWMC->WaitForCreationJob(left()) && fraSMS->WaitForLoadJob(left());
 }
 
 void FormMain::Exit() {

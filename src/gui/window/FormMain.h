@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "base/AppState.h"
-#include "base/WindowServices.h"
 #include "fls/MainWindowLink.h"
+#include "gui/kit/WindowServices.h"
 
 class TitleStrip;
 class ctrl_PullDownMenu;
@@ -40,9 +40,10 @@ public:
     RunContext Context() override;
     // Shows work panel 0..4 (web scan, local scan, clipboard, web creation, local creation).
     void ShowActionPanel(int index) override;
+    int ShownPanel() const override { return m_shownPanel; }
+    void SetShownPanel(int index) override { m_shownPanel = index; }
     bool BusyGuard() override;
     void SetMainControls(bool enabled) override;
-    void RefreshMainPanel() override;
     void DisableScanViewButtons() override;
     void SetQuickModeEnabled(bool enabled) override;
     void SetWebOptionsEnabled(bool enabled) override;
@@ -92,6 +93,7 @@ private:
     AppState m_state;
     // What the engines take from the window: made before the panels, which hand them on.
     StopToken m_stop;
+    int m_shownPanel = 0;  // the work panel last shown, 0..4
     std::unique_ptr<DigestPool> m_digests;
     std::unique_ptr<WindowHost> m_windowHost;
     Host* m_host;

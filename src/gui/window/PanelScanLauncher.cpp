@@ -6,10 +6,10 @@
 PanelScanLauncher::PanelScanLauncher(WebScanPanel& webScan, LocalScanPanel& localScan)
     : m_webScan(webScan), m_localScan(localScan) {}
 
-void PanelScanLauncher::StartWebScan() {
-    m_webScan.WebScanFromMain();
+void PanelScanLauncher::StartWebScan(MainScanEnded ended) {
+    m_webScan.WebScanFromMain(std::move(ended));
 }
 
-void PanelScanLauncher::StartLocalScan() {
-    m_localScan.StartScan();
+void PanelScanLauncher::StartLocalScan(MainScanEnded ended) {
+    m_localScan.StartScan(std::move(ended));
 }

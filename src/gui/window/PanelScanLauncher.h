@@ -10,10 +10,8 @@ class PanelScanLauncher : public ScanLauncher {
 public:
     PanelScanLauncher(WebScanPanel& webScan, LocalScanPanel& localScan);
 
-    // Starts the web scan; when it ends, it refreshes Main and hands its controls back itself.
-    void StartWebScan() override;
-    // Starts the local scan; when it ends, it refreshes Main and hands its controls back itself.
-    void StartLocalScan() override;
+    void StartWebScan(MainScanEnded ended) override;
+    void StartLocalScan(MainScanEnded ended) override;
 
 private:
     WebScanPanel& m_webScan;

@@ -97,7 +97,7 @@ TEST_F(FormMainTest, PanelsStackInOrderWithMainOnTop) {
     for (QWidget* panel : std::initializer_list<QWidget*>{form.fraWMP, form.fraWMC, form.fraLMC, form.fraLMS,
                                                           form.fraOptions, form.fraHelp})
         EXPECT_TRUE(panel->isHidden()) << panel->objectName().toStdString();
-    EXPECT_EQ(form.State().ShownPanel, 0);
+    EXPECT_EQ(form.ShownPanel(), 0);
 }
 
 TEST_F(FormMainTest, SettingsReadAtStartAndStoredOnClick) {
@@ -152,14 +152,14 @@ TEST_F(FormMainTest, ActionPanelsShowOneWorkPanelAndSetShownPanel) {
     QWidget* panels[] = {form.fraWMS, form.fraLMS, form.fraWMP, form.fraWMC, form.fraLMC};
     for (int a = 4; a >= 0; --a) {
         form.ShowActionPanel(a);
-        EXPECT_EQ(form.State().ShownPanel, a);
+        EXPECT_EQ(form.ShownPanel(), a);
         for (int p = 0; p < 5; ++p)
             EXPECT_EQ(panels[p]->isHidden(), p != a) << a << " " << p;
         EXPECT_TRUE(form.fraSMS->isHidden());
     }
     form.State().running = RunningOperation::WebCreation;
     form.ShowActionPanel(2);  // refused while busy
-    EXPECT_EQ(form.State().ShownPanel, 0);
+    EXPECT_EQ(form.ShownPanel(), 0);
     EXPECT_EQ(host.Count("message"), 1);
 }
 
@@ -247,7 +247,7 @@ TEST_F(FormMainTest, ExitDropsHalfWrittenFilesOnlyWhileAnOperationRuns) {
         if (busy)
             form.State().running = RunningOperation::LocalCreation;
         form.close();
-        EXPECT_TRUE(form.State().Closing);
+        EXPECT_TRUE(form.Context().stop->Closed());
         EXPECT_EQ(TempDir::Read(fls), "keep");
         // Discarded at exit only while an operation runs, which writes nothing after the stop;
         // otherwise its owner finishes it.

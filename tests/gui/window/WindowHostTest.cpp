@@ -101,6 +101,7 @@ TEST(WindowHostViewer, EditAndReportsOfTheWindowSayWhenNothingOpensTheirFile) {
     EXPECT_EQ(main.lblStatusSMS->text(), "Error!");
     main.ddlbSMS->setCurrentIndex(3);  // Show the comments
     Click(main.cmdRunSMS);
+    ASSERT_TRUE(WaitForMainLoad(main));
     EXPECT_EQ(reader.prompts,
               QStringList({QS(ViewFailedMessage(log)).simplified(),
                            QS(ViewFailedMessage(dir.File("work/Dovrex_show.txt"))).simplified()}));

@@ -12,15 +12,15 @@ public:
 
     virtual AppState& State() = 0;
     virtual Host& GetHost() = 0;
-    // What the engines the panels start take from the window: its turn during long work (the
-    // repaints and a click on Stop), its stop token and its digest pool.
+    // What the engines the panels start take from the window: its stop token and its digest pool.
     virtual RunContext Context() = 0;
     // True when a long operation runs (after telling the user).
     virtual bool BusyGuard() = 0;
     virtual void SetMainControls(bool enabled) = 0;
     virtual void ShowActionPanel(int index) = 0;
-    // The Main panel's Refresh action, run after a scan started from Main.
-    virtual void RefreshMainPanel() = 0;
+    // The work panel last shown, 0..4; the clipboard panel gives its place up (0) once it saved.
+    virtual int ShownPanel() const = 0;
+    virtual void SetShownPanel(int index) = 0;
     // The scan panels' "View log" and "View output" buttons, disabled by other operations.
     virtual void DisableScanViewButtons() = 0;
     // The Options panel's quick-mode box: a local scan disables it while its rows run.
