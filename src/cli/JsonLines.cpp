@@ -7,6 +7,7 @@
 
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
+#include "fls/FlsRowRules.h"
 
 namespace {
 bool ValidUtf8(const std::string& bytes) {
@@ -62,7 +63,7 @@ QJsonValue SizeValue(const std::string& cell) {
 }
 
 QJsonValue DvxnValue(const std::string& cell) {
-    if (cell.empty() || cell == "ERROR" || cell == "UNCHECKED")
+    if (cell.empty() || cell == kErrorMarker || cell == kUncheckedMarker)
         return QJsonValue(QJsonValue::Null);
     return QJsonValue(TextValue(cell));
 }

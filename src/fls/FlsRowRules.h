@@ -10,6 +10,7 @@
 
 inline constexpr const char* kErrorMarker = "ERROR";
 inline constexpr const char* kForcedErrorMarker = "FORCED-ERROR";
+inline constexpr const char* kUncheckedMarker = "UNCHECKED";  // a quick check's digest cell
 inline constexpr const char* kZeroSize = "0";
 
 // A size cell's leading decimal number without its leading zeros ("" is 0), as the web scan

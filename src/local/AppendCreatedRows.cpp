@@ -6,6 +6,7 @@
 #include "base/AtomicFile.h"
 #include "base/PlainText.h"
 #include "fls/FlsFile.h"
+#include "fls/FlsRowRules.h"
 #include "local/Digest.h"
 #include "local/EngineSupport.h"
 #include "local/FlsCreation.h"
@@ -57,7 +58,7 @@ int AppendCreatedRows(const std::string& flsPath, const std::string& folder, con
         const std::string size = std::to_string(FileSize64(path));
         std::string digest = ComputeDvxn(path, size, observer, context);
         if (digest.empty())
-            digest = "ERROR";
+            digest = kErrorMarker;
         const std::string item = LocalRowItem(option, prefix, path.substr(walked.size()));
         if (!writer.Write(FormatFields({item, size, size, digest, digest}) + kCrLf))
             return -1;

@@ -8,6 +8,7 @@
 
 #include "base/FileSize.h"
 #include "base/PlainText.h"
+#include "fls/FlsRowRules.h"
 #include "local/OrderedDigests.h"
 #include "local/RowPath.h"
 
@@ -42,7 +43,7 @@ MoveFinder::MoveFinder(const FlsTable& table, int rows, const std::string& baseF
     for (int i = 0; i < rows; ++i) {
         const auto r = static_cast<std::size_t>(i);
         const std::string_view item = table.Item[r];
-        if (item.empty() || IsCommentItem(item) || (scanned && table.OldSize[r] != "ERROR"))
+        if (item.empty() || IsCommentItem(item) || (scanned && table.OldSize[r] != kErrorMarker))
             continue;
         // The previous scan's values, or, when that scan found the file gone already, those
         // of the scan before: a moved row keeps them there for as long as it is not followed.

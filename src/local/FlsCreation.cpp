@@ -14,6 +14,7 @@
 #include "local/Digest.h"
 #include "local/EngineSupport.h"
 #include "local/ExcludeRules.h"
+#include "local/LocalReading.h"
 #include "local/OrderedDigests.h"
 #include "local/ProgressText.h"
 #include "local/WalkFolder.h"
@@ -290,12 +291,14 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
             AppendFlsField(line, size);
             AppendFlsField(line, size);
         } else {
-            std::string digest = measured.Dvxn(&m_observer);
-            if (digest.empty()) {
-                digest = "ERROR";
-                if (const FileFault fault = measured.Fault(); fault.code != FileFaultCode::Stopped)
-                    m_observer.OnFileError(path, fault);
+            LocalReading reading = LocalReading::Measured(size, measured.Dvxn(&m_observer));
+            if (reading.dvxn.empty()) {
+                reading = LocalReading::Failed(measured.Fault());
+                if (reading.fault.code != FileFaultCode::Stopped)
+                    m_observer.OnFileError(path, reading.fault);
             }
+            // A file that cannot be read keeps its size: only the digest says ERROR.
+            const std::string digest = reading.DvxnCell();
             if (!m_context.StopRequested())
                 m_observer.OnPercent(percent);
             // Appended field by field: no copy of the cells for each row.

@@ -8,6 +8,7 @@
 #include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
 #include "local/EngineSupport.h"
+#include "local/LocalReading.h"
 #include "local/OrderedDigests.h"
 #include "local/PickFolder.h"
 #include "local/ProgressText.h"
@@ -213,17 +214,20 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
             // The loaded values stay readable after their cells are set: the table keeps every text.
             const std::string_view loadedSize = table.OldSize[r];
             const std::string_view loadedDigest = table.OldDvxn[r];
-            std::string size = measured.Size(i);
-            m_observer.OnFileSize(size);
-            std::string digest = quick ? "UNCHECKED" : measured.Dvxn(&m_observer);
+            LocalReading reading = LocalReading::Unchecked(measured.Size(i));
+            m_observer.OnFileSize(reading.size);
+            if (!quick)
+                reading = LocalReading::Measured(std::move(reading.size), measured.Dvxn(&m_observer));
             bool logged = false;
             // Told by the file itself, not by its size: an existing empty file is measured.
             FileFault fault = measured.Fault();
             if (nulInName && fault.code != FileFaultCode::Stopped)
                 fault = {FileFaultCode::NulInName, 0};
-            if (fault.code != FileFaultCode::None) {
-                digest = "ERROR";
-                size = "ERROR";
+            if (fault.code != FileFaultCode::None)
+                reading = LocalReading::Failed(fault);
+            const std::string size = reading.SizeCell();
+            const std::string digest = reading.DvxnCell();
+            if (reading.IsFailed()) {
                 ++result.errorCount;
                 m_logList.push_back(i);
                 logged = true;
