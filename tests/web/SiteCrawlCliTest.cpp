@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <zlib.h>
 
+#include <QJsonArray>
 #include <QProcess>
 #include <QThread>
 #include <map>
@@ -136,7 +137,9 @@ TEST_F(SiteCrawlCliTest, CrawlAndSitemapTogetherGiveTheExpectedListByteForByte) 
         Row("/site/only-in-sitemap.html") + Row("/site/private/open.html") + Row("/site/sm/listed.txt") +
         Row("/site/style.css");
     EXPECT_EQ(TempDir::Read(out), expected);
-    EXPECT_NE(run.err.find("ERROR " + nginx.Url("/site/missing.html") + " (status 404)"), std::string::npos)
+    EXPECT_NE(run.err.find("dovrex-cli create: error: " + nginx.Url("/site/missing.html") +
+                           " (HTTP status 404) found on " + nginx.Url("/site/index.html") + ":1\n"),
+              std::string::npos)
         << run.err;
     EXPECT_EQ(run.out, "15 URLs listed, 1 ERROR, 5 pages read, from the sitemap, 1 left out by robots.txt\n");
 }
@@ -317,6 +320,89 @@ TEST_F(SiteCrawlCliTest, JsonGivesEveryErrorNewAndGoneUrlAndASummary) {
     lines = JsonLines(bad.out);
     ASSERT_EQ(lines.size(), 1u) << bad.out;
     EXPECT_EQ(lines[0].value("exit_status").toInt(), 2);
+}
+
+// Links only style sheets, srcset, <object> and a refresh give: read, resolved against the sheet
+// (or the page, inline), and each broken one named with the places that link it.
+TEST_F(SiteCrawlCliTest, StyleSheetsAndOtherLinkKindsAreReadAndBrokenLinksNamedWhereFound) {
+    Serve("css/index.html",
+          "<html><head>\n"                                                        // 1
+          "<link rel=stylesheet href=\"skin/main.css\">\n"                        // 2
+          "<meta http-equiv=refresh content=\"30; url=next.html\">\n"             // 3
+          "<style>\n"                                                             // 4
+          "body { background: url(img/inline.png?2013-01-01) }\n"                 // 5
+          "</style></head>\n"                                                     // 6
+          "<body style=\"background: url('img/attr.png')\">\n"                    // 7
+          "<img src=img/a.png srcset=\"img/a-2x.png 2x, img/gone-3x.png 3x\">\n"  // 8
+          "<object data=\"media/clip.swf\"></object>\n"                           // 9
+          "<a href=missing.html>1</a><a href=missing.html>same line</a>\n"        // 10
+          "<a href=missing.html>2</a>\n<a href=missing.html>3</a>\n"              // 11, 12
+          "<a href=missing.html>4</a>\n<a href=missing.html>5</a>\n"              // 13, 14
+          "</body></html>\n");
+    Serve("css/next.html", "<html><body>\n<a href=\"missing.html\">again</a></body></html>");
+    Serve("css/skin/main.css",
+          "@import \"print.css\";\n"
+          "/* url(commented.png) */ .logo { background: url(../img/logo.png?2013) }\n"
+          "@font-face { src: url(fonts/gone.woff?2013#iefix) format('woff') }\n");
+    Serve("css/skin/print.css", "a { background: url( \"gone.png\" ) }");
+    for (const char* file : {"css/img/inline.png", "css/img/attr.png", "css/img/a.png", "css/img/a-2x.png",
+                             "css/img/logo.png", "css/media/clip.swf"})
+        Serve(file, std::string(12, 'b'));
+
+    const std::string out = dir.File("css.fls");
+    const CliOutcome run = Cli({"create", "--site", nginx.Url("/css/index.html"), out});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string text = TempDir::Read(out);
+    for (const char* path :
+         {"/css/img/attr.png", "/css/img/a.png", "/css/img/a-2x.png", "/css/media/clip.swf", "/css/next.html",
+          "/css/skin/main.css", "/css/skin/print.css"})
+        EXPECT_NE(text.find(Row(path)), std::string::npos) << path << "\n" << text;
+    for (const char* path : {"/css/img/logo.png?2013", "/css/img/inline.png?2013-01-01"})
+        EXPECT_NE(text.find(WebRow(nginx.Url(path), "12", "12")), std::string::npos) << path << "\n" << text;
+    EXPECT_EQ(text.find("commented"), std::string::npos) << text;
+    const std::string prefix = "dovrex-cli create: error: ";
+    const auto where = [&](const std::string& broken, const std::string& page, int line) {
+        return prefix + nginx.Url(broken) + " (HTTP status 404) found on " + nginx.Url(page) + ":" +
+               std::to_string(line) + "\n";
+    };
+    for (const std::string& line :
+         {where("/css/img/gone-3x.png", "/css/index.html", 8),
+          where("/css/skin/fonts/gone.woff?2013", "/css/skin/main.css", 3),
+          where("/css/skin/gone.png", "/css/skin/print.css", 1),
+          // Seven places: the first five by page and line, then how many more.
+          where("/css/missing.html", "/css/index.html", 10),
+          where("/css/missing.html", "/css/index.html", 11),
+          where("/css/missing.html", "/css/index.html", 14),
+          prefix + nginx.Url("/css/missing.html") + " (HTTP status 404) found in 1 more place\n"})
+        EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+    EXPECT_EQ(run.err.find("found on " + nginx.Url("/css/next.html")), std::string::npos) << run.err;
+
+    const CliOutcome json =
+        Cli({"create", "--site", nginx.Url("/css/index.html"), "--json", dir.File("j.fls")});
+    EXPECT_EQ(json.status, 1) << json.err;
+    bool seen = false;
+    for (const QJsonObject& line : JsonLines(json.out)) {
+        if (line.value("url").toString().toStdString() != nginx.Url("/css/skin/fonts/gone.woff?2013"))
+            continue;
+        seen = true;
+        EXPECT_EQ(line.value("kind").toString(), "error");
+        EXPECT_EQ(line.value("cause").toString(), "HTTP status 404");
+        const QJsonArray places = line.value("found_on").toArray();
+        ASSERT_EQ(places.size(), 1);
+        EXPECT_EQ(places[0].toObject().value("url").toString().toStdString(),
+                  nginx.Url("/css/skin/main.css"));
+        EXPECT_EQ(places[0].toObject().value("line").toInt(), 3);
+        EXPECT_EQ(line.value("found_on_more").toInt(), 0);
+    }
+    EXPECT_TRUE(seen) << json.out;
+
+    // new --site names them the same way.
+    const CliOutcome again = Cli({"new", "--site", out});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("dovrex-cli new: error: " + nginx.Url("/css/skin/gone.png") +
+                             " (HTTP status 404) found on " + nginx.Url("/css/skin/print.css") + ":1\n"),
+              std::string::npos)
+        << again.err;
 }
 
 TEST_F(SiteCrawlCliTest, ASignalStopsTheCrawlAndLeavesNoFile) {

@@ -56,6 +56,13 @@ TEST(SitemapReaderTest, TellsWhatIsNoSitemapAndKeepsWhatWasRead) {
     EXPECT_EQ(cut.pages, std::vector<std::string>{"http://h/a.html"});
 }
 
+std::vector<std::string> UrlsOf(const HtmlLinks& links) {
+    std::vector<std::string> urls;
+    for (const FoundLink& link : links.links)
+        urls.push_back(link.url);
+    return urls;
+}
+
 TEST(HtmlLinksTest, TakesTheLinkingAttributesAndTheFirstBase) {
     const HtmlLinks links = ExtractHtmlLinks(
         "<!DOCTYPE html><html><head><base href=\"/b/\"><base href=\"/ignored/\">"
@@ -66,8 +73,8 @@ TEST(HtmlLinksTest, TakesTheLinkingAttributesAndTheFirstBase) {
         "<div><table><tr><td><a href=deep.html>unclosed"
         "</body></html>");
     EXPECT_EQ(links.base, "/b/");
-    EXPECT_EQ(links.links, (std::vector<std::string>{"s.css", "app.js", "a.html", "i.png", "v.mp4", "f.html",
-                                                     "caf\xC3\xA9.html", "", "deep.html"}));
+    EXPECT_EQ(UrlsOf(links), (std::vector<std::string>{"s.css", "app.js", "a.html", "i.png", "v.mp4",
+                                                       "f.html", "caf\xC3\xA9.html", "", "deep.html"}));
 }
 
 TEST(HtmlLinksTest, ScriptTextAndCommentsHoldNoLinks) {
@@ -75,7 +82,7 @@ TEST(HtmlLinksTest, ScriptTextAndCommentsHoldNoLinks) {
         "<html><body><script>var s = '<a href=\"js.html\">';</script><!-- <a href=\"c.html\"> -->"
         "<a href=real.html>r</a></body></html>");
     EXPECT_EQ(links.base, "");
-    EXPECT_EQ(links.links, std::vector<std::string>{"real.html"});
+    EXPECT_EQ(UrlsOf(links), std::vector<std::string>{"real.html"});
 }
 
 }  // namespace

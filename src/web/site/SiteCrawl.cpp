@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "web/site/CssLinks.h"
 #include "web/site/HtmlLinks.h"
 #include "web/site/SitemapReader.h"
 
@@ -29,6 +30,15 @@ bool IsHtmlType(std::string type) {
     while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
         type.pop_back();
     return type == "text/html" || type == "application/xhtml+xml";
+}
+
+bool IsCssType(std::string type) {
+    type = type.substr(0, type.find(';'));
+    for (char& c : type)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+        type.pop_back();
+    return type == "text/css";
 }
 
 // Seconds, or an HTTP date; nullopt when neither.
@@ -261,9 +271,15 @@ void SiteCrawl::Measured(const Type4Outcome& outcome) {
         row.status = outcome.state.Status;
         row.fault = Type4Fault(outcome.state);
         row.measured = true;
-        row.html = !row.failed && IsHtmlType(HeaderValue(outcome.state.RawHeaders, "Content-Type"));
+        const std::string type = HeaderValue(outcome.state.RawHeaders, "Content-Type");
+        row.html = !row.failed && IsHtmlType(type);
+        row.css = !row.failed && IsCssType(type);
         if (row.html && row.pageDepth >= 0)
             QueuePage(row.url, row.pageDepth);
+        // A style sheet a page or sheet links is read wherever it lies and however deep: its
+        // url()s are the resources of the pages that use it.
+        if (row.css && row.foundOnCount > 0)
+            QueuePage(row.url, m_request.depth + 1);
         ++m_measured;
         Report(row.url.Text());
     }
@@ -289,6 +305,7 @@ void SiteCrawl::StartPageArrived(const FetchJob& job, const SiteFetchResult& res
         return BadStart(SiteStartProblem::ErrorStatus, std::to_string(result.status));
     m_pagesRead.insert(job.url.Text());
     ++m_result.pagesRead;
+    m_startPageId = PageRead(job.url);
     m_startLinks = PageLinks(job.url, result);
 }
 
@@ -320,34 +337,68 @@ void SiteCrawl::PageArrived(const FetchJob& job, const SiteFetchResult& result) 
         return;
     if (!m_pagesRead.insert(job.url.Text()).second)
         return;
-    ++m_result.pagesRead;
-    for (const SiteUrl& link : PageLinks(job.url, result))
-        Found(link, job.depth + 1);
+    if (!IsCssType(result.contentType))
+        ++m_result.pagesRead;  // style sheets are read too, but are no pages
+    const Referrer from{PageRead(job.url), 0};
+    for (const PageLink& link : PageLinks(job.url, result)) {
+        const Referrer at{from.page, link.line};
+        Found(link.url, job.depth + 1, &at);
+    }
 }
 
-std::vector<SiteUrl> SiteCrawl::PageLinks(const SiteUrl& page, const SiteFetchResult& result) {
-    std::vector<SiteUrl> links;
+int SiteCrawl::PageRead(const SiteUrl& page) {
+    m_readUrls.push_back(page.Text());
+    return static_cast<int>(m_readUrls.size()) - 1;
+}
+
+std::vector<SiteCrawl::PageLink> SiteCrawl::PageLinks(const SiteUrl& page, const SiteFetchResult& result) {
+    std::vector<PageLink> links;
     if (result.body.empty())
         return links;
     if (result.tooLarge)
         Warn(SiteWarning::Kind::PageTooLarge, page.Text(), std::to_string(m_request.pageLimit));
-    const HtmlLinks found = ExtractHtmlLinks(result.body);
+    // A style sheet's links resolve against the sheet's own URL; a page's against its <base>.
+    HtmlLinks found;
+    if (IsCssType(result.contentType))
+        found.links = ExtractCssLinks(result.body);
+    else
+        found = ExtractHtmlLinks(result.body);
     SiteUrl base = page;
     if (!found.base.empty()) {
         if (const std::optional<SiteUrl> given = ResolveSiteUrl(page, found.base))
             base = *given;
     }
-    for (const std::string& link : found.links) {
-        if (const std::optional<SiteUrl> url = ResolveSiteUrl(base, link))
-            links.push_back(*url);
+    for (const FoundLink& link : found.links) {
+        if (const std::optional<SiteUrl> url = ResolveSiteUrl(base, link.url))
+            links.push_back({*url, link.line});
     }
     return links;
 }
 
-void SiteCrawl::Found(const SiteUrl& url, int depth) {
+void SiteCrawl::NoteReferrer(RowEntry& row, const Referrer& from) {
+    if (row.foundOnCount > 0 && row.lastFoundOn == from)
+        return;
+    row.lastFoundOn = from;
+    ++row.foundOnCount;
+    const auto before = [this](const Referrer& a, const Referrer& b) {
+        const std::string& pa = m_readUrls[static_cast<std::size_t>(a.page)];
+        const std::string& pb = m_readUrls[static_cast<std::size_t>(b.page)];
+        return pa != pb ? pa < pb : a.line < b.line;
+    };
+    const auto at = std::upper_bound(row.foundOn.begin(), row.foundOn.end(), from, before);
+    if (at == row.foundOn.end() && row.foundOn.size() >= kSiteReferrersKept)
+        return;
+    row.foundOn.insert(at, from);
+    if (row.foundOn.size() > kSiteReferrersKept)
+        row.foundOn.pop_back();
+}
+
+void SiteCrawl::Found(const SiteUrl& url, int depth, const Referrer* from) {
     if (!SameSite(url, m_start)) {
-        if (m_request.external)
-            AddRow(url);
+        if (m_request.external) {
+            if (const int index = AddRow(url); index >= 0 && from != nullptr)
+                NoteReferrer(m_rows[static_cast<std::size_t>(index)], *from);
+        }
         return;
     }
     if (!m_robots.Allowed(url.PathAndQuery())) {
@@ -355,10 +406,17 @@ void SiteCrawl::Found(const SiteUrl& url, int depth) {
         return;
     }
     const int index = AddRow(url);
-    if (index < 0 || depth > m_request.depth || !UnderStartPath(m_start, url))
+    if (index < 0)
+        return;
+    RowEntry& row = m_rows[static_cast<std::size_t>(index)];
+    if (from != nullptr) {
+        NoteReferrer(row, *from);
+        if (row.measured && row.css)
+            QueuePage(url, m_request.depth + 1);
+    }
+    if (depth > m_request.depth || !UnderStartPath(m_start, url))
         return;
     // Read for links only once its measuring has shown an HTML page: files cost one request.
-    RowEntry& row = m_rows[static_cast<std::size_t>(index)];
     if (row.measured) {
         if (row.html)
             QueuePage(url, depth);
@@ -458,8 +516,10 @@ void SiteCrawl::PhaseDone() {
                     folder.path = m_start.path.substr(0, m_start.path.rfind('/') + 1);
                     Found(folder, 0);
                 }
-                for (const SiteUrl& link : m_startLinks)
-                    Found(link, 1);
+                for (const PageLink& link : m_startLinks) {
+                    const Referrer at{m_startPageId, link.line};
+                    Found(link.url, 1, &at);
+                }
             }
             m_startLinks.clear();
             return;
@@ -491,9 +551,14 @@ void SiteCrawl::End(SiteCrawlOutcome outcome) {
     if (outcome == SiteCrawlOutcome::Done) {
         m_result.rows.reserve(m_rows.size());
         for (RowEntry& row : m_rows) {
-            if (row.failed)
+            SiteRow out{row.url.Text(), std::move(row.size), row.failed, row.status, row.fault, {}, 0};
+            if (row.failed) {
                 ++m_result.errors;
-            m_result.rows.push_back({row.url.Text(), std::move(row.size), row.failed, row.status, row.fault});
+                for (const Referrer& from : row.foundOn)
+                    out.foundOn.push_back({m_readUrls[static_cast<std::size_t>(from.page)], from.line});
+                out.foundOnMore = row.foundOnCount - static_cast<int>(row.foundOn.size());
+            }
+            m_result.rows.push_back(std::move(out));
         }
         std::sort(m_result.rows.begin(), m_result.rows.end(),
                   [](const SiteRow& a, const SiteRow& b) { return a.url < b.url; });

@@ -59,6 +59,12 @@ private:
         int retries = 0;
         std::chrono::steady_clock::time_point notBefore{};
     };
+    // A link's place: the page or sheet read (its index in m_readUrls) and the line.
+    struct Referrer {
+        int page = -1;
+        int line = 0;
+        bool operator==(const Referrer&) const = default;
+    };
     struct RowEntry {
         SiteUrl url;
         std::string size;
@@ -67,7 +73,17 @@ private:
         LinkFault fault;
         bool measured = false;
         bool html = false;   // measured as an HTML page
+        bool css = false;    // measured as a style sheet
         int pageDepth = -1;  // to be read for links at this depth once measured as HTML; -1 not
+        // Where it is linked: the first kSiteReferrersKept by page URL and line, and how many
+        // places in all (a link repeated on one line counts once).
+        std::vector<Referrer> foundOn;
+        int foundOnCount = 0;
+        Referrer lastFoundOn;
+    };
+    struct PageLink {
+        SiteUrl url;
+        int line = 0;
     };
 
     void Pump();
@@ -88,8 +104,12 @@ private:
     void StartPageArrived(const FetchJob& job, const SiteFetchResult& result);
     void SitemapArrived(const FetchJob& job, const SiteFetchResult& result);
     void PageArrived(const FetchJob& job, const SiteFetchResult& result);
-    std::vector<SiteUrl> PageLinks(const SiteUrl& page, const SiteFetchResult& result);
-    void Found(const SiteUrl& url, int depth);
+    std::vector<PageLink> PageLinks(const SiteUrl& page, const SiteFetchResult& result);
+    // A URL a sitemap lists (from is null) or a page or style sheet links.
+    void Found(const SiteUrl& url, int depth, const Referrer* from = nullptr);
+    void NoteReferrer(RowEntry& row, const Referrer& from);
+    // The index a page or sheet read gets in m_readUrls.
+    int PageRead(const SiteUrl& page);
     // The row's index, or -1 when --max-urls leaves it out.
     int AddRow(const SiteUrl& url);
     void QueuePage(const SiteUrl& url, int depth);
@@ -125,7 +145,9 @@ private:
     std::set<std::string> m_pagesRead;
     std::set<std::string> m_sitemapsQueued;
     std::set<std::string> m_robotsLeftOut;
-    std::vector<SiteUrl> m_startLinks;
+    std::vector<PageLink> m_startLinks;
+    int m_startPageId = -1;
+    std::vector<std::string> m_readUrls;  // the pages and sheets read, in reading order
     bool m_sitemapFound = false;
     bool m_maxUrlsWarned = false;
     std::map<std::string, std::chrono::steady_clock::time_point> m_hostNext;

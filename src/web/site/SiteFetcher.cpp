@@ -31,14 +31,15 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-bool IsHtml(const std::string& contentType) {
-    return contentType == "text/html" || contentType == "application/xhtml+xml";
+// What the crawl reads for links: pages and style sheets.
+bool IsReadable(const std::string& contentType) {
+    return contentType == "text/html" || contentType == "application/xhtml+xml" || contentType == "text/css";
 }
 
 struct Transfer {
     CURL* curl = nullptr;
     SiteFetchResult result;
-    bool htmlOnly = false;
+    bool readableOnly = false;
     std::size_t limit = 0;
     bool endedOnPurpose = false;  // after the headers of a body not wanted, or at the limit
 
@@ -72,7 +73,7 @@ struct Transfer {
         auto* t = static_cast<Transfer*>(self);
         const std::size_t n = size * count;
         const bool wanted = t->result.status >= 200 && t->result.status < 300 &&
-                            (!t->htmlOnly || IsHtml(t->result.contentType));
+                            (!t->readableOnly || IsReadable(t->result.contentType));
         if (!wanted) {
             t->endedOnPurpose = true;
             return 0;
@@ -135,10 +136,10 @@ SiteFetcher::~SiteFetcher() {
     AbandonAll();
 }
 
-void SiteFetcher::Submit(int id, const std::string& url, bool htmlOnly, std::size_t limit) {
+void SiteFetcher::Submit(int id, const std::string& url, bool readableOnly, std::size_t limit) {
     Transfer& t = m_impl->active.emplace_back();
     t.result.id = id;
-    t.htmlOnly = htmlOnly;
+    t.readableOnly = readableOnly;
     t.limit = limit;
     t.curl = curl_easy_init();
     CURL* curl = t.curl;

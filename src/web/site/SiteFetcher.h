@@ -32,9 +32,10 @@ public:
     SiteFetcher(const SiteFetcher&) = delete;
     SiteFetcher& operator=(const SiteFetcher&) = delete;
 
-    // htmlOnly: the body is kept only when the answer is an HTML page, otherwise the transfer
-    // ends after the headers. limit: the most of the body kept; the transfer ends there.
-    void Submit(int id, const std::string& url, bool htmlOnly, std::size_t limit);
+    // readableOnly: the body is kept only when the answer is an HTML page or a style sheet,
+    // otherwise the transfer ends after the headers. limit: the most of the body kept; the
+    // transfer ends there.
+    void Submit(int id, const std::string& url, bool readableOnly, std::size_t limit);
     int InFlight() const;
     // Drops every transfer; none of them reaches the callback.
     void AbandonAll();
