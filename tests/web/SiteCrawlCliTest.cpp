@@ -1,10 +1,12 @@
 #include <signal.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <QJsonArray>
 #include <QProcess>
 #include <QThread>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,25 +15,13 @@
 #include "WebScanFixture.h"
 #include "support/CliProcess.h"
 #include "support/FlsText.h"
+#include "support/GzipOf.h"
 #include "support/JsonLinesOf.h"
 #include "support/NginxServer.h"
+#include "support/ScriptedHttpServer.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string GzipOf(const std::string& plain) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, plain.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    stream.avail_in = static_cast<uInt>(plain.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 std::string UrlSet(const std::vector<std::string>& urls) {
     std::string xml =
@@ -405,6 +395,30 @@ TEST_F(SiteCrawlCliTest, StyleSheetsAndOtherLinkKindsAreReadAndBrokenLinksNamedW
         << again.err;
 }
 
+// The crawl's own GETs and the measuring share their connections: --jobs of them to the site in
+// all. On a site where no answer makes a connection close, the server sees no more than that.
+TEST_F(SiteCrawlCliTest, JobsBoundTheConnectionsToTheSiteInAll) {
+    Serve("keep/index.html", "<html><a href=a.html>a</a><a href=b.html>b</a><a href=f.bin>f</a></html>");
+    Serve("keep/a.html", "<html><a href=b.html>b</a><a href=g.bin>g</a></html>");
+    Serve("keep/b.html", "<html><a href=a.html>a</a><a href=f.bin>f</a></html>");
+    Serve("keep/f.bin", "ffff");
+    Serve("keep/g.bin", "gg");
+    Serve("keep/sitemap.xml", UrlSet({nginx.Url("/keep/index.html")}));
+    for (const char* jobs : {"1", "2"}) {
+        const std::size_t before = nginx.AccessLog().size();
+        const std::string out = dir.File(std::string("keep") + jobs + ".fls");
+        const CliOutcome run =
+            Cli({"create", "--site", nginx.Url("/keep/index.html"), "--crawl", "--jobs", jobs, out});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> log = nginx.AccessLog();
+        std::set<std::string> connections;
+        for (std::size_t i = before; i < log.size(); ++i)
+            connections.insert(log[i].substr(0, log[i].find(' ')));
+        EXPECT_EQ(log.size() - before, 8u) << jobs;  // robots.txt, the start twice, the sitemap, 4 URLs
+        EXPECT_LE(connections.size(), static_cast<std::size_t>(std::stoi(jobs))) << jobs;
+    }
+}
+
 TEST_F(SiteCrawlCliTest, ASignalStopsTheCrawlAndLeavesNoFile) {
     const std::string out = dir.File("stopped.fls");
     QProcess process;
@@ -429,6 +443,49 @@ TEST_F(SiteCrawlCliTest, ASignalStopsTheCrawlAndLeavesNoFile) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
     // Stopped in its first delay, not at its end: one request after robots.txt at most.
     EXPECT_LE(nginx.AccessLog().size(), before + 2);
+}
+
+// A page of millions of links, compressed unasked: read up to the page's bound (10 MB) as a
+// stream, never as a tree, so the whole run stays well under 100 MB.
+TEST(SiteCrawlMemoryTest, ACompressedPageOfMillionsOfLinksIsReadInLittleMemory) {
+    ClearProxyEnvironment();
+    ScriptedHttpServer server;
+    // 200 MB once unpacked, packed a piece at a time: the test's own memory, which a child has
+    // until it runs the program, stays small.
+    std::string links;
+    for (int i = 0; i < 100000; ++i)
+        links += "<a href=x.html>x</a>\n";
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string packed;
+    char out[65536];
+    for (int i = 0; i <= 100; ++i) {
+        stream.next_in = reinterpret_cast<Bytef*>(links.data());
+        stream.avail_in = i < 100 ? static_cast<uInt>(links.size()) : 0;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, i < 100 ? Z_NO_FLUSH : Z_FINISH);
+            packed.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    server.Script("/", HttpReply::Ok("text/html", "<a href=bomb.html>b</a>"));
+    server.Script("/bomb.html", HttpReply::Make(200,
+                                                {"Content-Type: text/html", "Content-Encoding: gzip",
+                                                 "Content-Length: " + std::to_string(packed.size())},
+                                                packed));
+    server.Script("/x.html", HttpReply::Ok("text/html", "x"));
+    TempDir dir;
+    TempDir home;
+    const CliOutcome run = RunCliProgram(
+        DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), dir.File("bomb.fls")}, home.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("larger than 10485760 bytes"), std::string::npos) << run.err;
+    EXPECT_NE(TempDir::Read(dir.File("bomb.fls")).find(server.Url("/x.html")), std::string::npos);
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "KB at the peak";
 }
 
 }  // namespace

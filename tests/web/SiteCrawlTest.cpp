@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EventLoopRun.h"
+#include "support/GzipOf.h"
 #include "support/ScriptedHttpServer.h"
 #include "web/site/SiteCrawl.h"
 
@@ -61,14 +62,12 @@ TEST(SiteCrawlTest, OwnAgentRetriesWithinLimitsAndWarnings) {
             "<a href=a.zip>a</a><a href=busy.html>b</a><a href=later.html>l</a><a href=wait.zip>w</a>"
             "<a href=big.html>big</a><a href=/no/x.html>no</a>"));
     server.Script("/a.zip", HttpReply::Ok("application/zip", std::string(300, 'z')));
-    // Measured as a page, then busy whenever it is read for links.
-    server.Script("HEAD /busy.html", HttpReply::Ok("text/html", "<a href=x.html>x</a>"));
-    server.Script("GET /busy.html", HttpReply::Make(503, {"Retry-After: 0"}));
+    server.Script("/busy.html", HttpReply::Make(503, {"Retry-After: 0"}));
     server.Script("/wait.zip", HttpReply::Make(503, {"Retry-After: 0"}));
     server.Script("/later.html", HttpReply::Make(429, {"Retry-After: 120"}));
-    server.Script("/big.html",
-                  HttpReply::Ok("text/html", "<a href=\"from-big.txt\">x</a>" + std::string(5000, ' ') +
-                                                 "<a href=\"beyond-the-bound.txt\">y</a>"));
+    const std::string big =
+        "<a href=\"from-big.txt\">x</a>" + std::string(5000, ' ') + "<a href=\"beyond-the-bound.txt\">y</a>";
+    server.Script("/big.html", HttpReply::Ok("text/html", big));
     server.Script("/from-big.txt", HttpReply::Ok("text/plain", "12345"));
 
     SiteCrawlRequest request;
@@ -91,26 +90,90 @@ TEST(SiteCrawlTest, OwnAgentRetriesWithinLimitsAndWarnings) {
                                               server.Url("/later.html"), server.Url("/start.html"),
                                               server.Url("/wait.zip")}));
     EXPECT_EQ(SizeOf(result, server.Url("/a.zip")), "300");
-    EXPECT_EQ(SizeOf(result, server.Url("/busy.html")), "20");
+    // Read up to the bound, measured whole: its size is the one its GET announced.
+    EXPECT_EQ(SizeOf(result, server.Url("/big.html")), std::to_string(big.size()));
+    EXPECT_EQ(SizeOf(result, server.Url("/busy.html")), "ERROR");
     EXPECT_EQ(SizeOf(result, server.Url("/wait.zip")), "ERROR");
     EXPECT_EQ(SizeOf(result, server.Url("/later.html")), "ERROR");
-    EXPECT_EQ(result.errors, 2);
+    EXPECT_EQ(result.errors, 3);
     EXPECT_EQ(result.leftOutByRobots, 1);
 
     const std::vector<std::string> lines = server.RequestLines();
-    // A 503 with a Retry-After within the cap is asked three times more, by the crawl and by the
-    // measuring alike; a Retry-After beyond the cap is not waited for. Only pages are read.
+    // A 503 with a Retry-After within the cap is asked three times more, a page and a file
+    // alike; a Retry-After beyond the cap is not waited for. A page is one GET, a file one HEAD.
     EXPECT_EQ(Count(lines, "GET /busy.html HTTP/1.1"), 4);
-    EXPECT_EQ(Count(lines, "HEAD /busy.html HTTP/1.1"), 1);
+    EXPECT_EQ(Count(lines, "HEAD /busy.html HTTP/1.1"), 0);
     EXPECT_EQ(Count(lines, "HEAD /wait.zip HTTP/1.1"), 4);
     EXPECT_EQ(Count(lines, "GET /wait.zip HTTP/1.1"), 0);
-    EXPECT_EQ(Count(lines, "GET /later.html HTTP/1.1"), 0);
-    EXPECT_EQ(Count(lines, "HEAD /later.html HTTP/1.1"), 1);
+    EXPECT_EQ(Count(lines, "GET /later.html HTTP/1.1"), 1);
+    EXPECT_EQ(Count(lines, "HEAD /later.html HTTP/1.1"), 0);
     EXPECT_EQ(Count(lines, "GET /a.zip HTTP/1.1"), 0);
     EXPECT_EQ(Count(lines, "GET /no/x.html HTTP/1.1") + Count(lines, "HEAD /no/x.html HTTP/1.1"), 0);
+    // Every request of the crawl, the measuring's too, carries the crawl's agent.
+    for (const std::string& raw : server.Requests())
+        EXPECT_NE(raw.find("\r\nUser-Agent: Dovrex/test\r\n"), std::string::npos) << raw;
+}
+
+// Each URL costs one request: a page the GET that reads it (its size from the same answer), a
+// file one HEAD, a style sheet a page links one GET. The start page alone is asked twice.
+TEST(SiteCrawlTest, OneRequestPerUrlWithThePageSizeFromItsGet) {
+    ScriptedHttpServer server;
+    server.Script("/robots.txt", HttpReply::Make(404, {}));
+    server.Script("/sitemap.xml", HttpReply::Make(404, {}));
+    server.Script("/", HttpReply::Ok("text/html",
+                                     "<link rel=stylesheet href=s.css><a href=p1.html>1</a><a href=p2>2</a>"
+                                     "<a href=f.bin>f</a><a href=z.html>z</a><a href=odd.png>o</a>"));
+    const std::string p1 = "<a href=f.bin>f</a><a href=p2>2</a><a href=/>s</a>";
+    server.Script("/p1.html", HttpReply::Ok("text/html", p1));
+    // No Content-Length: the size is the bytes the GET read.
+    const std::string p2 = "<a href=g.bin>g</a>";
+    server.Script("/p2", HttpReply::Make(200, {"Content-Type: text/html"}, p2));
+    const std::string sheet = "a { background: url(img/i.png) }";
+    server.Script("/s.css", HttpReply::Ok("text/css", sheet));
+    server.Script("/img/i.png", HttpReply::Ok("image/png", "png"));
+    // Compressed though not asked to be: its links are read all the same.
+    const std::string packed = GzipOf("<a href=from-gzip.txt>x</a>");
+    server.Script("/z.html", HttpReply::Make(200,
+                                             {"Content-Type: text/html", "Content-Encoding: gzip",
+                                              "Content-Length: " + std::to_string(packed.size())},
+                                             packed));
+    server.Script("/from-gzip.txt", HttpReply::Ok("text/plain", "gz"));
+    server.Script("/f.bin", HttpReply::Ok("application/octet-stream", "ffff"));
+    server.Script("/g.bin", HttpReply::Ok("application/octet-stream", "gg"));
+    // A page by its type, not by its name: found by a HEAD, then read.
+    server.Script("/odd.png", HttpReply::Ok("text/html", "<a href=behind-odd.bin>b</a>"));
+    server.Script("/behind-odd.bin", HttpReply::Ok("application/octet-stream", "b"));
+
+    SiteCrawlRequest request;
+    request.startUrl = server.Url("/");
+    request.jobs = 3;
+    Recorder recorder;
+    const SiteCrawlResult result = RunCrawl(request, recorder);
+    ASSERT_EQ(result.outcome, SiteCrawlOutcome::Done);
+    EXPECT_EQ(SizeOf(result, server.Url("/p1.html")), std::to_string(p1.size()));
+    EXPECT_EQ(SizeOf(result, server.Url("/p2")), std::to_string(p2.size()));
+    EXPECT_EQ(SizeOf(result, server.Url("/z.html")), std::to_string(packed.size()));
+    EXPECT_EQ(SizeOf(result, server.Url("/s.css")), std::to_string(sheet.size()));
+    for (const char* found : {"/img/i.png", "/from-gzip.txt", "/g.bin", "/behind-odd.bin"})
+        EXPECT_NE(SizeOf(result, server.Url(found)), "(no row)") << found;
+    EXPECT_EQ(result.errors, 0);
+    EXPECT_EQ(result.pagesRead, 5);  // /, p1.html, p2, z.html, odd.png
+
+    const std::vector<std::string> lines = server.RequestLines();
+    for (const char* page : {"/p1.html", "/p2", "/z.html", "/s.css"}) {
+        EXPECT_EQ(Count(lines, std::string("GET ") + page + " HTTP/1.1"), 1) << page;
+        EXPECT_EQ(Count(lines, std::string("HEAD ") + page + " HTTP/1.1"), 0) << page;
+    }
+    for (const char* file : {"/f.bin", "/g.bin", "/img/i.png", "/from-gzip.txt", "/behind-odd.bin"}) {
+        EXPECT_EQ(Count(lines, std::string("HEAD ") + file + " HTTP/1.1"), 1) << file;
+        EXPECT_EQ(Count(lines, std::string("GET ") + file + " HTTP/1.1"), 0) << file;
+    }
+    EXPECT_EQ(Count(lines, "HEAD /odd.png HTTP/1.1") + Count(lines, "GET /odd.png HTTP/1.1"), 2);
+    EXPECT_EQ(Count(lines, "HEAD / HTTP/1.1") + Count(lines, "GET / HTTP/1.1"), 2);
+    // A page is asked for as the measuring asks: no compression it would have to count.
     for (const std::string& raw : server.Requests()) {
-        if (raw.rfind("GET ", 0) == 0) {
-            EXPECT_NE(raw.find("\r\nUser-Agent: Dovrex/test\r\n"), std::string::npos) << raw;
+        if (raw.rfind("GET /p1.html ", 0) == 0) {
+            EXPECT_EQ(raw.find("Accept-Encoding"), std::string::npos) << raw;
         }
     }
 }

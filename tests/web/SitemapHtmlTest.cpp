@@ -1,26 +1,10 @@
-#include <zlib.h>
-
 #include <gtest/gtest.h>
 
+#include "support/GzipOf.h"
 #include "web/site/HtmlLinks.h"
 #include "web/site/SitemapReader.h"
 
 namespace {
-
-std::string GzipOf(const std::string& plain) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
-              Z_OK);
-    std::string out(deflateBound(&stream, plain.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    stream.avail_in = static_cast<uInt>(plain.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 const std::string kUrlSet =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

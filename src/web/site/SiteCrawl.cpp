@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "web/site/CssLinks.h"
@@ -41,6 +42,30 @@ bool IsCssType(std::string type) {
     return type == "text/css";
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The lower-case extension of a path's last segment; "" without one.
+std::string Extension(const std::string& path) {
+    const std::string last = path.substr(path.rfind('/') + 1);
+    const auto dot = last.rfind('.');
+    return dot == std::string::npos ? std::string() : Lower(last.substr(dot + 1));
+}
+
+// A name that pages have: a folder, no extension, or one of the page extensions. A name that
+// is wrong costs a second request (a HEAD that finds a page, or a GET that finds a file).
+bool LooksLikePage(const SiteUrl& url) {
+    static const char* const kPages[] = {"html", "htm", "xhtml", "shtml", "php", "asp", "aspx", "jsp"};
+    const std::string extension = Extension(url.path);
+    if (extension.empty())
+        return true;
+    return std::any_of(std::begin(kPages), std::end(kPages),
+                       [&](const char* page) { return extension == page; });
+}
+
 // Seconds, or an HTTP date; nullopt when neither.
 std::optional<std::chrono::milliseconds> RetryAfterDelay(const std::string& value) {
     if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
@@ -67,7 +92,11 @@ SiteCrawl::SiteCrawl(SiteCrawlObserver& observer, const RunContext& context, Now
     });
 }
 
-SiteCrawl::~SiteCrawl() = default;
+SiteCrawl::~SiteCrawl() {
+    // The fetcher's transfers use the pool's connection cache: they go first.
+    m_fetcher.reset();
+    m_pool.reset();
+}
 
 void SiteCrawl::Start(const SiteCrawlRequest& request, Finished finished) {
     m_request = request;
@@ -75,10 +104,15 @@ void SiteCrawl::Start(const SiteCrawlRequest& request, Finished finished) {
     m_finished = std::move(finished);
     m_result = {};
     m_running = true;
-    m_fetcher = std::make_unique<SiteFetcher>(m_request.userAgent, m_request.measure.acceptAnyCertificate,
-                                              [this](SiteFetchResult result) { Fetched(std::move(result)); });
+    m_request.measure.userAgent = m_request.userAgent;
+    // The crawl's GETs and the measuring share one cache of connections, --jobs to one host.
+    m_fetcher.reset();
     m_pool =
         std::make_unique<Type4ProbePool>(m_request.jobs, [this](Type4Outcome o) { Measured(std::move(o)); });
+    CURLSH* share = m_pool->ShareConnections(m_request.jobs);
+    m_fetcher = std::make_unique<SiteFetcher>(
+        m_request.userAgent, m_request.measure.acceptAnyCertificate,
+        [this](SiteFetchResult result) { Fetched(std::move(result)); }, share, m_request.jobs);
     const std::optional<SiteUrl> start = ParseSiteUrl(m_request.startUrl);
     if (!start) {
         // Reported from the event loop, as every other end.
@@ -161,8 +195,19 @@ bool SiteCrawl::StartNextMeasure(Clock::time_point now, Clock::time_point& wake)
     m_measureQueue.pop_front();
     m_measuring[job.row] = job;
     NoteRequest(row.url.host);
-    m_pool->Submit(job.row, row.url.Text(), m_request.measure);
+    Type4Options options = m_request.measure;
+    if (WantsBody(row))
+        options.keepReadableBody = m_request.pageLimit;
+    m_pool->Submit(job.row, row.url.Text(), options);
     return true;
+}
+
+bool SiteCrawl::WantsBody(const RowEntry& row) const {
+    if (!SameSite(row.url, m_start) || m_pagesQueued.count(row.url.Text()) != 0)
+        return false;
+    if (row.pageDepth >= 0 && LooksLikePage(row.url))
+        return true;
+    return row.foundOnCount > 0 && Extension(row.url.path) == "css";
 }
 
 void SiteCrawl::Pump() {
@@ -252,7 +297,7 @@ void SiteCrawl::Fetched(const SiteFetchResult& result) {
         Pump();
 }
 
-void SiteCrawl::Measured(const Type4Outcome& outcome) {
+void SiteCrawl::Measured(Type4Outcome outcome) {
     if (!m_running)
         return;
     const auto it = m_measuring.find(outcome.row);
@@ -274,12 +319,16 @@ void SiteCrawl::Measured(const Type4Outcome& outcome) {
         const std::string type = HeaderValue(outcome.state.RawHeaders, "Content-Type");
         row.html = !row.failed && IsHtmlType(type);
         row.css = !row.failed && IsCssType(type);
-        if (row.html && row.pageDepth >= 0)
-            QueuePage(row.url, row.pageDepth);
         // A style sheet a page or sheet links is read wherever it lies and however deep: its
         // url()s are the resources of the pages that use it.
-        if (row.css && row.foundOnCount > 0)
-            QueuePage(row.url, m_request.depth + 1);
+        const int depth = row.html && row.pageDepth >= 0    ? row.pageDepth
+                          : row.css && row.foundOnCount > 0 ? m_request.depth + 1
+                                                            : -1;
+        // A body that came with the measuring is read at once; a page a HEAD found is asked for.
+        if (depth >= 0 && !outcome.finalUrl.empty())
+            ReadMeasuredPage(row.url, outcome, depth);
+        else if (depth >= 0)
+            QueuePage(row.url, depth);
         ++m_measured;
         Report(row.url.Text());
     }
@@ -306,7 +355,7 @@ void SiteCrawl::StartPageArrived(const FetchJob& job, const SiteFetchResult& res
     m_pagesRead.insert(job.url.Text());
     ++m_result.pagesRead;
     m_startPageId = PageRead(job.url);
-    m_startLinks = PageLinks(job.url, result);
+    m_startLinks = LinksOf(job.url, result.body, result.contentType, result.tooLarge);
 }
 
 void SiteCrawl::SitemapArrived(const FetchJob& job, const SiteFetchResult& result) {
@@ -333,16 +382,56 @@ void SiteCrawl::SitemapArrived(const FetchJob& job, const SiteFetchResult& resul
 }
 
 void SiteCrawl::PageArrived(const FetchJob& job, const SiteFetchResult& result) {
-    if (result.status < 200 || result.status >= 300 || result.body.empty())
+    if (result.status < 200 || result.status >= 300)
         return;
-    if (!m_pagesRead.insert(job.url.Text()).second)
+    ReadLinks(job.url, job.depth, result.body, result.contentType, result.tooLarge);
+}
+
+void SiteCrawl::ReadMeasuredPage(const SiteUrl& url, Type4Outcome& outcome, int depth) {
+    m_pagesQueued.insert(url.Text());
+    // Redirected, it is read where it came from, if that is still the site.
+    const std::optional<SiteUrl> page = ParseSiteUrl(outcome.finalUrl);
+    if (!page || !SameSite(*page, m_start))
         return;
-    if (!IsCssType(result.contentType))
+    const std::string& headers = outcome.state.RawHeaders;
+    std::string body = std::move(outcome.body);
+    bool cut = outcome.bodyCut;
+    // Asked for plain, a server may still compress: unpacked up to the page's bound.
+    const std::string encoding = Lower(HeaderValue(headers, "Content-Encoding"));
+    if (encoding == "gzip" || encoding == "x-gzip") {
+        const std::size_t bound = std::min(m_request.pageLimit, kSitemapMaxBytes);
+        std::string plain;
+        if (!Gunzip(body, bound, plain) && plain.size() > bound) {
+            plain.resize(bound);
+            cut = true;
+        }
+        body = std::move(plain);
+    }
+    ReadLinks(*page, depth, body, HeaderValue(headers, "Content-Type"), cut);
+}
+
+void SiteCrawl::ReadLinks(const SiteUrl& page, int depth, const std::string& body,
+                          const std::string& contentType, bool cut) {
+    if (body.empty() || !m_pagesRead.insert(page.Text()).second)
+        return;
+    if (!IsCssType(contentType))
         ++m_result.pagesRead;  // style sheets are read too, but are no pages
-    const Referrer from{PageRead(job.url), 0};
-    for (const PageLink& link : PageLinks(job.url, result)) {
-        const Referrer at{from.page, link.line};
-        Found(link.url, job.depth + 1, &at);
+    const int id = PageRead(page);
+    FoundAll(LinksOf(page, body, contentType, cut), id, depth + 1);
+}
+
+void SiteCrawl::FoundAll(const PageLinks& links, int page, int depth) {
+    // A link repeated as it stands is resolved once.
+    const std::string* last = nullptr;
+    std::optional<SiteUrl> url;
+    for (const FoundLink& link : links.links) {
+        if (last == nullptr || *last != link.url)
+            url = ResolveSiteUrl(links.base, link.url);
+        last = &link.url;
+        if (url) {
+            const Referrer at{page, link.line};
+            Found(*url, depth, &at);
+        }
     }
 }
 
@@ -351,27 +440,24 @@ int SiteCrawl::PageRead(const SiteUrl& page) {
     return static_cast<int>(m_readUrls.size()) - 1;
 }
 
-std::vector<SiteCrawl::PageLink> SiteCrawl::PageLinks(const SiteUrl& page, const SiteFetchResult& result) {
-    std::vector<PageLink> links;
-    if (result.body.empty())
+SiteCrawl::PageLinks SiteCrawl::LinksOf(const SiteUrl& page, const std::string& body,
+                                        const std::string& contentType, bool cut) {
+    PageLinks links{page, {}};
+    if (body.empty())
         return links;
-    if (result.tooLarge)
+    if (cut)
         Warn(SiteWarning::Kind::PageTooLarge, page.Text(), std::to_string(m_request.pageLimit));
     // A style sheet's links resolve against the sheet's own URL; a page's against its <base>.
     HtmlLinks found;
-    if (IsCssType(result.contentType))
-        found.links = ExtractCssLinks(result.body);
+    if (IsCssType(contentType))
+        found.links = ExtractCssLinks(body);
     else
-        found = ExtractHtmlLinks(result.body);
-    SiteUrl base = page;
+        found = ExtractHtmlLinks(body);
     if (!found.base.empty()) {
         if (const std::optional<SiteUrl> given = ResolveSiteUrl(page, found.base))
-            base = *given;
+            links.base = *given;
     }
-    for (const FoundLink& link : found.links) {
-        if (const std::optional<SiteUrl> url = ResolveSiteUrl(base, link.url))
-            links.push_back({*url, link.line});
-    }
+    links.links = std::move(found.links);
     return links;
 }
 
@@ -516,12 +602,9 @@ void SiteCrawl::PhaseDone() {
                     folder.path = m_start.path.substr(0, m_start.path.rfind('/') + 1);
                     Found(folder, 0);
                 }
-                for (const PageLink& link : m_startLinks) {
-                    const Referrer at{m_startPageId, link.line};
-                    Found(link.url, 1, &at);
-                }
+                FoundAll(m_startLinks, m_startPageId, 1);
             }
-            m_startLinks.clear();
+            m_startLinks = {};
             return;
         }
         case Phase::Crawl:

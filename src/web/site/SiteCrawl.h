@@ -14,6 +14,7 @@
 
 #include "base/RunContext.h"
 #include "web/Type4Probe.h"
+#include "web/site/CssLinks.h"
 #include "web/site/RobotsRules.h"
 #include "web/site/SiteCrawlTypes.h"
 #include "web/site/SiteFetcher.h"
@@ -81,9 +82,11 @@ private:
         int foundOnCount = 0;
         Referrer lastFoundOn;
     };
-    struct PageLink {
-        SiteUrl url;
-        int line = 0;
+    // A page's or sheet's links as it gives them, and the URL they resolve against: resolved
+    // one at a time, so that a page of a million links costs no million URLs at once.
+    struct PageLinks {
+        SiteUrl base;
+        std::vector<FoundLink> links;
     };
 
     void Pump();
@@ -96,7 +99,14 @@ private:
                    std::chrono::steady_clock::time_point& wake) const;
     void NoteRequest(const std::string& host);
     void Fetched(const SiteFetchResult& result);
-    void Measured(const Type4Outcome& outcome);
+    void Measured(Type4Outcome outcome);
+    // Whether a row's measuring should GET it and keep the body to read: a page that is to be
+    // read for links, or a style sheet a page links, as its name suggests.
+    bool WantsBody(const RowEntry& row) const;
+    // Reads the page or sheet the measuring of url brought, at the URL it came from.
+    void ReadMeasuredPage(const SiteUrl& url, Type4Outcome& outcome, int depth);
+    void ReadLinks(const SiteUrl& page, int depth, const std::string& body, const std::string& contentType,
+                   bool cut);
     bool Retry(int& retries, long status, const std::string& retryAfter,
                std::chrono::steady_clock::time_point& notBefore) const;
     bool FollowRedirect(FetchJob& job, const SiteFetchResult& result);
@@ -104,7 +114,9 @@ private:
     void StartPageArrived(const FetchJob& job, const SiteFetchResult& result);
     void SitemapArrived(const FetchJob& job, const SiteFetchResult& result);
     void PageArrived(const FetchJob& job, const SiteFetchResult& result);
-    std::vector<PageLink> PageLinks(const SiteUrl& page, const SiteFetchResult& result);
+    PageLinks LinksOf(const SiteUrl& page, const std::string& body, const std::string& contentType, bool cut);
+    // Each link found resolved, and Found with its place.
+    void FoundAll(const PageLinks& links, int page, int depth);
     // A URL a sitemap lists (from is null) or a page or style sheet links.
     void Found(const SiteUrl& url, int depth, const Referrer* from = nullptr);
     void NoteReferrer(RowEntry& row, const Referrer& from);
@@ -145,7 +157,7 @@ private:
     std::set<std::string> m_pagesRead;
     std::set<std::string> m_sitemapsQueued;
     std::set<std::string> m_robotsLeftOut;
-    std::vector<PageLink> m_startLinks;
+    PageLinks m_startLinks;
     int m_startPageId = -1;
     std::vector<std::string> m_readUrls;  // the pages and sheets read, in reading order
     bool m_sitemapFound = false;

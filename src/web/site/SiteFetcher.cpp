@@ -95,6 +95,7 @@ struct SiteFetcher::Impl {
     std::unique_ptr<CurlMultiDriver> driver;
     std::string userAgent;
     bool acceptAnyCertificate = false;
+    CURLSH* share = nullptr;
     FinishedCallback onFinished;
     std::list<Transfer> active;
     QObject context;  // of the results reported from the event loop
@@ -122,7 +123,8 @@ struct SiteFetcher::Impl {
     }
 };
 
-SiteFetcher::SiteFetcher(std::string userAgent, bool acceptAnyCertificate, FinishedCallback finished)
+SiteFetcher::SiteFetcher(std::string userAgent, bool acceptAnyCertificate, FinishedCallback finished,
+                         void* share, int maxPerHost)
     : m_impl(std::make_unique<Impl>()) {
     Impl& impl = *m_impl;
     impl.driver =
@@ -130,6 +132,9 @@ SiteFetcher::SiteFetcher(std::string userAgent, bool acceptAnyCertificate, Finis
     impl.userAgent = std::move(userAgent);
     impl.acceptAnyCertificate = acceptAnyCertificate;
     impl.onFinished = std::move(finished);
+    impl.share = share;
+    if (maxPerHost > 0)
+        impl.driver->LimitConnectionsPerHost(maxPerHost);
 }
 
 SiteFetcher::~SiteFetcher() {
@@ -166,6 +171,8 @@ void SiteFetcher::Submit(int id, const std::string& url, bool readableOnly, std:
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, &t);
+    if (m_impl->share != nullptr)
+        curl_easy_setopt(curl, CURLOPT_SHARE, m_impl->share);
     if (!m_impl->driver->Add(curl)) {
         // Reported from the event loop as any other end.
         t.result.error = "cannot start the request";

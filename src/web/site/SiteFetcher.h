@@ -26,8 +26,11 @@ class SiteFetcher {
 public:
     using FinishedCallback = std::function<void(SiteFetchResult)>;
 
-    // acceptAnyCertificate: no check of the certificate or the host name (--insecure).
-    SiteFetcher(std::string userAgent, bool acceptAnyCertificate, FinishedCallback finished);
+    // acceptAnyCertificate: no check of the certificate or the host name (--insecure). share:
+    // the connection cache to use (the measuring's), with at most maxPerHost connections to one
+    // host; nullptr and 0 for a cache of its own without a bound.
+    SiteFetcher(std::string userAgent, bool acceptAnyCertificate, FinishedCallback finished,
+                void* share = nullptr, int maxPerHost = 0);
     ~SiteFetcher();
     SiteFetcher(const SiteFetcher&) = delete;
     SiteFetcher& operator=(const SiteFetcher&) = delete;
