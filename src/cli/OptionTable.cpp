@@ -379,7 +379,7 @@ std::vector<KnownOption> KnownOptionsOf(CliCommand command) {
             contextLetter = true;
             continue;
         }
-        known.push_back({option.name, takesValue, option.shortName});
+        known.push_back({option.name, takesValue, option.shortName, takesValue && option.value[0] == '['});
     }
     return known;
 }

@@ -181,6 +181,11 @@ TEST_F(SiteCrawlCliTest, NewSiteNamesWhatAppearedAndWhatWentAndAddsIt) {
     const CliOutcome again = Cli({"new", "--site", list});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, "");
+    // The URL of --site may be left out before another option too.
+    for (const char* option : {"--crawl", "--json"}) {
+        const CliOutcome run = Cli({"new", "--site", option, list});
+        EXPECT_EQ(run.status, 0) << option << ": " << run.err;
+    }
 }
 
 // A list made from a copy of the site names escaped and non-ASCII files as the crawl does.
