@@ -17,11 +17,13 @@ namespace {
 
 struct Recorder : SiteCrawlObserver {
     void OnWarning(const SiteWarning& warning) override { warnings.push_back(warning); }
+    void OnProgress(const SiteCrawlProgress& progress) override { currents.push_back(progress.current); }
     bool Warned(SiteWarning::Kind kind) const {
         return std::any_of(warnings.begin(), warnings.end(),
                            [kind](const SiteWarning& w) { return w.kind == kind; });
     }
     std::vector<SiteWarning> warnings;
+    std::vector<std::string> currents;
 };
 
 // Runs the crawl in this thread's event loop until it ends (or a minute has passed).
@@ -176,6 +178,26 @@ TEST(SiteCrawlTest, OneRequestPerUrlWithThePageSizeFromItsGet) {
             EXPECT_EQ(raw.find("Accept-Encoding"), std::string::npos) << raw;
         }
     }
+}
+
+// A page read as it is measured adds rows, which move the page's own row: what is said of it
+// afterwards is still its URL.
+TEST(SiteCrawlTest, APageThatAddsManyRowsIsStillNamedAfterItsReading) {
+    ScriptedHttpServer server;
+    server.Script("/", HttpReply::Ok("text/html", "<a href=list.html>list</a>"));
+    std::string list;
+    for (int i = 0; i < 300; ++i)
+        list += "<a href=f" + std::to_string(i) + ".bin>f</a>";
+    server.Script("/list.html", HttpReply::Ok("text/html", list));
+    SiteCrawlRequest request;
+    request.startUrl = server.Url("/");
+    request.jobs = 4;
+    Recorder recorder;
+    const SiteCrawlResult result = RunCrawl(request, recorder);
+    ASSERT_EQ(result.outcome, SiteCrawlOutcome::Done);
+    EXPECT_EQ(result.rows.size(), 302u);
+    for (const std::string& current : recorder.currents)
+        ASSERT_EQ(current.rfind(server.Url("/"), 0), 0u) << current;
 }
 
 // The crawl's clock, moved on by the test alone: a delay is kept exactly when no request leaves

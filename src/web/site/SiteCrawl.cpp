@@ -325,12 +325,14 @@ void SiteCrawl::Measured(Type4Outcome outcome) {
                           : row.css && row.foundOnCount > 0 ? m_request.depth + 1
                                                             : -1;
         // A body that came with the measuring is read at once; a page a HEAD found is asked for.
+        // Reading adds rows, which may move this one: its URL is kept apart.
+        const SiteUrl url = row.url;
         if (depth >= 0 && !outcome.finalUrl.empty())
-            ReadMeasuredPage(row.url, outcome, depth);
+            ReadMeasuredPage(url, outcome, depth);
         else if (depth >= 0)
-            QueuePage(row.url, depth);
+            QueuePage(url, depth);
         ++m_measured;
-        Report(row.url.Text());
+        Report(url.Text());
     }
     Pump();
 }
