@@ -161,7 +161,7 @@ constexpr CliOption kOptions[] = {
      "read pages up to N links away from the start page (default 5)", L::Column, 0},
     {Bit(C::CreateSite), "--max-urls", 0, "N", V::Text, "list at most N URLs (default 100000)", L::Column, 0},
     {Bit(C::CreateSite) | Bit(C::NewSite), "--jobs", 0, "N", V::Text,
-     "at most N requests at once (default 4)", L::Column, 0},
+     "at most N requests at once, and N connections to one host (default 4)", L::Column, 0},
     {Bit(C::CreateSite), "--delay", 0, "MS", V::Text,
      "wait MS milliseconds between requests to one host (default: the\n"
      "Crawl-delay of robots.txt, else 0)",
@@ -196,7 +196,7 @@ constexpr CliOption kOptions[] = {
      L::Column, 0},
     {Bit(C::CreateSite), "--json", 0, nullptr, V::None,
      "write JSON Lines: one object per URL that gave \"ERROR\" (kind \"error\",\n"
-     "url, cause), then a summary object",
+     "url, cause, found_on [{url, line}], found_on_more), then a summary object",
      L::Column, 0},
     {Bit(C::Scan), "--check", 0, nullptr, V::None,
      "report as a scan does, but never rewrite FILE.fls: the list stays the\n"
