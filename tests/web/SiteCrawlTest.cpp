@@ -2,6 +2,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,6 +199,26 @@ TEST(SiteCrawlTest, APageThatAddsManyRowsIsStillNamedAfterItsReading) {
     EXPECT_EQ(result.rows.size(), 302u);
     for (const std::string& current : recorder.currents)
         ASSERT_EQ(current.rfind(server.Url("/"), 0), 0u) << current;
+}
+
+// A Retry-After given as an HTTP date, in the form servers send it, is waited for as one in
+// seconds is.
+TEST(SiteCrawlTest, RetryAfterAsAnHttpDateIsKept) {
+    ScriptedHttpServer server;
+    server.Script("/", HttpReply::Ok("text/html", "<a href=busy.bin>b</a>"));
+    const std::time_t soon = std::time(nullptr) + 1;
+    std::tm parts{};
+    gmtime_r(&soon, &parts);
+    char date[64];
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+    server.Script("/busy.bin", HttpReply::Make(503, {std::string("Retry-After: ") + date}));
+    SiteCrawlRequest request;
+    request.startUrl = server.Url("/");
+    Recorder recorder;
+    const SiteCrawlResult result = RunCrawl(request, recorder);
+    ASSERT_EQ(result.outcome, SiteCrawlOutcome::Done);
+    EXPECT_EQ(SizeOf(result, server.Url("/busy.bin")), "ERROR");
+    EXPECT_EQ(Count(server.RequestLines(), "HEAD /busy.bin HTTP/1.1"), 4);
 }
 
 // The crawl's clock, moved on by the test alone: a delay is kept exactly when no request leaves

@@ -1,6 +1,5 @@
 #include "web/site/SiteCrawl.h"
 
-#include <QDateTime>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "web/site/CssLinks.h"
 #include "web/site/HtmlLinks.h"
+#include "web/site/HttpDate.h"
 #include "web/site/SitemapReader.h"
 
 namespace {
@@ -64,20 +64,6 @@ bool LooksLikePage(const SiteUrl& url) {
         return true;
     return std::any_of(std::begin(kPages), std::end(kPages),
                        [&](const char* page) { return extension == page; });
-}
-
-// Seconds, or an HTTP date; nullopt when neither.
-std::optional<std::chrono::milliseconds> RetryAfterDelay(const std::string& value) {
-    if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
-        if (value.size() > 9)
-            return std::nullopt;
-        return std::chrono::milliseconds(std::atoll(value.c_str()) * 1000);
-    }
-    const QDateTime when = QDateTime::fromString(QString::fromStdString(value), Qt::RFC2822Date);
-    if (!when.isValid())
-        return std::nullopt;
-    const qint64 ms = QDateTime::currentDateTimeUtc().msecsTo(when);
-    return std::chrono::milliseconds(std::max<qint64>(ms, 0));
 }
 
 }  // namespace
