@@ -450,6 +450,31 @@ TEST_F(SiteCrawlCliTest, ASignalStopsTheCrawlAndLeavesNoFile) {
     EXPECT_LE(nginx.AccessLog().size(), before + 2);
 }
 
+// A start page that redirects where the crawl does not follow says where it leads.
+TEST(SiteCrawlStartTest, ARedirectOfTheStartPageIsNamedWithItsTarget) {
+    ClearProxyEnvironment();
+    ScriptedHttpServer server;
+    const std::string away = "http://localhost:" + std::to_string(server.Port()) + "/elsewhere.html";
+    server.Script("/away.html", HttpReply::Redirect(302, away));
+    server.Script("/loop.html", HttpReply::Redirect(301, "/loop.html"));
+    TempDir dir;
+    TempDir home;
+    const struct {
+        std::string path;
+        std::string cause;
+    } cases[] = {
+        {"/away.html", ": the start page redirects to " + away + ", another site\n"},
+        {"/loop.html",
+         ": the start page redirects too many times, the last to " + server.Url("/loop.html") + "\n"},
+    };
+    for (const auto& c : cases) {
+        const CliOutcome run = RunCliProgram(
+            DOVREX_CLI_PATH, {"create", "--site", server.Url(c.path), dir.File("x.fls")}, home.Path());
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err, "dovrex-cli create: " + server.Url(c.path) + c.cause);
+    }
+}
+
 // A page of millions of links, compressed unasked: read up to the page's bound (10 MB) as a
 // stream, never as a tree, so the whole run stays well under 100 MB.
 TEST(SiteCrawlMemoryTest, ACompressedPageOfMillionsOfLinksIsReadInLittleMemory) {

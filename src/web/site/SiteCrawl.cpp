@@ -338,6 +338,13 @@ void SiteCrawl::RobotsArrived(const SiteFetchResult& result) {
 void SiteCrawl::StartPageArrived(const FetchJob& job, const SiteFetchResult& result) {
     if (result.status == 0)
         return BadStart(SiteStartProblem::NoAnswer, result.error);
+    // A redirect the crawl did not follow: away from the site, or one too many.
+    if (result.status >= 300 && result.status < 400 && !result.location.empty()) {
+        if (const std::optional<SiteUrl> target = ResolveSiteUrl(job.url, result.location))
+            return BadStart(job.redirects >= kMaxRedirects ? SiteStartProblem::TooManyRedirects
+                                                           : SiteStartProblem::RedirectAway,
+                            target->Text());
+    }
     if (result.status >= 300)
         return BadStart(SiteStartProblem::ErrorStatus, std::to_string(result.status));
     m_pagesRead.insert(job.url.Text());

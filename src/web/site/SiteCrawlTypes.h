@@ -26,8 +26,17 @@ struct SiteCrawlRequest {
 
 enum class SiteCrawlOutcome { Done, Stopped, BadStart };
 
-// Why the crawl could not begin.
-enum class SiteStartProblem { None, NotAUrl, NoAnswer, ErrorStatus, RobotsForbid };
+// Why the crawl could not begin. RedirectAway and TooManyRedirects give the redirect's target
+// as the detail.
+enum class SiteStartProblem {
+    None,
+    NotAUrl,
+    NoAnswer,
+    ErrorStatus,
+    RobotsForbid,
+    RedirectAway,
+    TooManyRedirects
+};
 
 struct SiteWarning {
     enum class Kind {
