@@ -9,6 +9,7 @@
 #include "cli/OptionTable.h"
 #include "cli/SiteCrawlRun.h"
 #include "cli/SiteErrorReport.h"
+#include "cli/UserAgentOption.h"
 #include "cli/WebCommands.h"
 #include "local/EngineSupport.h"
 #include "local/FlsCreation.h"
@@ -22,7 +23,8 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "usage: dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
-        "                         [--delay MS] [--external] [--insecure] [--json] OUTPUT.fls\n"
+        "                         [--delay MS] [--external] [--user-agent TEXT] [--insecure] [--json]\n"
+        "                         OUTPUT.fls\n"
         "\n"
         "Lists the live web site at URL and writes the new type 4 FLS file OUTPUT.fls: one row per\n"
         "URL of the site found, sorted, with the size a web scan measures. The site is URL's host;\n"
@@ -45,7 +47,8 @@ void PrintHelp(std::FILE* out) {
         "options:\n"
         "%s"
         "\n"
-        "The crawl's requests carry the user agent Dovrex/VERSION. An answer 429 or 503 with a\n"
+        "The crawl's requests, the measuring's too, carry the user agent Dovrex/VERSION (or\n"
+        "--user-agent's TEXT). An answer 429 or 503 with a\n"
         "Retry-After of at most 60 s (seconds or an HTTP date) is waited for and asked again, up\n"
         "to 3 times. A URL whose final answer was 400 or above, or that gave none, is listed\n"
         "with \"ERROR\" and named on standard error with the pages that link it, the first five\n"
@@ -93,6 +96,8 @@ int RunCreateSite(int argc, char** argv) {
     request.crawl = args.Has("--crawl");
     request.external = args.Has("--external");
     request.userAgent = SiteUserAgent();
+    if (const std::string agent = UserAgentOption(args, request.userAgent); !agent.empty())
+        return UsageError(kName, agent);
     request.measure.acceptAnyCertificate = args.Has("--insecure");
     const bool json = args.Has("--json");
     if (const std::string numbers = SiteNumberOptions(args, request); !numbers.empty())

@@ -14,6 +14,7 @@
 #include "cli/SiteCrawlRun.h"
 #include "cli/SiteErrorReport.h"
 #include "cli/StandardOutput.h"
+#include "cli/UserAgentOption.h"
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
 #include "web/site/SiteListUpdate.h"
@@ -25,7 +26,7 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "usage: dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add [--wait SECONDS]]\n"
-        "                     [--insecure] [--json] FILE.fls\n"
+        "                     [--user-agent TEXT] [--insecure] [--json] FILE.fls\n"
         "\n"
         "Lists the live web site again as 'create --site' does and prints, one a line, every URL\n"
         "of the site that no row of the type 4 file FILE.fls names: what appeared since the list\n"
@@ -91,6 +92,8 @@ int RunNewSite(int argc, char** argv) {
     }
     SiteCrawlRequest request;
     request.userAgent = SiteUserAgent();
+    if (const std::string agent = UserAgentOption(args, request.userAgent); !agent.empty())
+        return UsageError(kName, agent);
     request.measure.acceptAnyCertificate = args.Has("--insecure");
     const bool json = args.Has("--json");
     if (const std::string numbers = SiteNumberOptions(args, request); !numbers.empty())

@@ -190,6 +190,10 @@ constexpr CliOption kOptions[] = {
      "rules, the window), wait up to SECONDS for it to finish (default 0: do not\n"
      "wait); still held then, exit with 2 naming that process",
      L::Column, 0},
+    {Bit(C::CreateSite) | Bit(C::NewSite), "--user-agent", 0, "TEXT", V::Text,
+     "send TEXT as the User-Agent of every request (default Dovrex/VERSION);\n"
+     "robots.txt is still read for the agent Dovrex",
+     L::Column, 0},
     {Bit(C::CreateSite) | Bit(C::NewSite), "--insecure", 0, nullptr, V::None,
      "accept any certificate (not checked against the trust store, any host\n"
      "name), for the crawl's requests and the measuring",
@@ -248,6 +252,8 @@ constexpr CliOption kOptions[] = {
      "write JSON Lines: one object per URL (kind \"measured\" or\n"
      "\"error\", url, size, cause), then a summary object",
      L::Column, 0},
+    {Bit(C::Probe), "--user-agent", 0, "TEXT", V::Text,
+     "send TEXT as the User-Agent of every request instead of the probe's own", L::Column, 0},
     {Bit(C::Probe), "--insecure", 0, nullptr, V::None,
      "accept any certificate (not checked against the trust store,\n"
      "any host name)",

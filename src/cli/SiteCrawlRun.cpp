@@ -151,5 +151,6 @@ std::string SiteRowCause(const SiteRow& row) {
 }
 
 std::string SiteUserAgent() {
-    return std::string("Dovrex/") + DOVREX_VERSION;
+    const std::string guide = DOVREX_GUIDE_URL;
+    return std::string("Dovrex/") + DOVREX_VERSION + (guide.empty() ? "" : " (+" + guide + ")");
 }

@@ -475,6 +475,54 @@ TEST(SiteCrawlStartTest, ARedirectOfTheStartPageIsNamedWithItsTarget) {
     }
 }
 
+// Every request of the site commands and of probe carries the agent asked for; by default the
+// site commands name themselves.
+TEST(SiteCrawlStartTest, UserAgentOfEveryRequest) {
+    ClearProxyEnvironment();
+    TempDir dir;
+    TempDir home;
+    // The agents of the requests from the first'th on.
+    const auto agents = [](const ScriptedHttpServer& server, std::size_t first = 0) {
+        std::set<std::string> found;
+        const std::vector<std::string> requests = server.Requests();
+        for (std::size_t i = first; i < requests.size(); ++i) {
+            const std::string& raw = requests[i];
+            const auto at = raw.find("\r\nUser-Agent: ");
+            found.insert(at == std::string::npos ? "(none)"
+                                                 : raw.substr(at + 14, raw.find("\r\n", at + 2) - at - 14));
+        }
+        return found;
+    };
+    ScriptedHttpServer server;
+    server.Script("/", HttpReply::Ok("text/html", "<a href=a.html>a</a><a href=f.bin>f</a>"));
+    server.Script("/a.html", HttpReply::Ok("text/html", "a"));
+    server.Script("/f.bin", HttpReply::Ok("application/octet-stream", "f"));
+    const std::string list = dir.File("own.fls");
+    ASSERT_EQ(RunCliProgram(DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), list}, home.Path()).status,
+              0);
+    const std::set<std::string> own = agents(server);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own.begin()->rfind("Dovrex/", 0), 0u) << *own.begin();
+
+    const std::string mine = "Checker/1.0 (+https://example.org/bot)";
+    const std::vector<std::vector<std::string>> runs = {
+        {"create", "--site", server.Url("/"), "--user-agent", mine, dir.File("mine.fls")},
+        {"new", "--site", "--user-agent", mine, list},
+        {"probe", "--user-agent", mine, server.Url("/f.bin")},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const std::size_t before = server.Requests().size();
+        const CliOutcome run = RunCliProgram(DOVREX_CLI_PATH, args, home.Path());
+        EXPECT_EQ(run.status, 0) << args[0] << ": " << run.err;
+        EXPECT_EQ(agents(server, before), std::set<std::string>{mine}) << args[0];
+    }
+    const CliOutcome bad = RunCliProgram(
+        DOVREX_CLI_PATH,
+        {"create", "--site", server.Url("/"), "--user-agent", "a\r\nX: y", dir.File("bad.fls")}, home.Path());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--user-agent takes a text of one line"), std::string::npos) << bad.err;
+}
+
 // A page of millions of links, compressed unasked: read up to the page's bound (10 MB) as a
 // stream, never as a tree, so the whole run stays well under 100 MB.
 TEST(SiteCrawlMemoryTest, ACompressedPageOfMillionsOfLinksIsReadInLittleMemory) {
