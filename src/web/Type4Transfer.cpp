@@ -6,6 +6,7 @@
 
 #include "web/CurlCertificateFailure.h"
 #include "web/CurlGlobal.h"
+#include "web/MediaType.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ constexpr long kReadBufferBytes = 128 * 1024;
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
-}
-
-// What the site crawl reads for links.
-bool IsReadableType(std::string type) {
-    type = type.substr(0, type.find(';'));
-    for (char& c : type)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
-        type.pop_back();
-    return type == "text/html" || type == "application/xhtml+xml" || type == "text/css";
 }
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {

@@ -221,6 +221,39 @@ TEST(SiteCrawlTest, RetryAfterAsAnHttpDateIsKept) {
     EXPECT_EQ(Count(server.RequestLines(), "HEAD /busy.bin HTTP/1.1"), 4);
 }
 
+// Another port of the host is the same site with a robots.txt of its own: read once, before
+// the first request there, and kept for every URL there.
+TEST(SiteCrawlTest, EachOriginsRobotsTxtIsReadBeforeItsFirstRequest) {
+    ScriptedHttpServer start;
+    ScriptedHttpServer other;
+    other.Script("/robots.txt", HttpReply::Ok("text/plain", "User-agent: *\nDisallow: /secret/\n"));
+    other.Script("/open.bin", HttpReply::Ok("application/octet-stream", "o"));
+    other.Script("/secret/x.bin", HttpReply::Ok("application/octet-stream", "x"));
+    other.Script("/page.html",
+                 HttpReply::Ok("text/html", "<a href=secret/y.bin>y</a><a href=open.bin>o</a>"));
+    start.Script("/", HttpReply::Ok("text/html", "<a href=" + other.Url("/open.bin") +
+                                                     ">o</a><a href=" + other.Url("/secret/x.bin") +
+                                                     ">s</a><a href=" + other.Url("/page.html") + ">p</a>"));
+    SiteCrawlRequest request;
+    request.startUrl = start.Url("/");
+    Recorder recorder;
+    const SiteCrawlResult result = RunCrawl(request, recorder);
+    ASSERT_EQ(result.outcome, SiteCrawlOutcome::Done);
+    std::vector<std::string> urls;
+    for (const SiteRow& row : result.rows)
+        urls.push_back(row.url);
+    std::vector<std::string> expected = {start.Url("/"), other.Url("/open.bin"), other.Url("/page.html")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(urls, expected);
+    EXPECT_EQ(result.leftOutByRobots, 2);
+    const std::vector<std::string> lines = other.RequestLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "GET /robots.txt HTTP/1.1");
+    EXPECT_EQ(Count(lines, "GET /robots.txt HTTP/1.1"), 1);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("/secret/"), std::string::npos) << line;
+}
+
 // The crawl's clock, moved on by the test alone: a delay is kept exactly when no request leaves
 // before the clock has passed it, whatever the machine's speed.
 struct ManualClock {

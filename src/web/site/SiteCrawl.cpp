@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "web/MediaType.h"
 #include "web/site/CssLinks.h"
 #include "web/site/HtmlLinks.h"
 #include "web/site/HttpDate.h"
@@ -22,24 +23,6 @@ constexpr int kStopPollMs = 100;
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool IsHtmlType(std::string type) {
-    type = type.substr(0, type.find(';'));
-    for (char& c : type)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
-        type.pop_back();
-    return type == "text/html" || type == "application/xhtml+xml";
-}
-
-bool IsCssType(std::string type) {
-    type = type.substr(0, type.find(';'));
-    for (char& c : type)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
-        type.pop_back();
-    return type == "text/css";
 }
 
 std::string Lower(std::string text) {
@@ -64,6 +47,11 @@ bool LooksLikePage(const SiteUrl& url) {
         return true;
     return std::any_of(std::begin(kPages), std::end(kPages),
                        [&](const char* page) { return extension == page; });
+}
+
+// Scheme, host and port: the scope of one robots.txt.
+std::string OriginKey(const SiteUrl& url) {
+    return url.scheme + "://" + url.host + ":" + url.port;
 }
 
 }  // namespace
@@ -156,9 +144,10 @@ bool SiteCrawl::StartNextFetch(Clock::time_point now, Clock::time_point& wake) {
         m_fetchQueue.erase(it);
         const int id = m_nextFetchId++;
         const bool page = job.kind == JobKind::Page || job.kind == JobKind::StartPage;
-        const std::size_t limit = page                          ? m_request.pageLimit
-                                  : job.kind == JobKind::Robots ? kRobotsLimit
-                                                                : kSitemapMaxBytes;
+        const std::size_t limit = page ? m_request.pageLimit
+                                  : job.kind == JobKind::Robots || job.kind == JobKind::OriginRobots
+                                      ? kRobotsLimit
+                                      : kSitemapMaxBytes;
         NoteRequest(job.url.host);
         Report(job.url.Text());
         const std::string url = job.url.Text();
@@ -273,10 +262,13 @@ void SiteCrawl::Fetched(const SiteFetchResult& result) {
             case JobKind::Page:
                 PageArrived(job, result);
                 break;
+            case JobKind::OriginRobots:
+                OriginRobotsArrived(job, result);
+                break;
         }
         if (!m_running || living.expired())
             return;
-        if (job.kind != JobKind::Page && --m_phaseOpen == 0)
+        if (job.kind != JobKind::Page && job.kind != JobKind::OriginRobots && --m_phaseOpen == 0)
             PhaseDone();
     }
     if (m_running && !living.expired())
@@ -303,8 +295,8 @@ void SiteCrawl::Measured(Type4Outcome outcome) {
         row.fault = Type4Fault(outcome.state);
         row.measured = true;
         const std::string type = HeaderValue(outcome.state.RawHeaders, "Content-Type");
-        row.html = !row.failed && IsHtmlType(type);
-        row.css = !row.failed && IsCssType(type);
+        row.html = !row.failed && IsPageType(type);
+        row.css = !row.failed && IsStyleSheetType(type);
         // A style sheet a page or sheet links is read wherever it lies and however deep: its
         // url()s are the resources of the pages that use it.
         const int depth = row.html && row.pageDepth >= 0    ? row.pageDepth
@@ -333,6 +325,40 @@ void SiteCrawl::RobotsArrived(const SiteFetchResult& result) {
         m_robots = RobotsRules::DisallowAll();
         Warn(SiteWarning::Kind::RobotsUnreadable, "", std::to_string(result.status));
     }
+}
+
+const RobotsRules* SiteCrawl::RulesFor(const SiteUrl& url, int depth, const Referrer* from) {
+    const std::string origin = OriginKey(url);
+    if (origin == OriginKey(m_start))
+        return &m_robots;
+    // RFC 9309: each origin has its robots.txt, read before the first request there.
+    OriginRobots& robots = m_originRobots[origin];
+    if (robots.ready)
+        return &robots.rules;
+    if (robots.waiting.empty()) {
+        FetchJob job;
+        job.kind = JobKind::OriginRobots;
+        job.url = url;
+        job.url.path = "/robots.txt";
+        job.url.query.clear();
+        job.origin = origin;
+        m_fetchQueue.push_front(job);
+    }
+    robots.waiting.push_back({url, depth, from != nullptr, from != nullptr ? *from : Referrer{}});
+    return nullptr;
+}
+
+void SiteCrawl::OriginRobotsArrived(const FetchJob& job, const SiteFetchResult& result) {
+    OriginRobots& robots = m_originRobots[job.origin];
+    if (result.status >= 200 && result.status < 300)
+        robots.rules = RobotsRules::Parse(result.body, "Dovrex");
+    else if (result.status == 0 || result.status >= 500)
+        robots.rules = RobotsRules::DisallowAll();  // unreachable: nothing there may be crawled
+    robots.ready = true;
+    const std::vector<Waiting> waiting = std::move(robots.waiting);
+    robots.waiting.clear();
+    for (const Waiting& each : waiting)
+        Found(each.url, each.depth, each.hasFrom ? &each.from : nullptr);
 }
 
 void SiteCrawl::StartPageArrived(const FetchJob& job, const SiteFetchResult& result) {
@@ -409,7 +435,7 @@ void SiteCrawl::ReadLinks(const SiteUrl& page, int depth, const std::string& bod
                           const std::string& contentType, bool cut) {
     if (body.empty() || !m_pagesRead.insert(page.Text()).second)
         return;
-    if (!IsCssType(contentType))
+    if (!IsStyleSheetType(contentType))
         ++m_result.pagesRead;  // style sheets are read too, but are no pages
     const int id = PageRead(page);
     FoundAll(LinksOf(page, body, contentType, cut), id, depth + 1);
@@ -444,7 +470,7 @@ SiteCrawl::PageLinks SiteCrawl::LinksOf(const SiteUrl& page, const std::string& 
         Warn(SiteWarning::Kind::PageTooLarge, page.Text(), std::to_string(m_request.pageLimit));
     // A style sheet's links resolve against the sheet's own URL; a page's against its <base>.
     HtmlLinks found;
-    if (IsCssType(contentType))
+    if (IsStyleSheetType(contentType))
         found.links = ExtractCssLinks(body);
     else
         found = ExtractHtmlLinks(body);
@@ -482,7 +508,10 @@ void SiteCrawl::Found(const SiteUrl& url, int depth, const Referrer* from) {
         }
         return;
     }
-    if (!m_robots.Allowed(url.PathAndQuery())) {
+    const RobotsRules* rules = RulesFor(url, depth, from);
+    if (rules == nullptr)
+        return;
+    if (!rules->Allowed(url.PathAndQuery())) {
         m_robotsLeftOut.insert(url.Text());
         return;
     }

@@ -43,7 +43,8 @@ public:
     bool Running() const { return m_running; }
 
 private:
-    enum class JobKind { Robots, StartPage, Sitemap, Page };
+    // OriginRobots: the robots.txt of another origin of the site (another scheme or port).
+    enum class JobKind { Robots, StartPage, Sitemap, Page, OriginRobots };
     enum class Phase { Robots, StartPage, Sitemaps, Crawl };
     struct FetchJob {
         JobKind kind = JobKind::Page;
@@ -51,8 +52,9 @@ private:
         int depth = 0;
         int redirects = 0;
         int retries = 0;
-        int nesting = 0;     // sitemap index levels above a sitemap
-        bool named = false;  // a sitemap named by robots.txt or an index, not guessed
+        int nesting = 0;       // sitemap index levels above a sitemap
+        bool named = false;    // a sitemap named by robots.txt or an index, not guessed
+        std::string origin{};  // of an OriginRobots job, as it was asked (before any redirect)
         std::chrono::steady_clock::time_point notBefore{};
     };
     struct MeasureJob {
@@ -84,6 +86,18 @@ private:
     };
     // A page's or sheet's links as it gives them, and the URL they resolve against: resolved
     // one at a time, so that a page of a million links costs no million URLs at once.
+    // A URL found on an origin whose robots.txt is still on its way: found again once it is read.
+    struct Waiting {
+        SiteUrl url;
+        int depth = 0;
+        bool hasFrom = false;
+        Referrer from;
+    };
+    struct OriginRobots {
+        bool ready = false;
+        RobotsRules rules;
+        std::vector<Waiting> waiting;
+    };
     struct PageLinks {
         SiteUrl base;
         std::vector<FoundLink> links;
@@ -111,6 +125,9 @@ private:
                std::chrono::steady_clock::time_point& notBefore) const;
     bool FollowRedirect(FetchJob& job, const SiteFetchResult& result);
     void RobotsArrived(const SiteFetchResult& result);
+    void OriginRobotsArrived(const FetchJob& job, const SiteFetchResult& result);
+    // The rules for url's origin; nullptr while its robots.txt is asked for (url then waits).
+    const RobotsRules* RulesFor(const SiteUrl& url, int depth, const Referrer* from);
     void StartPageArrived(const FetchJob& job, const SiteFetchResult& result);
     void SitemapArrived(const FetchJob& job, const SiteFetchResult& result);
     void PageArrived(const FetchJob& job, const SiteFetchResult& result);
@@ -142,7 +159,8 @@ private:
     Phase m_phase = Phase::Robots;
     SiteUrl m_start;
     bool m_startIsSitemap = false;
-    RobotsRules m_robots;
+    RobotsRules m_robots;                                // of the start's origin
+    std::map<std::string, OriginRobots> m_originRobots;  // of the site's other origins
     std::unique_ptr<SiteFetcher> m_fetcher;
     std::unique_ptr<Type4ProbePool> m_pool;
     std::unordered_map<int, FetchJob> m_fetching;  // the jobs of the transfers in flight, by id

@@ -10,6 +10,7 @@
 
 #include "web/CurlCertificateFailure.h"
 #include "web/CurlMultiDriver.h"
+#include "web/MediaType.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ std::string Trim(const std::string& text) {
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// What the crawl reads for links: pages and style sheets.
-bool IsReadable(const std::string& contentType) {
-    return contentType == "text/html" || contentType == "application/xhtml+xml" || contentType == "text/css";
 }
 
 struct Transfer {
@@ -73,7 +69,7 @@ struct Transfer {
         auto* t = static_cast<Transfer*>(self);
         const std::size_t n = size * count;
         const bool wanted = t->result.status >= 200 && t->result.status < 300 &&
-                            (!t->readableOnly || IsReadable(t->result.contentType));
+                            (!t->readableOnly || IsReadableType(t->result.contentType));
         if (!wanted) {
             t->endedOnPurpose = true;
             return 0;
