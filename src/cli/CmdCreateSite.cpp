@@ -8,6 +8,8 @@
 #include "cli/JsonLines.h"
 #include "cli/OptionTable.h"
 #include "cli/SiteCrawlRun.h"
+#include "cli/SiteErrorReport.h"
+#include "cli/UserAgentOption.h"
 #include "cli/WebCommands.h"
 #include "local/EngineSupport.h"
 #include "local/FlsCreation.h"
@@ -21,7 +23,8 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "usage: dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
-        "                         [--delay MS] [--external] [--insecure] [--json] OUTPUT.fls\n"
+        "                         [--delay MS] [--external] [--user-agent TEXT] [--insecure] [--json]\n"
+        "                         OUTPUT.fls\n"
         "\n"
         "Lists the live web site at URL and writes the new type 4 FLS file OUTPUT.fls: one row per\n"
         "URL of the site found, sorted, with the size a web scan measures. The site is URL's host;\n"
@@ -30,22 +33,31 @@ void PrintHelp(std::FILE* out) {
         "no fragment), so each resource gives one row.\n"
         "\n"
         "robots.txt is read first and honoured for the agent Dovrex (Allow, Disallow, Crawl-delay);\n"
-        "URLs it disallows are neither requested nor listed. Then the start page is read: when it\n"
-        "gives no answer or an error, nothing is written. The sitemaps follow: those robots.txt\n"
-        "names, else sitemap.xml beside URL (or URL itself when it ends in .xml or .xml.gz);\n"
-        "sitemap index files and gzip-compressed sitemaps are read. Without a sitemap, or with\n"
-        "--crawl, the pages are read for their links (a, area, link, img, script, source, iframe,\n"
-        "frame, embed, video, audio, track), resolved against the page and its <base>. Only pages\n"
-        "below URL's folder are read, each up to 10 MB and never kept.\n"
+        "URLs it disallows are neither requested nor listed; another scheme or port of the host is\n"
+        "ruled by its own robots.txt, read before the first request there. Then the start page is\n"
+        "read: when it gives no answer or an error, nothing is written. The sitemaps follow: those\n"
+        "robots.txt names, else sitemap.xml beside URL (or URL itself when it ends in .xml or\n"
+        ".xml.gz); sitemap index files and gzip-compressed sitemaps are read. Without a sitemap, or with\n"
+        "--crawl, the pages are read for their links (a, area, link, img and source with every\n"
+        "srcset candidate, script, iframe, frame, embed, object data, video, audio, track, input,\n"
+        "a meta refresh, and the url() and @import of <style> elements and style attributes),\n"
+        "resolved against the page and its <base>. Only pages below URL's folder are read, each up\n"
+        "to 10 MB and never kept. The style sheets the pages link are read for their url() and\n"
+        "@import wherever they lie on the site, resolved against the sheet's own URL.\n"
         "\n"
         "options:\n"
         "%s"
         "\n"
-        "The crawl's requests carry the user agent Dovrex/VERSION. An answer 429 or 503 with a\n"
-        "Retry-After of at most 60 s is waited for and asked again, up to 3 times. A URL whose\n"
-        "final answer was 400 or above, or that gave none, is listed with \"ERROR\" and named on\n"
-        "standard error. The list keeps the site's URL and the crawl's choices in rows of its own\n"
-        "after the header. Warnings (no sitemap, a sitemap that is not XML, a page too large) go\n"
+        "The crawl's requests, the measuring's too, carry the user agent Dovrex/VERSION (or\n"
+        "--user-agent's TEXT). An answer 429 or 503 with a\n"
+        "Retry-After of at most 60 s (seconds or an HTTP date) is waited for and asked again, up\n"
+        "to 3 times. A URL whose final answer was 400 or above, or that gave none, is listed\n"
+        "with \"ERROR\" and named on standard error with the pages that link it, the first five\n"
+        "by URL and line:\n"
+        "  error: URL (HTTP status 404) found on PAGE:LINE\n"
+        "then \"found in N more places\" (with --json: found_on [{url, line}], found_on_more).\n"
+        "The list keeps the site's URL and the crawl's choices in rows of its own after the\n"
+        "header. Warnings (no sitemap, a sitemap that is not XML, a page too large) go\n"
         "to standard error, and so does a progress line when it is a terminal. An existing\n"
         "OUTPUT.fls is never overwritten. SIGINT, SIGTERM or SIGHUP stops and leaves no file.\n"
         "Exit status: 0 created, no URL gave \"ERROR\"; 1 created, some did; 2 failed (not a URL,\n"
@@ -85,6 +97,8 @@ int RunCreateSite(int argc, char** argv) {
     request.crawl = args.Has("--crawl");
     request.external = args.Has("--external");
     request.userAgent = SiteUserAgent();
+    if (const std::string agent = UserAgentOption(args, request.userAgent); !agent.empty())
+        return UsageError(kName, agent);
     request.measure.acceptAnyCertificate = args.Has("--insecure");
     const bool json = args.Has("--json");
     if (const std::string numbers = SiteNumberOptions(args, request); !numbers.empty())
@@ -106,20 +120,7 @@ int RunCreateSite(int argc, char** argv) {
     if (std::string why; !WriteSiteFls(result, request, output, why))
         return fail("cannot write " + PrintablePath(args.operands[0]) + ": " + why);
     const int status = result.errors > 0 ? 1 : 0;
-    for (const SiteRow& row : result.rows) {
-        if (!row.failed)
-            continue;
-        if (json) {
-            QJsonObject object;
-            object.insert("kind", "error");
-            PutName(object, "url", MaskedUrl(row.url));
-            object.insert("cause", TextValue(SiteRowCause(row)));
-            PrintJsonLine(object);
-        } else {
-            std::fprintf(stderr, "%sERROR %s%s\n", kName, MaskedUrl(row.url).c_str(),
-                         row.status > 0 ? (" (status " + std::to_string(row.status) + ")").c_str() : "");
-        }
-    }
+    PrintSiteErrors(result, json, kName);
     if (json)
         return CreateSiteSummary(result, status);
     std::printf("%zu URLs listed, %d ERROR, %d pages read%s%s\n", result.rows.size(), result.errors,

@@ -12,7 +12,9 @@
 #include "cli/ListLockOption.h"
 #include "cli/OptionTable.h"
 #include "cli/SiteCrawlRun.h"
+#include "cli/SiteErrorReport.h"
 #include "cli/StandardOutput.h"
+#include "cli/UserAgentOption.h"
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
 #include "web/site/SiteListUpdate.h"
@@ -24,7 +26,7 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "usage: dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add [--wait SECONDS]]\n"
-        "                     [--insecure] [--json] FILE.fls\n"
+        "                     [--user-agent TEXT] [--insecure] [--json] FILE.fls\n"
         "\n"
         "Lists the live web site again as 'create --site' does and prints, one a line, every URL\n"
         "of the site that no row of the type 4 file FILE.fls names: what appeared since the list\n"
@@ -32,7 +34,8 @@ void PrintHelp(std::FILE* out) {
         "folder with --web matches the site's escaped and non-ASCII names. The URLs of FILE.fls on\n"
         "the site's host that the site no longer gives are named after them on standard error.\n"
         "Without URL the site and the crawl's choices (--crawl, the depth) are those FILE.fls\n"
-        "keeps from 'create --site'.\n"
+        "keeps from 'create --site'. Every URL of the site that ends as \"ERROR\" is named on\n"
+        "standard error with the pages that link it, as 'create --site' names it.\n"
         "\n"
         "options:\n"
         "%s"
@@ -53,10 +56,11 @@ void PrintUrlJson(const char* kind, const std::string& url) {
 }
 
 // The last JSON line; added is the number of rows --add appended, or -1 without --add.
-int NewSiteSummary(int newCount, int goneCount, int status, int added = -1) {
+int NewSiteSummary(int newCount, int goneCount, int errorCount, int status, int added = -1) {
     QJsonObject counts;
     counts.insert("new", newCount);
     counts.insert("gone", goneCount);
+    counts.insert("error", errorCount);
     QJsonObject summary;
     summary.insert("counts", counts);
     if (added >= 0)
@@ -88,6 +92,8 @@ int RunNewSite(int argc, char** argv) {
     }
     SiteCrawlRequest request;
     request.userAgent = SiteUserAgent();
+    if (const std::string agent = UserAgentOption(args, request.userAgent); !agent.empty())
+        return UsageError(kName, agent);
     request.measure.acceptAnyCertificate = args.Has("--insecure");
     const bool json = args.Has("--json");
     if (const std::string numbers = SiteNumberOptions(args, request); !numbers.empty())
@@ -131,7 +137,7 @@ int RunNewSite(int argc, char** argv) {
     const auto fail = [&](const std::string& why, const SiteListChanges& changes) {
         const int status = CommandFailure(kName, why);
         return json ? NewSiteSummary(static_cast<int>(changes.added.size()),
-                                     static_cast<int>(changes.gone.size()), status)
+                                     static_cast<int>(changes.gone.size()), result.errors, status)
                     : status;
     };
     if (const std::string failure = SiteCrawlFailure(result, request); !failure.empty())
@@ -150,6 +156,7 @@ int RunNewSite(int argc, char** argv) {
         else
             std::fprintf(stderr, "%sgone: %s\n", kName, MaskedUrl(url).c_str());
     }
+    PrintSiteErrors(result, json, kName);
     const std::vector<SiteRow>& added = changes.added;
     if (add) {
         if (!added.empty() && !AppendSiteRows(fls, added))
@@ -160,7 +167,7 @@ int RunNewSite(int argc, char** argv) {
     }
     const int status = added.empty() ? 0 : 1;
     if (json)
-        return NewSiteSummary(static_cast<int>(added.size()), static_cast<int>(changes.gone.size()), status,
-                              add ? static_cast<int>(added.size()) : -1);
+        return NewSiteSummary(static_cast<int>(added.size()), static_cast<int>(changes.gone.size()),
+                              result.errors, status, add ? static_cast<int>(added.size()) : -1);
     return status;
 }

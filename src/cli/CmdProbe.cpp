@@ -11,6 +11,7 @@
 #include "cli/OptionTable.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
+#include "cli/UserAgentOption.h"
 #include "web/LinkFault.h"
 #include "web/Type4Probe.h"
 
@@ -20,7 +21,7 @@ constexpr const char* kName = "dovrex-cli probe: ";
 void PrintHelp(std::FILE* out) {
     std::fprintf(out,
                  "usage: dovrex-cli probe [--max-time SECONDS] [--text-sizes-off] [--no-download]\n"
-                 "                       [--fresh-connections] [--insecure] URL...\n"
+                 "                       [--fresh-connections] [--user-agent TEXT] [--insecure] URL...\n"
                  "\n"
                  "Probes each URL as a web scan probes the rows of a type 4 FLS file (one HEAD request,\n"
                  "redirects followed) and prints one line per URL: the result and the URL, separated by\n"
@@ -87,6 +88,8 @@ int RunProbe(int argc, char** argv) {
     options.downloadText = !args.Has("--no-download");
     options.freshConnections = args.Has("--fresh-connections");
     options.acceptAnyCertificate = args.Has("--insecure");
+    if (const std::string agent = UserAgentOption(args, options.userAgent); !agent.empty())
+        return UsageError(kName, agent);
     if (const std::string maxTime = MaxTimeOption(args, options.maxTime); !maxTime.empty())
         return UsageError(kName, maxTime);
     // One URL at a time, in this loop's events; a signal ends the loop as the probe's end does.

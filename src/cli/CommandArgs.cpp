@@ -81,8 +81,11 @@ std::string ParseCommandArgs(int argc, char** argv, std::span<const KnownOption>
             return "unknown option '" + arg + "'";
         std::string value;
         if (option->takesValue) {
+            const bool nextIsOption = i + 1 < argc && argv[i + 1][0] == '-' && argv[i + 1][1] != '\0';
             if (equals != std::string::npos) {
                 value = arg.substr(equals + 1);
+            } else if (option->valueOptional && (i + 1 >= argc || nextIsOption)) {
+                value.clear();
             } else if (i + 1 < argc) {
                 value = argv[++i];
             } else {

@@ -17,6 +17,9 @@ struct KnownOption {
     const char* name;    // "--base"
     bool takesValue;     // "--base FOLDER" or "--base=FOLDER"
     char shortName = 0;  // 'q' for "-q"; 0 when there is none
+    // "--site [URL]": the value may be left out; the next word is taken only when it does not
+    // look like an option, so "--site --crawl" is two options.
+    bool valueOptional = false;
 };
 
 struct CommandArgs {
@@ -35,8 +38,9 @@ struct CommandArgs {
 // reordering argv: options may stand before or after operands until "--"; a lone "-" is an
 // operand; short options bundle ("-qj4" is "-q -j 4"), and a short option's value follows it in
 // the same word ("-j4") or the next ("-j 4"); a long option's value follows "=" or is the next
-// word. Returns the reason the arguments are wrong (an unknown option, a missing value, an
-// option given twice), or empty.
+// word, unless the value is optional and the next word looks like an option (a dash and more)
+// or there is none: the value is empty then. Returns the reason the arguments are wrong (an unknown option, a
+// missing value, an option given twice), or empty.
 std::string ParseCommandArgs(int argc, char** argv, std::span<const KnownOption> known, CommandArgs& args);
 inline std::string ParseCommandArgs(int argc, char** argv, std::initializer_list<KnownOption> known,
                                     CommandArgs& args) {

@@ -161,7 +161,7 @@ constexpr CliOption kOptions[] = {
      "read pages up to N links away from the start page (default 5)", L::Column, 0},
     {Bit(C::CreateSite), "--max-urls", 0, "N", V::Text, "list at most N URLs (default 100000)", L::Column, 0},
     {Bit(C::CreateSite) | Bit(C::NewSite), "--jobs", 0, "N", V::Text,
-     "at most N requests at once (default 4)", L::Column, 0},
+     "at most N requests at once, and N connections to one host (default 4)", L::Column, 0},
     {Bit(C::CreateSite), "--delay", 0, "MS", V::Text,
      "wait MS milliseconds between requests to one host (default: the\n"
      "Crawl-delay of robots.txt, else 0)",
@@ -190,13 +190,17 @@ constexpr CliOption kOptions[] = {
      "rules, the window), wait up to SECONDS for it to finish (default 0: do not\n"
      "wait); still held then, exit with 2 naming that process",
      L::Column, 0},
+    {Bit(C::CreateSite) | Bit(C::NewSite), "--user-agent", 0, "TEXT", V::Text,
+     "send TEXT as the User-Agent of every request (default Dovrex/VERSION);\n"
+     "robots.txt is still read for the agent Dovrex",
+     L::Column, 0},
     {Bit(C::CreateSite) | Bit(C::NewSite), "--insecure", 0, nullptr, V::None,
      "accept any certificate (not checked against the trust store, any host\n"
      "name), for the crawl's requests and the measuring",
      L::Column, 0},
     {Bit(C::CreateSite), "--json", 0, nullptr, V::None,
      "write JSON Lines: one object per URL that gave \"ERROR\" (kind \"error\",\n"
-     "url, cause), then a summary object",
+     "url, cause, found_on [{url, line}], found_on_more), then a summary object",
      L::Column, 0},
     {Bit(C::Scan), "--check", 0, nullptr, V::None,
      "report as a scan does, but never rewrite FILE.fls: the list stays the\n"
@@ -248,6 +252,8 @@ constexpr CliOption kOptions[] = {
      "write JSON Lines: one object per URL (kind \"measured\" or\n"
      "\"error\", url, size, cause), then a summary object",
      L::Column, 0},
+    {Bit(C::Probe), "--user-agent", 0, "TEXT", V::Text,
+     "send TEXT as the User-Agent of every request instead of the probe's own", L::Column, 0},
     {Bit(C::Probe), "--insecure", 0, nullptr, V::None,
      "accept any certificate (not checked against the trust store,\n"
      "any host name)",
@@ -379,7 +385,7 @@ std::vector<KnownOption> KnownOptionsOf(CliCommand command) {
             contextLetter = true;
             continue;
         }
-        known.push_back({option.name, takesValue, option.shortName});
+        known.push_back({option.name, takesValue, option.shortName, takesValue && option.value[0] == '['});
     }
     return known;
 }

@@ -71,6 +71,12 @@ std::string SiteStartProblemText(const SiteCrawlResult& result, const std::strin
             return MaskedUrl(result.startUrl) + ": the start page answered " + result.startDetail;
         case SiteStartProblem::RobotsForbid:
             return MaskedUrl(result.startUrl) + ": robots.txt disallows the start page";
+        case SiteStartProblem::RedirectAway:
+            return MaskedUrl(result.startUrl) + ": the start page redirects to " +
+                   MaskedUrl(result.startDetail) + ", another site";
+        case SiteStartProblem::TooManyRedirects:
+            return MaskedUrl(result.startUrl) + ": the start page redirects too many times, the last to " +
+                   MaskedUrl(result.startDetail);
         case SiteStartProblem::None:
             break;
     }
@@ -145,5 +151,6 @@ std::string SiteRowCause(const SiteRow& row) {
 }
 
 std::string SiteUserAgent() {
-    return std::string("Dovrex/") + DOVREX_VERSION;
+    const std::string guide = DOVREX_GUIDE_URL;
+    return std::string("Dovrex/") + DOVREX_VERSION + (guide.empty() ? "" : " (+" + guide + ")");
 }

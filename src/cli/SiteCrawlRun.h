@@ -28,5 +28,6 @@ std::string SiteStartProblemText(const SiteCrawlResult& result, const std::strin
 // Why a row is "ERROR": "HTTP status 404", "no response", "certificate not trusted", ...
 std::string SiteRowCause(const SiteRow& row);
 
-// The user agent of the crawl's requests.
+// The user agent of the crawl's requests: Dovrex/VERSION, with "(+URL)" of the user's guide
+// when the build names one.
 std::string SiteUserAgent();

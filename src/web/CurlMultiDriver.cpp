@@ -116,3 +116,7 @@ int CurlMultiDriver::OnTimer(CURLM*, long timeoutMs, void* self) {
         driver->m_curlTimer.start(static_cast<int>(std::min<long>(timeoutMs, 24L * 3600 * 1000)));
     return 0;
 }
+
+void CurlMultiDriver::LimitConnectionsPerHost(long connections) {
+    curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, connections);
+}

@@ -26,6 +26,9 @@ public:
     // False when libcurl does not take the handle.
     bool Add(CURL* easy);
     void Remove(CURL* easy);
+    // At most this many connections to one host, open or kept (0: no limit). With a shared
+    // connection cache, the bound holds across every multi handle sharing it.
+    void LimitConnectionsPerHost(long connections);
     // Hands out the transfers that finished without new work of libcurl's (after a transfer was
     // ended from outside), then the after-action.
     void ReadFinished();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,6 +72,14 @@ struct Type4Options {
     // Certificates and host names are checked against the system's trust store unless the user
     // chose to accept any certificate.
     bool acceptAnyCertificate = false;
+    // The agent of every request of the row; empty: the probe's own, and the download's own for
+    // a body download.
+    std::string userAgent;
+    // Above 0: the first request is a GET that keeps up to this many bytes of the body when the
+    // final answer is a page or a style sheet, to be read for its links, and ends after the
+    // headers otherwise. The size comes from the same answer by the same table, so a page costs
+    // one request: its Content-Length, else the bytes it had.
+    std::size_t keepReadableBody = 0;
 };
 
 // Whether the probe's result is a link error ("ERROR"); every reader asks this, not the text.
@@ -115,6 +124,12 @@ Type4SizeStep DecideType4Size(const std::string& headers, const Type4Options& op
 struct Type4Outcome {
     int row = -1;
     ProbeState state;
+    // With keepReadableBody: the page or sheet as it came (still compressed when the server
+    // compressed it unasked), whether it was cut at the bound, and the URL it came from after
+    // redirects.
+    std::string body;
+    bool bodyCut = false;
+    std::string finalUrl;
 };
 
 // Up to maxInFlight probes at once on one libcurl multi handle, driven by the event loop of the
@@ -122,6 +137,8 @@ struct Type4Outcome {
 // transfers' silence limits. Nothing blocks and nothing waits, so a modal box's own loop keeps the
 // probes going. Each finished probe is handed to the callback from the event loop, never from
 // inside Submit; the callback may submit more or abandon the rest.
+typedef void CURLSH;  // libcurl's share handle
+
 class Type4ProbePool {
 public:
     using FinishedCallback = std::function<void(Type4Outcome)>;
@@ -130,6 +147,12 @@ public:
     ~Type4ProbePool();
     Type4ProbePool(const Type4ProbePool&) = delete;
     Type4ProbePool& operator=(const Type4ProbePool&) = delete;
+
+    // Keeps the pool's connections in its share, for other transfers to use too (CURLOPT_SHARE
+    // with the handle returned), at most maxPerHost to one host across all of them: the site
+    // crawl's own GETs and its measuring then hold --jobs connections to the site, not twice as
+    // many. Called before the first Submit.
+    CURLSH* ShareConnections(int maxPerHost);
 
     bool CanSubmit() const;
     // Probes submitted and not yet handed to the callback.

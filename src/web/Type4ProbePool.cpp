@@ -18,6 +18,9 @@ using Clock = std::chrono::steady_clock;
 struct Probe {
     int row = -1;
     ProbeState state;
+    std::string body;  // of a page or sheet the crawl reads
+    bool bodyCut = false;
+    std::string finalUrl;
     Type4Options options;
     Clock::time_point deadline = Clock::time_point::max();
     std::unique_ptr<Type4Transfer> transfer;
@@ -72,7 +75,7 @@ struct Type4ProbePool::Impl {
 
     // A transfer ended: decide the result, or go on with the next request.
     void Advance(Probe& probe) {
-        const Type4Transfer& transfer = *probe.transfer;
+        Type4Transfer& transfer = *probe.transfer;
         const Type4Transfer::Kind kind = transfer.GetKind();
         if (transfer.OverTime()) {
             probe.state.OverTime = true;
@@ -100,6 +103,13 @@ struct Type4ProbePool::Impl {
         probe.state.Fault = answered ? LinkFaultCode::None : transfer.Failure();
         probe.state.RawHeaders = answered ? transfer.Headers() : std::string();
         probe.state.Status = answered ? transfer.Status() : 0;
+        const bool bodyWhole = answered && transfer.BodyWhole();
+        const std::int64_t bodyBytes = transfer.BodyBytes();
+        if (answered && transfer.BodyKept()) {
+            probe.body = transfer.TakeBody();
+            probe.bodyCut = transfer.BodyCut();
+            probe.finalUrl = transfer.FinalUrl();
+        }
         Stop(probe);
         if (!answered || IsLinkError(probe.state.Status)) {
             if (answered && kind == Type4Transfer::Kind::Head && RefusesHead(probe.state.Status))
@@ -117,7 +127,13 @@ struct Type4ProbePool::Impl {
                 probe.state.ProbeResult = std::to_string(step.size);
                 break;
             case Type4SizeStep::Kind::Download:
-                Start(probe, Type4Transfer::Kind::Get, kDownloadUserAgent);
+                // A page read whole has had its bytes counted already.
+                if (bodyWhole)
+                    probe.state.ProbeResult = std::to_string(bodyBytes);
+                else
+                    Start(probe, Type4Transfer::Kind::Get,
+                          probe.options.userAgent.empty() ? kDownloadUserAgent
+                                                          : probe.options.userAgent.c_str());
                 break;
         }
     }
@@ -128,7 +144,8 @@ struct Type4ProbePool::Impl {
                 ++it;
                 continue;
             }
-            finished.push_back({it->row, std::move(it->state)});
+            finished.push_back(
+                {it->row, std::move(it->state), std::move(it->body), it->bodyCut, std::move(it->finalUrl)});
             it = active.erase(it);
         }
     }
@@ -221,6 +238,14 @@ Type4ProbePool::~Type4ProbePool() {
         curl_share_cleanup(m_impl->share);
 }
 
+CURLSH* Type4ProbePool::ShareConnections(int maxPerHost) {
+    if (m_impl->share == nullptr)
+        return nullptr;
+    curl_share_setopt(m_impl->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    m_impl->driver->LimitConnectionsPerHost(maxPerHost);
+    return m_impl->share;
+}
+
 bool Type4ProbePool::CanSubmit() const {
     return InFlight() < m_impl->maxInFlight;
 }
@@ -234,6 +259,8 @@ void Type4ProbePool::Submit(int row, const std::string& item, const Type4Options
     probe.row = row;
     probe.options = options;
     ResetProbe(probe.state);
+    if (!options.userAgent.empty())
+        probe.state.UserAgent = options.userAgent;
     probe.state.ConnectTimeout = options.connectTimeout;
     probe.state.SendTimeout = options.sendTimeout;
     probe.state.ReceiveTimeout = options.receiveTimeout;
@@ -242,7 +269,9 @@ void Type4ProbePool::Submit(int row, const std::string& item, const Type4Options
     if (!PrepareType4Probe(probe.state, item))
         probe.state.ProbeResult = "ERROR";
     else
-        m_impl->Start(probe, Type4Transfer::Kind::Head, probe.state.UserAgent.c_str());
+        m_impl->Start(probe,
+                      options.keepReadableBody > 0 ? Type4Transfer::Kind::GetPage : Type4Transfer::Kind::Head,
+                      probe.state.UserAgent.c_str());
     m_impl->MoveFinished();
     // Reported from the event loop: the caller may be handing out rows in a loop right now.
     if (!m_impl->finished.empty() && !m_impl->delivering)

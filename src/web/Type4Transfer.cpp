@@ -6,6 +6,7 @@
 
 #include "web/CurlCertificateFailure.h"
 #include "web/CurlGlobal.h"
+#include "web/MediaType.h"
 
 namespace {
 
@@ -114,7 +115,8 @@ LinkFaultCode Type4Transfer::Failure() const {
     // The final headers came and then the body failed: cut off, or chunks that make no sense.
     const bool finalHeaders = m_blockStatus >= 200 && m_headers.size() >= 4 &&
                               m_headers.compare(m_headers.size() - 4, 4, "\r\n\r\n") == 0;
-    return m_kind == Kind::Get && finalHeaders ? LinkFaultCode::BrokenBody : LinkFaultCode::NoResponse;
+    return (m_kind == Kind::Get || m_kind == Kind::GetPage) && finalHeaders ? LinkFaultCode::BrokenBody
+                                                                            : LinkFaultCode::NoResponse;
 }
 
 Clock::time_point Type4Transfer::StallDeadline() const {
@@ -165,6 +167,14 @@ bool Type4Transfer::HeaderLine(std::string line) {
         m_stoppedAfterHeaders = true;
         return false;
     }
+    // A page's body is read when it is one to read for links; else the headers say all.
+    if (m_kind == Kind::GetPage && m_blockStatus >= 200) {
+        m_keepBody = m_blockStatus < 300 && IsReadableType(HeaderValue(m_headers, "Content-Type"));
+        if (!m_keepBody) {
+            m_stoppedAfterHeaders = true;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -175,12 +185,34 @@ std::size_t Type4Transfer::OnHeader(char* data, std::size_t size, std::size_t co
     return transfer->HeaderLine(std::string(data, size * count)) ? size * count : 0;
 }
 
-std::size_t Type4Transfer::OnBody(char*, std::size_t size, std::size_t count, void* self) {
-    // Counted, never kept: a body of any size costs no memory.
+std::size_t Type4Transfer::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+    // Counted, and kept only up to a page's bound: a body of any size costs no more memory.
     auto* transfer = static_cast<Type4Transfer*>(self);
+    const std::size_t n = size * count;
     transfer->Heard();
-    transfer->m_bodyBytes += static_cast<std::int64_t>(size * count);
-    return size * count;
+    transfer->m_bodyBytes += static_cast<std::int64_t>(n);
+    if (!transfer->m_keepBody)
+        return n;
+    const std::size_t bound = transfer->m_options.keepReadableBody;
+    const std::size_t room = bound - std::min(bound, transfer->m_body.size());
+    transfer->m_body.append(data, std::min(n, room));
+    if (n > room) {
+        transfer->m_bodyCut = true;
+        // With its size announced the rest is not needed; without, it is counted to its end.
+        if (!HeaderValue(transfer->m_headers, "Content-Length").empty()) {
+            transfer->m_stoppedAtBound = true;
+            return 0;
+        }
+    }
+    return n;
+}
+
+std::string Type4Transfer::FinalUrl() const {
+    char* url = nullptr;
+    if (m_curl == nullptr || curl_easy_getinfo(m_curl, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK ||
+        url == nullptr)
+        return {};
+    return url;
 }
 
 int Type4Transfer::OnPrereq(void* self, char*, char*, int, int) {

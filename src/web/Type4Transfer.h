@@ -5,17 +5,19 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "web/Type4Probe.h"
 
 // One libcurl transfer of the type 4 probe: the HEAD request, the GET that asks once more when a
-// server refuses HEAD (it ends after the headers), or the GET that counts a body. It keeps the
-// header block of the final response (after redirects) as CR LF lines, counts the body bytes
-// without keeping them, and ends itself when the peer stays silent too long or the row's time
-// cap has passed.
+// server refuses HEAD (it ends after the headers), the GET that counts a body, or the GET of a
+// page the site crawl reads (GetPage: it keeps the body of a page or style sheet up to the bound
+// of keepReadableBody, and ends after the headers of anything else). It keeps the header block of
+// the final response (after redirects) as CR LF lines, counts the body bytes, and ends itself
+// when the peer stays silent too long or the row's time cap has passed.
 class Type4Transfer {
 public:
-    enum class Kind { Head, GetHeaders, Get };
+    enum class Kind { Head, GetHeaders, Get, GetPage };
 
     // deadline: the row's time cap (time_point::max() for none).
     Type4Transfer(
@@ -32,8 +34,9 @@ public:
     void Finish(CURLcode code) { m_result = code; }
     // The certificate of the server, or its name, failed verification.
     bool Untrusted() const;
-    // A GetHeaders transfer that ended itself after the final headers succeeded too.
-    bool Succeeded() const { return m_result == CURLE_OK || m_stoppedAfterHeaders; }
+    // A transfer that ended itself after the final headers, or at a page's bound once its size
+    // was announced, succeeded too.
+    bool Succeeded() const { return m_result == CURLE_OK || m_stoppedAfterHeaders || m_stoppedAtBound; }
     const std::string& Headers() const { return m_headers; }
     // The status of the final response (0 before any).
     long Status() const { return m_blockStatus; }
@@ -43,6 +46,14 @@ public:
     // would not follow, a body that broke off after its headers, or else no response at all.
     LinkFaultCode Failure() const;
     std::int64_t BodyBytes() const { return m_bodyBytes; }
+    // GetPage: the body kept (a page or style sheet), and whether the bound cut it.
+    std::string TakeBody() { return std::move(m_body); }
+    bool BodyKept() const { return m_keepBody; }
+    // The body was kept and counted to its end: its byte count is its size.
+    bool BodyWhole() const { return m_keepBody && !m_stoppedAtBound; }
+    bool BodyCut() const { return m_bodyCut; }
+    // The URL of the final response, after redirects.
+    std::string FinalUrl() const;
 
     // When the current silence would end the transfer; time_point::max() while connecting (the
     // connect time-out is libcurl's own then).
@@ -80,4 +91,8 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     bool m_overTime = false;
     bool m_stoppedAfterHeaders = false;
+    bool m_keepBody = false;  // GetPage: the final answer is a page or sheet
+    bool m_bodyCut = false;
+    bool m_stoppedAtBound = false;
+    std::string m_body;
 };

@@ -26,7 +26,8 @@ Parsed Parse(std::vector<std::string> words) {
                                        {"--threads", true},
                                        {"--quiet", false, 'q'},
                                        {"--log", true, 'l'},
-                                       {"-j", true, 'j'}},
+                                       {"-j", true, 'j'},
+                                       {"--site", true, 0, true}},
                                       parsed.args);
     return parsed;
 }
@@ -52,6 +53,12 @@ TEST(CommandArgsTest, ShortAndLongOptionsAsGetoptReadsThem) {
         {{"--base=", "a.fls"}, {{"--base", ""}}, {"a.fls"}},
         {{"-q", "--", "-j4", "-"}, {{"--quiet", ""}}, {"-j4", "-"}},
         {{"-"}, {}, {"-"}},
+        // An optional value is never a word that looks like an option, and may be left out.
+        {{"--site", "--quick", "a.fls"}, {{"--site", ""}, {"--quick", ""}}, {"a.fls"}},
+        {{"--site", "-q", "a.fls"}, {{"--site", ""}, {"--quiet", ""}}, {"a.fls"}},
+        {{"a.fls", "--site"}, {{"--site", ""}}, {"a.fls"}},
+        {{"--site", "http://h/", "a.fls"}, {{"--site", "http://h/"}}, {"a.fls"}},
+        {{"--site=--quick", "a.fls"}, {{"--site", "--quick"}}, {"a.fls"}},
     };
     for (const Case& c : cases) {
         const Parsed parsed = Parse(c.words);

@@ -1,9 +1,12 @@
 #include <signal.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
+#include <QJsonArray>
 #include <QProcess>
 #include <QThread>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,25 +15,13 @@
 #include "WebScanFixture.h"
 #include "support/CliProcess.h"
 #include "support/FlsText.h"
+#include "support/GzipOf.h"
 #include "support/JsonLinesOf.h"
 #include "support/NginxServer.h"
+#include "support/ScriptedHttpServer.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string GzipOf(const std::string& plain) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, plain.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    stream.avail_in = static_cast<uInt>(plain.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 std::string UrlSet(const std::vector<std::string>& urls) {
     std::string xml =
@@ -136,7 +127,9 @@ TEST_F(SiteCrawlCliTest, CrawlAndSitemapTogetherGiveTheExpectedListByteForByte) 
         Row("/site/only-in-sitemap.html") + Row("/site/private/open.html") + Row("/site/sm/listed.txt") +
         Row("/site/style.css");
     EXPECT_EQ(TempDir::Read(out), expected);
-    EXPECT_NE(run.err.find("ERROR " + nginx.Url("/site/missing.html") + " (status 404)"), std::string::npos)
+    EXPECT_NE(run.err.find("dovrex-cli create: error: " + nginx.Url("/site/missing.html") +
+                           " (HTTP status 404) found on " + nginx.Url("/site/index.html") + ":1\n"),
+              std::string::npos)
         << run.err;
     EXPECT_EQ(run.out, "15 URLs listed, 1 ERROR, 5 pages read, from the sitemap, 1 left out by robots.txt\n");
 }
@@ -188,6 +181,11 @@ TEST_F(SiteCrawlCliTest, NewSiteNamesWhatAppearedAndWhatWentAndAddsIt) {
     const CliOutcome again = Cli({"new", "--site", list});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out, "");
+    // The URL of --site may be left out before another option too.
+    for (const char* option : {"--crawl", "--json"}) {
+        const CliOutcome run = Cli({"new", "--site", option, list});
+        EXPECT_EQ(run.status, 0) << option << ": " << run.err;
+    }
 }
 
 // A list made from a copy of the site names escaped and non-ASCII files as the crawl does.
@@ -319,6 +317,113 @@ TEST_F(SiteCrawlCliTest, JsonGivesEveryErrorNewAndGoneUrlAndASummary) {
     EXPECT_EQ(lines[0].value("exit_status").toInt(), 2);
 }
 
+// Links only style sheets, srcset, <object> and a refresh give: read, resolved against the sheet
+// (or the page, inline), and each broken one named with the places that link it.
+TEST_F(SiteCrawlCliTest, StyleSheetsAndOtherLinkKindsAreReadAndBrokenLinksNamedWhereFound) {
+    Serve("css/index.html",
+          "<html><head>\n"                                                        // 1
+          "<link rel=stylesheet href=\"skin/main.css\">\n"                        // 2
+          "<meta http-equiv=refresh content=\"30; url=next.html\">\n"             // 3
+          "<style>\n"                                                             // 4
+          "body { background: url(img/inline.png?2013-01-01) }\n"                 // 5
+          "</style></head>\n"                                                     // 6
+          "<body style=\"background: url('img/attr.png')\">\n"                    // 7
+          "<img src=img/a.png srcset=\"img/a-2x.png 2x, img/gone-3x.png 3x\">\n"  // 8
+          "<object data=\"media/clip.swf\"></object>\n"                           // 9
+          "<a href=missing.html>1</a><a href=missing.html>same line</a>\n"        // 10
+          "<a href=missing.html>2</a>\n<a href=missing.html>3</a>\n"              // 11, 12
+          "<a href=missing.html>4</a>\n<a href=missing.html>5</a>\n"              // 13, 14
+          "</body></html>\n");
+    Serve("css/next.html", "<html><body>\n<a href=\"missing.html\">again</a></body></html>");
+    Serve("css/skin/main.css",
+          "@import \"print.css\";\n"
+          "/* url(commented.png) */ .logo { background: url(../img/logo.png?2013) }\n"
+          "@font-face { src: url(fonts/gone.woff?2013#iefix) format('woff') }\n");
+    Serve("css/skin/print.css", "a { background: url( \"gone.png\" ) }");
+    for (const char* file : {"css/img/inline.png", "css/img/attr.png", "css/img/a.png", "css/img/a-2x.png",
+                             "css/img/logo.png", "css/media/clip.swf"})
+        Serve(file, std::string(12, 'b'));
+
+    const std::string out = dir.File("css.fls");
+    const CliOutcome run = Cli({"create", "--site", nginx.Url("/css/index.html"), out});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string text = TempDir::Read(out);
+    for (const char* path :
+         {"/css/img/attr.png", "/css/img/a.png", "/css/img/a-2x.png", "/css/media/clip.swf", "/css/next.html",
+          "/css/skin/main.css", "/css/skin/print.css"})
+        EXPECT_NE(text.find(Row(path)), std::string::npos) << path << "\n" << text;
+    for (const char* path : {"/css/img/logo.png?2013", "/css/img/inline.png?2013-01-01"})
+        EXPECT_NE(text.find(WebRow(nginx.Url(path), "12", "12")), std::string::npos) << path << "\n" << text;
+    EXPECT_EQ(text.find("commented"), std::string::npos) << text;
+    const std::string prefix = "dovrex-cli create: error: ";
+    const auto where = [&](const std::string& broken, const std::string& page, int line) {
+        return prefix + nginx.Url(broken) + " (HTTP status 404) found on " + nginx.Url(page) + ":" +
+               std::to_string(line) + "\n";
+    };
+    for (const std::string& line :
+         {where("/css/img/gone-3x.png", "/css/index.html", 8),
+          where("/css/skin/fonts/gone.woff?2013", "/css/skin/main.css", 3),
+          where("/css/skin/gone.png", "/css/skin/print.css", 1),
+          // Seven places: the first five by page and line, then how many more.
+          where("/css/missing.html", "/css/index.html", 10),
+          where("/css/missing.html", "/css/index.html", 11),
+          where("/css/missing.html", "/css/index.html", 14),
+          prefix + nginx.Url("/css/missing.html") + " (HTTP status 404) found in 1 more place\n"})
+        EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+    EXPECT_EQ(run.err.find("found on " + nginx.Url("/css/next.html")), std::string::npos) << run.err;
+
+    const CliOutcome json =
+        Cli({"create", "--site", nginx.Url("/css/index.html"), "--json", dir.File("j.fls")});
+    EXPECT_EQ(json.status, 1) << json.err;
+    bool seen = false;
+    for (const QJsonObject& line : JsonLines(json.out)) {
+        if (line.value("url").toString().toStdString() != nginx.Url("/css/skin/fonts/gone.woff?2013"))
+            continue;
+        seen = true;
+        EXPECT_EQ(line.value("kind").toString(), "error");
+        EXPECT_EQ(line.value("cause").toString(), "HTTP status 404");
+        const QJsonArray places = line.value("found_on").toArray();
+        ASSERT_EQ(places.size(), 1);
+        EXPECT_EQ(places[0].toObject().value("url").toString().toStdString(),
+                  nginx.Url("/css/skin/main.css"));
+        EXPECT_EQ(places[0].toObject().value("line").toInt(), 3);
+        EXPECT_EQ(line.value("found_on_more").toInt(), 0);
+    }
+    EXPECT_TRUE(seen) << json.out;
+
+    // new --site names them the same way.
+    const CliOutcome again = Cli({"new", "--site", out});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("dovrex-cli new: error: " + nginx.Url("/css/skin/gone.png") +
+                             " (HTTP status 404) found on " + nginx.Url("/css/skin/print.css") + ":1\n"),
+              std::string::npos)
+        << again.err;
+}
+
+// The crawl's own GETs and the measuring share their connections: --jobs of them to the site in
+// all. On a site where no answer makes a connection close, the server sees no more than that.
+TEST_F(SiteCrawlCliTest, JobsBoundTheConnectionsToTheSiteInAll) {
+    Serve("keep/index.html", "<html><a href=a.html>a</a><a href=b.html>b</a><a href=f.bin>f</a></html>");
+    Serve("keep/a.html", "<html><a href=b.html>b</a><a href=g.bin>g</a></html>");
+    Serve("keep/b.html", "<html><a href=a.html>a</a><a href=f.bin>f</a></html>");
+    Serve("keep/f.bin", "ffff");
+    Serve("keep/g.bin", "gg");
+    Serve("keep/sitemap.xml", UrlSet({nginx.Url("/keep/index.html")}));
+    for (const char* jobs : {"1", "2"}) {
+        const std::size_t before = nginx.AccessLog().size();
+        const std::string out = dir.File(std::string("keep") + jobs + ".fls");
+        const CliOutcome run =
+            Cli({"create", "--site", nginx.Url("/keep/index.html"), "--crawl", "--jobs", jobs, out});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> log = nginx.AccessLog();
+        std::set<std::string> connections;
+        for (std::size_t i = before; i < log.size(); ++i)
+            connections.insert(log[i].substr(0, log[i].find(' ')));
+        EXPECT_EQ(log.size() - before, 8u) << jobs;  // robots.txt, the start twice, the sitemap, 4 URLs
+        EXPECT_LE(connections.size(), static_cast<std::size_t>(std::stoi(jobs))) << jobs;
+    }
+}
+
 TEST_F(SiteCrawlCliTest, ASignalStopsTheCrawlAndLeavesNoFile) {
     const std::string out = dir.File("stopped.fls");
     QProcess process;
@@ -343,6 +448,122 @@ TEST_F(SiteCrawlCliTest, ASignalStopsTheCrawlAndLeavesNoFile) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
     // Stopped in its first delay, not at its end: one request after robots.txt at most.
     EXPECT_LE(nginx.AccessLog().size(), before + 2);
+}
+
+// A start page that redirects where the crawl does not follow says where it leads.
+TEST(SiteCrawlStartTest, ARedirectOfTheStartPageIsNamedWithItsTarget) {
+    ClearProxyEnvironment();
+    ScriptedHttpServer server;
+    const std::string away = "http://localhost:" + std::to_string(server.Port()) + "/elsewhere.html";
+    server.Script("/away.html", HttpReply::Redirect(302, away));
+    server.Script("/loop.html", HttpReply::Redirect(301, "/loop.html"));
+    TempDir dir;
+    TempDir home;
+    const struct {
+        std::string path;
+        std::string cause;
+    } cases[] = {
+        {"/away.html", ": the start page redirects to " + away + ", another site\n"},
+        {"/loop.html",
+         ": the start page redirects too many times, the last to " + server.Url("/loop.html") + "\n"},
+    };
+    for (const auto& c : cases) {
+        const CliOutcome run = RunCliProgram(
+            DOVREX_CLI_PATH, {"create", "--site", server.Url(c.path), dir.File("x.fls")}, home.Path());
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err, "dovrex-cli create: " + server.Url(c.path) + c.cause);
+    }
+}
+
+// Every request of the site commands and of probe carries the agent asked for; by default the
+// site commands name themselves.
+TEST(SiteCrawlStartTest, UserAgentOfEveryRequest) {
+    ClearProxyEnvironment();
+    TempDir dir;
+    TempDir home;
+    // The agents of the requests from the first'th on.
+    const auto agents = [](const ScriptedHttpServer& server, std::size_t first = 0) {
+        std::set<std::string> found;
+        const std::vector<std::string> requests = server.Requests();
+        for (std::size_t i = first; i < requests.size(); ++i) {
+            const std::string& raw = requests[i];
+            const auto at = raw.find("\r\nUser-Agent: ");
+            found.insert(at == std::string::npos ? "(none)"
+                                                 : raw.substr(at + 14, raw.find("\r\n", at + 2) - at - 14));
+        }
+        return found;
+    };
+    ScriptedHttpServer server;
+    server.Script("/", HttpReply::Ok("text/html", "<a href=a.html>a</a><a href=f.bin>f</a>"));
+    server.Script("/a.html", HttpReply::Ok("text/html", "a"));
+    server.Script("/f.bin", HttpReply::Ok("application/octet-stream", "f"));
+    const std::string list = dir.File("own.fls");
+    ASSERT_EQ(RunCliProgram(DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), list}, home.Path()).status,
+              0);
+    const std::set<std::string> own = agents(server);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own.begin()->rfind("Dovrex/", 0), 0u) << *own.begin();
+
+    const std::string mine = "Checker/1.0 (+https://example.org/bot)";
+    const std::vector<std::vector<std::string>> runs = {
+        {"create", "--site", server.Url("/"), "--user-agent", mine, dir.File("mine.fls")},
+        {"new", "--site", "--user-agent", mine, list},
+        {"probe", "--user-agent", mine, server.Url("/f.bin")},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const std::size_t before = server.Requests().size();
+        const CliOutcome run = RunCliProgram(DOVREX_CLI_PATH, args, home.Path());
+        EXPECT_EQ(run.status, 0) << args[0] << ": " << run.err;
+        EXPECT_EQ(agents(server, before), std::set<std::string>{mine}) << args[0];
+    }
+    const CliOutcome bad = RunCliProgram(
+        DOVREX_CLI_PATH,
+        {"create", "--site", server.Url("/"), "--user-agent", "a\r\nX: y", dir.File("bad.fls")}, home.Path());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--user-agent takes a text of one line"), std::string::npos) << bad.err;
+}
+
+// A page of millions of links, compressed unasked: read up to the page's bound (10 MB) as a
+// stream, never as a tree, so the whole run stays well under 100 MB.
+TEST(SiteCrawlMemoryTest, ACompressedPageOfMillionsOfLinksIsReadInLittleMemory) {
+    ClearProxyEnvironment();
+    ScriptedHttpServer server;
+    // 200 MB once unpacked, packed a piece at a time: the test's own memory, which a child has
+    // until it runs the program, stays small.
+    std::string links;
+    for (int i = 0; i < 100000; ++i)
+        links += "<a href=x.html>x</a>\n";
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string packed;
+    char out[65536];
+    for (int i = 0; i <= 100; ++i) {
+        stream.next_in = reinterpret_cast<Bytef*>(links.data());
+        stream.avail_in = i < 100 ? static_cast<uInt>(links.size()) : 0;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, i < 100 ? Z_NO_FLUSH : Z_FINISH);
+            packed.append(out, sizeof out - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    server.Script("/", HttpReply::Ok("text/html", "<a href=bomb.html>b</a>"));
+    server.Script("/bomb.html", HttpReply::Make(200,
+                                                {"Content-Type: text/html", "Content-Encoding: gzip",
+                                                 "Content-Length: " + std::to_string(packed.size())},
+                                                packed));
+    server.Script("/x.html", HttpReply::Ok("text/html", "x"));
+    TempDir dir;
+    TempDir home;
+    const CliOutcome run = RunCliProgram(
+        DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), dir.File("bomb.fls")}, home.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("larger than 10485760 bytes"), std::string::npos) << run.err;
+    EXPECT_NE(TempDir::Read(dir.File("bomb.fls")).find(server.Url("/x.html")), std::string::npos);
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "KB at the peak";
 }
 
 }  // namespace

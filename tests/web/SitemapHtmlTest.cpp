@@ -1,26 +1,10 @@
-#include <zlib.h>
-
 #include <gtest/gtest.h>
 
+#include "support/GzipOf.h"
 #include "web/site/HtmlLinks.h"
 #include "web/site/SitemapReader.h"
 
 namespace {
-
-std::string GzipOf(const std::string& plain) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY),
-              Z_OK);
-    std::string out(deflateBound(&stream, plain.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
-    stream.avail_in = static_cast<uInt>(plain.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 const std::string kUrlSet =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -56,6 +40,13 @@ TEST(SitemapReaderTest, TellsWhatIsNoSitemapAndKeepsWhatWasRead) {
     EXPECT_EQ(cut.pages, std::vector<std::string>{"http://h/a.html"});
 }
 
+std::vector<std::string> UrlsOf(const HtmlLinks& links) {
+    std::vector<std::string> urls;
+    for (const FoundLink& link : links.links)
+        urls.push_back(link.url);
+    return urls;
+}
+
 TEST(HtmlLinksTest, TakesTheLinkingAttributesAndTheFirstBase) {
     const HtmlLinks links = ExtractHtmlLinks(
         "<!DOCTYPE html><html><head><base href=\"/b/\"><base href=\"/ignored/\">"
@@ -66,8 +57,8 @@ TEST(HtmlLinksTest, TakesTheLinkingAttributesAndTheFirstBase) {
         "<div><table><tr><td><a href=deep.html>unclosed"
         "</body></html>");
     EXPECT_EQ(links.base, "/b/");
-    EXPECT_EQ(links.links, (std::vector<std::string>{"s.css", "app.js", "a.html", "i.png", "v.mp4", "f.html",
-                                                     "caf\xC3\xA9.html", "", "deep.html"}));
+    EXPECT_EQ(UrlsOf(links), (std::vector<std::string>{"s.css", "app.js", "a.html", "i.png", "v.mp4",
+                                                       "f.html", "caf\xC3\xA9.html", "", "deep.html"}));
 }
 
 TEST(HtmlLinksTest, ScriptTextAndCommentsHoldNoLinks) {
@@ -75,7 +66,7 @@ TEST(HtmlLinksTest, ScriptTextAndCommentsHoldNoLinks) {
         "<html><body><script>var s = '<a href=\"js.html\">';</script><!-- <a href=\"c.html\"> -->"
         "<a href=real.html>r</a></body></html>");
     EXPECT_EQ(links.base, "");
-    EXPECT_EQ(links.links, std::vector<std::string>{"real.html"});
+    EXPECT_EQ(UrlsOf(links), std::vector<std::string>{"real.html"});
 }
 
 }  // namespace

@@ -3,13 +3,25 @@
 #include <string>
 #include <vector>
 
-// The links of an HTML page as its elements give them, in document order: a href, area href,
-// link href, img src, script src, source src, iframe src, frame src; and the href of the first
-// <base>, which the links resolve against. Read by libxml2's HTML parser, which recovers from
-// broken markup as browsers do.
+#include "web/site/CssLinks.h"
+
+// The links of an HTML page as its elements give them, in document order, each with its line:
+// a href, area href, link href, img src and every srcset candidate, source src and srcset,
+// script src, iframe src, frame src, embed src, object data, video src and poster, audio src,
+// track src, input src; the URL of a <meta http-equiv=refresh>; the url()s and @imports of
+// <style> elements and style attributes (see ExtractCssLinks); and the href of the first <base>,
+// which the links resolve against. Read by libxml2's HTML parser, which recovers from broken
+// markup as browsers do, as a stream of elements: no tree is built, so a page costs little more
+// memory than its text.
 struct HtmlLinks {
     std::string base;  // "" without a <base href>
-    std::vector<std::string> links;
+    std::vector<FoundLink> links;
 };
 
 HtmlLinks ExtractHtmlLinks(const std::string& html);
+
+// The URLs of a srcset attribute: each candidate's URL, without its width or density.
+std::vector<std::string> SrcsetUrls(const std::string& srcset);
+
+// The URL of a refresh's content ("5; url=next.html"), or "" when it names none.
+std::string RefreshUrl(const std::string& content);

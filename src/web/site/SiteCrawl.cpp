@@ -1,12 +1,15 @@
 #include "web/site/SiteCrawl.h"
 
-#include <QDateTime>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
+#include "web/MediaType.h"
+#include "web/site/CssLinks.h"
 #include "web/site/HtmlLinks.h"
+#include "web/site/HttpDate.h"
 #include "web/site/SitemapReader.h"
 
 namespace {
@@ -22,27 +25,33 @@ bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-bool IsHtmlType(std::string type) {
-    type = type.substr(0, type.find(';'));
-    for (char& c : type)
+std::string Lower(std::string text) {
+    for (char& c : text)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
-        type.pop_back();
-    return type == "text/html" || type == "application/xhtml+xml";
+    return text;
 }
 
-// Seconds, or an HTTP date; nullopt when neither.
-std::optional<std::chrono::milliseconds> RetryAfterDelay(const std::string& value) {
-    if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
-        if (value.size() > 9)
-            return std::nullopt;
-        return std::chrono::milliseconds(std::atoll(value.c_str()) * 1000);
-    }
-    const QDateTime when = QDateTime::fromString(QString::fromStdString(value), Qt::RFC2822Date);
-    if (!when.isValid())
-        return std::nullopt;
-    const qint64 ms = QDateTime::currentDateTimeUtc().msecsTo(when);
-    return std::chrono::milliseconds(std::max<qint64>(ms, 0));
+// The lower-case extension of a path's last segment; "" without one.
+std::string Extension(const std::string& path) {
+    const std::string last = path.substr(path.rfind('/') + 1);
+    const auto dot = last.rfind('.');
+    return dot == std::string::npos ? std::string() : Lower(last.substr(dot + 1));
+}
+
+// A name that pages have: a folder, no extension, or one of the page extensions. A name that
+// is wrong costs a second request (a HEAD that finds a page, or a GET that finds a file).
+bool LooksLikePage(const SiteUrl& url) {
+    static const char* const kPages[] = {"html", "htm", "xhtml", "shtml", "php", "asp", "aspx", "jsp"};
+    const std::string extension = Extension(url.path);
+    if (extension.empty())
+        return true;
+    return std::any_of(std::begin(kPages), std::end(kPages),
+                       [&](const char* page) { return extension == page; });
+}
+
+// Scheme, host and port: the scope of one robots.txt.
+std::string OriginKey(const SiteUrl& url) {
+    return url.scheme + "://" + url.host + ":" + url.port;
 }
 
 }  // namespace
@@ -57,7 +66,11 @@ SiteCrawl::SiteCrawl(SiteCrawlObserver& observer, const RunContext& context, Now
     });
 }
 
-SiteCrawl::~SiteCrawl() = default;
+SiteCrawl::~SiteCrawl() {
+    // The fetcher's transfers use the pool's connection cache: they go first.
+    m_fetcher.reset();
+    m_pool.reset();
+}
 
 void SiteCrawl::Start(const SiteCrawlRequest& request, Finished finished) {
     m_request = request;
@@ -65,10 +78,15 @@ void SiteCrawl::Start(const SiteCrawlRequest& request, Finished finished) {
     m_finished = std::move(finished);
     m_result = {};
     m_running = true;
-    m_fetcher = std::make_unique<SiteFetcher>(m_request.userAgent, m_request.measure.acceptAnyCertificate,
-                                              [this](SiteFetchResult result) { Fetched(std::move(result)); });
+    m_request.measure.userAgent = m_request.userAgent;
+    // The crawl's GETs and the measuring share one cache of connections, --jobs to one host.
+    m_fetcher.reset();
     m_pool =
         std::make_unique<Type4ProbePool>(m_request.jobs, [this](Type4Outcome o) { Measured(std::move(o)); });
+    CURLSH* share = m_pool->ShareConnections(m_request.jobs);
+    m_fetcher = std::make_unique<SiteFetcher>(
+        m_request.userAgent, m_request.measure.acceptAnyCertificate,
+        [this](SiteFetchResult result) { Fetched(std::move(result)); }, share, m_request.jobs);
     const std::optional<SiteUrl> start = ParseSiteUrl(m_request.startUrl);
     if (!start) {
         // Reported from the event loop, as every other end.
@@ -126,9 +144,10 @@ bool SiteCrawl::StartNextFetch(Clock::time_point now, Clock::time_point& wake) {
         m_fetchQueue.erase(it);
         const int id = m_nextFetchId++;
         const bool page = job.kind == JobKind::Page || job.kind == JobKind::StartPage;
-        const std::size_t limit = page                          ? m_request.pageLimit
-                                  : job.kind == JobKind::Robots ? kRobotsLimit
-                                                                : kSitemapMaxBytes;
+        const std::size_t limit = page ? m_request.pageLimit
+                                  : job.kind == JobKind::Robots || job.kind == JobKind::OriginRobots
+                                      ? kRobotsLimit
+                                      : kSitemapMaxBytes;
         NoteRequest(job.url.host);
         Report(job.url.Text());
         const std::string url = job.url.Text();
@@ -151,8 +170,19 @@ bool SiteCrawl::StartNextMeasure(Clock::time_point now, Clock::time_point& wake)
     m_measureQueue.pop_front();
     m_measuring[job.row] = job;
     NoteRequest(row.url.host);
-    m_pool->Submit(job.row, row.url.Text(), m_request.measure);
+    Type4Options options = m_request.measure;
+    if (WantsBody(row))
+        options.keepReadableBody = m_request.pageLimit;
+    m_pool->Submit(job.row, row.url.Text(), options);
     return true;
+}
+
+bool SiteCrawl::WantsBody(const RowEntry& row) const {
+    if (!SameSite(row.url, m_start) || m_pagesQueued.count(row.url.Text()) != 0)
+        return false;
+    if (row.pageDepth >= 0 && LooksLikePage(row.url))
+        return true;
+    return row.foundOnCount > 0 && Extension(row.url.path) == "css";
 }
 
 void SiteCrawl::Pump() {
@@ -232,17 +262,20 @@ void SiteCrawl::Fetched(const SiteFetchResult& result) {
             case JobKind::Page:
                 PageArrived(job, result);
                 break;
+            case JobKind::OriginRobots:
+                OriginRobotsArrived(job, result);
+                break;
         }
         if (!m_running || living.expired())
             return;
-        if (job.kind != JobKind::Page && --m_phaseOpen == 0)
+        if (job.kind != JobKind::Page && job.kind != JobKind::OriginRobots && --m_phaseOpen == 0)
             PhaseDone();
     }
     if (m_running && !living.expired())
         Pump();
 }
 
-void SiteCrawl::Measured(const Type4Outcome& outcome) {
+void SiteCrawl::Measured(Type4Outcome outcome) {
     if (!m_running)
         return;
     const auto it = m_measuring.find(outcome.row);
@@ -261,11 +294,23 @@ void SiteCrawl::Measured(const Type4Outcome& outcome) {
         row.status = outcome.state.Status;
         row.fault = Type4Fault(outcome.state);
         row.measured = true;
-        row.html = !row.failed && IsHtmlType(HeaderValue(outcome.state.RawHeaders, "Content-Type"));
-        if (row.html && row.pageDepth >= 0)
-            QueuePage(row.url, row.pageDepth);
+        const std::string type = HeaderValue(outcome.state.RawHeaders, "Content-Type");
+        row.html = !row.failed && IsPageType(type);
+        row.css = !row.failed && IsStyleSheetType(type);
+        // A style sheet a page or sheet links is read wherever it lies and however deep: its
+        // url()s are the resources of the pages that use it.
+        const int depth = row.html && row.pageDepth >= 0    ? row.pageDepth
+                          : row.css && row.foundOnCount > 0 ? m_request.depth + 1
+                                                            : -1;
+        // A body that came with the measuring is read at once; a page a HEAD found is asked for.
+        // Reading adds rows, which may move this one: its URL is kept apart.
+        const SiteUrl url = row.url;
+        if (depth >= 0 && !outcome.finalUrl.empty())
+            ReadMeasuredPage(url, outcome, depth);
+        else if (depth >= 0)
+            QueuePage(url, depth);
         ++m_measured;
-        Report(row.url.Text());
+        Report(url.Text());
     }
     Pump();
 }
@@ -282,14 +327,56 @@ void SiteCrawl::RobotsArrived(const SiteFetchResult& result) {
     }
 }
 
+const RobotsRules* SiteCrawl::RulesFor(const SiteUrl& url, int depth, const Referrer* from) {
+    const std::string origin = OriginKey(url);
+    if (origin == OriginKey(m_start))
+        return &m_robots;
+    // RFC 9309: each origin has its robots.txt, read before the first request there.
+    OriginRobots& robots = m_originRobots[origin];
+    if (robots.ready)
+        return &robots.rules;
+    if (robots.waiting.empty()) {
+        FetchJob job;
+        job.kind = JobKind::OriginRobots;
+        job.url = url;
+        job.url.path = "/robots.txt";
+        job.url.query.clear();
+        job.origin = origin;
+        m_fetchQueue.push_front(job);
+    }
+    robots.waiting.push_back({url, depth, from != nullptr, from != nullptr ? *from : Referrer{}});
+    return nullptr;
+}
+
+void SiteCrawl::OriginRobotsArrived(const FetchJob& job, const SiteFetchResult& result) {
+    OriginRobots& robots = m_originRobots[job.origin];
+    if (result.status >= 200 && result.status < 300)
+        robots.rules = RobotsRules::Parse(result.body, "Dovrex");
+    else if (result.status == 0 || result.status >= 500)
+        robots.rules = RobotsRules::DisallowAll();  // unreachable: nothing there may be crawled
+    robots.ready = true;
+    const std::vector<Waiting> waiting = std::move(robots.waiting);
+    robots.waiting.clear();
+    for (const Waiting& each : waiting)
+        Found(each.url, each.depth, each.hasFrom ? &each.from : nullptr);
+}
+
 void SiteCrawl::StartPageArrived(const FetchJob& job, const SiteFetchResult& result) {
     if (result.status == 0)
         return BadStart(SiteStartProblem::NoAnswer, result.error);
+    // A redirect the crawl did not follow: away from the site, or one too many.
+    if (result.status >= 300 && result.status < 400 && !result.location.empty()) {
+        if (const std::optional<SiteUrl> target = ResolveSiteUrl(job.url, result.location))
+            return BadStart(job.redirects >= kMaxRedirects ? SiteStartProblem::TooManyRedirects
+                                                           : SiteStartProblem::RedirectAway,
+                            target->Text());
+    }
     if (result.status >= 300)
         return BadStart(SiteStartProblem::ErrorStatus, std::to_string(result.status));
     m_pagesRead.insert(job.url.Text());
     ++m_result.pagesRead;
-    m_startLinks = PageLinks(job.url, result);
+    m_startPageId = PageRead(job.url);
+    m_startLinks = LinksOf(job.url, result.body, result.contentType, result.tooLarge);
 }
 
 void SiteCrawl::SitemapArrived(const FetchJob& job, const SiteFetchResult& result) {
@@ -316,49 +403,130 @@ void SiteCrawl::SitemapArrived(const FetchJob& job, const SiteFetchResult& resul
 }
 
 void SiteCrawl::PageArrived(const FetchJob& job, const SiteFetchResult& result) {
-    if (result.status < 200 || result.status >= 300 || result.body.empty())
+    if (result.status < 200 || result.status >= 300)
         return;
-    if (!m_pagesRead.insert(job.url.Text()).second)
-        return;
-    ++m_result.pagesRead;
-    for (const SiteUrl& link : PageLinks(job.url, result))
-        Found(link, job.depth + 1);
+    ReadLinks(job.url, job.depth, result.body, result.contentType, result.tooLarge);
 }
 
-std::vector<SiteUrl> SiteCrawl::PageLinks(const SiteUrl& page, const SiteFetchResult& result) {
-    std::vector<SiteUrl> links;
-    if (result.body.empty())
+void SiteCrawl::ReadMeasuredPage(const SiteUrl& url, Type4Outcome& outcome, int depth) {
+    m_pagesQueued.insert(url.Text());
+    // Redirected, it is read where it came from, if that is still the site.
+    const std::optional<SiteUrl> page = ParseSiteUrl(outcome.finalUrl);
+    if (!page || !SameSite(*page, m_start))
+        return;
+    const std::string& headers = outcome.state.RawHeaders;
+    std::string body = std::move(outcome.body);
+    bool cut = outcome.bodyCut;
+    // Asked for plain, a server may still compress: unpacked up to the page's bound.
+    const std::string encoding = Lower(HeaderValue(headers, "Content-Encoding"));
+    if (encoding == "gzip" || encoding == "x-gzip") {
+        const std::size_t bound = std::min(m_request.pageLimit, kSitemapMaxBytes);
+        std::string plain;
+        if (!Gunzip(body, bound, plain) && plain.size() > bound) {
+            plain.resize(bound);
+            cut = true;
+        }
+        body = std::move(plain);
+    }
+    ReadLinks(*page, depth, body, HeaderValue(headers, "Content-Type"), cut);
+}
+
+void SiteCrawl::ReadLinks(const SiteUrl& page, int depth, const std::string& body,
+                          const std::string& contentType, bool cut) {
+    if (body.empty() || !m_pagesRead.insert(page.Text()).second)
+        return;
+    if (!IsStyleSheetType(contentType))
+        ++m_result.pagesRead;  // style sheets are read too, but are no pages
+    const int id = PageRead(page);
+    FoundAll(LinksOf(page, body, contentType, cut), id, depth + 1);
+}
+
+void SiteCrawl::FoundAll(const PageLinks& links, int page, int depth) {
+    // A link repeated as it stands is resolved once.
+    const std::string* last = nullptr;
+    std::optional<SiteUrl> url;
+    for (const FoundLink& link : links.links) {
+        if (last == nullptr || *last != link.url)
+            url = ResolveSiteUrl(links.base, link.url);
+        last = &link.url;
+        if (url) {
+            const Referrer at{page, link.line};
+            Found(*url, depth, &at);
+        }
+    }
+}
+
+int SiteCrawl::PageRead(const SiteUrl& page) {
+    m_readUrls.push_back(page.Text());
+    return static_cast<int>(m_readUrls.size()) - 1;
+}
+
+SiteCrawl::PageLinks SiteCrawl::LinksOf(const SiteUrl& page, const std::string& body,
+                                        const std::string& contentType, bool cut) {
+    PageLinks links{page, {}};
+    if (body.empty())
         return links;
-    if (result.tooLarge)
+    if (cut)
         Warn(SiteWarning::Kind::PageTooLarge, page.Text(), std::to_string(m_request.pageLimit));
-    const HtmlLinks found = ExtractHtmlLinks(result.body);
-    SiteUrl base = page;
+    // A style sheet's links resolve against the sheet's own URL; a page's against its <base>.
+    HtmlLinks found;
+    if (IsStyleSheetType(contentType))
+        found.links = ExtractCssLinks(body);
+    else
+        found = ExtractHtmlLinks(body);
     if (!found.base.empty()) {
         if (const std::optional<SiteUrl> given = ResolveSiteUrl(page, found.base))
-            base = *given;
+            links.base = *given;
     }
-    for (const std::string& link : found.links) {
-        if (const std::optional<SiteUrl> url = ResolveSiteUrl(base, link))
-            links.push_back(*url);
-    }
+    links.links = std::move(found.links);
     return links;
 }
 
-void SiteCrawl::Found(const SiteUrl& url, int depth) {
+void SiteCrawl::NoteReferrer(RowEntry& row, const Referrer& from) {
+    if (row.foundOnCount > 0 && row.lastFoundOn == from)
+        return;
+    row.lastFoundOn = from;
+    ++row.foundOnCount;
+    const auto before = [this](const Referrer& a, const Referrer& b) {
+        const std::string& pa = m_readUrls[static_cast<std::size_t>(a.page)];
+        const std::string& pb = m_readUrls[static_cast<std::size_t>(b.page)];
+        return pa != pb ? pa < pb : a.line < b.line;
+    };
+    const auto at = std::upper_bound(row.foundOn.begin(), row.foundOn.end(), from, before);
+    if (at == row.foundOn.end() && row.foundOn.size() >= kSiteReferrersKept)
+        return;
+    row.foundOn.insert(at, from);
+    if (row.foundOn.size() > kSiteReferrersKept)
+        row.foundOn.pop_back();
+}
+
+void SiteCrawl::Found(const SiteUrl& url, int depth, const Referrer* from) {
     if (!SameSite(url, m_start)) {
-        if (m_request.external)
-            AddRow(url);
+        if (m_request.external) {
+            if (const int index = AddRow(url); index >= 0 && from != nullptr)
+                NoteReferrer(m_rows[static_cast<std::size_t>(index)], *from);
+        }
         return;
     }
-    if (!m_robots.Allowed(url.PathAndQuery())) {
+    const RobotsRules* rules = RulesFor(url, depth, from);
+    if (rules == nullptr)
+        return;
+    if (!rules->Allowed(url.PathAndQuery())) {
         m_robotsLeftOut.insert(url.Text());
         return;
     }
     const int index = AddRow(url);
-    if (index < 0 || depth > m_request.depth || !UnderStartPath(m_start, url))
+    if (index < 0)
+        return;
+    RowEntry& row = m_rows[static_cast<std::size_t>(index)];
+    if (from != nullptr) {
+        NoteReferrer(row, *from);
+        if (row.measured && row.css)
+            QueuePage(url, m_request.depth + 1);
+    }
+    if (depth > m_request.depth || !UnderStartPath(m_start, url))
         return;
     // Read for links only once its measuring has shown an HTML page: files cost one request.
-    RowEntry& row = m_rows[static_cast<std::size_t>(index)];
     if (row.measured) {
         if (row.html)
             QueuePage(url, depth);
@@ -458,10 +626,9 @@ void SiteCrawl::PhaseDone() {
                     folder.path = m_start.path.substr(0, m_start.path.rfind('/') + 1);
                     Found(folder, 0);
                 }
-                for (const SiteUrl& link : m_startLinks)
-                    Found(link, 1);
+                FoundAll(m_startLinks, m_startPageId, 1);
             }
-            m_startLinks.clear();
+            m_startLinks = {};
             return;
         }
         case Phase::Crawl:
@@ -491,9 +658,14 @@ void SiteCrawl::End(SiteCrawlOutcome outcome) {
     if (outcome == SiteCrawlOutcome::Done) {
         m_result.rows.reserve(m_rows.size());
         for (RowEntry& row : m_rows) {
-            if (row.failed)
+            SiteRow out{row.url.Text(), std::move(row.size), row.failed, row.status, row.fault, {}, 0};
+            if (row.failed) {
                 ++m_result.errors;
-            m_result.rows.push_back({row.url.Text(), std::move(row.size), row.failed, row.status, row.fault});
+                for (const Referrer& from : row.foundOn)
+                    out.foundOn.push_back({m_readUrls[static_cast<std::size_t>(from.page)], from.line});
+                out.foundOnMore = row.foundOnCount - static_cast<int>(row.foundOn.size());
+            }
+            m_result.rows.push_back(std::move(out));
         }
         std::sort(m_result.rows.begin(), m_result.rows.end(),
                   [](const SiteRow& a, const SiteRow& b) { return a.url < b.url; });

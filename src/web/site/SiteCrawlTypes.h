@@ -26,8 +26,17 @@ struct SiteCrawlRequest {
 
 enum class SiteCrawlOutcome { Done, Stopped, BadStart };
 
-// Why the crawl could not begin.
-enum class SiteStartProblem { None, NotAUrl, NoAnswer, ErrorStatus, RobotsForbid };
+// Why the crawl could not begin. RedirectAway and TooManyRedirects give the redirect's target
+// as the detail.
+enum class SiteStartProblem {
+    None,
+    NotAUrl,
+    NoAnswer,
+    ErrorStatus,
+    RobotsForbid,
+    RedirectAway,
+    TooManyRedirects
+};
 
 struct SiteWarning {
     enum class Kind {
@@ -43,13 +52,26 @@ struct SiteWarning {
     std::string detail;
 };
 
+// A page or style sheet that links a URL, and the line of the link.
+struct SiteReferrer {
+    std::string url;
+    int line = 0;
+};
+
 struct SiteRow {
     std::string url;
     std::string size;     // the FLS cell: a decimal size, "0" or "ERROR"
     bool failed = false;  // a link error: the cell is "ERROR"
     long status = 0;      // the final HTTP status of a link error, where one decided it
     LinkFault fault;      // why the link is an error, where the probe knows it
+    // Of a link error: where it was found, the first kSiteReferrersKept in the order of the
+    // page's URL and the line, and how many more places link it. Empty for a URL found only in
+    // a sitemap, and for the start.
+    std::vector<SiteReferrer> foundOn;
+    int foundOnMore = 0;
 };
+
+inline constexpr std::size_t kSiteReferrersKept = 5;
 
 struct SiteCrawlResult {
     SiteCrawlOutcome outcome = SiteCrawlOutcome::Done;

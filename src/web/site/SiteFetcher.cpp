@@ -10,6 +10,7 @@
 
 #include "web/CurlCertificateFailure.h"
 #include "web/CurlMultiDriver.h"
+#include "web/MediaType.h"
 
 namespace {
 
@@ -31,14 +32,10 @@ std::string Trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-bool IsHtml(const std::string& contentType) {
-    return contentType == "text/html" || contentType == "application/xhtml+xml";
-}
-
 struct Transfer {
     CURL* curl = nullptr;
     SiteFetchResult result;
-    bool htmlOnly = false;
+    bool readableOnly = false;
     std::size_t limit = 0;
     bool endedOnPurpose = false;  // after the headers of a body not wanted, or at the limit
 
@@ -72,7 +69,7 @@ struct Transfer {
         auto* t = static_cast<Transfer*>(self);
         const std::size_t n = size * count;
         const bool wanted = t->result.status >= 200 && t->result.status < 300 &&
-                            (!t->htmlOnly || IsHtml(t->result.contentType));
+                            (!t->readableOnly || IsReadableType(t->result.contentType));
         if (!wanted) {
             t->endedOnPurpose = true;
             return 0;
@@ -94,6 +91,7 @@ struct SiteFetcher::Impl {
     std::unique_ptr<CurlMultiDriver> driver;
     std::string userAgent;
     bool acceptAnyCertificate = false;
+    CURLSH* share = nullptr;
     FinishedCallback onFinished;
     std::list<Transfer> active;
     QObject context;  // of the results reported from the event loop
@@ -121,7 +119,8 @@ struct SiteFetcher::Impl {
     }
 };
 
-SiteFetcher::SiteFetcher(std::string userAgent, bool acceptAnyCertificate, FinishedCallback finished)
+SiteFetcher::SiteFetcher(std::string userAgent, bool acceptAnyCertificate, FinishedCallback finished,
+                         void* share, int maxPerHost)
     : m_impl(std::make_unique<Impl>()) {
     Impl& impl = *m_impl;
     impl.driver =
@@ -129,16 +128,19 @@ SiteFetcher::SiteFetcher(std::string userAgent, bool acceptAnyCertificate, Finis
     impl.userAgent = std::move(userAgent);
     impl.acceptAnyCertificate = acceptAnyCertificate;
     impl.onFinished = std::move(finished);
+    impl.share = share;
+    if (maxPerHost > 0)
+        impl.driver->LimitConnectionsPerHost(maxPerHost);
 }
 
 SiteFetcher::~SiteFetcher() {
     AbandonAll();
 }
 
-void SiteFetcher::Submit(int id, const std::string& url, bool htmlOnly, std::size_t limit) {
+void SiteFetcher::Submit(int id, const std::string& url, bool readableOnly, std::size_t limit) {
     Transfer& t = m_impl->active.emplace_back();
     t.result.id = id;
-    t.htmlOnly = htmlOnly;
+    t.readableOnly = readableOnly;
     t.limit = limit;
     t.curl = curl_easy_init();
     CURL* curl = t.curl;
@@ -165,6 +167,8 @@ void SiteFetcher::Submit(int id, const std::string& url, bool htmlOnly, std::siz
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_PRIVATE, &t);
+    if (m_impl->share != nullptr)
+        curl_easy_setopt(curl, CURLOPT_SHARE, m_impl->share);
     if (!m_impl->driver->Add(curl)) {
         // Reported from the event loop as any other end.
         t.result.error = "cannot start the request";

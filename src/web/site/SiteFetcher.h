@@ -26,15 +26,19 @@ class SiteFetcher {
 public:
     using FinishedCallback = std::function<void(SiteFetchResult)>;
 
-    // acceptAnyCertificate: no check of the certificate or the host name (--insecure).
-    SiteFetcher(std::string userAgent, bool acceptAnyCertificate, FinishedCallback finished);
+    // acceptAnyCertificate: no check of the certificate or the host name (--insecure). share:
+    // the connection cache to use (the measuring's), with at most maxPerHost connections to one
+    // host; nullptr and 0 for a cache of its own without a bound.
+    SiteFetcher(std::string userAgent, bool acceptAnyCertificate, FinishedCallback finished,
+                void* share = nullptr, int maxPerHost = 0);
     ~SiteFetcher();
     SiteFetcher(const SiteFetcher&) = delete;
     SiteFetcher& operator=(const SiteFetcher&) = delete;
 
-    // htmlOnly: the body is kept only when the answer is an HTML page, otherwise the transfer
-    // ends after the headers. limit: the most of the body kept; the transfer ends there.
-    void Submit(int id, const std::string& url, bool htmlOnly, std::size_t limit);
+    // readableOnly: the body is kept only when the answer is an HTML page or a style sheet,
+    // otherwise the transfer ends after the headers. limit: the most of the body kept; the
+    // transfer ends there.
+    void Submit(int id, const std::string& url, bool readableOnly, std::size_t limit);
     int InFlight() const;
     // Drops every transfer; none of them reaches the callback.
     void AbandonAll();

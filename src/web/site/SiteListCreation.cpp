@@ -20,6 +20,12 @@ std::string StartProblemText(const SiteCrawlResult& result, const std::string& g
             return "The start page " + startUrl + " answered " + result.startDetail + ".";
         case SiteStartProblem::RobotsForbid:
             return "robots.txt of the site disallows the start page " + startUrl + ".";
+        case SiteStartProblem::RedirectAway:
+            return "The start page " + startUrl + " redirects to " + MaskedUrl(result.startDetail) +
+                   ", another site.";
+        case SiteStartProblem::TooManyRedirects:
+            return "The start page " + startUrl + " redirects too many times, the last to " +
+                   MaskedUrl(result.startDetail) + ".";
         case SiteStartProblem::None:
             break;
     }
