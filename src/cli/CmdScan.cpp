@@ -56,6 +56,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  changed: /data/a.txt (size 12 -> 14)\n"
         "  changed: /data/b.txt (content, same size 12)\n"
         "  error: /data/c.txt (no such file)       (web: HTTP status 404, over the time cap...)\n"
+        "  removed: /data/c.txt                    (with --check, for a file that is gone)\n"
         "  new: /data/d.txt                        (with --new-files)\n"
         "  moved: /data/e.txt -> /data/f/e.txt     (with --new-files)\n"
         "  2 changed, 1 error, 1 new, 1 moved.\n"
@@ -72,7 +73,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "process writes FILE.fls (named); 2 also when standard output failed: the log and FILE.fls\n"
         "were written then; 130 stopped by SIGINT.\n"
         "With --new-files, new files found give 1 too. With --check the same statuses: 1 for as\n"
-        "long as the files differ from FILE.fls.\n",
+        "long as the files differ from FILE.fls; a check never asks about many errors, it reports them.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
         OptionsHelp(CliCommand::Scan).c_str());
 }
@@ -160,6 +161,8 @@ int RunScan(int argc, char** argv) {
     const bool moves = args.Has("--new-files") && !quick;
     if (moves)
         report.HoldMissing();
+    if (args.Has("--check"))
+        report.ReportMissingAsRemoved();
     LocalScanResult result;
     // The pool lives for the scan and the digests of moved files; nothing waits for a turn on the
     // command line.
