@@ -14,6 +14,7 @@
 #include "support/CliProcess.h"
 #include "support/FlsText.h"
 #include "support/JsonLinesOf.h"
+#include "support/ListDigest.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TempDir.h"
 
@@ -83,7 +84,7 @@ TEST_F(AuditCliTest, CheckNamesEveryFindingAndKeepsFailingUntilAScanAccepts) {
         const Outcome check = Cli({"scan", "--check", fls});
         EXPECT_EQ(check.status, 1) << check.err;
         EXPECT_NE(check.out.find(findings), std::string::npos) << check.out;
-        EXPECT_TRUE(check.out.ends_with("2 changed, 1 removed.\n")) << check.out;
+        EXPECT_TRUE(check.out.ends_with("2 changed, 1 removed.\n" + DigestLine(fls))) << check.out;
         EXPECT_EQ(TempDir::Read(fls), listed);
         // The log is the scan's own: the three rows, fresh values first.
         EXPECT_TRUE(TempDir::Read(LogPath()).starts_with(LogHead(2, 3, 1, 4))) << TempDir::Read(LogPath());
@@ -180,6 +181,7 @@ TEST_F(AuditCliTest, ScanJsonLinesCarryEveryFindingThenTheSummary) {
     EXPECT_EQ(Text(summary, "command"), "scan");
     EXPECT_EQ(summary.value("exit_status").toInt(), 1);
     EXPECT_EQ(Text(summary, "fls"), fls);
+    EXPECT_EQ(Text(summary, "fls_sha256"), *FileSha256(fls));
     EXPECT_EQ(Text(summary, "log"), LogPath());
     EXPECT_EQ(summary.value("fls_rewritten").toBool(true), false);
     const QJsonObject counts = summary.value("counts").toObject();
