@@ -18,9 +18,11 @@
 #include "cli/StopOnSignal.h"
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
+#include "fls/ListSettingsRows.h"
 #include "fls/ScanEnding.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
+#include "local/ListRootFolder.h"
 #include "local/LocalScan.h"
 
 namespace {
@@ -79,6 +81,23 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         OptionsHelp(CliCommand::Scan).c_str());
 }
 
+// A check of a list that knows the folder it was made from looks for new files there unless
+// told not to: the folder into folder, true. An older list, or a folder that is gone (told on
+// standard error: its rows are all removed then), gives false.
+bool DefaultNewFilesFolder(const std::string& fls, int flsType, const std::string& base,
+                           std::string& folder) {
+    const std::optional<std::string> root = ListRootFolder(ReadListSettings(fls), flsType, base);
+    if (!root)
+        return false;
+    if (!IsFolder(*root)) {
+        std::fprintf(stderr, "%sno new files looked for: the list's folder %s is not a folder\n", kName,
+                     PrintablePath(*root).c_str());
+        return false;
+    }
+    folder = *root;
+    return true;
+}
+
 bool HasWebScanOptions(const CommandArgs& args) {
     return args.Has("--jobs") || args.Has("--max-time") || args.Has("--text-sizes-off") ||
            args.Has("--no-download") || args.Has("--forced-errors") || args.Has("--fresh-connections") ||
@@ -112,9 +131,11 @@ int RunScan(int argc, char** argv) {
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
         return CommandFailure(kName, PrintablePath(args.Value("--base")) + ": not a folder");
-    const std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
+    std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
     if (args.Has("--new-files") && !IsFolder(newFilesFolder))
         return CommandFailure(kName, PrintablePath(args.Value("--new-files")) + ": not a folder");
+    if (args.Has("--new-files") && args.Has("--no-new-files"))
+        return UsageError(kName, "--new-files and --no-new-files exclude each other");
     std::chrono::milliseconds wait{0};
     if (const std::string waitProblem = WaitOption(args, wait); !waitProblem.empty())
         return UsageError(kName, waitProblem);
@@ -144,6 +165,9 @@ int RunScan(int argc, char** argv) {
             "--jobs, --max-time, --text-sizes-off, --no-download, --forced-errors and --insecure are for web "
             "FLS files");
     const bool quick = args.Has("--quick");
+    const bool lookForNew = args.Has("--new-files") ||
+                            (args.Has("--check") && !args.Has("--no-new-files") &&
+                             DefaultNewFilesFolder(fls, detected ? *detected : 0, base, newFilesFolder));
     // Held from before the list is read until the command ends (the moves it follows included).
     std::optional<FlsLock> lock;
     if (ScanMayWriteScannedFile(quick, args.Has("--check"),
@@ -159,7 +183,7 @@ int RunScan(int argc, char** argv) {
     FindingWriter writer(args.Has("--json"));
     LocalScanReport report(state.table, writer, quiet, quick);
     // Moves are told by content, which a quick check never reads.
-    const bool moves = args.Has("--new-files") && !quick;
+    const bool moves = lookForNew && !quick;
     if (moves)
         report.HoldMissing();
     if (args.Has("--check"))
@@ -194,7 +218,7 @@ int RunScan(int argc, char** argv) {
         moves, args.Has("--check"), args.Has("--follow-moves"), pool.get(),
         [&report](const std::vector<MovedFile>& m) { report.ReleaseMissing(m); }};
     const int newFiles =
-        args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder, writer, quiet, options) : 0;
+        lookForNew ? ReportNewFiles(state, result, newFilesFolder, writer, quiet, options) : 0;
     ReleaseDigestProvider();
     if (newFiles < 0) {
         summary.problem = "stopped while looking for new files";

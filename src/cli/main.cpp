@@ -21,6 +21,7 @@ constexpr Subcommand kSubcommands[] = {
     {"show", RunShow, "analyse an FLS file or list the rows of one report"},
     {"create", RunCreate, "create an FLS file from a folder"},
     {"scan", RunScan, "rescan an FLS file, local or web, and write the last-scan log"},
+    {"update", RunUpdate, "accept everything a check of a local FLS file reports, in one step"},
     {"new", RunNew, "list the files of a folder that a local FLS file does not name"},
     {"rules", RunRules, "print or change the exclusion rules a local FLS file keeps"},
     {"probe", RunProbe, "print the size a web server reports for each URL"},

@@ -16,13 +16,12 @@
 #include "local/ExcludeRules.h"
 #include "local/FolderLister.h"
 
-namespace {
-// A line break would split the row and a double quote is dropped by every FLS reader, so a
-// row could never name such a file again.
 bool CannotBeStored(std::string_view text) {
     // A plain loop: find_first_of calls memchr over the three characters for every byte.
     return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '"'; });
 }
+
+namespace {
 
 class Walker {
 public:

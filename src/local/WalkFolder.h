@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/RunContext.h"
@@ -32,6 +33,10 @@ enum class LeftOutReason {
     PathTooLong,       // the system refuses a path that long
     DanglingLink,      // a symbolic link whose target is gone (detail: the system's cause otherwise)
 };
+
+// A line break would split the row and a double quote is dropped by every FLS reader, so a row
+// could never name a path that holds one.
+bool CannotBeStored(std::string_view text);
 
 struct LeftOutEntry {
     std::string path;  // a folder's ends in "/"

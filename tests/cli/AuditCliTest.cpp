@@ -81,7 +81,7 @@ TEST_F(AuditCliTest, CheckNamesEveryFindingAndKeepsFailingUntilAScanAccepts) {
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         std::filesystem::remove(LogPath());
-        const Outcome check = Cli({"scan", "--check", fls});
+        const Outcome check = Cli({"scan", "--check", "--no-new-files", fls});
         EXPECT_EQ(check.status, 1) << check.err;
         EXPECT_NE(check.out.find(findings), std::string::npos) << check.out;
         EXPECT_TRUE(check.out.ends_with("2 changed, 1 removed.\n" + DigestLine(fls))) << check.out;
@@ -124,6 +124,38 @@ TEST_F(AuditCliTest, ACheckReportsAListMostlyGoneWithoutRefusing) {
     EXPECT_EQ(scan.status, 2);
     EXPECT_NE(scan.err.find("give --yes"), std::string::npos) << scan.err;
     EXPECT_EQ(TempDir::Read(fls), listed);
+}
+
+// A list that keeps the folder it was made from is checked for new files there by default; an
+// older list is not, unless asked.
+TEST_F(AuditCliTest, ACheckLooksForNewFilesInTheFolderTheListWasMadeFrom) {
+    dir.Write("tree/sub/added.txt", "n");
+    Outcome check = Cli({"scan", "-q", "--check", fls});
+    EXPECT_EQ(check.status, 1) << check.err;
+    EXPECT_EQ(check.out, "new: " + tree + "sub/added.txt\n");
+    check = Cli({"scan", "-q", "--check", "--no-new-files", fls});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(Cli({"scan", "--check", "--new-files", tree, "--no-new-files", fls}).status, 2);
+
+    // The same list without its root row, as lists were made before they kept it.
+    const std::string listed = TempDir::Read(fls);
+    const std::size_t root = listed.find("\"#dovrex:root=" + tree + "\"");
+    ASSERT_NE(root, std::string::npos) << listed;
+    const std::string old =
+        dir.Write("old.fls", listed.substr(0, root) + listed.substr(listed.find('\n', root) + 1));
+    check = Cli({"scan", "-q", "--check", old});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    check = Cli({"scan", "-q", "--check", "--new-files", tree, old});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "new: " + tree + "sub/added.txt\n");
+
+    // The folder gone: every row is removed, and no walk is tried.
+    std::filesystem::remove_all(tree);
+    check = Cli({"scan", "-q", "--check", fls});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.err,
+              "dovrex-cli scan: no new files looked for: the list's folder " + tree + " is not a folder\n");
 }
 
 // A list from before empty files were measured holds "ERROR" for them: a check keeps failing

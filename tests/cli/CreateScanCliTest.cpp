@@ -117,6 +117,7 @@ TEST_F(CreateScanCliTest, CreateWritesWhatTheEngineWrites) {
         CreationSettings s;
         s.prefixOption = option;
         s.prefixText = prefix;
+        s.keepRoot = true;  // as the command line makes every local list
         return s;
     };
     const auto web = [](const std::string& url) {
@@ -178,7 +179,16 @@ TEST_F(CreateScanCliTest, CreateWritesWhatTheEngineWrites) {
         }
         EXPECT_NE(bytes.find("\"" + c.itemOfA + "\",\"3\",\"3\""), std::string::npos) << bytes;
         EXPECT_EQ(bytes.find("hidden"), std::string::npos);
-        EXPECT_EQ(Lines(bytes), c.firstLine.empty() ? 4 : 5);
+        // A local list keeps the text before each path below the folder: its root.
+        const bool localRows = c.settings.mode != CreationMode::Web;
+        if (localRows) {
+            const std::string root = c.itemOfA.substr(0, c.itemOfA.size() - 5);
+            EXPECT_EQ(bytes.substr(c.firstLine.size()),
+                      Q({"#dovrex:root=" + root, "#", "#", "#", "#"}) +
+                          bytes.substr(bytes.find('\n', c.firstLine.size()) + 1))
+                << bytes;
+        }
+        EXPECT_EQ(Lines(bytes), (c.firstLine.empty() ? 4 : 5) + (localRows ? 1 : 0));
     }
 }
 
