@@ -15,6 +15,7 @@
 #include "cli/OptionTable.h"
 #include "cli/ScanFailureText.h"
 #include "cli/ScanSummary.h"
+#include "cli/SignatureCheck.h"
 #include "cli/StopOnSignal.h"
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
@@ -155,6 +156,9 @@ int RunScan(int argc, char** argv) {
     // A check never writes over the list, and the log would be written over it.
     if (args.Has("--check") && !state.LogPath.empty() && SameFile(state.LogPath, fls))
         return UsageError(kName, "--check never writes FILE.fls, so --log cannot name it");
+    // A list that is not what its signer signed is no baseline: refused before it is read.
+    if (const std::optional<int> refused = RefuseUnverifiedList(kName, VerifyKeyOf(args), fls))
+        return *refused;
     state.FlsPath = fls;
     state.CheckedFlsPath = fls;
     if (web)

@@ -18,6 +18,7 @@
 #include "cli/OptionTable.h"
 #include "cli/ScanFailureText.h"
 #include "cli/ScanSummary.h"
+#include "cli/SignatureCheck.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
@@ -36,7 +37,8 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(
         out,
         "usage: dovrex-cli update [--base FOLDER] [--new-files FOLDER] [--log FILE] [--wait SECONDS]\n"
-        "                         [--threads N] [-q] [--json] FILE.fls\n"
+        "                         [--threads N] [--verify-key PUBLIC.pem] [--key PRIVATE.pem] [-q]\n"
+        "                         [--json] FILE.fls\n"
         "\n"
         "Accepts in one step everything 'scan --check' reports of the local FLS file FILE.fls\n"
         "(type 2 or 3): the fresh sizes and DVXNs are stored, moved files are followed (their\n"
@@ -61,8 +63,10 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  SHA256 (/data/list.fls) = 9f86d0...\n"
         "SIGINT, SIGTERM or SIGHUP stops the update before it writes; FILE.fls is left as it was.\n"
         "Exit status: 0 accepted (the next check finds nothing but files that cannot be read);\n"
-        "2 failed or refused: one line on standard error, FILE.fls left as it was, or standard\n"
-        "output could not be written; 130 stopped by SIGINT.\n",
+        "2 failed or refused: one line on standard error, FILE.fls left as it was (a list that\n"
+        "does not match its signature is refused before it is read), or the list was accepted\n"
+        "but could not be signed again, or standard output could not be written; 130 stopped by\n"
+        "SIGINT.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
         OptionsHelp(CliCommand::Update).c_str());
 }
@@ -149,6 +153,8 @@ int RunUpdate(int argc, char** argv) {
     if (detected && !IsLocalType(*detected))
         return CommandFailure(
             kName, PrintablePath(fls) + ": wrong type: only local FLS files (types 2 and 3) are updated");
+    if (const std::optional<int> refused = RefuseUnverifiedList(kName, VerifyKeyOf(args), fls))
+        return *refused;
     const std::optional<std::string> folder = NewFilesFolder(args, fls, detected ? *detected : 0, base);
     if (!folder)
         return 2;
@@ -207,7 +213,11 @@ int RunUpdate(int argc, char** argv) {
         CommandFailure(kName, failure);
         return EndScanReport(writer, quiet, state, scan, summary, 2);
     }
+    // The list as accepted is the new baseline: signed again, or a check would refuse it.
+    int status = 0;
+    if (args.Has("--key"))
+        status = SignListFor(kName, AbsolutePath(args.Value("--key")), fls);
     LocalScanResult accepted = scan;
     accepted.flsRewritten = outcome.rewritten;
-    return EndScanReport(writer, quiet, state, accepted, summary, 0);
+    return EndScanReport(writer, quiet, state, accepted, summary, status);
 }

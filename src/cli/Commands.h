@@ -11,3 +11,5 @@ int RunRules(int argc, char** argv);
 int RunProbe(int argc, char** argv);
 int RunLinks(int argc, char** argv);
 int RunUpdate(int argc, char** argv);
+int RunKeygen(int argc, char** argv);
+int RunSign(int argc, char** argv);

@@ -19,7 +19,8 @@ constexpr CliCommandInfo kCommands[] = {
     {C::Scan, "scan", 17, "-j"},      {C::New, "new", 17, nullptr},
     {C::NewSite, "new", 17, nullptr}, {C::Rules, "rules", 20, nullptr},
     {C::Probe, "probe", 20, nullptr}, {C::Links, "links", 16, nullptr},
-    {C::Update, "update", 17, "-j"},
+    {C::Update, "update", 17, "-j"},  {C::Keygen, "keygen", 8, nullptr},
+    {C::Sign, "sign", 17, nullptr},
 };
 
 // InfoOf finds a command's entry by its number.
@@ -213,6 +214,16 @@ constexpr CliOption kOptions[] = {
      "write the last-scan log to FILE instead of the working folder's\n"
      "Dovrex_lastscan.log; FILE.fls itself is refused",
      L::Column, 0},
+    {Bit(C::Sign) | Bit(C::Update), "--key", 0, "PRIVATE.pem", V::File,
+     "the Ed25519 private key (see 'keygen') the list is signed with; update\n"
+     "signs the list again once it has accepted",
+     L::Column, 0},
+    {Bit(C::Scan) | Bit(C::Update), "--verify-key", 0, "PUBLIC.pem", V::File,
+     "before anything is measured, check FILE.fls.sig with the Ed25519 public\n"
+     "key; a list that does not match its signature (or has none) is refused\n"
+     "with status 2. Without it the environment's DOVREX_VERIFY_KEY names the\n"
+     "key, if set",
+     L::Column, 0},
     {Bit(C::Scan), "--check", 0, nullptr, V::None,
      "report as a scan does, but never rewrite FILE.fls: the list stays the\n"
      "baseline, so the status stays 1 for as long as the files differ from it\n"
@@ -295,14 +306,14 @@ constexpr CliOption kOptions[] = {
     {Bit(C::Links), "--quiet", 'q', nullptr, V::None,
      "print only the findings: no progress line, no messages, no counts", L::Column, 0},
     {Bit(C::Dvxn) | Bit(C::Create) | Bit(C::CreateSite) | Bit(C::Scan) | Bit(C::New) | Bit(C::NewSite) |
-         Bit(C::Rules) | Bit(C::Probe) | Bit(C::Links) | Bit(C::Update),
+         Bit(C::Rules) | Bit(C::Probe) | Bit(C::Links) | Bit(C::Update) | Bit(C::Keygen) | Bit(C::Sign),
      "--help", 'h', nullptr, V::None, "show this text", L::Column, kHelpLineOnly},
     {Bit(C::Dvxn), "--", 0, nullptr, V::None, "take every further argument as a file", L::Column,
      kHelpLineOnly},
     {Bit(C::Create), "--", 0, nullptr, V::None, "take every further argument as FOLDER or OUTPUT.fls",
      L::Column, kHelpLineOnly},
-    {Bit(C::Scan) | Bit(C::Update), "--", 0, nullptr, V::None, "take every further argument as FILE.fls",
-     L::Column, kHelpLineOnly},
+    {Bit(C::Scan) | Bit(C::Update) | Bit(C::Sign), "--", 0, nullptr, V::None,
+     "take every further argument as FILE.fls", L::Column, kHelpLineOnly},
     {Bit(C::New), "--", 0, nullptr, V::None, "take every further argument as FOLDER or FILE.fls", L::Column,
      kHelpLineOnly},
     {Bit(C::Rules), "--", 0, nullptr, V::None, "take the next argument as FILE.fls", L::Column,

@@ -24,6 +24,8 @@ enum class CliCommand : unsigned {
     Probe,
     Links,
     Update,
+    Keygen,
+    Sign,
 };
 
 // What an option's value is, for the completion: no value, free text, a folder or a file.

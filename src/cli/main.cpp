@@ -22,6 +22,8 @@ constexpr Subcommand kSubcommands[] = {
     {"create", RunCreate, "create an FLS file from a folder"},
     {"scan", RunScan, "rescan an FLS file, local or web, and write the last-scan log"},
     {"update", RunUpdate, "accept everything a check of a local FLS file reports, in one step"},
+    {"keygen", RunKeygen, "make an Ed25519 key pair for signing FLS files"},
+    {"sign", RunSign, "sign an FLS file, so that a check refuses it once it is changed"},
     {"new", RunNew, "list the files of a folder that a local FLS file does not name"},
     {"rules", RunRules, "print or change the exclusion rules a local FLS file keeps"},
     {"probe", RunProbe, "print the size a web server reports for each URL"},
