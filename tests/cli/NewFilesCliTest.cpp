@@ -235,6 +235,8 @@ TEST_F(NewFilesCliTest, AnUnreadableFolderIsNamedAndGivesStatusOne) {
     const std::string fls = dir.File("abs.fls");
     dir.Write("tree/shut/x.txt", "x");  // a folder that came after the list: no row's file is in it
     ASSERT_EQ(chmod(dir.File("tree/shut").c_str(), 0), 0);
+    // Made by root, the list is root's alone: nobody is let read it, only not the folder.
+    ASSERT_EQ(chmod(fls.c_str(), 0644), 0);
     const CliAsNobody cli(DOVREX_CLI_PATH, dir.Path(), {dir.Path(), home.Path()});
     ASSERT_TRUE(cli.Ready());
     const auto run = [&](std::vector<std::string> args) { return cli.Run(std::move(args), home.Path()); };

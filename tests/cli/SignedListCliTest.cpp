@@ -1,6 +1,7 @@
 // A signed list: keygen makes the pair, sign and update --key sign, and a check given the public
 // key refuses a list that anyone changed since, before it measures anything.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -117,4 +118,19 @@ TEST_F(SignedListCliTest, UpdateSignsWhatItAccepted) {
     dir.Write("tree/b.txt", "changed");
     EXPECT_EQ(Cli({"update", "-q", fls}).status, 0);
     EXPECT_EQ(Cli({"scan", "-q", "--check", "--verify-key", publicKey, fls}).status, 2);
+}
+
+// Run as root the lists, signatures and logs hold a system's baseline: no other user reads them.
+// (As a user the umask decides; PrivateFiles' own test covers both without root.)
+TEST_F(SignedListCliTest, AsRootEveryFileMadeIsPrivate) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    EXPECT_EQ(ModeOf(fls), 0600u);
+    ASSERT_EQ(Cli({"sign", "--key", privateKey, fls}).status, 0);
+    EXPECT_EQ(ModeOf(fls + ".sig"), 0600u);
+    std::filesystem::remove_all(home.File("Documents"));
+    ASSERT_EQ(Cli({"scan", "-q", fls}).status, 0);
+    EXPECT_EQ(ModeOf(LogPath()), 0600u);
+    EXPECT_EQ(ModeOf(home.File("Documents")), 0700u);
+    EXPECT_EQ(ModeOf(home.File("Documents/Calvenor")), 0700u);
 }
