@@ -17,7 +17,7 @@ void PrintHelp(std::FILE* out) {
                  "Makes a new Ed25519 key pair for signing lists: FOLDER/dovrex-sign.key, the private\n"
                  "key (mode 0600), and FOLDER/dovrex-sign.pub, the public key. Neither file is ever\n"
                  "overwritten. Keep the private key off the host whose files the lists watch: 'sign'\n"
-                 "and 'update --key' need it, 'scan --verify-key' only the public one.\n"
+                 "and 'update' sign with it; a check needs the public one alone.\n"
                  "\n"
                  "options:\n"
                  "%s"

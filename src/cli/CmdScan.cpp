@@ -63,7 +63,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  new: /data/d.txt                        (with --new-files)\n"
         "  moved: /data/e.txt -> /data/f/e.txt     (with --new-files)\n"
         "  2 changed, 1 error, 1 new, 1 moved.\n"
-        "  SHA256 (/data/list.fls) = 9f86d0...   (the list as the scan leaves it, as sha256sum --tag)\n"
+        "  SHA256 (/data/list.fls) = 9f86d0...   (the list as the scan leaves it, as sha256sum tags it)\n"
         "The log and FILE.fls keep the marker \"ERROR\" for an error. An existing empty file is\n"
         "measured (size 0, DVXN D41D8CD98F00B204E9800998ECF8427E), in quick mode too.\n"
         "\n"
