@@ -101,7 +101,7 @@ private:
         }
         if (TooLong(path))
             return;
-        if (path == m_exclude)
+        if (IsListOrItsCompanion(path))
             return;
         if (m_sink != nullptr)
             return (*m_sink)(path);
@@ -129,6 +129,14 @@ private:
             m_result.leftOut.push_back({folder, LeftOutReason::PathTooLong, {}});
         else
             m_result.leftOut.push_back({folder, LeftOutReason::UnreadableFolder, SystemErrorText(error)});
+    }
+
+    // The list itself, and the files that go with it beside it: its lock and its signature.
+    bool IsListOrItsCompanion(const std::string& path) const {
+        if (m_exclude.empty() || !path.starts_with(m_exclude))
+            return false;
+        const std::string_view rest = std::string_view(path).substr(m_exclude.size());
+        return rest.empty() || rest == ".lock" || rest == ".sig";
     }
 
     const std::string& m_exclude;

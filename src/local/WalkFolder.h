@@ -60,7 +60,8 @@ struct WalkResult {
 // Links to folders are not followed; FIFOs, sockets and devices are skipped. A link whose target
 // cannot be found is left out (it may have pointed at a file). Each folder's
 // own files come before those of its subfolders, and subfolders are walked depth first, all
-// in the file system's listing order. excludePath (the FLS being created) is never listed.
+// in the file system's listing order. excludePath (the FLS being created) is never listed, nor
+// its lock and signature beside it (excludePath followed by ".lock" or ".sig").
 // The context's stop is tested before each entry and each subfolder. A folder that cannot be listed is
 // skipped with whatever it had below it, and like every other entry that gets no row it is
 // recorded in result.leftOut: nothing is left out without a word.

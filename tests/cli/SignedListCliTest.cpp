@@ -134,3 +134,16 @@ TEST_F(SignedListCliTest, AsRootEveryFileMadeIsPrivate) {
     EXPECT_EQ(ModeOf(home.File("Documents")), 0700u);
     EXPECT_EQ(ModeOf(home.File("Documents/Calvenor")), 0700u);
 }
+
+// A list kept inside the folder it watches: its signature is no new file (nor its lock, while a
+// writer holds it).
+TEST_F(SignedListCliTest, TheListsOwnFilesBesideItAreNoNewFiles) {
+    const std::string inside = tree + "watch.fls";
+    ASSERT_EQ(Cli({"create", tree, inside}).status, 0);
+    ASSERT_EQ(Cli({"sign", "--key", privateKey, inside}).status, 0);
+    dir.Write("tree/a.txt", "abcd");
+    ASSERT_EQ(Cli({"update", "-q", "--key", privateKey, inside}).status, 0);
+    const Outcome check = Cli({"scan", "-q", "--check", "--verify-key", publicKey, inside});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out, "");
+}
