@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 
+#include "base/PrivateFiles.h"
 #include "base/SystemErrorText.h"
 
 namespace {
@@ -45,14 +46,12 @@ std::string WritePath(const std::string& target) {
 }
 
 // The replaced file keeps its permissions; a new file gets the usual ones of a user's file
-// rather than mkstemp's private 0600.
+// rather than mkstemp's private 0600, or the private ones when run as root.
 mode_t ModeFor(const std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) == 0)
         return st.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return NewFileMode();
 }
 
 std::string FolderOf(const std::string& path) {

@@ -78,8 +78,12 @@ std::string ListSettings::Root() const {
     return values.empty() ? std::string() : values.back();
 }
 
+bool ListSettings::HasRoot() const {
+    return !Values(kRootKey).empty();
+}
+
 void ListSettings::SetRoot(const std::string& root) {
-    Replace(kRootKey, root.empty() ? std::vector<std::string>{} : std::vector<std::string>{root});
+    Replace(kRootKey, {root});
 }
 
 bool ListSettings::SameWalkChoices(const ListSettings& other) const {

@@ -40,8 +40,12 @@ public:
     // Replaces the rules, keeping them where the old ones stood among the other keys.
     void SetExcludeRules(const std::vector<std::string>& rules);
 
-    // Empty when the list names no root.
+    // Empty when the list names no root, or names the empty one (a relative list's rows are the
+    // paths below the folder itself).
     std::string Root() const;
+    // Whether the list was made knowing its folder: every local creation keeps the root, an older
+    // list has none.
+    bool HasRoot() const;
     void SetRoot(const std::string& root);
 
     // What the rules and the hidden choice amount to, for comparing two lists.

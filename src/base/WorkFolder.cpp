@@ -1,6 +1,7 @@
 #include "base/WorkFolder.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QStandardPaths>
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "base/PrivateFiles.h"
 
 namespace {
 bool IsExistingFolder(const char* path) {
@@ -60,6 +63,13 @@ std::string DefaultWorkFolder() {
 void EnsureWorkFolder(const std::string& workFolder) {
     if (workFolder.empty())
         return;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(workFolder), ec);
+    // Each missing folder is made with the mode its files call for (0700 as root).
+    const std::filesystem::path folder = std::filesystem::path(workFolder).lexically_normal();
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : folder) {
+        made /= part;
+        if (part.empty())
+            continue;
+        ::mkdir(made.c_str(), NewFolderMode());
+    }
 }

@@ -156,6 +156,7 @@ int RunCreate(int argc, char** argv) {
 
     CreationSettings settings;
     settings.includeHidden = args.Has("--hidden");
+    settings.keepRoot = true;
     if (const std::string rulesProblem = CollectExcludeRules(excludes, settings.excludeRules);
         !rulesProblem.empty())
         return CommandFailure(kName, rulesProblem);

@@ -15,12 +15,15 @@
 #include "cli/OptionTable.h"
 #include "cli/ScanFailureText.h"
 #include "cli/ScanSummary.h"
+#include "cli/SignatureCheck.h"
 #include "cli/StopOnSignal.h"
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
+#include "fls/ListSettingsRows.h"
 #include "fls/ScanEnding.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
+#include "local/ListRootFolder.h"
 #include "local/LocalScan.h"
 
 namespace {
@@ -56,9 +59,11 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "  changed: /data/a.txt (size 12 -> 14)\n"
         "  changed: /data/b.txt (content, same size 12)\n"
         "  error: /data/c.txt (no such file)       (web: HTTP status 404, over the time cap...)\n"
+        "  removed: /data/c.txt                    (with --check, for a file that is gone)\n"
         "  new: /data/d.txt                        (with --new-files)\n"
         "  moved: /data/e.txt -> /data/f/e.txt     (with --new-files)\n"
         "  2 changed, 1 error, 1 new, 1 moved.\n"
+        "  SHA256 (/data/list.fls) = 9f86d0...   (the list as the scan leaves it, as sha256sum tags it)\n"
         "The log and FILE.fls keep the marker \"ERROR\" for an error. An existing empty file is\n"
         "measured (size 0, DVXN D41D8CD98F00B204E9800998ECF8427E), in quick mode too.\n"
         "\n"
@@ -72,9 +77,26 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "process writes FILE.fls (named); 2 also when standard output failed: the log and FILE.fls\n"
         "were written then; 130 stopped by SIGINT.\n"
         "With --new-files, new files found give 1 too. With --check the same statuses: 1 for as\n"
-        "long as the files differ from FILE.fls.\n",
+        "long as the files differ from FILE.fls; a check never asks about many errors, it reports them.\n",
         workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
         OptionsHelp(CliCommand::Scan).c_str());
+}
+
+// A check of a list that knows the folder it was made from looks for new files there unless
+// told not to: the folder into folder, true. An older list, or a folder that is gone (told on
+// standard error: its rows are all removed then), gives false.
+bool DefaultNewFilesFolder(const std::string& fls, int flsType, const std::string& base,
+                           std::string& folder) {
+    const std::optional<std::string> root = ListRootFolder(ReadListSettings(fls), flsType, base);
+    if (!root)
+        return false;
+    if (!IsFolder(*root)) {
+        std::fprintf(stderr, "%sno new files looked for: the list's folder %s is not a folder\n", kName,
+                     PrintablePath(*root).c_str());
+        return false;
+    }
+    folder = *root;
+    return true;
 }
 
 bool HasWebScanOptions(const CommandArgs& args) {
@@ -110,9 +132,11 @@ int RunScan(int argc, char** argv) {
     const std::string base = AbsolutePath(args.Value("--base"));
     if (args.Has("--base") && !IsFolder(base))
         return CommandFailure(kName, PrintablePath(args.Value("--base")) + ": not a folder");
-    const std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
+    std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
     if (args.Has("--new-files") && !IsFolder(newFilesFolder))
         return CommandFailure(kName, PrintablePath(args.Value("--new-files")) + ": not a folder");
+    if (args.Has("--new-files") && args.Has("--no-new-files"))
+        return UsageError(kName, "--new-files and --no-new-files exclude each other");
     std::chrono::milliseconds wait{0};
     if (const std::string waitProblem = WaitOption(args, wait); !waitProblem.empty())
         return UsageError(kName, waitProblem);
@@ -132,6 +156,9 @@ int RunScan(int argc, char** argv) {
     // A check never writes over the list, and the log would be written over it.
     if (args.Has("--check") && !state.LogPath.empty() && SameFile(state.LogPath, fls))
         return UsageError(kName, "--check never writes FILE.fls, so --log cannot name it");
+    // A list that is not what its signer signed is no baseline: refused before it is read.
+    if (const std::optional<int> refused = RefuseUnverifiedList(kName, VerifyKeyOf(args), fls))
+        return *refused;
     state.FlsPath = fls;
     state.CheckedFlsPath = fls;
     if (web)
@@ -142,6 +169,9 @@ int RunScan(int argc, char** argv) {
             "--jobs, --max-time, --text-sizes-off, --no-download, --forced-errors and --insecure are for web "
             "FLS files");
     const bool quick = args.Has("--quick");
+    const bool lookForNew = args.Has("--new-files") ||
+                            (args.Has("--check") && !args.Has("--no-new-files") &&
+                             DefaultNewFilesFolder(fls, detected ? *detected : 0, base, newFilesFolder));
     // Held from before the list is read until the command ends (the moves it follows included).
     std::optional<FlsLock> lock;
     if (ScanMayWriteScannedFile(quick, args.Has("--check"),
@@ -157,9 +187,11 @@ int RunScan(int argc, char** argv) {
     FindingWriter writer(args.Has("--json"));
     LocalScanReport report(state.table, writer, quiet, quick);
     // Moves are told by content, which a quick check never reads.
-    const bool moves = args.Has("--new-files") && !quick;
+    const bool moves = lookForNew && !quick;
     if (moves)
         report.HoldMissing();
+    if (args.Has("--check"))
+        report.ReportMissingAsRemoved();
     LocalScanResult result;
     // The pool lives for the scan and the digests of moved files; nothing waits for a turn on the
     // command line.
@@ -190,7 +222,7 @@ int RunScan(int argc, char** argv) {
         moves, args.Has("--check"), args.Has("--follow-moves"), pool.get(),
         [&report](const std::vector<MovedFile>& m) { report.ReleaseMissing(m); }};
     const int newFiles =
-        args.Has("--new-files") ? ReportNewFiles(state, result, newFilesFolder, writer, quiet, options) : 0;
+        lookForNew ? ReportNewFiles(state, result, newFilesFolder, writer, quiet, options) : 0;
     ReleaseDigestProvider();
     if (newFiles < 0) {
         summary.problem = "stopped while looking for new files";

@@ -10,3 +10,6 @@ int RunNew(int argc, char** argv);
 int RunRules(int argc, char** argv);
 int RunProbe(int argc, char** argv);
 int RunLinks(int argc, char** argv);
+int RunUpdate(int argc, char** argv);
+int RunKeygen(int argc, char** argv);
+int RunSign(int argc, char** argv);

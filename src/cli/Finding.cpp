@@ -14,6 +14,8 @@ const char* FindingKindName(FindingKind kind) {
             return "left-out";
         case FindingKind::Moved:
             return "moved";
+        case FindingKind::Removed:
+            return "removed";
     }
     return "";
 }

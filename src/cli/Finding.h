@@ -10,6 +10,7 @@ enum class FindingKind {
     New,      // a file below the folder that no row names
     LeftOut,  // an entry the walk could not look at or no row can hold (cause: why)
     Moved,    // a row's missing file found again as a new file (path: where it is, oldPath: the row's)
+    Removed,  // a row's file is gone (a check, or the row an update dropped)
 };
 
 struct Finding {
@@ -35,7 +36,7 @@ inline Finding NewFileFinding(const std::string& path) {
     return finding;
 }
 
-// "changed", "error", "new", "left-out": the word that starts the text line and the JSON
+// "changed", "error", "new", "left-out", "moved", "removed": the word that starts the text line and the JSON
 // object's "kind".
 const char* FindingKindName(FindingKind kind);
 
@@ -46,4 +47,5 @@ const char* FindingKindName(FindingKind kind);
 //   error: /d/c.txt (no such file)
 //   new: /d/e.txt
 //   moved: /d/f.txt -> /d/g/f.txt
+//   removed: /d/h.txt
 std::string FindingText(const Finding& finding);

@@ -39,6 +39,9 @@ void FindingWriter::Write(const Finding& finding) {
         case FindingKind::Moved:
             ++m_counts.moved;
             break;
+        case FindingKind::Removed:
+            ++m_counts.removed;
+            break;
     }
     if (m_json) {
         PrintJsonLine(FindingJson(finding));
@@ -73,6 +76,7 @@ std::string FindingWriter::CountsText() const {
     add(m_counts.errors, "error", "errors");
     add(m_counts.newFiles, "new", "new");
     add(m_counts.moved, "moved", "moved");
+    add(m_counts.removed, "removed", "removed");
     add(m_counts.leftOut, "left out", "left out");
     return text + ".";
 }
@@ -84,5 +88,6 @@ QJsonObject FindingWriter::CountsJson() const {
     counts.insert("new", m_counts.newFiles);
     counts.insert("left-out", m_counts.leftOut);
     counts.insert("moved", m_counts.moved);
+    counts.insert("removed", m_counts.removed);
     return counts;
 }

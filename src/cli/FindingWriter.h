@@ -12,8 +12,9 @@ struct FindingCounts {
     int newFiles = 0;
     int leftOut = 0;
     int moved = 0;
+    int removed = 0;
 
-    int Total() const { return changed + errors + newFiles + leftOut + moved; }
+    int Total() const { return changed + errors + newFiles + leftOut + moved + removed; }
 };
 
 // Writes findings on standard output as they come, as text lines (FindingText) or as JSON

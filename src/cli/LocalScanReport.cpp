@@ -52,9 +52,11 @@ void LocalScanReport::OnRowDone(const ScanRowProgress& progress) {
             finding.newSize = fresh.size;
             finding.newDvxn = fresh.dvxn;
             if (m_fault) {
-                finding.kind = FindingKind::Error;
-                finding.cause = FileFaultText(*m_fault);
-                if (m_holdMissing && m_fault->code == FileFaultCode::Missing)
+                const bool missing = m_fault->code == FileFaultCode::Missing;
+                finding.kind = missing && m_missingRemoved ? FindingKind::Removed : FindingKind::Error;
+                if (finding.kind == FindingKind::Error)
+                    finding.cause = FileFaultText(*m_fault);
+                if (m_holdMissing && missing)
                     m_held.push_back(finding);
                 else
                     m_writer.Write(finding);

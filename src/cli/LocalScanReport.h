@@ -28,6 +28,9 @@ public:
 
     // A missing file may turn out moved: its error waits until the new files are known.
     void HoldMissing() { m_holdMissing = true; }
+    // A file that is gone is told as removed from the list, not as an error of the file: what a
+    // check reports and an update accepts.
+    void ReportMissingAsRemoved() { m_missingRemoved = true; }
     // The held errors of the files that did not move, in row order.
     void ReleaseMissing(const std::vector<MovedFile>& moves);
     // A scan that ends otherwise looks for no new files: the held errors come in their place.
@@ -46,5 +49,6 @@ private:
     std::optional<FileFault> m_fault;
     int m_percent = 0;
     bool m_holdMissing = false;
+    bool m_missingRemoved = false;
     std::vector<Finding> m_held;
 };

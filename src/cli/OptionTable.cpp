@@ -19,6 +19,8 @@ constexpr CliCommandInfo kCommands[] = {
     {C::Scan, "scan", 17, "-j"},      {C::New, "new", 17, nullptr},
     {C::NewSite, "new", 17, nullptr}, {C::Rules, "rules", 20, nullptr},
     {C::Probe, "probe", 20, nullptr}, {C::Links, "links", 16, nullptr},
+    {C::Update, "update", 17, "-j"},  {C::Keygen, "keygen", 8, nullptr},
+    {C::Sign, "sign", 17, nullptr},
 };
 
 // InfoOf finds a command's entry by its number.
@@ -47,7 +49,7 @@ constexpr CliOption kOptions[] = {
      "\"https://\" in any letter case, else type 1",
      L::Column, 0},
     {Bit(C::CreateSite), "--site", 0, "URL", V::Text, "the start page, or a sitemap", L::Column, 0},
-    {Bit(C::Scan), "--base", 0, "FOLDER", V::Folder,
+    {Bit(C::Scan) | Bit(C::Update), "--base", 0, "FOLDER", V::Folder,
      "the folder the rows of a type 3 file are below; needed for type 3,\n"
      "not used for type 2. A relative FOLDER is taken from the current folder\n"
      "(\".\" and \"..\" resolved by name) and one \"/\" is added at the end.",
@@ -68,6 +70,11 @@ constexpr CliOption kOptions[] = {
      "instead of its error and a new file; its row stays ERROR and keeps its\n"
      "values, so it is reported as moved on every scan (not with --quick,\n"
      "which reads no contents)",
+     L::Column, 0},
+    {Bit(C::Scan), "--no-new-files", 0, nullptr, V::None,
+     "with --check: look for no new files; without it a check of a list that\n"
+     "knows the folder it was made from (every list 'create' makes keeps it)\n"
+     "looks for them there as --new-files does",
      L::Column, 0},
     {Bit(C::Scan), "--follow-moves", 0, nullptr, V::None,
      "with --new-files: the moved rows name the files' new places (type 3:\n"
@@ -106,7 +113,7 @@ constexpr CliOption kOptions[] = {
      "type 1: force-error mode, every link that is no application (a\n"
      ".zip, .exe... served as \"application/...\") ends as FORCED-ERROR",
      L::Beside, 0},
-    {Bit(C::Dvxn) | Bit(C::Create) | Bit(C::Scan), "--threads", 'j', "N", V::Text,
+    {Bit(C::Dvxn) | Bit(C::Create) | Bit(C::Scan) | Bit(C::Update), "--threads", 'j', "N", V::Text,
      "digest up to N files, or N blocks of a large file, at once\n"
      "(default: one per processor); 1 digests one file at a time",
      L::Widen, 0},
@@ -185,7 +192,8 @@ constexpr CliOption kOptions[] = {
      "also drop the rows whose files the rules now exclude, and say how\n"
      "many; without it those rows stay and are scanned",
      L::Column, 0},
-    {Bit(C::Scan) | Bit(C::New) | Bit(C::NewSite) | Bit(C::Rules), "--wait", 0, "SECONDS", V::Text,
+    {Bit(C::Scan) | Bit(C::New) | Bit(C::NewSite) | Bit(C::Rules) | Bit(C::Update), "--wait", 0, "SECONDS",
+     V::Text,
      "while another process writes FILE.fls (a scan, a change of its rows or\n"
      "rules, the window), wait up to SECONDS for it to finish (default 0: do not\n"
      "wait); still held then, exit with 2 naming that process",
@@ -202,17 +210,35 @@ constexpr CliOption kOptions[] = {
      "write JSON Lines: one object per URL that gave \"ERROR\" (kind \"error\",\n"
      "url, cause, found_on [{url, line}], found_on_more), then a summary object",
      L::Column, 0},
+    {Bit(C::Update), "--new-files", 0, "FOLDER", V::Folder,
+     "add the new files below FOLDER instead of the folder the list was\n"
+     "made from (which a list made before lists kept it does not know)",
+     L::Column, 0},
+    {Bit(C::Update), "--log", 0, "FILE", V::File,
+     "write the last-scan log to FILE instead of the working folder's\n"
+     "Dovrex_lastscan.log; FILE.fls itself is refused",
+     L::Column, 0},
+    {Bit(C::Sign) | Bit(C::Update), "--key", 0, "PRIVATE.pem", V::File,
+     "the Ed25519 private key (see 'keygen') the list is signed with; update\n"
+     "signs the list again once it has accepted",
+     L::Column, 0},
+    {Bit(C::Scan) | Bit(C::Update), "--verify-key", 0, "PUBLIC.pem", V::File,
+     "before anything is measured, check FILE.fls.sig with the Ed25519 public\n"
+     "key; a list that does not match its signature (or has none) is refused\n"
+     "with status 2. Without it the environment's DOVREX_VERIFY_KEY names the\n"
+     "key, if set",
+     L::Column, 0},
     {Bit(C::Scan), "--check", 0, nullptr, V::None,
      "report as a scan does, but never rewrite FILE.fls: the list stays the\n"
      "baseline, so the status stays 1 for as long as the files differ from it\n"
      "(for timers and monitoring). The last-scan log is still written, as\n"
      "every scan writes it. A plain scan accepts the fresh values.",
      L::Column, 0},
-    {Bit(C::Scan), "--json", 0, nullptr, V::None,
+    {Bit(C::Scan) | Bit(C::Update), "--json", 0, nullptr, V::None,
      "write JSON Lines on standard output instead of text: one object per\n"
      "finding, then one summary object (see the manual page)",
      L::Column, 0},
-    {Bit(C::Scan), "--quiet", 'q', nullptr, V::None,
+    {Bit(C::Scan) | Bit(C::Update), "--quiet", 'q', nullptr, V::None,
      "print only the findings: no progress line, no messages, no counts;\n"
      "nothing at all when there is none",
      L::Column, 0},
@@ -286,14 +312,14 @@ constexpr CliOption kOptions[] = {
     {Bit(C::Links), "--quiet", 'q', nullptr, V::None,
      "print only the findings: no progress line, no messages, no counts", L::Column, 0},
     {Bit(C::Dvxn) | Bit(C::Create) | Bit(C::CreateSite) | Bit(C::Scan) | Bit(C::New) | Bit(C::NewSite) |
-         Bit(C::Rules) | Bit(C::Probe) | Bit(C::Links),
+         Bit(C::Rules) | Bit(C::Probe) | Bit(C::Links) | Bit(C::Update) | Bit(C::Keygen) | Bit(C::Sign),
      "--help", 'h', nullptr, V::None, "show this text", L::Column, kHelpLineOnly},
     {Bit(C::Dvxn), "--", 0, nullptr, V::None, "take every further argument as a file", L::Column,
      kHelpLineOnly},
     {Bit(C::Create), "--", 0, nullptr, V::None, "take every further argument as FOLDER or OUTPUT.fls",
      L::Column, kHelpLineOnly},
-    {Bit(C::Scan), "--", 0, nullptr, V::None, "take every further argument as FILE.fls", L::Column,
-     kHelpLineOnly},
+    {Bit(C::Scan) | Bit(C::Update) | Bit(C::Sign), "--", 0, nullptr, V::None,
+     "take every further argument as FILE.fls", L::Column, kHelpLineOnly},
     {Bit(C::New), "--", 0, nullptr, V::None, "take every further argument as FOLDER or FILE.fls", L::Column,
      kHelpLineOnly},
     {Bit(C::Rules), "--", 0, nullptr, V::None, "take the next argument as FILE.fls", L::Column,

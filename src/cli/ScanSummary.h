@@ -14,8 +14,12 @@ struct ScanSummary {
     std::string problem;  // why the scan failed (status 2), in words; told on standard error too
 };
 
-// In text: the counts line ("2 changed, 1 error.") when there was a finding and not quiet. In
-// JSON: the summary object (counts, rows, the FLS and log paths, whether each was written,
-// exit status). Returns status.
+// In text, unless quiet: the counts line ("2 changed, 1 error.") when there was a finding, then
+// the list's SHA-256 as `sha256sum --tag` writes it. In JSON: the summary object (counts, rows,
+// the FLS and log paths, the list's SHA-256, whether each was written, exit status). Returns
+// status.
+// "SHA256 (PATH) = HEX": the line `sha256sum -c` checks.
+std::string ListDigestLine(const std::string& path, const std::string& sha256);
+
 int EndScanReport(const FindingWriter& writer, bool quiet, const AppState& state, const ScanEndResult& result,
                   const ScanSummary& summary, int status);

@@ -110,8 +110,9 @@ void ScanEnding::Finish(ScanEndResult& result, const ScanFinish& finish) {
 }
 
 std::optional<std::string> ScanEnding::SaveQuestion(const ScanFinish& finish) const {
+    // A check never saves: its errors are findings to report, not a save to confirm.
     const int percent = FloorPercent(finish.errorCount, finish.rows);
-    if (percent <= 50 || !finish.askBeforeSaving)
+    if (percent <= 50 || !finish.askBeforeSaving || finish.save.keepFls)
         return std::nullopt;
     return m_items == ScannedItems::Files ? ManyErrorsQuestion(percent) : ManyLinkErrorsQuestion(percent);
 }

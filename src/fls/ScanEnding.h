@@ -100,7 +100,8 @@ public:
     // After the rows: the question through the host (Canceled on No), then Commit. The two
     // steps below for a front end that asks the question itself, on its own thread.
     void Finish(ScanEndResult& result, const ScanFinish& finish);
-    // The many-errors question, when more than half of the rows are errors and it may be asked.
+    // The many-errors question, when more than half of the rows are errors and it may be asked: never
+    // for a check that keeps the list.
     std::optional<std::string> SaveQuestion(const ScanFinish& finish) const;
     // No to that question: the scan ends Canceled, writing nothing.
     void Declined(ScanEndResult& result);

@@ -11,6 +11,7 @@
 #include "fls/FlsRowRules.h"
 #include "local/OrderedDigests.h"
 #include "local/RowPath.h"
+#include "local/WalkFolder.h"
 
 namespace {
 constexpr std::size_t kDvxnLength = 32;
@@ -29,10 +30,6 @@ bool Gone(const std::string& path) {
     return stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
-// A name a row can hold: a line break or a double quote would be lost in the FLS.
-bool Storable(const std::string& path) {
-    return path.find_first_of("\r\n\"") == std::string::npos;
-}
 }  // namespace
 
 MoveFinder::MoveFinder(const FlsTable& table, int rows, const std::string& baseFolder, bool scanned) {
@@ -65,7 +62,7 @@ MoveFinder::MoveFinder(const FlsTable& table, int rows, const std::string& baseF
 }
 
 bool MoveFinder::TakeCandidate(const std::string& path) {
-    if (m_missing.empty() || !Storable(path))
+    if (m_missing.empty() || CannotBeStored(path))
         return false;
     if (m_bySize.find(std::to_string(FileSize64(path))) == m_bySize.end())
         return false;

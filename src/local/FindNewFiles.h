@@ -24,12 +24,12 @@ struct NewFilesResult {
 bool HasUnreadableFolder(const NewFilesResult& result);
 
 // Walks folder with the creation's rules and in its order (links to folders and FIFOs left
-// out, excludePath never listed; hidden entries and what the exclusion rules match, below
-// folder, as the table's settings say) and hands onNew, as the walk meets them, the
-// files whose path no row among the first rows of the loaded local table names, those whose
-// names no row can hold included. A comment row's file counts as listed. For type 3 the items are taken below
-// baseFolder; for type 2 they are compared as they stand. Memory stays at one hash set of
-// the rows' paths: the walk keeps none of the files it meets. The context's stop ends the walk.
+// out, excludePath and its lock and signature never listed; hidden entries and what the exclusion rules
+// match, below folder, as the table's settings say) and hands onNew, as the walk meets them, the files whose
+// path no row among the first rows of the loaded local table names, those whose names no row can hold
+// included. A comment row's file counts as listed. For type 3 the items are taken below baseFolder; for type
+// 2 they are compared as they stand. Memory stays at one hash set of the rows' paths: the walk keeps none of
+// the files it meets. The context's stop ends the walk.
 NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,
                             const std::string& folder, const std::string& excludePath,
                             const std::function<void(const std::string& path)>& onNew,

@@ -57,14 +57,22 @@ std::string PrefixFor(const CreationSettings& settings, const std::string& folde
 }
 
 // What a local list keeps of its creation. The root (the text before each path below the
-// folder) goes with the rules, so that they can later be matched against the rows.
+// folder, empty for a relative list) matches the rules against the rows, and tells a check
+// which folder to look for new files in.
 ListSettings ListSettingsFor(const CreationSettings& settings, const std::string& prefix) {
     ListSettings kept;
-    if (settings.mode == CreationMode::Web || (!settings.includeHidden && settings.excludeRules.empty()))
+    const bool choices = settings.includeHidden || !settings.excludeRules.empty();
+    if (settings.mode == CreationMode::Web || (!choices && !settings.keepRoot))
         return kept;
-    kept.SetIncludesHidden(settings.includeHidden);
-    if (!settings.excludeRules.empty() && settings.prefixOption != PrefixOption::Relative)
-        kept.SetRoot(prefix);
+    if (choices)
+        kept.SetIncludesHidden(settings.includeHidden);
+    const bool relative = settings.prefixOption == PrefixOption::Relative;
+    // Rules need a root to match against unless the rows are the paths below the folder already.
+    const bool rootKept = settings.keepRoot || (!settings.excludeRules.empty() && !relative);
+    const std::string root = relative ? std::string() : prefix;
+    // A folder named with a line break or a double quote cannot be kept: that list names no root.
+    if (rootKept && ListSettings::Problem(ListSettings::kRootKey, root).empty())
+        kept.SetRoot(root);
     kept.SetExcludeRules(settings.excludeRules);
     return kept;
 }

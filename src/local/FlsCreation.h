@@ -25,6 +25,10 @@ struct CreationSettings {
     // both, so that later walks for new files make the same choices.
     bool includeHidden = false;
     std::vector<std::string> excludeRules;
+    // Local mode: the list keeps its root (the text before each path below the folder), so that a
+    // check knows which folder to look for new files in. The window's panel writes the list the
+    // description fixes (header and rows alone unless there are rules); the command line keeps it.
+    bool keepRoot = false;
 };
 
 enum class CreationOutcome { Done, Canceled, Exists, Stopped, Error, Busy };

@@ -16,13 +16,12 @@
 #include "local/ExcludeRules.h"
 #include "local/FolderLister.h"
 
-namespace {
-// A line break would split the row and a double quote is dropped by every FLS reader, so a
-// row could never name such a file again.
 bool CannotBeStored(std::string_view text) {
     // A plain loop: find_first_of calls memchr over the three characters for every byte.
     return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '"'; });
 }
+
+namespace {
 
 class Walker {
 public:
@@ -102,7 +101,7 @@ private:
         }
         if (TooLong(path))
             return;
-        if (path == m_exclude)
+        if (IsListOrItsCompanion(path))
             return;
         if (m_sink != nullptr)
             return (*m_sink)(path);
@@ -130,6 +129,14 @@ private:
             m_result.leftOut.push_back({folder, LeftOutReason::PathTooLong, {}});
         else
             m_result.leftOut.push_back({folder, LeftOutReason::UnreadableFolder, SystemErrorText(error)});
+    }
+
+    // The list itself, and the files that go with it beside it: its lock and its signature.
+    bool IsListOrItsCompanion(const std::string& path) const {
+        if (m_exclude.empty() || !path.starts_with(m_exclude))
+            return false;
+        const std::string_view rest = std::string_view(path).substr(m_exclude.size());
+        return rest.empty() || rest == ".lock" || rest == ".sig";
     }
 
     const std::string& m_exclude;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/RunContext.h"
@@ -33,6 +34,10 @@ enum class LeftOutReason {
     DanglingLink,      // a symbolic link whose target is gone (detail: the system's cause otherwise)
 };
 
+// A line break would split the row and a double quote is dropped by every FLS reader, so a row
+// could never name a path that holds one.
+bool CannotBeStored(std::string_view text);
+
 struct LeftOutEntry {
     std::string path;  // a folder's ends in "/"
     LeftOutReason reason;
@@ -55,7 +60,8 @@ struct WalkResult {
 // Links to folders are not followed; FIFOs, sockets and devices are skipped. A link whose target
 // cannot be found is left out (it may have pointed at a file). Each folder's
 // own files come before those of its subfolders, and subfolders are walked depth first, all
-// in the file system's listing order. excludePath (the FLS being created) is never listed.
+// in the file system's listing order. excludePath (the FLS being created) is never listed, nor
+// its lock and signature beside it (excludePath followed by ".lock" or ".sig").
 // The context's stop is tested before each entry and each subfolder. A folder that cannot be listed is
 // skipped with whatever it had below it, and like every other entry that gets no row it is
 // recorded in result.leftOut: nothing is left out without a word.

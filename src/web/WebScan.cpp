@@ -325,7 +325,8 @@ void WebScan::RowFinished(const std::optional<UrlLabels>& labels) {
 void WebScan::EndScan() {
     m_ended = true;
     m_probe->AbandonAll();
-    const bool asks = FloorPercent(m_counters.ErrorCount, m_lastRow + 1) > 50 && m_request.askBeforeSaving;
+    const bool asks = FloorPercent(m_counters.ErrorCount, m_lastRow + 1) > 50 && m_request.askBeforeSaving &&
+                      !m_request.keepFls;
     if (!asks)
         return FinishRows();
     // The question is asked over no other box: a box the user has open is answered first.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/AtomicFile.h"
+#include "base/PrivateFiles.h"
 #include "support/FileSizeLimit.h"
 #include "support/FlsText.h"
 #include "support/ScopedUnnamedFiles.h"
@@ -42,9 +43,12 @@ TEST_P(AtomicFileTest, CommitReplacesTheTargetAndLeavesNoOtherEntry) {
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
+    // A user's new file follows the umask (as root it would be private: see PrivateFiles).
+    KeepFilesPrivateForTesting(false);
     const mode_t oldMask = umask(022);
     EXPECT_TRUE(WriteFileAtomically(dir.File("fresh.fls"), "x"));
     umask(oldMask);
+    KeepFilesPrivateForTesting(std::nullopt);
     ASSERT_EQ(stat(dir.File("fresh.fls").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }

@@ -14,6 +14,7 @@
 #include "support/CliProcess.h"
 #include "support/FlsText.h"
 #include "support/JsonLinesOf.h"
+#include "support/ListDigest.h"
 #include "support/ScriptedHttpServer.h"
 #include "support/TempDir.h"
 
@@ -76,14 +77,14 @@ TEST_F(AuditCliTest, CheckNamesEveryFindingAndKeepsFailingUntilAScanAccepts) {
     Change();
     const std::string listed = TempDir::Read(fls);
     const std::string findings = "changed: " + tree + "a.txt (size 3 -> 4)\nchanged: " + tree +
-                                 "b.txt (content, same size 2)\nerror: " + tree + "c.txt (no such file)\n";
+                                 "b.txt (content, same size 2)\nremoved: " + tree + "c.txt\n";
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         std::filesystem::remove(LogPath());
-        const Outcome check = Cli({"scan", "--check", fls});
+        const Outcome check = Cli({"scan", "--check", "--no-new-files", fls});
         EXPECT_EQ(check.status, 1) << check.err;
         EXPECT_NE(check.out.find(findings), std::string::npos) << check.out;
-        EXPECT_TRUE(check.out.ends_with("2 changed, 1 error.\n")) << check.out;
+        EXPECT_TRUE(check.out.ends_with("2 changed, 1 removed.\n" + DigestLine(fls))) << check.out;
         EXPECT_EQ(TempDir::Read(fls), listed);
         // The log is the scan's own: the three rows, fresh values first.
         EXPECT_TRUE(TempDir::Read(LogPath()).starts_with(LogHead(2, 3, 1, 4))) << TempDir::Read(LogPath());
@@ -99,13 +100,62 @@ TEST_F(AuditCliTest, CheckNamesEveryFindingAndKeepsFailingUntilAScanAccepts) {
     EXPECT_NE(TempDir::Read(fls), listed);
     Outcome after = Cli({"scan", "-q", "--check", fls});
     EXPECT_EQ(after.status, 1);
-    EXPECT_EQ(after.out, "error: " + tree + "c.txt (no such file)\n");
+    EXPECT_EQ(after.out, "removed: " + tree + "c.txt\n");
     dir.Write("tree/c.txt", "cc");
     EXPECT_EQ(Cli({"scan", "-q", fls}).status, 1);  // c.txt is back: "ERROR" -> 2 bytes, accepted
     after = Cli({"scan", "-qj1", "--check", fls});
     EXPECT_EQ(after.status, 0) << after.out;
     EXPECT_EQ(after.out, "");
     EXPECT_EQ(after.err, "");
+}
+
+// Most files gone: the check names them as removed and fails as for any finding; only a scan
+// that would write asks first (and refuses without --yes).
+TEST_F(AuditCliTest, ACheckReportsAListMostlyGoneWithoutRefusing) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        std::filesystem::remove(tree + name);
+    const std::string listed = TempDir::Read(fls);
+    const Outcome check = Cli({"scan", "-q", "--check", fls});
+    EXPECT_EQ(check.status, 1) << check.err;
+    EXPECT_EQ(check.out,
+              "removed: " + tree + "a.txt\nremoved: " + tree + "b.txt\nremoved: " + tree + "c.txt\n");
+    EXPECT_EQ(check.err, "");
+    const Outcome scan = Cli({"scan", "-q", fls});
+    EXPECT_EQ(scan.status, 2);
+    EXPECT_NE(scan.err.find("give --yes"), std::string::npos) << scan.err;
+    EXPECT_EQ(TempDir::Read(fls), listed);
+}
+
+// A list that keeps the folder it was made from is checked for new files there by default; an
+// older list is not, unless asked.
+TEST_F(AuditCliTest, ACheckLooksForNewFilesInTheFolderTheListWasMadeFrom) {
+    dir.Write("tree/sub/added.txt", "n");
+    Outcome check = Cli({"scan", "-q", "--check", fls});
+    EXPECT_EQ(check.status, 1) << check.err;
+    EXPECT_EQ(check.out, "new: " + tree + "sub/added.txt\n");
+    check = Cli({"scan", "-q", "--check", "--no-new-files", fls});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(Cli({"scan", "--check", "--new-files", tree, "--no-new-files", fls}).status, 2);
+
+    // The same list without its root row, as lists were made before they kept it.
+    const std::string listed = TempDir::Read(fls);
+    const std::size_t root = listed.find("\"#dovrex:root=" + tree + "\"");
+    ASSERT_NE(root, std::string::npos) << listed;
+    const std::string old =
+        dir.Write("old.fls", listed.substr(0, root) + listed.substr(listed.find('\n', root) + 1));
+    check = Cli({"scan", "-q", "--check", old});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    check = Cli({"scan", "-q", "--check", "--new-files", tree, old});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "new: " + tree + "sub/added.txt\n");
+
+    // The folder gone: every row is removed, and no walk is tried.
+    std::filesystem::remove_all(tree);
+    check = Cli({"scan", "-q", "--check", fls});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.err,
+              "dovrex-cli scan: no new files looked for: the list's folder " + tree + " is not a folder\n");
 }
 
 // A list from before empty files were measured holds "ERROR" for them: a check keeps failing
@@ -145,9 +195,9 @@ TEST_F(AuditCliTest, ScanJsonLinesCarryEveryFindingThenTheSummary) {
     EXPECT_EQ(lines[1].value("old_size"), lines[1].value("new_size"));
     EXPECT_NE(Text(lines[1], "old_dvxn"), Text(lines[1], "new_dvxn"));
 
-    EXPECT_EQ(Text(lines[2], "kind"), "error");
+    EXPECT_EQ(Text(lines[2], "kind"), "removed");
     EXPECT_EQ(Text(lines[2], "path"), tree + "c.txt");
-    EXPECT_EQ(Text(lines[2], "cause"), "no such file");
+    EXPECT_TRUE(lines[2].value("cause").isNull());
     EXPECT_EQ(lines[2].value("old_size").toInteger(), 2);
     EXPECT_TRUE(lines[2].value("new_size").isNull());
     EXPECT_TRUE(lines[2].value("new_dvxn").isNull());
@@ -163,11 +213,13 @@ TEST_F(AuditCliTest, ScanJsonLinesCarryEveryFindingThenTheSummary) {
     EXPECT_EQ(Text(summary, "command"), "scan");
     EXPECT_EQ(summary.value("exit_status").toInt(), 1);
     EXPECT_EQ(Text(summary, "fls"), fls);
+    EXPECT_EQ(Text(summary, "fls_sha256"), *FileSha256(fls));
     EXPECT_EQ(Text(summary, "log"), LogPath());
     EXPECT_EQ(summary.value("fls_rewritten").toBool(true), false);
     const QJsonObject counts = summary.value("counts").toObject();
     EXPECT_EQ(counts.value("changed").toInt(), 2);
-    EXPECT_EQ(counts.value("error").toInt(), 1);
+    EXPECT_EQ(counts.value("error").toInt(), 0);
+    EXPECT_EQ(counts.value("removed").toInt(), 1);
     EXPECT_EQ(counts.value("new").toInt(), 1);
     EXPECT_EQ(r.err, "");
     std::filesystem::remove(tree + oddName);  // the temporary folder's clean-up reads names as UTF-8

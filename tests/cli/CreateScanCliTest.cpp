@@ -19,6 +19,7 @@
 #include "support/CliProcess.h"
 #include "support/DeepTree.h"
 #include "support/FlsText.h"
+#include "support/ListDigest.h"
 #include "support/ScriptedHost.h"
 #include "support/TempDir.h"
 
@@ -116,6 +117,7 @@ TEST_F(CreateScanCliTest, CreateWritesWhatTheEngineWrites) {
         CreationSettings s;
         s.prefixOption = option;
         s.prefixText = prefix;
+        s.keepRoot = true;  // as the command line makes every local list
         return s;
     };
     const auto web = [](const std::string& url) {
@@ -177,7 +179,16 @@ TEST_F(CreateScanCliTest, CreateWritesWhatTheEngineWrites) {
         }
         EXPECT_NE(bytes.find("\"" + c.itemOfA + "\",\"3\",\"3\""), std::string::npos) << bytes;
         EXPECT_EQ(bytes.find("hidden"), std::string::npos);
-        EXPECT_EQ(Lines(bytes), c.firstLine.empty() ? 4 : 5);
+        // A local list keeps the text before each path below the folder: its root.
+        const bool localRows = c.settings.mode != CreationMode::Web;
+        if (localRows) {
+            const std::string root = c.itemOfA.substr(0, c.itemOfA.size() - 5);
+            EXPECT_EQ(bytes.substr(c.firstLine.size()),
+                      Q({"#dovrex:root=" + root, "#", "#", "#", "#"}) +
+                          bytes.substr(bytes.find('\n', c.firstLine.size()) + 1))
+                << bytes;
+        }
+        EXPECT_EQ(Lines(bytes), (c.firstLine.empty() ? 4 : 5) + (localRows ? 1 : 0));
     }
 }
 
@@ -236,7 +247,7 @@ TEST_F(CreateScanCliTest, ScanExitStatusAndMessagesFollowTheFiles) {
     Outcome r = Run({"scan", "out/list.fls"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, loaded + logLine(0) + unchanged);
+    EXPECT_EQ(r.out, loaded + logLine(0) + unchanged + DigestLine(fls));
     EXPECT_EQ(TempDir::Read(fls), created);
     EXPECT_EQ(TempDir::Read(CliLog()), LogHead(2, 0, 0, 4));
 
@@ -244,20 +255,20 @@ TEST_F(CreateScanCliTest, ScanExitStatusAndMessagesFollowTheFiles) {
     dir.Write("tree/a.txt", "abd");
     r = Run({"scan", "--quick", fls});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, loaded + logLine(0) + "No output file!\n");
+    EXPECT_EQ(r.out, loaded + logLine(0) + "No output file!\n" + DigestLine(fls));
 
     r = Run({"scan", fls});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, loaded + "changed: " + dir.File("tree/a.txt") + " (content, same size 3)\n" +
-                         logLine(1) + changed + "1 changed.\n");
+                         logLine(1) + changed + "1 changed.\n" + DigestLine(fls));
     EXPECT_NE(TempDir::Read(fls), created);
     // Columns 2 and 3 now differ, so the next scan rewrites the file once more without a difference.
     r = Run({"scan", fls});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, loaded + logLine(0) + changed);
+    EXPECT_EQ(r.out, loaded + logLine(0) + changed + DigestLine(fls));
     r = Run({"scan", fls});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, loaded + logLine(0) + unchanged);
+    EXPECT_EQ(r.out, loaded + logLine(0) + unchanged + DigestLine(fls));
 
     // A file that became empty is a different file in quick mode, not an error; one that is
     // gone is a file error, named with its cause. The FLS stays as it is.
@@ -268,7 +279,8 @@ TEST_F(CreateScanCliTest, ScanExitStatusAndMessagesFollowTheFiles) {
     EXPECT_EQ(r.status, 1);
     // Each finding as its row is done, in the list's order; the counts after the scan's messages.
     EXPECT_TRUE(r.out.starts_with(loaded)) << r.out;
-    EXPECT_TRUE(r.out.ends_with(logLine(2) + "No output file!\n1 changed, 1 error.\n")) << r.out;
+    EXPECT_TRUE(r.out.ends_with(logLine(2) + "No output file!\n1 changed, 1 error.\n" + DigestLine(fls)))
+        << r.out;
     for (const std::string& finding : {"changed: " + dir.File("tree/b.txt") + " (size 2 -> 0)\n",
                                        "error: " + dir.File("tree/a.txt") + " (no such file)\n"})
         EXPECT_NE(r.out.find(finding), std::string::npos) << r.out;
@@ -299,7 +311,8 @@ TEST_F(CreateScanCliTest, EmptyFilesAreMeasured) {
         const Outcome r = Run(args);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, loaded + logLine + (quick.empty() ? unchanged : "No output file!\n"));
+        EXPECT_EQ(r.out,
+                  loaded + logLine + (quick.empty() ? unchanged : "No output file!\n") + DigestLine(fls));
         EXPECT_EQ(TempDir::Read(CliLog()), LogHead(2, 0, 0, 5));
     }
     EXPECT_EQ(TempDir::Read(fls), created);
@@ -746,9 +759,11 @@ TEST_F(CreateScanCliTest, AnyThreadCountWritesTheSameFilesAndLog) {
         }
         EXPECT_EQ(TempDir::Read(dir.File(fls)), created);
         EXPECT_EQ(TempDir::Read(CliLog()), log);
-        EXPECT_EQ(scan.out, std::string(out)
-                                .replace(out.find("t1.fls"), 6, "t" + threads + ".fls")
-                                .replace(out.rfind("t1.fls"), 6, "t" + threads + ".fls"));
+        // The output names the list: loaded, changed, and its digest, which the same bytes share.
+        std::string expected = out;
+        for (auto at = expected.find("t1.fls"); at != std::string::npos; at = expected.find("t1.fls", at))
+            expected.replace(at, 6, "t" + threads + ".fls");
+        EXPECT_EQ(scan.out, expected);
     }
     EXPECT_NE(log.find("\"a.txt\",\"ERROR\""), std::string::npos) << log;
     const Outcome bad = Run({"scan", "--threads", "-1", "out/t1.fls"});

@@ -95,7 +95,12 @@ TEST_F(ExcludeRulesCliTest, CreateKeepsTheChoicesAndNewAppliesThem) {
     // The default still leaves hidden entries out; a list made so reports no dot-file.
     const std::string plain = dir.File("plain.fls");
     ASSERT_EQ(Cli({"create", tree, plain}).status, 0);
-    EXPECT_EQ(TempDir::Read(plain).find("#dovrex:"), std::string::npos);
+    // It keeps the folder it was made from, and no choice.
+    EXPECT_EQ(TempDir::Read(plain),
+              Header(2) + Setting("root=" + tree) +
+                  TempDir::Read(plain).substr(Header(2).size() + Setting("root=" + tree).size()));
+    EXPECT_EQ(TempDir::Read(plain).find("#dovrex:hidden"), std::string::npos);
+    EXPECT_EQ(TempDir::Read(plain).find("#dovrex:exclude"), std::string::npos);
     EXPECT_EQ(Cli({"show", "--rules", plain}).out, "Hidden files: left out\n");
 }
 
@@ -126,7 +131,8 @@ TEST_F(ExcludeRulesCliTest, CreateRefusesRulesItCannotKeep) {
 TEST_F(ExcludeRulesCliTest, RulesChangesTheRulesAndKeepsTheBaseline) {
     const std::string fls = dir.File("l.fls");
     ASSERT_EQ(Cli({"create", tree, fls}).status, 0);
-    const std::string rows = TempDir::Read(fls).substr(Header(2).size());
+    const std::string root = Setting("root=" + tree);
+    const std::string rows = TempDir::Read(fls).substr(Header(2).size() + root.size());
     Outcome r = Cli({"rules", fls});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
@@ -134,8 +140,9 @@ TEST_F(ExcludeRulesCliTest, RulesChangesTheRulesAndKeepsTheBaseline) {
     r = Cli({"rules", "--add", "*.log", "--add", "cache/", fls});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "2 rules kept in " + fls + ".\n");
-    // A list made before it kept rules: they go after the header, the rows stay as they were.
-    EXPECT_EQ(TempDir::Read(fls), Header(2) + Setting("exclude=*.log") + Setting("exclude=cache/") + rows);
+    // A list made before it kept rules: they go after its root, the rows stay as they were.
+    EXPECT_EQ(TempDir::Read(fls),
+              Header(2) + root + Setting("exclude=*.log") + Setting("exclude=cache/") + rows);
     EXPECT_EQ(Cli({"rules", fls}).out, "*.log\ncache/\n");
 
     // Refusals leave the file as it was.
@@ -156,7 +163,8 @@ TEST_F(ExcludeRulesCliTest, RulesChangesTheRulesAndKeepsTheBaseline) {
     // Without --apply the excluded rows stay; with it they go, and the count is told.
     r = Cli({"rules", "--remove", "cache/", "--add", "!keep.log", fls});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(TempDir::Read(fls), Header(2) + Setting("exclude=*.log") + Setting("exclude=!keep.log") + rows);
+    EXPECT_EQ(TempDir::Read(fls),
+              Header(2) + root + Setting("exclude=*.log") + Setting("exclude=!keep.log") + rows);
     r = Cli({"rules", "--add", "/sub/cache/", "--apply", fls});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "3 rules kept in " + fls + ".\n2 rows dropped: the rules exclude their files.\n");

@@ -13,6 +13,7 @@
 #include "support/CliAsNobody.h"
 #include "support/CliProcess.h"
 #include "support/FlsText.h"
+#include "support/ListDigest.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST_F(NewFilesCliTest, ScanWithNewFilesWritesWhatTheScanAloneWritesThenListsThe
         quiet.out.ends_with(" has been loaded.\nCreated log file: " + home.File("Documents/Calvenor/") +
                             "Dovrex_lastscan.log with 0 records.\nThere haven't been the changes. No "
                             "need for output file to be overwritten!\nNo new files found below " +
-                            tree + ".\n"))
+                            tree + ".\n" + DigestLine(fls)))
         << quiet.out;
 
     // A renamed file: the scan alone finds its old row a file error, --new-files a move.
@@ -158,14 +159,15 @@ TEST_F(NewFilesCliTest, ScanWithNewFilesWritesWhatTheScanAloneWritesThenListsThe
     EXPECT_EQ(both.status, 1) << both.err;
     // The new files and the move follow the scan's findings and messages, then the counts of
     // all; the moved row's error is told as the move.
-    const std::string aloneCounts = "1 error.\n";
+    const std::string aloneCounts = "1 error.\n" + DigestLine(fls);
     ASSERT_TRUE(alone.out.ends_with(aloneCounts)) << alone.out;
     const std::string missing = "error: " + tree + "sub/b.txt (no such file)\n";
     std::string scanLines = alone.out.substr(0, alone.out.size() - aloneCounts.size());
     ASSERT_NE(scanLines.find(missing), std::string::npos) << scanLines;
     scanLines.erase(scanLines.find(missing), missing.size());
     EXPECT_EQ(both.out, scanLines + "new: " + tree + "c.txt\nmoved: " + tree + "sub/b.txt -> " + tree +
-                            "sub/b2.txt\n1 new file found below " + tree + ".\n1 new, 1 moved.\n");
+                            "sub/b2.txt\n1 new file found below " + tree + ".\n1 new, 1 moved.\n" +
+                            DigestLine(fls));
     EXPECT_EQ(Log(), aloneLog);
     EXPECT_EQ(TempDir::Read(fls), aloneFls);
 
@@ -233,6 +235,8 @@ TEST_F(NewFilesCliTest, AnUnreadableFolderIsNamedAndGivesStatusOne) {
     const std::string fls = dir.File("abs.fls");
     dir.Write("tree/shut/x.txt", "x");  // a folder that came after the list: no row's file is in it
     ASSERT_EQ(chmod(dir.File("tree/shut").c_str(), 0), 0);
+    // Made by root, the list is root's alone: nobody is let read it, only not the folder.
+    ASSERT_EQ(chmod(fls.c_str(), 0644), 0);
     const CliAsNobody cli(DOVREX_CLI_PATH, dir.Path(), {dir.Path(), home.Path()});
     ASSERT_TRUE(cli.Ready());
     const auto run = [&](std::vector<std::string> args) { return cli.Run(std::move(args), home.Path()); };
@@ -272,7 +276,8 @@ TEST_F(NewFilesCliTest, MovesAreReportedOnEveryScanUntilFollowed) {
             SCOPED_TRACE(run);
             const Outcome r = Cli(args);
             EXPECT_EQ(r.status, 1) << r.err;
-            EXPECT_TRUE(r.out.ends_with(moved + "No new files found below " + tree + ".\n1 moved.\n"))
+            EXPECT_TRUE(r.out.ends_with(moved + "No new files found below " + tree + ".\n1 moved.\n" +
+                                        DigestLine(c.fls)))
                 << r.out;
             EXPECT_EQ(r.out.find("error:"), std::string::npos) << r.out;
             EXPECT_EQ(r.err, "");
@@ -288,7 +293,8 @@ TEST_F(NewFilesCliTest, MovesAreReportedOnEveryScanUntilFollowed) {
         const Outcome followed = Cli(args);
         EXPECT_EQ(followed.status, 1) << followed.err;
         EXPECT_NE(followed.out.find(moved), std::string::npos) << followed.out;
-        EXPECT_TRUE(followed.out.ends_with("Followed 1 moved file in " + c.fls + ".\n1 moved.\n"))
+        EXPECT_TRUE(
+            followed.out.ends_with("Followed 1 moved file in " + c.fls + ".\n1 moved.\n" + DigestLine(c.fls)))
             << followed.out;
         const std::string fls = TempDir::Read(c.fls);
         EXPECT_NE(fls.find(Q({c.newItem, "3", "3", kAbc, kAbc})), std::string::npos) << fls;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Gcc12Restrict.h"
+#include "base/PrivateFiles.h"
 #include "fls/FlsFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
@@ -394,10 +395,13 @@ TEST(FlsFileTest, WrittenCellsNeverBreakTheRowSyntax) {
 TEST(FlsFileTest, WriteKeepsPermissionsAndWritesThroughLinks) {
     TempDir dir;
     const FlsTable table = MakeTable(2, 1);
+    // A user's list (as root it would be private: see PrivateFiles).
+    KeepFilesPrivateForTesting(false);
     const mode_t oldMask = umask(022);
     const std::string fresh = dir.File("fresh.fls");
     ASSERT_EQ(Named(WriteFls(table, 1, fresh, false)), "written");
     umask(oldMask);
+    KeepFilesPrivateForTesting(std::nullopt);
     struct stat st {};
     ASSERT_EQ(stat(fresh.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u) << "a new FLS must not stay private like a temporary file";

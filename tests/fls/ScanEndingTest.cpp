@@ -235,3 +235,18 @@ TEST(ScanEndingTest, AScanHoldsTheListWhenItMayWriteOverIt) {
         EXPECT_EQ(ScanMayWriteScannedFile(c.quick, c.keepFls, c.logIsScannedFile), c.writes)
             << c.quick << c.keepFls << c.logIsScannedFile;
 }
+
+// A check keeps the list whatever it finds: however many rows failed, there is no save to confirm.
+TEST(ScanEnding, ACheckIsNeverAskedAboutManyErrors) {
+    EndRecorder sink;
+    ScriptedHost host;
+    for (const ScannedItems items : {ScannedItems::Files, ScannedItems::Links}) {
+        ScanEnding ending(sink, host, items);
+        ScanFinish finish;
+        finish.rows = 4;
+        finish.errorCount = 4;
+        EXPECT_TRUE(ending.SaveQuestion(finish).has_value());
+        finish.save.keepFls = true;
+        EXPECT_FALSE(ending.SaveQuestion(finish).has_value());
+    }
+}

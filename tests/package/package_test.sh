@@ -59,7 +59,9 @@ contents=$(dpkg -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|')
 for file in /usr/share/doc/dovrex/copyright /usr/share/doc/dovrex/changelog.gz /usr/share/doc-base/dovrex \
     /usr/share/lintian/overrides/dovrex /lib/systemd/system/dovrex-scan@.service \
     /lib/systemd/system/dovrex-scan@.timer /usr/lib/systemd/user/dovrex-scan@.service \
-    /usr/lib/systemd/user/dovrex-scan@.timer; do
+    /usr/lib/systemd/user/dovrex-scan@.timer /lib/systemd/system/dovrex-web-scan@.service \
+    /lib/systemd/system/dovrex-web-scan@.timer /usr/lib/systemd/user/dovrex-web-scan@.service \
+    /usr/lib/systemd/user/dovrex-web-scan@.timer; do
     check "package holds $file" grep -qx -- "$file" <<<"$contents"
 done
 
@@ -285,24 +287,43 @@ done
 
 # --- the systemd units of the daily check ---------------------------------------------------
 units=$root/lib/systemd/system
-same "system and user units are the same" "" "$(diff -r "$units" "$usr/lib/systemd/user" 2>&1)"
+userUnits=$usr/lib/systemd/user
 service=$units/dovrex-scan@.service
-check "the service checks, quietly, without accepting" grep -qE \
-    '^ExecStart=/usr/bin/dovrex-cli scan --check -q --log %S/dovrex/%i\.log %S/dovrex/%i\.fls$' "$service"
-check "the service's state folder" grep -qx 'StateDirectory=dovrex' "$service"
-for line in OnCalendar=daily Persistent=true 'RandomizedDelaySec=.*' WantedBy=timers.target; do
-    check "timer has $line" grep -qx "$line" "$units/dovrex-scan@.timer"
+for unit in dovrex-scan@ dovrex-web-scan@; do
+    for folder in "$units" "$userUnits"; do
+        check "$folder/$unit.service checks without accepting" grep -qxF \
+            'ExecStart=/usr/bin/dovrex-cli scan --check $DOVREX_OPTIONS --log %S/dovrex/%i.log %S/dovrex/%i.fls' \
+            "$folder/$unit.service"
+        check "$folder/$unit.service's private state folder" grep -qx 'StateDirectoryMode=0700' "$folder/$unit.service"
+        for line in OnCalendar=daily Persistent=true 'RandomizedDelaySec=.*' WantedBy=timers.target; do
+            check "$unit.timer has $line" grep -qx "$line" "$folder/$unit.timer"
+        done
+    done
 done
+# The system's local check reads every file and has no network; the web check has the network.
+for line in ProtectSystem=strict 'ReadWritePaths=%S/dovrex' PrivateTmp=yes ProtectHome=read-only \
+    PrivateNetwork=yes CapabilityBoundingSet=CAP_DAC_READ_SEARCH NoNewPrivileges=yes \
+    SystemCallFilter=@system-service ProtectKernelTunables=yes ProtectKernelModules=yes ProtectKernelLogs=yes; do
+    check "the local check's sandbox has $line" grep -qx "$line" "$service"
+done
+check "the web check may use the network" test "$(grep -c '^PrivateNetwork=' "$units/dovrex-web-scan@.service")" -eq 0
 if command -v systemd-analyze >/dev/null 2>&1; then
     # An instance of each template. verify runs ExecStart's program and the Documentation's
     # manual page from this system: they are taken from the unpacked package instead.
     mkdir -p "$tmp/units"
-    sed "s|/usr/bin/dovrex-cli|$bin/dovrex-cli|" "$service" >"$tmp/units/dovrex-scan@etc.service"
-    cp "$units/dovrex-scan@.timer" "$tmp/units/dovrex-scan@etc.timer"
-    verify=$(MANPATH=$share/man systemd-analyze verify "$tmp/units/dovrex-scan@etc.service" \
-        "$tmp/units/dovrex-scan@etc.timer" 2>&1)
-    same "systemd-analyze verify status: $verify" 0 $?
-    same "systemd-analyze verify says nothing" "" "$verify"
+    for unit in dovrex-scan@ dovrex-web-scan@; do
+        sed "s|/usr/bin/dovrex-cli|$bin/dovrex-cli|" "$units/$unit.service" >"$tmp/units/${unit}etc.service"
+        cp "$units/$unit.timer" "$tmp/units/${unit}etc.timer"
+        verify=$(MANPATH=$share/man systemd-analyze verify "$tmp/units/${unit}etc.service" \
+            "$tmp/units/${unit}etc.timer" 2>&1)
+        same "systemd-analyze verify status of $unit: $verify" 0 $?
+        same "systemd-analyze verify says nothing of $unit" "" "$verify"
+        # The sandbox's score: 0 is the best, "OK" reaches to 4.9; the units aim at 3.0 at most.
+        score=$(systemd-analyze security --offline=yes "$tmp/units/${unit}etc.service" 2>&1 |
+            sed -n 's/.*Overall exposure level for .*: \([0-9.]*\) .*/\1/p')
+        echo "systemd-analyze security: $unit.service scores $score"
+        check "$unit.service scores at most 3.0 ($score)" awk -v s="$score" 'BEGIN { exit !(s != "" && s <= 3.0) }'
+    done
 else
     echo "SKIP: systemd-analyze not installed: the units are not verified"
 fi

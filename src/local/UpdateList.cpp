@@ -1,0 +1,145 @@
+#include "local/UpdateList.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "fls/FlsFile.h"
+#include "local/AppendCreatedRows.h"
+#include "local/ChangedSinceLoad.h"
+#include "local/FollowMoves.h"
+#include "local/NewFilesWithMoves.h"
+#include "local/RowPath.h"
+
+namespace {
+// Passes every call on, and keeps the rows whose file is gone: those an update drops.
+class GoneRows : public LocalScanObserver {
+public:
+    explicit GoneRows(LocalScanObserver& next) : m_next(next) {}
+
+    const std::vector<int>& Rows() const { return m_rows; }
+
+    void OnReset() override { m_next.OnReset(); }
+    void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
+        m_row = row;
+        m_next.OnRowStarted(row, rows, folder, name);
+    }
+    void OnFileSize(const std::string& size) override { m_next.OnFileSize(size); }
+    void OnRowDone(const ScanRowProgress& progress) override { m_next.OnRowDone(progress); }
+    void OnFileError(const std::string& path, const FileFault& fault) override {
+        if (fault.code == FileFaultCode::Missing)
+            m_rows.push_back(m_row);
+        m_next.OnFileError(path, fault);
+    }
+    void OnFinished(const LocalScanResult& result) override { m_next.OnFinished(result); }
+    void OnDigestProgress(int percent) override { m_next.OnDigestProgress(percent); }
+    void OnMessage(const std::string& text) override { m_next.OnMessage(text); }
+    void OnFailure(const std::string& cause, const std::string& message) override {
+        m_next.OnFailure(cause, message);
+    }
+    void OnStatus(const std::string& status) override { m_next.OnStatus(status); }
+    void OnRunning(bool running) override { m_next.OnRunning(running); }
+
+private:
+    LocalScanObserver& m_next;
+    std::vector<int> m_rows;
+    int m_row = -1;
+};
+
+// The new files (and the moves among them) below the folder, told as they are found.
+bool FindNew(const AppState& state, UpdateListOutcome& outcome, const std::string& folder,
+             const RunContext& context, const UpdateListSink& sink, std::vector<std::string>& newFiles) {
+    const LocalScanResult& scan = outcome.scan;
+    NewFilesWithMoves found = SearchNewFiles(
+        state.table, scan.rows, {folder, scan.baseFolder, state.FlsPath, true, true},
+        [&](const std::string& path) {
+            newFiles.push_back(path);
+            // A name no row can hold is told once, as left out, not as a file accepted.
+            if (sink.onNew && !CannotBeStored(path))
+                sink.onNew(path);
+        },
+        context, sink.onMoves);
+    if (found.found.outcome == NewFilesOutcome::Stopped)
+        return false;
+    outcome.moves = std::move(found.moves);
+    outcome.unnameable = std::move(found.found.unnameable);
+    outcome.leftOut = std::move(found.found.leftOut);
+    return true;
+}
+}  // namespace
+
+UpdateListOutcome UpdateList(AppState& state, Host& host, LocalScanObserver& observer,
+                             const RunContext& context, const UpdateListRequest& request,
+                             const UpdateListSink& sink) {
+    UpdateListOutcome outcome;
+    GoneRows gone(observer);
+    {
+        // Measured as a check measures, keeping the list: this writes it once, with everything.
+        LocalScan scan(state, host, gone, context);
+        scan.KeepFls(true);
+        scan.KeepLoadedValues(true);
+        outcome.scan = scan.Run(false);
+    }
+    if (outcome.scan.outcome != ScanOutcome::Done) {
+        outcome.code = UpdateListCode::ScanEnded;
+        return outcome;
+    }
+    FlsTable& table = state.table;
+    const int rows = outcome.scan.rows;
+    std::vector<std::string> newFiles;
+    if (!request.newFilesFolder.empty() &&
+        !FindNew(state, outcome, request.newFilesFolder, context, sink, newFiles)) {
+        outcome.code = UpdateListCode::Stopped;
+        return outcome;
+    }
+
+    // Moves first: a followed row names the new place and holds its values as measured.
+    const AppliedMoves applied = ApplyMoves(table, outcome.moves, outcome.scan.baseFolder, true, true);
+    std::unordered_set<int> followed;
+    for (const MovedFile& move : outcome.moves)
+        if (std::find(applied.unfollowed.begin(), applied.unfollowed.end(), move.row) ==
+            applied.unfollowed.end())
+            followed.insert(move.row);
+    std::erase_if(outcome.moves, [&](const MovedFile& move) { return followed.count(move.row) == 0; });
+    // Every other row whose file is gone is dropped: the writer skips a row without an item.
+    const bool changed = outcome.scan.diffCount > 0 || ChangedSinceLoad(table, rows) || applied.changed;
+    for (int row : gone.Rows()) {
+        if (followed.count(row) != 0)
+            continue;
+        const auto r = static_cast<std::size_t>(row);
+        outcome.removed.push_back(RowPath(outcome.scan.baseFolder, table.Item[r], table.FlsType));
+        table.Item.Set(r, "");
+    }
+    if (changed || !outcome.removed.empty()) {
+        if (const FlsWriteResult written = WriteFls(table, rows, state.FlsPath, true); !written) {
+            outcome.code = UpdateListCode::NotWritten;
+            outcome.cause = written.Error().cause;
+            outcome.removed.clear();
+            outcome.moves.clear();
+            return outcome;
+        }
+        outcome.rewritten = true;
+    }
+
+    // Names no row can hold are new files all the same, but get no row.
+    std::erase_if(newFiles, [&](const std::string& path) {
+        return std::find(outcome.unnameable.begin(), outcome.unnameable.end(), path) !=
+               outcome.unnameable.end();
+    });
+    if (newFiles.empty())
+        return outcome;
+    const std::optional<std::string> prefix =
+        AddedRowPrefix(table.FlsType, outcome.scan.baseFolder, request.newFilesFolder);
+    if (!prefix) {
+        outcome.code = UpdateListCode::RowsNotAdded;
+        outcome.cause = "the folder is not below the base folder, so its files cannot be named in the rows";
+        return outcome;
+    }
+    if (AppendCreatedRows(state.FlsPath, request.newFilesFolder, *prefix, newFiles, nullptr, context) < 0) {
+        outcome.code = context.StopRequested() ? UpdateListCode::Stopped : UpdateListCode::RowsNotAdded;
+        outcome.cause = "the rows could not be added";
+        return outcome;
+    }
+    outcome.added = std::move(newFiles);
+    outcome.rewritten = true;
+    return outcome;
+}
