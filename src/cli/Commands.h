@@ -10,3 +10,4 @@ int RunNew(int argc, char** argv);
 int RunRules(int argc, char** argv);
 int RunProbe(int argc, char** argv);
 int RunLinks(int argc, char** argv);
+int RunHistory(int argc, char** argv);

@@ -12,7 +12,19 @@
 // (generated at build time) and the check of the manual page are all made from this table.
 
 // The commands, and the variants that take options of their own ("create --site").
-enum class CliCommand : unsigned { Dvxn, Show, Create, CreateSite, Scan, New, NewSite, Rules, Probe, Links };
+enum class CliCommand : unsigned {
+    Dvxn,
+    Show,
+    Create,
+    CreateSite,
+    Scan,
+    New,
+    NewSite,
+    Rules,
+    Probe,
+    Links,
+    History,
+};
 
 // What an option's value is, for the completion: no value, free text, a folder or a file.
 enum class OptionValue { None, Text, Folder, File };

@@ -24,6 +24,15 @@ bool CannotBeStored(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '"'; });
 }
 
+// The list's journal and the files SQLite keeps beside it while it is open.
+bool IsJournalOf(std::string_view path, std::string_view list) {
+    if (list.empty() || !path.starts_with(list))
+        return false;
+    const std::string_view rest = path.substr(list.size());
+    return rest == ".journal" || rest == ".journal-wal" || rest == ".journal-shm" ||
+           rest == ".journal-journal";
+}
+
 class Walker {
 public:
     using FileSink = std::function<void(const std::string&)>;
@@ -102,7 +111,7 @@ private:
         }
         if (TooLong(path))
             return;
-        if (path == m_exclude)
+        if (path == m_exclude || IsJournalOf(path, m_exclude))
             return;
         if (m_sink != nullptr)
             return (*m_sink)(path);
@@ -140,7 +149,8 @@ private:
     const FileSink* m_sink;
     std::size_t m_rootSize = 0;
     std::string m_path;  // the file at hand: one buffer for the whole walk, not one string per file
-    FolderLister m_lister{m_choices.listAhead && CoreCount() > 1, m_choices.includeHidden};
+    FolderLister m_lister{m_choices.listAhead && CoreCount() > 1, m_choices.includeHidden,
+                          m_choices.recordLinks};
 };
 }  // namespace
 

@@ -95,7 +95,8 @@ TEST_F(ExcludeRulesCliTest, CreateKeepsTheChoicesAndNewAppliesThem) {
     // The default still leaves hidden entries out; a list made so reports no dot-file.
     const std::string plain = dir.File("plain.fls");
     ASSERT_EQ(Cli({"create", tree, plain}).status, 0);
-    EXPECT_EQ(TempDir::Read(plain).find("#dovrex:"), std::string::npos);
+    EXPECT_EQ(TempDir::Read(plain).find("#dovrex:hidden"), std::string::npos);
+    EXPECT_EQ(TempDir::Read(plain).find("#dovrex:exclude"), std::string::npos);
     EXPECT_EQ(Cli({"show", "--rules", plain}).out, "Hidden files: left out\n");
 }
 
@@ -125,7 +126,8 @@ TEST_F(ExcludeRulesCliTest, CreateRefusesRulesItCannotKeep) {
 
 TEST_F(ExcludeRulesCliTest, RulesChangesTheRulesAndKeepsTheBaseline) {
     const std::string fls = dir.File("l.fls");
-    ASSERT_EQ(Cli({"create", tree, fls}).status, 0);
+    // Made as lists were made before there were settings: no settings row at all.
+    ASSERT_EQ(Cli({"create", "--follow-links", tree, fls}).status, 0);
     const std::string rows = TempDir::Read(fls).substr(Header(2).size());
     Outcome r = Cli({"rules", fls});
     EXPECT_EQ(r.status, 0);
@@ -169,9 +171,9 @@ TEST_F(ExcludeRulesCliTest, RulesChangesTheRulesAndKeepsTheBaseline) {
 }
 
 TEST_F(ExcludeRulesCliTest, AnExcludedFolderIsNeverEntered) {
-    // A dangling link is left out with a word and status 1, when the walk meets it.
+    // A dangling link is left out with a word and status 1, when a walk that follows links meets it.
     ASSERT_EQ(symlink("nowhere", dir.File("tree/sub/cache/dangling").c_str()), 0);
-    Outcome r = Cli({"create", tree, dir.File("all.fls")});
+    Outcome r = Cli({"create", "--follow-links", tree, dir.File("all.fls")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
     r = Cli({"create", "--exclude", "/sub/cache/", tree, dir.File("some.fls")});
