@@ -28,29 +28,19 @@ export HOME=$WORK/home
 mkdir -p "$HOME"
 LIST=$WORK/list.fls
 
-# One timed run: "wall_ms cpu_ms max_rss_kb"; status 1 (findings) is fine.
-timed() {
-    local status=0
-    /usr/bin/time -f '%e %U %S %M' -o "$WORK/time" "$@" >/dev/null 2>"$WORK/err" || status=$?
-    if [ "$status" -gt 1 ]; then
-        echo "failed ($status): $*" >&2
-        cat "$WORK/err" >&2
-        exit 1
-    fi
-    tail -n 1 "$WORK/time" | awk '{ printf "%d %d %d\n", $1 * 1000, ($2 + $3) * 1000, $4 }'
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)) }'; }
+# shellcheck source=bench/local/timing.sh
+source bench/local/timing.sh
 summary() {
     awk -v w="$(cut -d' ' -f1 "$1" | median)" -v c="$(cut -d' ' -f2 "$1" | median)" \
         -v m="$(cut -d' ' -f3 "$1" | sort -n | tail -n 1)" 'BEGIN { printf "%d %d %d", w, c, m }'
 }
 
 echo "creating the list of $FOLDER ..."
-timed "$CLI" create -j 2 "$FOLDER" "$LIST" >"$WORK/create"
+run_timed "$CLI" create -j 2 "$FOLDER" "$LIST" >"$WORK/create"
 cp "$LIST.journal" "$WORK/journal"
-with() { cp "$WORK/journal" "$LIST.journal" && timed "$CLI" scan --check -j 2 "$LIST" >>"$WORK/with"; }
-without() { rm -f "$LIST.journal" && timed "$CLI" scan --check -j 2 "$LIST" >>"$WORK/without"; }
-making() { rm -f "$LIST.journal" && timed "$CLI" scan -j 2 "$LIST" >>"$WORK/making"; }
+with() { cp "$WORK/journal" "$LIST.journal" && run_timed "$CLI" scan --check -j 2 "$LIST" >>"$WORK/with"; }
+without() { rm -f "$LIST.journal" && run_timed "$CLI" scan --check -j 2 "$LIST" >>"$WORK/without"; }
+making() { rm -f "$LIST.journal" && run_timed "$CLI" scan -j 2 "$LIST" >>"$WORK/making"; }
 : >"$WORK/with" && : >"$WORK/without" && : >"$WORK/making"
 with >/dev/null && : >"$WORK/with"
 for round in $(seq "$ROUNDS"); do

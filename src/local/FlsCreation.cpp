@@ -322,11 +322,8 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
     OrderedDigests measured(measuring, count, [&walk, record](int row) -> std::optional<std::string> {
         const std::string& path = walk.files[static_cast<std::size_t>(row)];
         // Links and special files are measured by the row itself, never opened.
-        if (record) {
-            const auto entry = ReadFileAttributes(path, false);
-            if (entry && IsRecordedEntry(entry->kind))
-                return std::nullopt;
-        }
+        if (record && IsRecordedEntryAt(path))
+            return std::nullopt;
         return path;
     });
     std::string line;

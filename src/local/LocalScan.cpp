@@ -241,11 +241,8 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
                 return std::nullopt;
             std::string path = RowPath(baseFolder, item, flsType);
             // A recording list's links and special files are measured by the row, never opened.
-            if (record) {
-                const auto entry = ReadFileAttributes(path, false);
-                if (entry && IsRecordedEntry(entry->kind))
-                    return std::nullopt;
-            }
+            if (record && IsRecordedEntryAt(path))
+                return std::nullopt;
             return path;
         },
         quick);
