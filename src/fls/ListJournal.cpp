@@ -11,13 +11,16 @@ constexpr int kApplicationId = 0x44565841;
 constexpr int kVersion = 1;
 constexpr int kBusyMilliseconds = 1000;
 
+// Rows go in in the list's order and keep their id when they change, so a scan reads them back
+// in one pass in id order and looks an item up by name only where the orders part.
 constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS attributes(item BLOB PRIMARY KEY NOT NULL, kind TEXT NOT NULL, mode "
-    "INTEGER, owner INTEGER, grp INTEGER, target BLOB, inode INTEGER, links INTEGER, mtime INTEGER, ctime "
-    "INTEGER, caps BLOB) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS attributes(id INTEGER PRIMARY KEY, item BLOB NOT NULL UNIQUE, kind TEXT NOT "
+    "NULL, mode INTEGER, owner INTEGER, grp INTEGER, target BLOB, inode INTEGER, links INTEGER, mtime "
+    "INTEGER, ctime INTEGER, caps BLOB);"
     "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, time INTEGER NOT NULL, kind TEXT NOT NULL, "
     "item BLOB NOT NULL, old BLOB, new BLOB, cause BLOB);"
     "CREATE INDEX IF NOT EXISTS history_item ON history(item, time);";
+constexpr const char* kColumns = "id, item, kind, mode, owner, grp, target, inode, links, mtime, ctime, caps";
 
 JournalErrorCode CodeOf(int code) {
     switch (code & 0xff) {
@@ -57,6 +60,13 @@ private:
 void BindBytes(sqlite3_stmt* stmt, int index, std::string_view bytes) {
     // A zero-length blob, not NULL, for an empty text: the pointer must not be null.
     sqlite3_bind_blob64(stmt, index, bytes.empty() ? "" : bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+}
+
+std::string_view ColumnView(sqlite3_stmt* stmt, int column) {
+    const void* data = sqlite3_column_blob(stmt, column);
+    const int size = sqlite3_column_bytes(stmt, column);
+    return data == nullptr ? std::string_view()
+                           : std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
 std::string ColumnBytes(sqlite3_stmt* stmt, int column) {
@@ -101,6 +111,7 @@ ListJournal::~ListJournal() {
     if (m_inTransaction)
         Rollback();
     sqlite3_finalize(m_get);
+    sqlite3_finalize(m_walk);
     sqlite3_finalize(m_put);
     sqlite3_finalize(m_addHistory);
     sqlite3_close_v2(m_db);
@@ -153,12 +164,18 @@ ListJournal::Outcome ListJournal::Prepare() {
     } else if (empty) {
         return MakeUnexpected(JournalError{JournalErrorCode::Corrupt, "an empty file, not a Dovrex journal"});
     }
-    if (sqlite3_prepare_v2(m_db,
-                           "SELECT kind, mode, owner, grp, target, inode, links, mtime, ctime, caps FROM "
-                           "attributes WHERE item = ?1",
-                           -1, &m_get, nullptr) != SQLITE_OK)
+    const std::string get = std::string("SELECT ") + kColumns + " FROM attributes WHERE item = ?1";
+    const std::string walk = std::string("SELECT ") + kColumns + " FROM attributes WHERE id > ?1 ORDER BY id";
+    if (sqlite3_prepare_v2(m_db, get.c_str(), -1, &m_get, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(m_db, walk.c_str(), -1, &m_walk, nullptr) != SQLITE_OK)
         return MakeUnexpected(Error());
     return {};
+}
+
+void ListJournal::EndWalk() {
+    sqlite3_reset(m_walk);
+    m_walkStarted = false;
+    m_walkOnRow = false;
 }
 
 ListJournal::Outcome ListJournal::Begin() {
@@ -169,6 +186,7 @@ ListJournal::Outcome ListJournal::Begin() {
 }
 
 ListJournal::Outcome ListJournal::Commit() {
+    EndWalk();
     if (Outcome done = Run("COMMIT"); !done) {
         Rollback();
         return done;
@@ -178,41 +196,74 @@ ListJournal::Outcome ListJournal::Commit() {
 }
 
 void ListJournal::Rollback() {
+    EndWalk();
     sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     m_inTransaction = false;
 }
 
 Result<std::optional<FileAttributes>, JournalError> ListJournal::Attributes(std::string_view item) {
+    if (!m_walkStarted) {
+        m_walkStarted = true;
+        WalkAfter(0);
+    }
+    if (m_walkOnRow && ColumnView(m_walk, 1) == item) {
+        auto read = ReadRow(m_walk);
+        if (!read)
+            return MakeUnexpected(read.Error());
+        m_walkOnRow = sqlite3_step(m_walk) == SQLITE_ROW;
+        return std::optional<FileAttributes>(std::move(*read));
+    }
     sqlite3_reset(m_get);
     BindBytes(m_get, 1, item);
     const int rc = sqlite3_step(m_get);
-    if (rc == SQLITE_DONE)
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(m_get);
         return std::optional<FileAttributes>();
+    }
     if (rc != SQLITE_ROW)
         return MakeUnexpected(Error());
+    auto read = ReadRow(m_get);
+    const std::int64_t id = sqlite3_column_int64(m_get, 0);
+    sqlite3_reset(m_get);
+    if (!read)
+        return MakeUnexpected(read.Error());
+    // The list's order went on from this row: the pass goes on from it too.
+    WalkAfter(id);
+    return std::optional<FileAttributes>(std::move(*read));
+}
+
+void ListJournal::WalkAfter(std::int64_t id) {
+    sqlite3_reset(m_walk);
+    sqlite3_bind_int64(m_walk, 1, id);
+    m_walkOnRow = sqlite3_step(m_walk) == SQLITE_ROW;
+}
+
+Result<FileAttributes, JournalError> ListJournal::ReadRow(sqlite3_stmt* row) const {
     FileAttributes a;
-    const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(m_get, 0));
+    const auto* kindText = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
     if (kindText == nullptr || !FileKindFromKey(kindText, a.kind))
         return MakeUnexpected(JournalError{JournalErrorCode::Corrupt, "a row of an unknown kind"});
-    a.mode = static_cast<std::uint32_t>(sqlite3_column_int64(m_get, 1));
-    a.owner = static_cast<std::uint32_t>(sqlite3_column_int64(m_get, 2));
-    a.group = static_cast<std::uint32_t>(sqlite3_column_int64(m_get, 3));
-    a.target = ColumnBytes(m_get, 4);
-    a.inode = static_cast<std::uint64_t>(sqlite3_column_int64(m_get, 5));
-    a.links = static_cast<std::uint64_t>(sqlite3_column_int64(m_get, 6));
-    a.mtime = sqlite3_column_int64(m_get, 7);
-    a.ctime = sqlite3_column_int64(m_get, 8);
-    a.caps = ColumnBytes(m_get, 9);
-    sqlite3_reset(m_get);
-    return std::optional<FileAttributes>(std::move(a));
+    a.mode = static_cast<std::uint32_t>(sqlite3_column_int64(row, 3));
+    a.owner = static_cast<std::uint32_t>(sqlite3_column_int64(row, 4));
+    a.group = static_cast<std::uint32_t>(sqlite3_column_int64(row, 5));
+    a.target = ColumnBytes(row, 6);
+    a.inode = static_cast<std::uint64_t>(sqlite3_column_int64(row, 7));
+    a.links = static_cast<std::uint64_t>(sqlite3_column_int64(row, 8));
+    a.mtime = sqlite3_column_int64(row, 9);
+    a.ctime = sqlite3_column_int64(row, 10);
+    a.caps = ColumnBytes(row, 11);
+    return a;
 }
 
 ListJournal::Outcome ListJournal::PutAttributes(std::string_view item, const FileAttributes& a) {
     if (m_put == nullptr &&
-        sqlite3_prepare_v2(m_db,
-                           "INSERT OR REPLACE INTO attributes(item, kind, mode, owner, grp, target, inode, "
-                           "links, mtime, ctime, caps) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
-                           -1, &m_put, nullptr) != SQLITE_OK)
+        sqlite3_prepare_v2(
+            m_db,
+            "INSERT INTO attributes(item, kind, mode, owner, grp, target, inode, links, mtime, "
+            "ctime, caps) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) ON CONFLICT(item) "
+            "DO UPDATE SET kind = ?2, mode = ?3, owner = ?4, grp = ?5, target = ?6, inode = ?7, "
+            "links = ?8, mtime = ?9, ctime = ?10, caps = ?11",
+            -1, &m_put, nullptr) != SQLITE_OK)
         return MakeUnexpected(Error());
     sqlite3_reset(m_put);
     BindBytes(m_put, 1, item);

@@ -83,9 +83,17 @@ private:
     // The first column of the first row of a query that gives one.
     Outcome Number(const char* sql, std::int64_t& value);
     JournalError Error() const;
+    // The attributes of the row a statement is on (its columns in kColumns' order).
+    Result<FileAttributes, JournalError> ReadRow(sqlite3_stmt* row) const;
+    // The pass in id order, from the row after id on; ended before a transaction ends.
+    void WalkAfter(std::int64_t id);
+    void EndWalk();
 
     sqlite3* m_db;
     sqlite3_stmt* m_get = nullptr;
+    sqlite3_stmt* m_walk = nullptr;
+    bool m_walkStarted = false;
+    bool m_walkOnRow = false;  // m_walk stands on a row not handed out yet
     sqlite3_stmt* m_put = nullptr;
     sqlite3_stmt* m_addHistory = nullptr;
     bool m_inTransaction = false;
