@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 // "DVXJ": a file of another program under the journal's name is refused, not written over.
@@ -105,6 +106,38 @@ Result<std::unique_ptr<ListJournal>, JournalError> ListJournal::Open(const std::
     if (const Outcome prepared = journal->Prepare(); !prepared)
         return MakeUnexpected(prepared.Error());
     return journal;
+}
+
+Result<void, JournalError> ListJournal::Fill(
+    const std::string& path, const std::function<void(ListJournal&, std::optional<JournalError>&)>& fill) {
+    const bool existed = FileExists(path);
+    std::optional<JournalError> failure;
+    const auto keep = [&failure](const Outcome& outcome) {
+        if (!outcome && !failure)
+            failure = outcome.Error();
+    };
+    {
+        auto opened = Open(path, JournalAccess::Create);
+        if (opened) {
+            ListJournal& journal = **opened;
+            keep(journal.Begin());
+            if (!failure)
+                keep(journal.Clear());
+            if (!failure)
+                fill(journal, failure);
+            if (!failure)
+                keep(journal.Commit());
+        } else {
+            failure = opened.Error();
+        }
+    }
+    if (!failure)
+        return {};
+    if (!existed) {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            std::remove((path + suffix).c_str());
+    }
+    return MakeUnexpected(*failure);
 }
 
 ListJournal::~ListJournal() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,11 @@ public:
 
     static Result<std::unique_ptr<ListJournal>, JournalError> Open(const std::string& path,
                                                                    JournalAccess access);
+    // Makes the journal at path (or empties the one there) and fills it in one transaction: fill
+    // puts the rows, and keeps the first failure it meets in its argument. A journal this call
+    // made and could not finish is removed again, so that none is left half made.
+    static Result<void, JournalError> Fill(
+        const std::string& path, const std::function<void(ListJournal&, std::optional<JournalError>&)>& fill);
     ~ListJournal();
     ListJournal(const ListJournal&) = delete;
     ListJournal& operator=(const ListJournal&) = delete;

@@ -1,6 +1,5 @@
 #include "local/FlsCreation.h"
 
-#include <cstdio>
 #include <exception>
 #include <functional>
 
@@ -96,42 +95,23 @@ std::optional<FileAttributes> ReadEntry(const std::string& path, bool follow) {
 
 // The new list's journal, made once its rows are written: every row's attributes in one
 // transaction, committed before the list is renamed into place. A journal left by an earlier list
-// of that name is emptied; one this creation made and could not finish is removed again.
+// of that name is emptied.
 bool MakeCreationJournal(const std::string& flsPath, const std::vector<std::string>& paths,
                          const std::function<std::string(const std::string& path)>& itemOf, bool follow,
                          std::string& problem) {
     const std::string path = ListJournal::PathFor(flsPath);
-    const bool existed = EntryExists(path);
-    std::optional<JournalError> failure;
-    {
-        auto opened = ListJournal::Open(path, JournalAccess::Create);
-        if (!opened) {
-            failure = opened.Error();
-        } else {
-            ListJournal& journal = **opened;
-            const auto keep = [&failure](const ListJournal::Outcome& outcome) {
-                if (!outcome && !failure)
-                    failure = outcome.Error();
-            };
-            keep(journal.Begin());
-            if (!failure)
-                keep(journal.Clear());
+    const auto filled =
+        ListJournal::Fill(path, [&](ListJournal& journal, std::optional<JournalError>& failure) {
             for (std::size_t i = 0; i < paths.size() && !failure; ++i) {
-                if (const auto attributes = ReadFileAttributes(paths[i], follow))
-                    keep(journal.PutAttributes(itemOf(paths[i]), *attributes));
+                if (const auto attributes = ReadFileAttributes(paths[i], follow)) {
+                    if (const auto put = journal.PutAttributes(itemOf(paths[i]), *attributes); !put)
+                        failure = put.Error();
+                }
             }
-            if (!failure)
-                keep(journal.Commit());
-        }
-    }
-    if (!failure)
-        return true;
-    problem = JournalErrorText(path, *failure);
-    if (!existed) {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            std::remove((path + suffix).c_str());
-    }
-    return false;
+        });
+    if (!filled)
+        problem = JournalErrorText(path, filled.Error());
+    return static_cast<bool>(filled);
 }
 }  // namespace
 

@@ -1,6 +1,5 @@
 #include "local/ScanJournal.h"
 
-#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
@@ -88,33 +87,20 @@ void ScanJournal::Record(std::string_view kind, std::string_view item, std::stri
 }
 
 Result<void, JournalError> ScanJournal::Make(const std::function<void(const RowSink&)>& everyRow) {
-    {
-        auto opened = ListJournal::Open(m_path, JournalAccess::Create);
-        if (opened) {
-            ListJournal& journal = **opened;
-            Keep(journal.Begin());
-            if (!m_failure) {
-                everyRow([&](std::string_view item, const FileAttributes& attributes) {
-                    if (!m_failure)
-                        Keep(journal.PutAttributes(item, attributes));
-                });
-            }
-            for (const HistoryEntry& entry : m_pending) {
-                if (!m_failure)
-                    Keep(journal.AddHistory(entry));
-            }
-            if (!m_failure)
-                Keep(journal.Commit());
-        } else {
-            Keep(MakeUnexpected(opened.Error()));
+    return ListJournal::Fill(m_path, [&](ListJournal& journal, std::optional<JournalError>& failure) {
+        const auto keep = [&failure](const ListJournal::Outcome& outcome) {
+            if (!outcome && !failure)
+                failure = outcome.Error();
+        };
+        everyRow([&](std::string_view item, const FileAttributes& attributes) {
+            if (!failure)
+                keep(journal.PutAttributes(item, attributes));
+        });
+        for (const HistoryEntry& entry : m_pending) {
+            if (!failure)
+                keep(journal.AddHistory(entry));
         }
-    }
-    if (!m_failure)
-        return {};
-    // A journal this scan could not finish making is not left behind half made.
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        std::remove((m_path + suffix).c_str());
-    return MakeUnexpected(*m_failure);
+    });
 }
 
 Result<void, JournalError> ScanJournal::Commit(const std::function<void(const RowSink&)>& everyRow) {
