@@ -262,28 +262,10 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
             // The loaded values stay readable after their cells are set: the table keeps every text.
             const std::string_view loadedSize = table.OldSize[r];
             const std::string_view loadedDigest = table.OldDvxn[r];
-            // The entry itself for a recording list (and its journal), or the file a link leads to.
-            std::optional<FileAttributes> attributes;
-            if ((m_recordLinks || m_journal.Active()) && !nulInName) {
-                if (auto read = ReadFileAttributes(path, !m_recordLinks))
-                    attributes = std::move(*read);
-            }
-            const bool entry = m_recordLinks && attributes && IsRecordedEntry(attributes->kind);
-            std::string size;
-            std::string digest;
-            FileFault fault;
-            if (entry) {
-                EntryValues values = RecordedEntryValues(*attributes);
-                size = std::move(values.size);
-                m_observer.OnFileSize(size);
-                digest = quick ? "UNCHECKED" : std::move(values.digest);
-            } else {
-                size = measured.Size(i);
-                m_observer.OnFileSize(size);
-                digest = quick ? "UNCHECKED" : measured.Dvxn(&m_observer);
-                // Told by the file itself, not by its size: an existing empty file is measured.
-                fault = measured.Fault();
-            }
+            MeasuredRow row = MeasureRow(measured, i, path, nulInName, quick);
+            std::string& size = row.size;
+            std::string& digest = row.digest;
+            FileFault& fault = row.fault;
             bool logged = false;
             if (nulInName && fault.code != FileFaultCode::Stopped)
                 fault = {FileFaultCode::NulInName, 0};
@@ -308,7 +290,7 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
                     m_logList.push_back(i);
             }
             if (m_journal.Active() || m_journal.Making())
-                JournalRow(i, path, attributes ? &*attributes : nullptr, fault, result);
+                JournalRow(i, path, row.attributes ? &*row.attributes : nullptr, fault, result);
         }
         if (m_context.StopRequested())
             return false;
@@ -322,6 +304,30 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
         m_observer.OnRowDone(progress);
     }
     return true;
+}
+
+LocalScan::MeasuredRow LocalScan::MeasureRow(OrderedDigests& measured, int row, const std::string& path,
+                                             bool nulInName, bool quick) {
+    MeasuredRow measuredRow;
+    // The entry itself for a recording list (and its journal), or the file a link leads to.
+    if ((m_recordLinks || m_journal.Active()) && !nulInName) {
+        if (auto read = ReadFileAttributes(path, !m_recordLinks))
+            measuredRow.attributes = std::move(*read);
+    }
+    const std::optional<FileAttributes>& attributes = measuredRow.attributes;
+    if (m_recordLinks && attributes && IsRecordedEntry(attributes->kind)) {
+        EntryValues values = RecordedEntryValues(*attributes);
+        measuredRow.size = std::move(values.size);
+        m_observer.OnFileSize(measuredRow.size);
+        measuredRow.digest = quick ? "UNCHECKED" : std::move(values.digest);
+        return measuredRow;
+    }
+    measuredRow.size = measured.Size(row);
+    m_observer.OnFileSize(measuredRow.size);
+    measuredRow.digest = quick ? "UNCHECKED" : measured.Dvxn(&m_observer);
+    // Told by the file itself, not by its size: an existing empty file is measured.
+    measuredRow.fault = measured.Fault();
+    return measuredRow;
 }
 
 void LocalScan::EveryRowsAttributes(const std::string& baseFolder, const ScanJournal::RowSink& sink) const {

@@ -10,6 +10,7 @@
 #include "fls/ScanEnding.h"
 #include "local/Digest.h"
 #include "local/FileFault.h"
+#include "local/OrderedDigests.h"
 #include "local/ScanJournal.h"
 
 struct LocalScanResult : ScanEndResult {
@@ -103,6 +104,16 @@ private:
     bool MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,
                      LocalScanResult& result);
     bool OpenJournal(bool quick, LocalScanResult& result);
+    struct MeasuredRow {
+        std::optional<FileAttributes> attributes;  // when a recording list or the journal needs them
+        std::string size;
+        std::string digest;
+        FileFault fault;
+    };
+    // A row's size and DVXN: a recording list's link or special file by the row itself, every
+    // other file through the digest workers.
+    MeasuredRow MeasureRow(OrderedDigests& measured, int row, const std::string& path, bool nulInName,
+                           bool quick);
     // The journal's part of a measured row: its attributes compared and kept, its findings recorded.
     // Each measured row's attributes, read again: for a journal made at the end of the scan.
     void EveryRowsAttributes(const std::string& baseFolder, const ScanJournal::RowSink& sink) const;

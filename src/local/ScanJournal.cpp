@@ -117,7 +117,7 @@ Result<void, JournalError> ScanJournal::Commit(const std::function<void(const Ro
         Rollback();
         return MakeUnexpected(*m_failure);
     }
-    const auto committed = m_journal->Commit();
+    auto committed = m_journal->Commit();
     m_journal.reset();
     return committed;
 }
