@@ -10,6 +10,8 @@ build_packages=(
     build-essential cmake ninja-build pkg-config dpkg-dev file
     qt6-base-dev libgl1-mesa-dev
     libssl-dev libcurl4-openssl-dev
+    # a list's journal
+    libsqlite3-dev
     librsvg2-bin mandoc cmark-gfm
     # the live-site lists: HTML pages and sitemaps, gzip-compressed ones
     libxml2-dev zlib1g-dev

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/Glob.h"
+#include "base/WatchedAttributes.h"
 
 std::string ListSettings::Problem(const std::string& key, const std::string& value) {
     if (value.find('"') != std::string::npos)
@@ -14,6 +15,12 @@ std::string ListSettings::Problem(const std::string& key, const std::string& val
         return ExcludePatternProblem(value);
     if (key == kHiddenKey && value != "yes" && value != "no")
         return "hidden is \"yes\" or \"no\"";
+    if (key == kLinksKey && value != kLinksRecorded)
+        return "links is \"record\"";
+    if (key == kAttributesKey) {
+        if (const auto parsed = WatchedAttributes::Parse(value, WatchedAttributes::Default()); !parsed)
+            return parsed.Error();
+    }
     return {};
 }
 
@@ -34,7 +41,7 @@ std::string ListSettings::ExcludePatternProblem(const std::string& pattern) {
 }
 
 bool ListSettings::SingleValued(const std::string& key) {
-    return key == kHiddenKey || key == kRootKey;
+    return key == kHiddenKey || key == kRootKey || key == kLinksKey || key == kAttributesKey;
 }
 
 std::vector<std::string> ListSettings::Values(const std::string& key) const {
@@ -88,4 +95,23 @@ void ListSettings::SetRoot(const std::string& root) {
 
 bool ListSettings::SameWalkChoices(const ListSettings& other) const {
     return IncludesHidden() == other.IncludesHidden() && ExcludeRules() == other.ExcludeRules();
+}
+
+bool ListSettings::RecordsLinks() const {
+    const std::vector<std::string> values = Values(kLinksKey);
+    return !values.empty() && values.back() == kLinksRecorded;
+}
+
+void ListSettings::SetRecordsLinks(bool record) {
+    Replace(kLinksKey, record ? std::vector<std::string>{kLinksRecorded} : std::vector<std::string>{});
+}
+
+std::string ListSettings::Attributes() const {
+    const std::vector<std::string> values = Values(kAttributesKey);
+    return values.empty() ? std::string() : values.back();
+}
+
+void ListSettings::SetAttributes(const std::string& attributes) {
+    Replace(kAttributesKey,
+            attributes.empty() ? std::vector<std::string>{} : std::vector<std::string>{attributes});
 }

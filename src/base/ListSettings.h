@@ -15,6 +15,12 @@ public:
     static constexpr const char* kExcludeKey = "exclude";
     // The text every row of the list puts before the path below the folder it was made from.
     static constexpr const char* kRootKey = "root";
+    // "record": symbolic links are rows of their own, never followed (lists made since there
+    // was a journal); without it links are followed.
+    static constexpr const char* kLinksKey = "links";
+    static constexpr const char* kLinksRecorded = "record";
+    // The attributes a scan compares with the journal's ("type,mode,..."); the default without it.
+    static constexpr const char* kAttributesKey = "attributes";
 
     // Why key=value cannot be kept, or empty: the one check for what the program writes and for
     // what it reads from a list someone may have edited. A value may not end its row early (a
@@ -47,6 +53,13 @@ public:
     // list has none.
     bool HasRoot() const;
     void SetRoot(const std::string& root);
+
+    bool RecordsLinks() const;
+    void SetRecordsLinks(bool record);
+
+    // The watched attributes as the list names them; empty for the default set.
+    std::string Attributes() const;
+    void SetAttributes(const std::string& attributes);
 
     // What the rules and the hidden choice amount to, for comparing two lists.
     bool SameWalkChoices(const ListSettings& other) const;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/AppState.h"
+#include "base/WatchedAttributes.h"
 #include "cli/BatchHost.h"
 #include "cli/CommandArgs.h"
 #include "cli/Commands.h"
@@ -35,8 +36,18 @@ void PrintHelp(std::FILE* out) {
         "Walks FOLDER and all its subfolders and writes the new FLS file OUTPUT.fls with one row\n"
         "per file, as the window's creation panels do: each folder's files before those of its\n"
         "subfolders, in the file system's listing order. Hidden entries (names beginning with \".\")\n"
-        "(unless --hidden is given) and links to folders are left out. An existing OUTPUT.fls is\n"
-        "never overwritten.\n"
+        "(unless --hidden is given) are left out. An existing OUTPUT.fls is never overwritten.\n"
+        "\n"
+        "A symbolic link is a row of its own: its target text's length as the size and the MD5 of\n"
+        "that text as the DVXN; it is never followed, and a dangling link or a link to a folder\n"
+        "is a row too, as are FIFOs, sockets and devices (size 0, never opened). The list keeps\n"
+        "this choice (\"#dovrex:links=record\"). With --follow-links, links to files are followed\n"
+        "and links to folders, dangling links and special files are left out, as in lists made\n"
+        "before.\n"
+        "\n"
+        "Beside OUTPUT.fls the journal OUTPUT.fls.journal keeps every row's attributes (type,\n"
+        "mode, owner, group, link target, inode, hard links, times, file capabilities); scans\n"
+        "compare them and keep the history of their findings (see 'dovrex-cli history').\n"
         "\n"
         "FOLDER becomes an absolute path: a relative one is taken from the current folder, \".\"\n"
         "and \"..\" are resolved by name (symbolic links on the way are kept) and one \"/\" is\n"
@@ -148,6 +159,14 @@ int RunCreate(int argc, char** argv) {
         return UsageError(kName, "--web takes no --relative or --prefix");
     if (web && (args.Has("--hidden") || !excludes.given.empty()))
         return UsageError(kName, "--web takes no --hidden, --exclude or --exclude-from");
+    if (web && (args.Has("--follow-links") || args.Has("--attributes")))
+        return UsageError(kName, "--web takes no --follow-links or --attributes");
+    if (args.Has("--attributes")) {
+        if (const auto parsed =
+                WatchedAttributes::Parse(args.Value("--attributes"), WatchedAttributes::Default());
+            !parsed)
+            return UsageError(kName, "--attributes: " + parsed.Error());
+    }
     if (args.operands.size() != 2)
         return UsageError(kName, "give FOLDER and OUTPUT.fls");
     int threads = 1;
@@ -157,6 +176,12 @@ int RunCreate(int argc, char** argv) {
     CreationSettings settings;
     settings.includeHidden = args.Has("--hidden");
     settings.keepRoot = true;
+    settings.recordLinks = !args.Has("--follow-links");
+    settings.journal = !web;
+    // The set as it stands after the +/- changes: what the list keeps.
+    if (args.Has("--attributes"))
+        settings.attributes =
+            WatchedAttributes::Parse(args.Value("--attributes"), WatchedAttributes::Default())->Text();
     if (const std::string rulesProblem = CollectExcludeRules(excludes, settings.excludeRules);
         !rulesProblem.empty())
         return CommandFailure(kName, rulesProblem);

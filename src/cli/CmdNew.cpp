@@ -239,9 +239,10 @@ int RunNew(int argc, char** argv) {
         StopToken stop;
         const RunContext context{&stop, pool.get()};
         StopOnSignal onSignal(stop);
+        const bool records = ReadListSettings(command.fls).RecordsLinks();
         const auto onNew = [&](const std::string& path) {
             if (writer.Json()) {
-                writer.Write(NewFileFinding(path));
+                writer.Write(NewFileFinding(path, records));
             } else {
                 std::fputs(PrintablePath(path).c_str(), stdout);
                 std::fputc('\n', stdout);

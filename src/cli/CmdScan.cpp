@@ -105,6 +105,25 @@ bool HasWebScanOptions(const CommandArgs& args) {
            args.Has("--insecure");
 }
 
+// --attributes and --keep-history, checked before anything is read.
+std::string JournalOptions(const CommandArgs& args, JournalChoices& journal) {
+    if (args.Has("--attributes")) {
+        journal.attributes = args.Value("--attributes");
+        if (const auto parsed = WatchedAttributes::Parse(journal.attributes, WatchedAttributes::Default());
+            !parsed)
+            return "--attributes: " + parsed.Error();
+    }
+    if (args.Has("--keep-history")) {
+        const std::string days = args.Value("--keep-history");
+        const bool digits =
+            !days.empty() && days.size() <= 6 && days.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || std::stoi(days) < 1)
+            return "--keep-history takes a number of days from 1 to 999999";
+        journal.keepHistoryDays = std::stoi(days);
+    }
+    return {};
+}
+
 }  // namespace
 
 int RunScan(int argc, char** argv) {
@@ -146,6 +165,10 @@ int RunScan(int argc, char** argv) {
         (!args.Has("--new-files") || args.Has("--quick") || args.Has("--check")))
         return UsageError(
             kName, "--follow-moves needs --new-files and a scan that accepts (no --quick, no --check)");
+    JournalChoices journal;
+    journal.use = true;
+    if (const std::string journalProblem = JournalOptions(args, journal); !journalProblem.empty())
+        return UsageError(kName, journalProblem);
     if (const std::string logProblem = LogOption(args, state); !logProblem.empty())
         return UsageError(kName, logProblem);
     if (state.WorkFolder.empty() && state.LogPath.empty())
@@ -201,6 +224,7 @@ int RunScan(int argc, char** argv) {
         LocalScan scan(state, host, report, RunContext{&stop, pool.get()});
         scan.KeepFls(args.Has("--check"));
         scan.KeepLoadedValues(moves);
+        scan.UseJournal(journal);
         StopOnSignal onSignal(stop);
         result = scan.Run(quick);
     }
@@ -228,6 +252,7 @@ int RunScan(int argc, char** argv) {
         summary.problem = "stopped while looking for new files";
         return EndScanReport(writer, quiet, state, result, summary, 2);
     }
-    const int status = result.diffCount > 0 || result.errorCount > 0 || newFiles > 0 ? 1 : 0;
+    const int status =
+        result.diffCount > 0 || result.errorCount > 0 || result.attributeChanges > 0 || newFiles > 0 ? 1 : 0;
     return EndScanReport(writer, quiet, state, result, summary, status);
 }

@@ -13,3 +13,4 @@ int RunLinks(int argc, char** argv);
 int RunUpdate(int argc, char** argv);
 int RunKeygen(int argc, char** argv);
 int RunSign(int argc, char** argv);
+int RunHistory(int argc, char** argv);

@@ -2,6 +2,19 @@
 
 #include "cli/EscapedPath.h"
 
+Finding NewFileFinding(const std::string& path, bool recordsLinks) {
+    Finding finding;
+    finding.kind = FindingKind::New;
+    finding.path = path;
+    if (recordsLinks) {
+        const auto entry = ReadFileAttributes(path, false);
+        if (entry && (entry->kind == FileKind::Fifo || entry->kind == FileKind::Socket ||
+                      entry->kind == FileKind::Device))
+            finding.cause = FileKindName(entry->kind);
+    }
+    return finding;
+}
+
 const char* FindingKindName(FindingKind kind) {
     switch (kind) {
         case FindingKind::Changed:
@@ -27,7 +40,9 @@ std::string FindingText(const Finding& finding) {
     std::string text = std::string(FindingKindName(finding.kind)) + ": " +
                        (finding.url ? finding.path : PrintablePath(finding.path));
     if (finding.kind == FindingKind::Changed) {
-        if (finding.cause == "content")
+        if (finding.attribute)
+            text += " (" + AttributeChangeText(*finding.attribute) + ")";
+        else if (finding.cause == "content")
             text += " (content, same size " + finding.newSize + ")";
         else
             text += " (size " + finding.oldSize + " -> " + finding.newSize + ")";

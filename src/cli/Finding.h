@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "base/WatchedAttributes.h"
 
 // What an audit reports of one row, file or link, for people (one text line) and for machines
 // (one JSON object): the same facts in both.
@@ -26,15 +29,13 @@ struct Finding {
     // Changed: "size" or "content"; Error and LeftOut: the cause in words.
     std::string cause;
     std::string oldPath;  // Moved: where the row names the file
+    // Changed: a watched attribute that differs from the one the list's journal kept.
+    std::optional<AttributeChange> attribute;
 };
 
-// A file below the folder that no row names.
-inline Finding NewFileFinding(const std::string& path) {
-    Finding finding;
-    finding.kind = FindingKind::New;
-    finding.path = path;
-    return finding;
-}
+// A file below the folder that no row names. A list that records links lists FIFOs, sockets
+// and devices too: the cause names what they are.
+Finding NewFileFinding(const std::string& path, bool recordsLinks = false);
 
 // "changed", "error", "new", "left-out", "moved", "removed": the word that starts the text line and the JSON
 // object's "kind".
@@ -44,8 +45,10 @@ const char* FindingKindName(FindingKind kind);
 // paths, and what changed or why:
 //   changed: /d/a.txt (size 12 -> 14)
 //   changed: /d/b.txt (content, same size 12)
+//   changed: /d/c.txt (mode 0755 -> 4755)
 //   error: /d/c.txt (no such file)
 //   new: /d/e.txt
+//   new: /d/p (FIFO)
 //   moved: /d/f.txt -> /d/g/f.txt
 //   removed: /d/h.txt
 std::string FindingText(const Finding& finding);

@@ -19,6 +19,12 @@ QJsonObject FindingJson(const Finding& finding) {
     object.insert("new_dvxn", DvxnValue(finding.newDvxn));
     object.insert(
         "cause", finding.cause.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(TextValue(finding.cause)));
+    // An attribute's change carries the values as the text shows them.
+    if (finding.attribute) {
+        object.insert("attribute", QString::fromStdString(finding.attribute->name));
+        object.insert("old", TextValue(finding.attribute->oldValue));
+        object.insert("new", TextValue(finding.attribute->newValue));
+    }
     return object;
 }
 

@@ -5,6 +5,16 @@
 #include "cli/ScanMessage.h"
 #include "local/ProgressText.h"
 
+namespace {
+// A recording list measures a link by its target text: a new kind or a new target says more than
+// the sizes of two texts.
+bool NamesItsContent(const std::vector<AttributeChange>& changes) {
+    return std::any_of(changes.begin(), changes.end(), [](const AttributeChange& change) {
+        return change.attribute == Attribute::Type || change.attribute == Attribute::Target;
+    });
+}
+}  // namespace
+
 LocalScanReport::LocalScanReport(const FlsTable& table, FindingWriter& writer, bool quiet, bool quick)
     : m_table(table), m_writer(writer), m_quiet(quiet), m_quick(quick) {
     if (quiet)
@@ -27,12 +37,19 @@ void LocalScanReport::OnRowStarted(int row, int rows, const std::string& folder,
     // Into the same buffer every row: no allocation for a line that is mostly not drawn.
     m_path.assign(folder).append(name);
     m_fault.reset();
+    m_changes.clear();
     Draw(row, rows, row == 0);
 }
 
 void LocalScanReport::OnFileError(const std::string& path, const FileFault& fault) {
     m_path = path;
     m_fault = fault;
+}
+
+void LocalScanReport::OnAttributeChanges(const std::string& path,
+                                         const std::vector<AttributeChange>& changes) {
+    m_path = path;
+    m_changes = changes;
 }
 
 void LocalScanReport::OnRowDone(const ScanRowProgress& progress) {
@@ -60,10 +77,17 @@ void LocalScanReport::OnRowDone(const ScanRowProgress& progress) {
                     m_held.push_back(finding);
                 else
                     m_writer.Write(finding);
-            } else {
+            } else if (!NamesItsContent(m_changes)) {
                 finding.cause = sizeDiffers ? "size" : "content";
                 m_writer.Write(finding);
             }
+        }
+        for (const AttributeChange& change : m_changes) {
+            Finding finding;
+            finding.path = m_path;
+            finding.cause = change.name;
+            finding.attribute = change;
+            m_writer.Write(finding);
         }
     }
     Draw(progress.rowsDone, progress.rows, progress.rowsDone == progress.rows);

@@ -24,6 +24,7 @@ public:
     void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override;
     void OnRowDone(const ScanRowProgress& progress) override;
     void OnFileError(const std::string& path, const FileFault& fault) override;
+    void OnAttributeChanges(const std::string& path, const std::vector<AttributeChange>& changes) override;
     void OnRunning(bool running) override;
 
     // A missing file may turn out moved: its error waits until the new files are known.
@@ -47,6 +48,7 @@ private:
     int m_row = -1;
     std::string m_path;
     std::optional<FileFault> m_fault;
+    std::vector<AttributeChange> m_changes;  // the row's, written after its content finding
     int m_percent = 0;
     bool m_holdMissing = false;
     bool m_missingRemoved = false;

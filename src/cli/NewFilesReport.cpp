@@ -53,7 +53,8 @@ int ReportNewFiles(AppState& state, LocalScanResult& scan, const std::string& fo
     const RunContext context{&stop, options.pool};
     {
         StopOnSignal onSignal(stop);
-        const auto write = [&](const std::string& path) { writer.Write(NewFileFinding(path)); };
+        const bool records = state.table.Settings.RecordsLinks();
+        const auto write = [&](const std::string& path) { writer.Write(NewFileFinding(path, records)); };
         found = SearchNewFiles(state.table, scan.rows,
                                {shown, scan.baseFolder, state.FlsPath, options.moves, true}, write, context,
                                options.moved);

@@ -20,7 +20,7 @@ constexpr CliCommandInfo kCommands[] = {
     {C::NewSite, "new", 17, nullptr}, {C::Rules, "rules", 20, nullptr},
     {C::Probe, "probe", 20, nullptr}, {C::Links, "links", 16, nullptr},
     {C::Update, "update", 17, "-j"},  {C::Keygen, "keygen", 8, nullptr},
-    {C::Sign, "sign", 17, nullptr},
+    {C::Sign, "sign", 17, nullptr},   {C::History, "history", 17, nullptr},
 };
 
 // InfoOf finds a command's entry by its number.
@@ -234,6 +234,29 @@ constexpr CliOption kOptions[] = {
      "(for timers and monitoring). The last-scan log is still written, as\n"
      "every scan writes it. A plain scan accepts the fresh values.",
      L::Column, 0},
+    {Bit(C::Create), "--follow-links", 0, nullptr, V::None,
+     "follow symbolic links as lists made before did: a link to a file is a\n"
+     "row of that file's content, links to folders and dangling links get no\n"
+     "row. Without it each link is a row of its own, measured by its target\n"
+     "text and never followed, and FIFOs, sockets and devices are rows too",
+     L::Column, 0},
+    {Bit(C::Create) | Bit(C::Scan), "--attributes", 0, "LIST", V::Text,
+     "the attributes scans compare with the list's journal: names from type,\n"
+     "mode, owner, group, target, caps, inode, links, mtime, ctime, comma-\n"
+     "separated (default type,mode,owner,group,target,caps), or +NAME and\n"
+     "-NAME to change the list's set; create keeps it with the list, scan\n"
+     "uses it for that scan only",
+     L::Column, 0},
+    {Bit(C::Scan), "--keep-history", 0, "DAYS", V::Text,
+     "drop the journal's history older than DAYS days (default 365)", L::Column, 0},
+    {Bit(C::History), "--since", 0, "DATE", V::Text,
+     "only the findings from DATE on (YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS,\n"
+     "UTC)",
+     L::Column, 0},
+    {Bit(C::History), "--json", 0, nullptr, V::None,
+     "write JSON Lines: one object per finding (time, kind, item, old, new,\n"
+     "cause)",
+     L::Column, 0},
     {Bit(C::Scan) | Bit(C::Update), "--json", 0, nullptr, V::None,
      "write JSON Lines on standard output instead of text: one object per\n"
      "finding, then one summary object (see the manual page)",
@@ -312,7 +335,8 @@ constexpr CliOption kOptions[] = {
     {Bit(C::Links), "--quiet", 'q', nullptr, V::None,
      "print only the findings: no progress line, no messages, no counts", L::Column, 0},
     {Bit(C::Dvxn) | Bit(C::Create) | Bit(C::CreateSite) | Bit(C::Scan) | Bit(C::New) | Bit(C::NewSite) |
-         Bit(C::Rules) | Bit(C::Probe) | Bit(C::Links) | Bit(C::Update) | Bit(C::Keygen) | Bit(C::Sign),
+         Bit(C::Rules) | Bit(C::Probe) | Bit(C::Links) | Bit(C::Update) | Bit(C::Keygen) | Bit(C::Sign) |
+             Bit(C::History),
      "--help", 'h', nullptr, V::None, "show this text", L::Column, kHelpLineOnly},
     {Bit(C::Dvxn), "--", 0, nullptr, V::None, "take every further argument as a file", L::Column,
      kHelpLineOnly},
@@ -327,6 +351,8 @@ constexpr CliOption kOptions[] = {
     {Bit(C::Probe), "--", 0, nullptr, V::None, "take every further argument as a URL", L::Column,
      kHelpLineOnly},
     {Bit(C::Links), "--", 0, nullptr, V::None, "take the next argument as FILE", L::Column, kHelpLineOnly},
+    {Bit(C::History), "--", 0, nullptr, V::None, "take every further argument as FILE.fls or ITEM", L::Column,
+     kHelpLineOnly},
     // show reads its own arguments (one report at a time); its --help explains them in its text.
     {Bit(C::Show), "--differences", 0, nullptr, V::None, nullptr, L::Column, 0},
     {Bit(C::Show), "--errors", 0, nullptr, V::None, nullptr, L::Column, 0},

@@ -26,6 +26,7 @@ enum class CliCommand : unsigned {
     Update,
     Keygen,
     Sign,
+    History,
 };
 
 // What an option's value is, for the completion: no value, free text, a folder or a file.

@@ -36,6 +36,8 @@ std::string ScanFailureText(const ScanEndResult& result, int rows, int errorCoun
             return "cannot write the log " + logPath + cause;
         case ScanError::FlsNotRewritten:
             return "cannot rewrite " + fls + cause;
+        case ScanError::JournalUnusable:
+            return result.problem + "; " + fls + " was left as it was";
         case ScanError::None:
         case ScanError::Unexpected:
             break;

@@ -28,6 +28,7 @@ constexpr Subcommand kSubcommands[] = {
     {"rules", RunRules, "print or change the exclusion rules a local FLS file keeps"},
     {"probe", RunProbe, "print the size a web server reports for each URL"},
     {"links", RunLinks, "scan a list of web links as the clipboard panel does"},
+    {"history", RunHistory, "print the findings a local FLS file's journal kept"},
 };
 
 void PrintUsage(std::FILE* out) {

@@ -20,6 +20,7 @@ enum class ScanError {
     LockFailed,       // the FLS's lock file could not be made or locked (the cause: why)
     LogNotWritten,    // the last-scan log could not be written
     FlsNotRewritten,  // the FLS could not be rewritten (nor was the log written)
+    JournalUnusable,  // the list's journal could not be read or written; the FLS is left as it was
     Unexpected,       // anything else went wrong
 };
 

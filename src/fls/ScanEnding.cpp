@@ -157,6 +157,21 @@ void ScanEnding::Commit(ScanEndResult& result, const ScanFinish& finish) {
             return Stopped(result);
         return logFailed();
     }
+    const bool accepts = choice == SaveChoice::Rewrite || choice == SaveChoice::NoChanges;
+    if (accepts && finish.commitJournal) {
+        // Everything that may fail for want of room or rights is done for both files first, so a
+        // list that cannot be replaced is named as always; then the journal, before the renames.
+        if (choice == SaveChoice::Rewrite && !list.Prepare()) {
+            result.problem = list.Problem();
+            return listFailed();
+        }
+        if (!log.Prepare()) {
+            result.problem = log.Problem();
+            return logFailed();
+        }
+        if (!finish.commitJournal(result.problem))
+            return Fail(result, ScanError::JournalUnusable, result.problem);
+    }
     if (choice != SaveChoice::Rewrite) {
         if (!log.Commit()) {
             result.problem = log.Problem();

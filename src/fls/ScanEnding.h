@@ -86,6 +86,10 @@ struct ScanFinish {
     // committing it: the ending renames it together with the FLS. false with the cause in why when
     // it could not (or was stopped). Returns the number of rows it logged through logged.
     std::function<bool(AtomicFileWriter& log, std::string& why, int& logged)> writeLog;
+    // A save that accepts the fresh values commits the list's journal through this (when set)
+    // after both files are written and before either is renamed into place: a journal that
+    // cannot be written leaves the list and the log as they were. false with the cause in why.
+    std::function<bool(std::string& why)> commitJournal;
 };
 
 // The end of a local or a web scan, one for both: the outcome, the many-errors question, the log,

@@ -173,7 +173,9 @@ private:
 };
 
 WalkChoices ChoicesOf(const ListSettings& settings, const ExcludeRules& rules) {
-    return {settings.IncludesHidden(), rules.Empty() ? nullptr : &rules};
+    WalkChoices choices{settings.IncludesHidden(), rules.Empty() ? nullptr : &rules};
+    choices.recordLinks = settings.RecordsLinks();
+    return choices;
 }
 }  // namespace
 

@@ -1,13 +1,16 @@
 #include "local/FlsCreation.h"
 
 #include <exception>
+#include <functional>
 
 #include "base/AtomicFile.h"
+#include "base/FileAttributes.h"
 #include "base/FlsLock.h"
 #include "base/LinkParts.h"
 #include "base/PercentEncoding.h"
 #include "base/PlainText.h"
 #include "fls/FlsFile.h"
+#include "fls/ListJournal.h"
 #include "fls/ListSettingsRows.h"
 #include "fls/PickFile.h"
 #include "local/CreatedRowItem.h"
@@ -17,6 +20,7 @@
 #include "local/LocalReading.h"
 #include "local/OrderedDigests.h"
 #include "local/ProgressText.h"
+#include "local/RecordedEntry.h"
 #include "local/WalkFolder.h"
 
 namespace {
@@ -62,7 +66,11 @@ std::string PrefixFor(const CreationSettings& settings, const std::string& folde
 ListSettings ListSettingsFor(const CreationSettings& settings, const std::string& prefix) {
     ListSettings kept;
     const bool choices = settings.includeHidden || !settings.excludeRules.empty();
-    if (settings.mode == CreationMode::Web || (!choices && !settings.keepRoot))
+    if (settings.mode == CreationMode::Web)
+        return kept;
+    kept.SetRecordsLinks(settings.recordLinks);
+    kept.SetAttributes(settings.attributes);
+    if (!choices && !settings.keepRoot)
         return kept;
     if (choices)
         kept.SetIncludesHidden(settings.includeHidden);
@@ -88,6 +96,31 @@ std::string RulesProblem(const CreationSettings& settings) {
             return "The exclusion rule '" + rule + "' cannot be kept: " + problem + ".";
     }
     return {};
+}
+std::optional<FileAttributes> ReadEntry(const std::string& path, bool follow) {
+    auto read = ReadFileAttributes(path, follow);
+    return read ? std::optional<FileAttributes>(std::move(*read)) : std::nullopt;
+}
+
+// The new list's journal, made once its rows are written: every row's attributes in one
+// transaction, committed before the list is renamed into place. A journal left by an earlier list
+// of that name is emptied.
+bool MakeCreationJournal(const std::string& flsPath, const std::vector<std::string>& paths,
+                         const std::function<std::string(const std::string& path)>& itemOf, bool follow,
+                         std::string& problem) {
+    const std::string path = ListJournal::PathFor(flsPath);
+    const auto filled =
+        ListJournal::Fill(path, [&](ListJournal& journal, std::optional<JournalError>& failure) {
+            for (std::size_t i = 0; i < paths.size() && !failure; ++i) {
+                if (const auto attributes = ReadFileAttributes(paths[i], follow)) {
+                    if (const auto put = journal.PutAttributes(itemOf(paths[i]), *attributes); !put)
+                        failure = put.Error();
+                }
+            }
+        });
+    if (!filled)
+        problem = JournalErrorText(path, filled.Error());
+    return static_cast<bool>(filled);
 }
 }  // namespace
 
@@ -217,7 +250,8 @@ void FlsCreation::Build(const CreationSettings& settings, CreationResult& result
         const std::string folder = WithTrailingSlash(settings.folder);
         WalkResult walk;
         const ExcludeRules rules(web ? std::vector<std::string>{} : settings.excludeRules);
-        const WalkChoices choices{!web && settings.includeHidden, rules.Empty() ? nullptr : &rules};
+        WalkChoices choices{!web && settings.includeHidden, rules.Empty() ? nullptr : &rules};
+        choices.recordLinks = !web && settings.recordLinks;
         WalkFolder(folder, path, walk, &m_observer, m_context, choices);
         result.leftOut = walk.leftOut;
         SetStatus(result, kWritingStatus);
@@ -273,8 +307,13 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
     RunContext measuring = m_context;
     if (web)
         measuring.pool = nullptr;
-    OrderedDigests measured(measuring, count, [&walk](int row) -> std::optional<std::string> {
-        return walk.files[static_cast<std::size_t>(row)];
+    const bool record = !web && settings.recordLinks;
+    OrderedDigests measured(measuring, count, [&walk, record](int row) -> std::optional<std::string> {
+        const std::string& path = walk.files[static_cast<std::size_t>(row)];
+        // Links and special files are measured by the row itself, never opened.
+        if (record && IsRecordedEntryAt(path))
+            return std::nullopt;
+        return path;
     });
     std::string line;
     for (int i = 1; i <= count; ++i) {
@@ -289,29 +328,42 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
         if (web)
             m_observer.OnPercent(percent);
 
-        const std::string size = measured.Size(i - 1);
-        m_observer.OnFileSize(size);
+        line.clear();
         if (web) {
+            const std::string size = measured.Size(i - 1);
+            m_observer.OnFileSize(size);
             // The path below the folder already uses "/"; a backslash here is part of a name and
             // is encoded with it.
-            line.clear();
             AppendFlsField(line, WebRowItem(baseUrl, rel));
             AppendFlsField(line, size);
             AppendFlsField(line, size);
         } else {
-            LocalReading reading = LocalReading::Measured(size, measured.Dvxn(&m_observer));
-            if (reading.dvxn.empty()) {
-                reading = LocalReading::Failed(measured.Fault());
-                if (reading.fault.code != FileFaultCode::Stopped)
-                    m_observer.OnFileError(path, reading.fault);
+            const std::string item = LocalRowItem(settings.prefixOption, prefix, rel);
+            // The entry itself when links are recorded, else what a link leads to.
+            const std::optional<FileAttributes> entry = record ? ReadEntry(path, false) : std::nullopt;
+            std::string size;
+            std::string digest;
+            if (entry && IsRecordedEntry(entry->kind)) {
+                EntryValues values = RecordedEntryValues(*entry);
+                size = std::move(values.size);
+                digest = std::move(values.digest);
+                m_observer.OnFileSize(size);
+            } else {
+                size = measured.Size(i - 1);
+                m_observer.OnFileSize(size);
+                LocalReading reading = LocalReading::Measured(size, measured.Dvxn(&m_observer));
+                if (reading.dvxn.empty()) {
+                    reading = LocalReading::Failed(measured.Fault());
+                    if (reading.fault.code != FileFaultCode::Stopped)
+                        m_observer.OnFileError(path, reading.fault);
+                }
+                // A file that cannot be read keeps its size: only the digest says ERROR.
+                digest = reading.DvxnCell();
             }
-            // A file that cannot be read keeps its size: only the digest says ERROR.
-            const std::string digest = reading.DvxnCell();
             if (!m_context.StopRequested())
                 m_observer.OnPercent(percent);
             // Appended field by field: no copy of the cells for each row.
-            line.clear();
-            AppendFlsField(line, LocalRowItem(settings.prefixOption, prefix, rel));
+            AppendFlsField(line, item);
             AppendFlsField(line, size);
             AppendFlsField(line, size);
             AppendFlsField(line, digest);
@@ -330,5 +382,14 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
         result.problem = "a file appeared at that path meanwhile";
         return false;
     }
+    // The list first as far as room and rights go, then the journal: one that cannot be written
+    // leaves no list behind.
+    if (!writer.Prepare())
+        return false;
+    const auto itemOf = [&](const std::string& path) {
+        return LocalRowItem(settings.prefixOption, prefix, path.substr(folder.size()));
+    };
+    if (!web && settings.journal && !MakeCreationJournal(target, walk.files, itemOf, !record, result.problem))
+        return false;
     return writer.Commit();
 }

@@ -29,6 +29,14 @@ struct CreationSettings {
     // check knows which folder to look for new files in. The window's panel writes the list the
     // description fixes (header and rows alone unless there are rules); the command line keeps it.
     bool keepRoot = false;
+    // Local mode: links are rows of their own (their target text measured, never followed), and
+    // so are FIFOs, sockets and devices; the list keeps the choice. Off, links to files are
+    // followed and the rest left out, as in lists made before.
+    bool recordLinks = false;
+    // Local mode: make the list's journal beside it with every row's attributes, and keep the
+    // watched set (empty: the default) with the list.
+    bool journal = false;
+    std::string attributes;
 };
 
 enum class CreationOutcome { Done, Canceled, Exists, Stopped, Error, Busy };

@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kReadyListings = 256;
 constexpr std::size_t kReadyEntries = 1 << 16;
 
-EntryKind KindOf(int folderFd, const dirent& entry, int& linkError) {
+EntryKind KindOf(int folderFd, const dirent& entry, int& linkError, bool recordLinks) {
     unsigned char type = entry.d_type;
     struct stat info {};
     if (type == DT_UNKNOWN) {
@@ -20,7 +20,7 @@ EntryKind KindOf(int folderFd, const dirent& entry, int& linkError) {
             return EntryKind::Other;
         if (S_ISDIR(info.st_mode))
             return EntryKind::Folder;
-        if (S_ISREG(info.st_mode))
+        if (S_ISREG(info.st_mode) || (recordLinks && !S_ISLNK(info.st_mode)))
             return EntryKind::File;
         if (!S_ISLNK(info.st_mode))
             return EntryKind::Other;
@@ -28,7 +28,8 @@ EntryKind KindOf(int folderFd, const dirent& entry, int& linkError) {
     }
     if (type == DT_DIR)
         return EntryKind::Folder;
-    if (type == DT_REG)
+    // A list that records links lists every entry that is no folder as itself, never followed.
+    if (type == DT_REG || recordLinks)
         return EntryKind::File;
     if (type != DT_LNK)
         return EntryKind::Other;
@@ -42,7 +43,7 @@ EntryKind KindOf(int folderFd, const dirent& entry, int& linkError) {
 }
 }  // namespace
 
-FolderListing FolderLister::List(const std::string& folder, bool includeHidden) {
+FolderListing FolderLister::List(const std::string& folder, bool includeHidden, bool recordLinks) {
     FolderListing listing;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) {
@@ -63,13 +64,14 @@ FolderListing FolderLister::List(const std::string& folder, bool includeHidden) 
         const bool dotOrDotDot = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
         kept.kind = name[0] == '.' && (dotOrDotDot || !includeHidden)
                         ? EntryKind::Hidden
-                        : KindOf(dirfd(dir), *entry, kept.linkError);
+                        : KindOf(dirfd(dir), *entry, kept.linkError, recordLinks);
     }
     closedir(dir);
     return listing;
 }
 
-FolderLister::FolderLister(bool helper, bool includeHidden) : m_includeHidden(includeHidden) {
+FolderLister::FolderLister(bool helper, bool includeHidden, bool recordLinks)
+    : m_includeHidden(includeHidden), m_recordLinks(recordLinks) {
     if (helper)
         m_helper = std::thread([this] { Help(); });
 }
@@ -111,7 +113,7 @@ FolderListing FolderLister::Take(const std::string& folder) {
         if (const auto queued = std::find(m_queue.begin(), m_queue.end(), folder); queued != m_queue.end())
             m_queue.erase(queued);
     }
-    return List(folder, m_includeHidden);
+    return List(folder, m_includeHidden, m_recordLinks);
 }
 
 void FolderLister::Help() {
@@ -126,7 +128,7 @@ void FolderLister::Help() {
         m_busy = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        FolderListing listing = List(m_busy, m_includeHidden);
+        FolderListing listing = List(m_busy, m_includeHidden, m_recordLinks);
         lock.lock();
         m_readyEntries += listing.entries.size();
         m_ready.emplace(m_busy, std::move(listing));

@@ -33,7 +33,8 @@ struct FolderListing {
 // entries.
 class FolderLister {
 public:
-    explicit FolderLister(bool helper, bool includeHidden = false);
+    // recordLinks: links, FIFOs, sockets and devices are files to list, never followed.
+    explicit FolderLister(bool helper, bool includeHidden = false, bool recordLinks = false);
     ~FolderLister();
     FolderLister(const FolderLister&) = delete;
     FolderLister& operator=(const FolderLister&) = delete;
@@ -45,7 +46,8 @@ public:
 
     // Lists folder on the calling thread; entries whose name begins with "." are Hidden unless
     // includeHidden ("." and ".." always are).
-    static FolderListing List(const std::string& folder, bool includeHidden = false);
+    static FolderListing List(const std::string& folder, bool includeHidden = false,
+                              bool recordLinks = false);
 
 private:
     void Help();
@@ -58,5 +60,6 @@ private:
     std::string m_busy;  // being listed by the helper
     bool m_closing = false;
     const bool m_includeHidden;
+    const bool m_recordLinks;
     std::thread m_helper;
 };

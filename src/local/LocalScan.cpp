@@ -12,6 +12,7 @@
 #include "local/OrderedDigests.h"
 #include "local/PickFolder.h"
 #include "local/ProgressText.h"
+#include "local/RecordedEntry.h"
 #include "local/RowPath.h"
 
 namespace {
@@ -115,8 +116,41 @@ bool LocalScan::LoadRows(bool quick, LocalScanResult& result) {
         return false;
     }
     m_observer.OnMessage("File " + m_state.FlsPath + " has been loaded." + kCrLf);
+    if (!OpenJournal(quick, result))
+        return false;
     m_rows = rows;
     m_flsType = flsType;
+    return true;
+}
+
+bool LocalScan::OpenJournal(bool quick, LocalScanResult& result) {
+    const ListSettings& settings = m_state.table.Settings;
+    m_recordLinks = settings.RecordsLinks();
+    // The log scanned as a list is no list of the user's: it keeps no journal.
+    if (!m_journalChoices.use || SameFile(m_state.FlsPath, m_state.LastScanLogPath()))
+        return true;
+    WatchedAttributes watched = WatchedAttributes::Default();
+    // The list's set was checked when it was read; the scan's own changes go on top of it.
+    if (const auto listed = WatchedAttributes::Parse(settings.Attributes(), watched);
+        !settings.Attributes().empty() && listed)
+        watched = *listed;
+    if (!m_journalChoices.attributes.empty()) {
+        const auto asked = WatchedAttributes::Parse(m_journalChoices.attributes, watched);
+        if (!asked) {
+            result.problem = asked.Error();
+            m_ending.Fail(result, ScanError::Unexpected, result.problem);
+            return false;
+        }
+        watched = *asked;
+    }
+    const bool accepting = !quick && !m_keepFls;
+    if (const auto opened =
+            m_journal.Open(m_state.FlsPath, accepting, watched, m_journalChoices.keepHistoryDays);
+        !opened) {
+        result.problem = JournalErrorText(m_journal.Path(), opened.Error());
+        m_ending.Fail(result, ScanError::JournalUnusable, result.problem);
+        return false;
+    }
     return true;
 }
 
@@ -153,6 +187,15 @@ ScanFinish LocalScan::MakeFinish(LocalScanResult& result) {
     finish.table = &m_state.table;
     finish.changed = [this, &result] { return result.diffCount > 0 || m_changedSinceLoad; };
     finish.stopSeen = [this] { return m_context.StopRequested(); };
+    if (m_journal.MustCommit())
+        finish.commitJournal = [this, &result](std::string& why) {
+            const auto committed = m_journal.Commit([this, &result](const ScanJournal::RowSink& sink) {
+                EveryRowsAttributes(result.baseFolder, sink);
+            });
+            if (!committed)
+                why = JournalErrorText(m_journal.Path(), committed.Error());
+            return static_cast<bool>(committed);
+        };
     finish.writeLog = [this, &result](AtomicFileWriter& log, std::string& why, int& logged) {
         // Past the log the save is one step: a later Stop is no longer promised to write nothing.
         if (!WriteLog(log, m_flsType, m_rows, result, why))
@@ -180,6 +223,8 @@ void LocalScan::Save(bool accepted, LocalScanResult& result) {
 }
 
 void LocalScan::End(const LocalScanResult& result) {
+    // Whatever was not committed with the list is dropped with it.
+    m_journal.Rollback();
     m_lock.Release();
     m_observer.OnFinished(result);
 }
@@ -191,11 +236,15 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
     // reads no contents, and the workers measure the sizes alone.
     OrderedDigests measured(
         m_context, rows,
-        [&table, &baseFolder, flsType](int row) -> std::optional<std::string> {
+        [&table, &baseFolder, flsType, record = m_recordLinks](int row) -> std::optional<std::string> {
             const std::string_view item = table.Item[static_cast<std::size_t>(row)];
             if (IsCommentItem(item))
                 return std::nullopt;
-            return RowPath(baseFolder, item, flsType);
+            std::string path = RowPath(baseFolder, item, flsType);
+            // A recording list's links and special files are measured by the row, never opened.
+            if (record && IsRecordedEntryAt(path))
+                return std::nullopt;
+            return path;
         },
         quick);
     for (int i = 0; i < rows; ++i) {
@@ -214,13 +263,10 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
             // The loaded values stay readable after their cells are set: the table keeps every text.
             const std::string_view loadedSize = table.OldSize[r];
             const std::string_view loadedDigest = table.OldDvxn[r];
-            LocalReading reading = LocalReading::Unchecked(measured.Size(i));
-            m_observer.OnFileSize(reading.size);
-            if (!quick)
-                reading = LocalReading::Measured(std::move(reading.size), measured.Dvxn(&m_observer));
+            MeasuredRow row = MeasureRow(measured, i, path, nulInName, quick);
+            LocalReading& reading = row.reading;
+            FileFault& fault = row.fault;
             bool logged = false;
-            // Told by the file itself, not by its size: an existing empty file is measured.
-            FileFault fault = measured.Fault();
             if (nulInName && fault.code != FileFaultCode::Stopped)
                 fault = {FileFaultCode::NulInName, 0};
             if (fault.code != FileFaultCode::None)
@@ -245,6 +291,8 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
                 if (!logged)
                     m_logList.push_back(i);
             }
+            if (m_journal.Active() || m_journal.Making())
+                JournalRow(i, path, row.attributes ? &*row.attributes : nullptr, fault, result);
         }
         if (m_context.StopRequested())
             return false;
@@ -258,6 +306,65 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
         m_observer.OnRowDone(progress);
     }
     return true;
+}
+
+LocalScan::MeasuredRow LocalScan::MeasureRow(OrderedDigests& measured, int row, const std::string& path,
+                                             bool nulInName, bool quick) {
+    MeasuredRow measuredRow;
+    // The entry itself for a recording list (and its journal), or the file a link leads to.
+    if ((m_recordLinks || m_journal.Active()) && !nulInName) {
+        if (auto read = ReadFileAttributes(path, !m_recordLinks))
+            measuredRow.attributes = std::move(*read);
+    }
+    const std::optional<FileAttributes>& attributes = measuredRow.attributes;
+    if (m_recordLinks && attributes && IsRecordedEntry(attributes->kind)) {
+        EntryValues values = RecordedEntryValues(*attributes);
+        m_observer.OnFileSize(values.size);
+        measuredRow.reading = quick ? LocalReading::Unchecked(std::move(values.size))
+                                    : LocalReading::Measured(std::move(values.size), std::move(values.digest));
+        return measuredRow;
+    }
+    measuredRow.reading = LocalReading::Unchecked(measured.Size(row));
+    m_observer.OnFileSize(measuredRow.reading.size);
+    if (!quick)
+        measuredRow.reading = LocalReading::Measured(std::move(measuredRow.reading.size), measured.Dvxn(&m_observer));
+    // Told by the file itself, not by its size: an existing empty file is measured.
+    measuredRow.fault = measured.Fault();
+    return measuredRow;
+}
+
+void LocalScan::EveryRowsAttributes(const std::string& baseFolder, const ScanJournal::RowSink& sink) const {
+    const FlsTable& table = m_state.table;
+    for (int i = 0; i < m_rows; ++i) {
+        const auto r = static_cast<std::size_t>(i);
+        const std::string_view item = table.Item[r];
+        // Rows that could not be measured have nothing to keep yet.
+        if (IsCommentItem(item) || table.OldDvxn[r] == kErrorMarker || item.find('\0') != std::string_view::npos)
+            continue;
+        if (const auto attributes = ReadFileAttributes(RowPath(baseFolder, item, m_flsType), !m_recordLinks))
+            sink(item, *attributes);
+    }
+}
+
+void LocalScan::JournalRow(int row, const std::string& path, const FileAttributes* attributes,
+                           const FileFault& fault, LocalScanResult& result) {
+    const FlsTable& table = m_state.table;
+    const auto r = static_cast<std::size_t>(row);
+    const std::string_view item = table.Item[r];
+    const std::vector<AttributeChange> changes = m_journal.Row(item, attributes);
+    if (fault.code != FileFaultCode::None && fault.code != FileFaultCode::Stopped) {
+        m_journal.Record("error", item, {}, {}, FileFaultText(fault));
+    } else if (table.NewSize[r] != table.OldSize[r]) {
+        m_journal.Record("changed", item, table.NewSize[r], table.OldSize[r], "size");
+    } else if (!m_quick && table.NewDvxn[r] != table.OldDvxn[r]) {
+        m_journal.Record("changed", item, table.NewDvxn[r], table.OldDvxn[r], "content");
+    }
+    if (changes.empty())
+        return;
+    for (const AttributeChange& change : changes)
+        m_journal.Record("changed", item, change.oldValue, change.newValue, change.name);
+    result.attributeChanges += static_cast<int>(changes.size());
+    m_observer.OnAttributeChanges(path, changes);
 }
 
 bool LocalScan::WriteLog(AtomicFileWriter& writer, int flsType, int rows, const LocalScanResult& result,

@@ -8,8 +8,11 @@
 #include "base/Host.h"
 #include "base/RunContext.h"
 #include "fls/ScanEnding.h"
+#include "local/LocalReading.h"
 #include "local/Digest.h"
 #include "local/FileFault.h"
+#include "local/OrderedDigests.h"
+#include "local/ScanJournal.h"
 
 struct LocalScanResult : ScanEndResult {
     int rows = 0;            // n, comment rows included
@@ -17,6 +20,7 @@ struct LocalScanResult : ScanEndResult {
     int diffCount = 0;
     int errorCount = 0;
     int loggedRows = 0;
+    int attributeChanges = 0;  // watched attributes that differ from the journal's, all rows together
 };
 
 struct ScanRowProgress {
@@ -41,6 +45,9 @@ public:
     virtual void OnRowDone(const ScanRowProgress& /*progress*/) {}
     // The row's file is a file error ("ERROR" in the FLS and the log), for this cause.
     virtual void OnFileError(const std::string& /*path*/, const FileFault& /*fault*/) {}
+    // The row's watched attributes that differ from those the list's journal kept; before OnRowDone.
+    virtual void OnAttributeChanges(const std::string& /*path*/,
+                                    const std::vector<AttributeChange>& /*changes*/) {}
     // The scan is over; View log and View output come on when the outcome is Done.
     virtual void OnFinished(const LocalScanResult& /*result*/) {}
 
@@ -73,6 +80,9 @@ public:
     // Keep the values as loaded beside the fresh ones (the table's AtLoad columns): the search for
     // moved files after the scan needs the values of a row that was already missing.
     void KeepLoadedValues(bool keep) { m_keepLoaded = keep; }
+    // Read and keep the list's journal (NAME.fls.journal): attributes and history. Off, the scan
+    // goes as it always did.
+    void UseJournal(const JournalChoices& choices) { m_journalChoices = choices; }
     // The Stop button, from any thread: the scan ends at its next test without writing anything.
     void Stop() { m_context.RequestStop(); }
 
@@ -94,6 +104,21 @@ private:
     bool LoadRows(bool quick, LocalScanResult& result);
     bool MeasureRows(bool quick, int rows, int flsType, const std::string& baseFolder,
                      LocalScanResult& result);
+    bool OpenJournal(bool quick, LocalScanResult& result);
+    struct MeasuredRow {
+        std::optional<FileAttributes> attributes;  // when a recording list or the journal needs them
+        LocalReading reading;                      // its fault is set by the caller, which knows the row
+        FileFault fault;                           // what the digest workers found
+    };
+    // A row's size and DVXN: a recording list's link or special file by the row itself, every
+    // other file through the digest workers.
+    MeasuredRow MeasureRow(OrderedDigests& measured, int row, const std::string& path, bool nulInName,
+                           bool quick);
+    // The journal's part of a measured row: its attributes compared and kept, its findings recorded.
+    // Each measured row's attributes, read again: for a journal made at the end of the scan.
+    void EveryRowsAttributes(const std::string& baseFolder, const ScanJournal::RowSink& sink) const;
+    void JournalRow(int row, const std::string& path, const FileAttributes* attributes,
+                    const FileFault& fault, LocalScanResult& result);
     ScanFinish MakeFinish(LocalScanResult& result);
     // The log's content into the writer, which the scan's ending commits.
     bool WriteLog(AtomicFileWriter& writer, int flsType, int rows, const LocalScanResult& result,
@@ -116,4 +141,7 @@ private:
     bool m_keepFls = false;
     bool m_keepLoaded = false;
     bool m_changedSinceLoad = false;  // a row measured other than it was loaded
+    bool m_recordLinks = false;       // the list keeps links as rows of their own
+    JournalChoices m_journalChoices;
+    ScanJournal m_journal;
 };

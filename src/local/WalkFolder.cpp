@@ -131,12 +131,14 @@ private:
             m_result.leftOut.push_back({folder, LeftOutReason::UnreadableFolder, SystemErrorText(error)});
     }
 
-    // The list itself, and the files that go with it beside it: its lock and its signature.
+    // The list itself, and the files that go with it beside it: its lock, its signature, its
+    // journal and the files SQLite keeps beside the journal while it is open.
     bool IsListOrItsCompanion(const std::string& path) const {
         if (m_exclude.empty() || !path.starts_with(m_exclude))
             return false;
         const std::string_view rest = std::string_view(path).substr(m_exclude.size());
-        return rest.empty() || rest == ".lock" || rest == ".sig";
+        return rest.empty() || rest == ".lock" || rest == ".sig" || rest == ".journal" || rest == ".journal-wal" ||
+               rest == ".journal-shm" || rest == ".journal-journal";
     }
 
     const std::string& m_exclude;
@@ -147,7 +149,8 @@ private:
     const FileSink* m_sink;
     std::size_t m_rootSize = 0;
     std::string m_path;  // the file at hand: one buffer for the whole walk, not one string per file
-    FolderLister m_lister{m_choices.listAhead && CoreCount() > 1, m_choices.includeHidden};
+    FolderLister m_lister{m_choices.listAhead && CoreCount() > 1, m_choices.includeHidden,
+                          m_choices.recordLinks};
 };
 }  // namespace
 

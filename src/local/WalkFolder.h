@@ -17,6 +17,9 @@ struct WalkChoices {
     // The next folders are listed on a second thread when there is a second processor; off when
     // the caller keeps that processor busy itself.
     bool listAhead = true;
+    // Links (to anything, or dangling), FIFOs, sockets and devices are files of their own, never
+    // followed or opened: a list that records links.
+    bool recordLinks = false;
 };
 
 // Told of every file the walk adds, so a front end can show progress (and tests can stop it).
@@ -61,7 +64,7 @@ struct WalkResult {
 // cannot be found is left out (it may have pointed at a file). Each folder's
 // own files come before those of its subfolders, and subfolders are walked depth first, all
 // in the file system's listing order. excludePath (the FLS being created) is never listed, nor
-// its lock and signature beside it (excludePath followed by ".lock" or ".sig").
+// its lock, signature and journal beside it (excludePath followed by ".lock", ".sig" or ".journal").
 // The context's stop is tested before each entry and each subfolder. A folder that cannot be listed is
 // skipped with whatever it had below it, and like every other entry that gets no row it is
 // recorded in result.leftOut: nothing is left out without a word.

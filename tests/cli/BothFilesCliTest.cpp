@@ -77,9 +77,14 @@ TEST(BothFilesCli, AListThatCannotBeReplacedLeavesTheLogAsItWasToo) {
             << r.err;
         EXPECT_EQ(TempDir::Read(fls), list);
         EXPECT_EQ(TempDir::Read(log), kPreviousLog);
-        // No temporary file is left beside either.
-        for (const std::string& folder : {dir.File("out"), home.File("Documents/Calvenor")})
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << folder;
+        // No temporary file is left beside either (the list's journal and the files SQLite keeps
+        // beside it are the journal's).
+        for (const std::string& folder : {dir.File("out"), home.File("Documents/Calvenor")}) {
+            int entries = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                entries += entry.path().filename().string().starts_with("list.fls.journal") ? 0 : 1;
+            EXPECT_EQ(entries, 1) << folder;
+        }
     }
 }
 }  // namespace

@@ -161,6 +161,8 @@ TEST_F(CreateScanCliTest, CreateWritesWhatTheEngineWrites) {
         CreationObserver observer;
         CreationSettings settings = c.settings;
         settings.folder = tree;
+        // The command's default: links are rows of their own, and the list says so.
+        settings.recordLinks = true;
         const CreationResult engine =
             FlsCreation(state, host, observer).RunTo(settings, dir.File(name + "e.fls"));
         ASSERT_EQ(engine.outcome, CreationOutcome::Done);
@@ -179,16 +181,14 @@ TEST_F(CreateScanCliTest, CreateWritesWhatTheEngineWrites) {
         }
         EXPECT_NE(bytes.find("\"" + c.itemOfA + "\",\"3\",\"3\""), std::string::npos) << bytes;
         EXPECT_EQ(bytes.find("hidden"), std::string::npos);
-        // A local list keeps the text before each path below the folder: its root.
+        // A local list keeps the text before each path below the folder (its root), and that its
+        // links are rows of their own.
         const bool localRows = c.settings.mode != CreationMode::Web;
         if (localRows) {
             const std::string root = c.itemOfA.substr(0, c.itemOfA.size() - 5);
-            EXPECT_EQ(bytes.substr(c.firstLine.size()),
-                      Q({"#dovrex:root=" + root, "#", "#", "#", "#"}) +
-                          bytes.substr(bytes.find('\n', c.firstLine.size()) + 1))
-                << bytes;
+            EXPECT_NE(bytes.find(Q({"#dovrex:root=" + root, "#", "#", "#", "#"})), std::string::npos) << bytes;
         }
-        EXPECT_EQ(Lines(bytes), (c.firstLine.empty() ? 4 : 5) + (localRows ? 1 : 0));
+        EXPECT_EQ(Lines(bytes), (c.firstLine.empty() ? 4 : 5) + (localRows ? 2 : 0));
     }
 }
 
@@ -350,6 +350,7 @@ TEST_F(CreateScanCliTest, FileErrorsNameTheirCause) {
         for (const std::string& shared : {dir.Path(), dir.File("out"), home.Path()})
             ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
         ASSERT_EQ(chmod(fls.c_str(), 0666), 0);
+        ASSERT_EQ(chmod((fls + ".journal").c_str(), 0666), 0);
         // A copy nobody can run, wherever the build folder is.
         const std::string cli = dir.File("dovrex-cli");
         std::filesystem::copy_file(DOVREX_CLI_PATH, cli);
@@ -531,7 +532,8 @@ TEST_F(CreateScanCliTest, CreateNamesWhatItLeavesOutAndWatchesEveryFileItWrites)
     dir.Write("tree/line\nbreak", "x");
     ASSERT_EQ(symlink("gone.txt", dir.File("tree/sub/dangling.txt").c_str()), 0);
     const DeepTree deep(dir.File("tree/"));
-    const Outcome r = Run({"create", "--relative", "tree", "out/list.fls"});
+    // Following links, as lists made before: a dangling link gets no row.
+    const Outcome r = Run({"create", "--relative", "--follow-links", "tree", "out/list.fls"});
     const std::string fls = dir.File("out/list.fls");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "FLS filesize " + std::to_string(TempDir::Read(fls).size()) +

@@ -96,9 +96,7 @@ TEST_F(ExcludeRulesCliTest, CreateKeepsTheChoicesAndNewAppliesThem) {
     const std::string plain = dir.File("plain.fls");
     ASSERT_EQ(Cli({"create", tree, plain}).status, 0);
     // It keeps the folder it was made from, and no choice.
-    EXPECT_EQ(TempDir::Read(plain),
-              Header(2) + Setting("root=" + tree) +
-                  TempDir::Read(plain).substr(Header(2).size() + Setting("root=" + tree).size()));
+    EXPECT_NE(TempDir::Read(plain).find(Setting("root=" + tree)), std::string::npos);
     EXPECT_EQ(TempDir::Read(plain).find("#dovrex:hidden"), std::string::npos);
     EXPECT_EQ(TempDir::Read(plain).find("#dovrex:exclude"), std::string::npos);
     EXPECT_EQ(Cli({"show", "--rules", plain}).out, "Hidden files: left out\n");
@@ -130,7 +128,8 @@ TEST_F(ExcludeRulesCliTest, CreateRefusesRulesItCannotKeep) {
 
 TEST_F(ExcludeRulesCliTest, RulesChangesTheRulesAndKeepsTheBaseline) {
     const std::string fls = dir.File("l.fls");
-    ASSERT_EQ(Cli({"create", tree, fls}).status, 0);
+    // Made with links followed, as lists were made before: the root is its only settings row.
+    ASSERT_EQ(Cli({"create", "--follow-links", tree, fls}).status, 0);
     const std::string root = Setting("root=" + tree);
     const std::string rows = TempDir::Read(fls).substr(Header(2).size() + root.size());
     Outcome r = Cli({"rules", fls});
@@ -177,9 +176,9 @@ TEST_F(ExcludeRulesCliTest, RulesChangesTheRulesAndKeepsTheBaseline) {
 }
 
 TEST_F(ExcludeRulesCliTest, AnExcludedFolderIsNeverEntered) {
-    // A dangling link is left out with a word and status 1, when the walk meets it.
+    // A dangling link is left out with a word and status 1, when a walk that follows links meets it.
     ASSERT_EQ(symlink("nowhere", dir.File("tree/sub/cache/dangling").c_str()), 0);
-    Outcome r = Cli({"create", tree, dir.File("all.fls")});
+    Outcome r = Cli({"create", "--follow-links", tree, dir.File("all.fls")});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
     r = Cli({"create", "--exclude", "/sub/cache/", tree, dir.File("some.fls")});

@@ -124,7 +124,8 @@ TEST_F(NewFilesCliTest, AddIsRefusedOnAReadOnlyFlsWithNothingWritten) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
     EXPECT_EQ(TempDir::Read(fls), before);
-    EXPECT_EQ(EntriesIn(dir.Path()), (std::vector<std::string>{"abs.fls", "rel.fls", "tree"}));
+    EXPECT_EQ(EntriesIn(dir.Path()),
+              (std::vector<std::string>{"abs.fls", "abs.fls.journal", "rel.fls", "rel.fls.journal", "tree"}));
 
     // Outside the base folder a type 3 row cannot name the files.
     const Outcome outside = Cli({"new", "--add", "--base", tree + "sub", tree, dir.File("rel.fls")});
@@ -237,6 +238,8 @@ TEST_F(NewFilesCliTest, AnUnreadableFolderIsNamedAndGivesStatusOne) {
     ASSERT_EQ(chmod(dir.File("tree/shut").c_str(), 0), 0);
     // Made by root, the list is root's alone: nobody is let read it, only not the folder.
     ASSERT_EQ(chmod(fls.c_str(), 0644), 0);
+    // The scan accepts, so it writes the list's journal as it may write the list.
+    ASSERT_EQ(chmod((fls + ".journal").c_str(), 0666), 0);
     const CliAsNobody cli(DOVREX_CLI_PATH, dir.Path(), {dir.Path(), home.Path()});
     ASSERT_TRUE(cli.Ready());
     const auto run = [&](std::vector<std::string> args) { return cli.Run(std::move(args), home.Path()); };

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/FileAttributes.h"
+#include "base/Result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Why a list's journal could not be read or written.
+enum class JournalErrorCode {
+    Missing,   // there is no journal (not an error where a journal is made or may be absent)
+    Locked,    // another process writes it
+    Corrupt,   // not a journal, or damaged
+    ReadOnly,  // the file or its folder cannot be written
+    Failed,    // any other refusal (no room, an input/output error)
+};
+
+struct JournalError {
+    JournalErrorCode code = JournalErrorCode::Failed;
+    std::string cause;  // the store's own words
+};
+
+// One finding kept in the journal's history.
+struct HistoryEntry {
+    std::int64_t time = 0;  // seconds since the epoch
+    std::string kind;       // "changed", "error", ...
+    std::string item;       // the row's item, as the list holds it
+    std::string oldValue;
+    std::string newValue;
+    std::string cause;  // "size", "content", "mode", or an error's cause
+};
+
+enum class JournalAccess {
+    Read,    // a scan that accepts nothing: never written
+    Write,   // an existing journal only
+    Create,  // made when missing
+};
+
+// NAME.fls.journal beside NAME.fls: what the FLS format cannot hold, keyed by the row's item, in
+// an SQLite database (WAL mode, so a check reads while a scan writes). Every value goes in as a
+// bound parameter. One transaction per scan: Begin, the rows, then Commit before the list is
+// renamed into place, or Rollback.
+class ListJournal {
+public:
+    using Outcome = Result<void, JournalError>;
+
+    static std::string PathFor(const std::string& flsPath) { return flsPath + ".journal"; }
+
+    static Result<std::unique_ptr<ListJournal>, JournalError> Open(const std::string& path,
+                                                                   JournalAccess access);
+    // Makes the journal at path (or empties the one there) and fills it in one transaction: fill
+    // puts the rows, and keeps the first failure it meets in its argument. A journal this call
+    // made and could not finish is removed again, so that none is left half made.
+    static Result<void, JournalError> Fill(
+        const std::string& path, const std::function<void(ListJournal&, std::optional<JournalError>&)>& fill);
+    ~ListJournal();
+    ListJournal(const ListJournal&) = delete;
+    ListJournal& operator=(const ListJournal&) = delete;
+
+    // BEGIN IMMEDIATE: the write lock is taken here, so a locked journal is found before a scan.
+    Outcome Begin();
+    Outcome Commit();
+    void Rollback();
+
+    // The attributes kept for item; nullopt when none are.
+    Result<std::optional<FileAttributes>, JournalError> Attributes(std::string_view item);
+    Outcome PutAttributes(std::string_view item, const FileAttributes& attributes);
+    // Forgets every row's attributes and the history: a list made afresh under an old name.
+    Outcome Clear();
+
+    Outcome AddHistory(const HistoryEntry& entry);
+    // Drops the entries older than the time.
+    Outcome PruneHistory(std::int64_t before);
+    // Oldest first; every item when item is empty; from since on.
+    Result<std::vector<HistoryEntry>, JournalError> History(const std::string& item, std::int64_t since);
+
+private:
+    explicit ListJournal(sqlite3* db) : m_db(db) {}
+    Outcome Prepare();
+    Outcome Run(const char* sql);
+    // The first column of the first row of a query that gives one.
+    Outcome Number(const char* sql, std::int64_t& value);
+    JournalError Error() const;
+    // The attributes of the row a statement is on (its columns in kColumns' order).
+    Result<FileAttributes, JournalError> ReadRow(sqlite3_stmt* row) const;
+    // The pass in id order, from the row after id on; ended before a transaction ends.
+    void WalkAfter(std::int64_t id);
+    void EndWalk();
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_get = nullptr;
+    sqlite3_stmt* m_walk = nullptr;
+    bool m_walkStarted = false;
+    bool m_walkOnRow = false;  // m_walk stands on a row not handed out yet
+    sqlite3_stmt* m_put = nullptr;
+    sqlite3_stmt* m_addHistory = nullptr;
+    bool m_inTransaction = false;
+};
+
+// "the journal /d/list.fls.journal is locked by another process" and the like.
+std::string JournalErrorText(const std::string& path, const JournalError& error);
