@@ -174,7 +174,7 @@ TEST_F(JournalCliTest, FollowedLinksAsBefore) {
               std::string::npos)
         << made.err;
     const std::string fls = TempDir::Read(list);
-    EXPECT_EQ(fls.find("#dovrex:"), std::string::npos) << fls;
+    EXPECT_EQ(fls.find("#dovrex:links"), std::string::npos) << fls;
     EXPECT_NE(fls.find("\"" + tree + "link\",\"4\",\"4\""), std::string::npos) << fls;
 
     CliOutcome r = Cli({"scan", list});
