@@ -95,7 +95,7 @@ class NewFileSieve {
 public:
     NewFileSieve(NewFilesResult& result, WalkResult& walk,
                  const std::function<void(const std::string& path)>& onNew, const std::string& flsPath)
-        : m_result(result), m_walk(walk), m_onNew(onNew), m_remembered(RememberedNames::Of(flsPath)) {}
+        : m_result(result), m_walk(walk), m_onNew(onNew), m_remembered(flsPath) {}
 
     // The rows to compare with from now on, the held files first; null: hold on.
     void Compare(ListedPaths* listed) {
@@ -168,7 +168,7 @@ private:
     NewFilesResult& m_result;
     WalkResult& m_walk;
     const std::function<void(const std::string& path)>& m_onNew;
-    const RememberedNames m_remembered;
+    RememberedNames m_remembered;
     ListedPaths* m_listed = nullptr;
     bool m_refused = false;
     std::size_t m_seen = 0;  // the walk's left-out entries taken so far

@@ -2,20 +2,23 @@
 
 #include <sys/stat.h>
 
-RememberedNames RememberedNames::Of(const std::string& flsPath) {
-    RememberedNames remembered;
-    auto journal = ListJournal::Open(ListJournal::PathFor(flsPath), JournalAccess::Read);
+void RememberedNames::Load() {
+    m_loaded = true;
+    if (m_flsPath.empty())
+        return;
+    auto journal = ListJournal::Open(ListJournal::PathFor(m_flsPath), JournalAccess::Read);
     if (!journal)
-        return remembered;
+        return;
     auto names = (*journal)->LeftOutNames();
     if (!names)
-        return remembered;
-    for (auto& [path, stamp] : *names)
-        remembered.m_names.emplace(std::move(path), stamp);
-    return remembered;
+        return;
+    for (auto& [name, stamp] : *names)
+        m_names.emplace(std::move(name), stamp);
 }
 
-bool RememberedNames::Unchanged(const std::string& path) const {
+bool RememberedNames::Unchanged(const std::string& path) {
+    if (!m_loaded)
+        Load();
     if (m_names.empty())
         return false;
     const auto found = m_names.find(path);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "fls/ListJournal.h"
@@ -13,12 +14,18 @@ class RememberedNames {
 public:
     // What the journal beside the list keeps; none when there is no journal or it cannot be read
     // (the files are then reported, as before they were kept).
-    static RememberedNames Of(const std::string& flsPath);
+    explicit RememberedNames(std::string flsPath) : m_flsPath(std::move(flsPath)) {}
 
-    // The file at path is one left out before and is as it was then.
-    bool Unchanged(const std::string& path) const;
+    // The file at path is one left out before and is as it was then. The journal is read at the
+    // first call: a walk that meets no such name never opens it (a reader of a journal in WAL
+    // mode leaves its -wal and -shm files beside it).
+    bool Unchanged(const std::string& path);
 
 private:
+    void Load();
+
+    std::string m_flsPath;
+    bool m_loaded = false;
     std::unordered_map<std::string, LeftOutStamp> m_names;
 };
 
