@@ -109,6 +109,8 @@ std::string UpdateFailure(const UpdateListOutcome& outcome, const std::string& f
         case UpdateListCode::RowsNotAdded:
             return "cannot add the new files' rows to " + fls + ": " + outcome.cause +
                    " (the rest was accepted)";
+        case UpdateListCode::NamesNotKept:
+            return "cannot keep the names left out: " + outcome.cause + " (the rest was accepted)";
         case UpdateListCode::Done:
         case UpdateListCode::ScanEnded:
             break;

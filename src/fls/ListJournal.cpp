@@ -20,7 +20,9 @@ constexpr const char* kSchema =
     "INTEGER, ctime INTEGER, caps BLOB);"
     "CREATE TABLE IF NOT EXISTS history(id INTEGER PRIMARY KEY, time INTEGER NOT NULL, kind TEXT NOT NULL, "
     "item BLOB NOT NULL, old BLOB, new BLOB, cause BLOB);"
-    "CREATE INDEX IF NOT EXISTS history_item ON history(item, time);";
+    "CREATE INDEX IF NOT EXISTS history_item ON history(item, time);"
+    "CREATE TABLE IF NOT EXISTS left_out(path BLOB PRIMARY KEY, size INTEGER NOT NULL, mtime INTEGER NOT "
+    "NULL);";
 constexpr const char* kColumns = "id, item, kind, mode, owner, grp, target, inode, links, mtime, ctime, caps";
 
 JournalErrorCode CodeOf(int code) {
@@ -317,7 +319,72 @@ ListJournal::Outcome ListJournal::PutAttributes(std::string_view item, const Fil
 }
 
 ListJournal::Outcome ListJournal::Clear() {
-    return Run("DELETE FROM attributes; DELETE FROM history;");
+    return Run("DELETE FROM attributes; DELETE FROM history; DELETE FROM left_out;");
+}
+
+Result<std::vector<std::pair<std::string, LeftOutStamp>>, JournalError> ListJournal::LeftOutNames() {
+    std::vector<std::pair<std::string, LeftOutStamp>> names;
+    std::int64_t tables = 0;
+    // A journal opened for reading only and made before names were kept has no such table.
+    if (Outcome counted = Number("SELECT count(*) FROM sqlite_master WHERE name = 'left_out'", tables);
+        !counted)
+        return MakeUnexpected(counted.Error());
+    if (tables == 0)
+        return names;
+    Statement query(m_db, "SELECT path, size, mtime FROM left_out");
+    if (!query.Ok())
+        return MakeUnexpected(Error());
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(query.Get())) == SQLITE_ROW)
+        names.emplace_back(ColumnBytes(query.Get(), 0), LeftOutStamp{sqlite3_column_int64(query.Get(), 1),
+                                                                     sqlite3_column_int64(query.Get(), 2)});
+    if (rc != SQLITE_DONE)
+        return MakeUnexpected(Error());
+    return names;
+}
+
+ListJournal::Outcome ListJournal::RememberLeftOut(std::string_view path, const LeftOutStamp& stamp) {
+    Statement put(m_db,
+                  "INSERT INTO left_out(path, size, mtime) VALUES(?1, ?2, ?3) ON CONFLICT(path) DO UPDATE "
+                  "SET size = ?2, mtime = ?3");
+    if (!put.Ok())
+        return MakeUnexpected(Error());
+    BindBytes(put.Get(), 1, path);
+    sqlite3_bind_int64(put.Get(), 2, stamp.size);
+    sqlite3_bind_int64(put.Get(), 3, stamp.mtime);
+    if (sqlite3_step(put.Get()) != SQLITE_DONE)
+        return MakeUnexpected(Error());
+    return {};
+}
+
+Result<std::string, JournalError> ListJournal::AttributesBaseline() {
+    Statement query(m_db, (std::string("SELECT ") + kColumns + " FROM attributes ORDER BY item").c_str());
+    if (!query.Ok())
+        return MakeUnexpected(Error());
+    std::string out;
+    const auto field = [&out](std::string_view bytes) {
+        out += std::to_string(bytes.size());
+        out += ':';
+        out += bytes;
+    };
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(query.Get())) == SQLITE_ROW) {
+        auto row = ReadRow(query.Get());
+        if (!row)
+            return MakeUnexpected(row.Error());
+        const FileAttributes& a = *row;
+        field(ColumnView(query.Get(), 1));
+        field(FileKindKey(a.kind));
+        for (const std::int64_t number :
+             {std::int64_t{a.mode}, std::int64_t{a.owner}, std::int64_t{a.group},
+              static_cast<std::int64_t>(a.inode), static_cast<std::int64_t>(a.links), a.mtime, a.ctime})
+            field(std::to_string(number));
+        field(a.target);
+        field(a.caps);
+    }
+    if (rc != SQLITE_DONE)
+        return MakeUnexpected(Error());
+    return out;
 }
 
 ListJournal::Outcome ListJournal::AddHistory(const HistoryEntry& entry) {

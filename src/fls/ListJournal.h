@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/FileAttributes.h"
@@ -36,6 +37,14 @@ struct HistoryEntry {
     std::string oldValue;
     std::string newValue;
     std::string cause;  // "size", "content", "mode", or an error's cause
+};
+
+// What a file whose name no row can hold looked like when it was left out: a change to either
+// makes it new again.
+struct LeftOutStamp {
+    std::int64_t size = 0;
+    std::int64_t mtime = 0;  // nanoseconds since the epoch
+    bool operator==(const LeftOutStamp&) const = default;
 };
 
 enum class JournalAccess {
@@ -73,8 +82,18 @@ public:
     // The attributes kept for item; nullopt when none are.
     Result<std::optional<FileAttributes>, JournalError> Attributes(std::string_view item);
     Outcome PutAttributes(std::string_view item, const FileAttributes& attributes);
-    // Forgets every row's attributes and the history: a list made afresh under an old name.
+    // Forgets every row's attributes, the history and the names left out: a list made afresh
+    // under an old name.
     Outcome Clear();
+
+    // The files an update left out because no row can hold their names, with how they looked;
+    // none from a journal made before they were kept.
+    Result<std::vector<std::pair<std::string, LeftOutStamp>>, JournalError> LeftOutNames();
+    Outcome RememberLeftOut(std::string_view path, const LeftOutStamp& stamp);
+
+    // Every row's stored attributes in item order, one field after another with its length
+    // before it: the same journal gives the same bytes, whatever order its rows went in.
+    Result<std::string, JournalError> AttributesBaseline();
 
     Outcome AddHistory(const HistoryEntry& entry);
     // Drops the entries older than the time.

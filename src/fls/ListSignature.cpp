@@ -12,6 +12,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/SystemErrorText.h"
+#include "fls/ListJournal.h"
 
 namespace {
 struct FreeKey {
@@ -45,11 +46,33 @@ bool ReadWhole(const std::string& path, std::string& bytes, std::string& why) {
     return true;
 }
 
-// What a signature covers: the list's bytes. Once a list keeps a journal beside it, the
-// journal's baseline is added here, after the list's bytes, so that neither can be rewritten
-// alone.
+// What a signature covers: the list's bytes, then the SHA-256 of its journal's stored attributes
+// (ListJournal::AttributesBaseline), so that neither can be rewritten alone. A list without a
+// journal adds nothing: one signed before it had one still verifies.
 bool SignedContent(const std::string& flsPath, std::string& content, std::string& why) {
-    return ReadWhole(flsPath, content, why);
+    if (!ReadWhole(flsPath, content, why))
+        return false;
+    const std::string journalPath = ListJournal::PathFor(flsPath);
+    auto journal = ListJournal::Open(journalPath, JournalAccess::Read);
+    if (!journal && journal.Error().code == JournalErrorCode::Missing)
+        return true;
+    if (!journal) {
+        why = JournalErrorText(journalPath, journal.Error());
+        return false;
+    }
+    const auto baseline = (*journal)->AttributesBaseline();
+    if (!baseline) {
+        why = JournalErrorText(journalPath, baseline.Error());
+        return false;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(baseline->data(), baseline->size(), digest, &size, EVP_sha256(), nullptr) != 1) {
+        why = "the journal's baseline cannot be digested";
+        return false;
+    }
+    content.append(reinterpret_cast<const char*>(digest), size);
+    return true;
 }
 
 // An Ed25519 key from a PEM file: the private one or the public one.

@@ -5,8 +5,9 @@
 #include "base/Result.h"
 
 // Signatures that keep a list from being rewritten quietly: an Ed25519 signature (OpenSSL EVP)
-// over the list's bytes, in NAME.fls.sig beside it, made with a private key that may live off
-// the host and checked with its public key before a check trusts the list.
+// over the list's bytes and its journal's stored attributes, in NAME.fls.sig beside it, made with
+// a private key that may live off the host and checked with its public key before a check
+// trusts the list.
 
 enum class SignatureCode {
     Mismatch,     // the signature is not the list's: the list (or the signature) was changed

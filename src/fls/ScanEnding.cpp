@@ -157,7 +157,9 @@ void ScanEnding::Commit(ScanEndResult& result, const ScanFinish& finish) {
             return Stopped(result);
         return logFailed();
     }
-    const bool accepts = choice == SaveChoice::Rewrite || choice == SaveChoice::NoChanges;
+    // A list kept has a journal to commit only where its caller accepts (LocalScan::AcceptJournal).
+    const bool accepts =
+        choice == SaveChoice::Rewrite || choice == SaveChoice::NoChanges || choice == SaveChoice::KeepFls;
     if (accepts && finish.commitJournal) {
         // Everything that may fail for want of room or rights is done for both files first, so a
         // list that cannot be replaced is named as always; then the journal, before the renames.

@@ -10,6 +10,7 @@
 
 #include "base/PlainText.h"
 #include "local/ExcludeRules.h"
+#include "local/RememberedNames.h"
 #include "local/RowPath.h"
 #include "local/StringViewSet.h"
 #include "local/WalkFolder.h"
@@ -93,8 +94,8 @@ std::string BaseFor(const FlsTable& table, const std::string& baseFolder) {
 class NewFileSieve {
 public:
     NewFileSieve(NewFilesResult& result, WalkResult& walk,
-                 const std::function<void(const std::string& path)>& onNew)
-        : m_result(result), m_walk(walk), m_onNew(onNew) {}
+                 const std::function<void(const std::string& path)>& onNew, const std::string& flsPath)
+        : m_result(result), m_walk(walk), m_onNew(onNew), m_remembered(flsPath) {}
 
     // The rows to compare with from now on, the held files first; null: hold on.
     void Compare(ListedPaths* listed) {
@@ -139,7 +140,9 @@ public:
                 m_result.leftOut.push_back(std::move(entry));
                 continue;
             }
-            Take(entry.path, true);
+            // Left out by an update and unchanged since: told once, not every night.
+            if (!m_remembered.Unchanged(entry.path))
+                Take(entry.path, true);
         }
     }
 
@@ -165,6 +168,7 @@ private:
     NewFilesResult& m_result;
     WalkResult& m_walk;
     const std::function<void(const std::string& path)>& m_onNew;
+    RememberedNames m_remembered;
     ListedPaths* m_listed = nullptr;
     bool m_refused = false;
     std::size_t m_seen = 0;  // the walk's left-out entries taken so far
@@ -188,7 +192,7 @@ NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& 
     // The list's own choices, so that a file it was made to leave out is not new now.
     const ExcludeRules rules(table.Settings.ExcludeRules());
     WalkResult walk;
-    NewFileSieve sieve(result, walk, onNew);
+    NewFileSieve sieve(result, walk, onNew, excludePath);
     sieve.Compare(&listed);
     VisitFolder(
         folder, excludePath, walk, [&](const std::string& path) { sieve.Meet(path); }, context,
@@ -215,7 +219,7 @@ std::optional<NewFilesResult> FindNewFilesWhileReading(
         read.store(true, std::memory_order_release);
     });
     WalkResult walk;
-    NewFileSieve sieve(result, walk, onNew);
+    NewFileSieve sieve(result, walk, onNew, excludePath);
     sieve.ReserveHeld(kHeldBytes);
     bool settled = false;
     bool refused = false;

@@ -29,7 +29,9 @@ bool HasUnreadableFolder(const NewFilesResult& result);
 // path no row among the first rows of the loaded local table names, those whose names no row can hold
 // included. A comment row's file counts as listed. For type 3 the items are taken below baseFolder; for type
 // 2 they are compared as they stand. Memory stays at one hash set of the rows' paths: the walk keeps none of
-// the files it meets. The context's stop ends the walk.
+// the files it meets. A file whose name no row can hold that the journal beside excludePath (the
+// list) keeps as left out by an update, unchanged since, is not new. The context's stop ends the
+// walk.
 NewFilesResult FindNewFiles(const FlsTable& table, int rows, const std::string& baseFolder,
                             const std::string& folder, const std::string& excludePath,
                             const std::function<void(const std::string& path)>& onNew,

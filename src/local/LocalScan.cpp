@@ -143,7 +143,7 @@ bool LocalScan::OpenJournal(bool quick, LocalScanResult& result) {
         }
         watched = *asked;
     }
-    const bool accepting = !quick && !m_keepFls;
+    const bool accepting = !quick && (!m_keepFls || m_acceptJournal);
     if (const auto opened =
             m_journal.Open(m_state.FlsPath, accepting, watched, m_journalChoices.keepHistoryDays);
         !opened) {

@@ -77,6 +77,9 @@ public:
     LocalScanResult Run(bool quick);
     // Report without accepting: the log is written, the FLS never (a check from a timer).
     void KeepFls(bool keep) { m_keepFls = keep; }
+    // With KeepFls: the fresh attributes are accepted into the journal all the same, for a caller
+    // that writes the FLS itself (an update).
+    void AcceptJournal(bool accept) { m_acceptJournal = accept; }
     // Keep the values as loaded beside the fresh ones (the table's AtLoad columns): the search for
     // moved files after the scan needs the values of a row that was already missing.
     void KeepLoadedValues(bool keep) { m_keepLoaded = keep; }
@@ -139,6 +142,7 @@ private:
     int m_rows = 0;
     int m_flsType = 0;
     bool m_keepFls = false;
+    bool m_acceptJournal = false;
     bool m_keepLoaded = false;
     bool m_changedSinceLoad = false;  // a row measured other than it was loaded
     bool m_recordLinks = false;       // the list keeps links as rows of their own

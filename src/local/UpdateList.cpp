@@ -8,6 +8,7 @@
 #include "local/ChangedSinceLoad.h"
 #include "local/FollowMoves.h"
 #include "local/NewFilesWithMoves.h"
+#include "local/RememberedNames.h"
 #include "local/RowPath.h"
 
 namespace {
@@ -77,6 +78,11 @@ UpdateListOutcome UpdateList(AppState& state, Host& host, LocalScanObserver& obs
         LocalScan scan(state, host, gone, context);
         scan.KeepFls(true);
         scan.KeepLoadedValues(true);
+        // The attributes are accepted too, so that the next check does not report them again.
+        JournalChoices journal;
+        journal.use = true;
+        scan.UseJournal(journal);
+        scan.AcceptJournal(true);
         outcome.scan = scan.Run(false);
     }
     if (outcome.scan.outcome != ScanOutcome::Done) {
@@ -125,6 +131,12 @@ UpdateListOutcome UpdateList(AppState& state, Host& host, LocalScanObserver& obs
         return std::find(outcome.unnameable.begin(), outcome.unnameable.end(), path) !=
                outcome.unnameable.end();
     });
+    // Kept in the journal, so that the next runs do not tell them again until they change.
+    if (auto kept = RememberLeftOutNames(state.FlsPath, outcome.unnameable);
+        !kept && kept.Error().code != JournalErrorCode::Missing) {
+        outcome.code = UpdateListCode::NamesNotKept;
+        outcome.cause = JournalErrorText(ListJournal::PathFor(state.FlsPath), kept.Error());
+    }
     if (newFiles.empty())
         return outcome;
     const std::optional<std::string> prefix =

@@ -20,22 +20,25 @@ struct UpdateListRequest {
 
 enum class UpdateListCode {
     Done,
-    ScanEnded,    // the scan ended otherwise (refused, failed, stopped): scan tells how; nothing written
-    Stopped,      // stopped while new files were looked for: nothing was written
-    NotWritten,   // the list could not be rewritten: it is as it was (cause)
-    RowsNotAdded  // the rows of the new files could not be added (cause); the rest is written
+    ScanEnded,     // the scan ended otherwise (refused, failed, stopped): scan tells how; nothing written
+    Stopped,       // stopped while new files were looked for: nothing was written
+    NotWritten,    // the list could not be rewritten: it is as it was (cause)
+    RowsNotAdded,  // the rows of the new files could not be added (cause); the rest is written
+    NamesNotKept   // the names left out could not be kept in the journal (cause); the rest is written
 };
 
 struct UpdateListOutcome {
     UpdateListCode code = UpdateListCode::Done;
     std::string cause;
     LocalScanResult scan;
-    std::vector<MovedFile> moves;         // followed: the rows name the files' new places
-    std::vector<std::string> removed;     // the files that are gone, whose rows were dropped
-    std::vector<std::string> added;       // the new files a row was added for, in the walk's order
-    std::vector<std::string> unnameable;  // new files no row can hold: left out
-    std::vector<LeftOutEntry> leftOut;    // what else the walk could not look at
-    bool rewritten = false;               // the list's bytes changed
+    std::vector<MovedFile> moves;      // followed: the rows name the files' new places
+    std::vector<std::string> removed;  // the files that are gone, whose rows were dropped
+    std::vector<std::string> added;    // the new files a row was added for, in the walk's order
+    // New files no row can hold: left out, and kept in the journal (RememberedNames) so that
+    // they are not new again until they change. Those kept before, unchanged, are not here.
+    std::vector<std::string> unnameable;
+    std::vector<LeftOutEntry> leftOut;  // what else the walk could not look at
+    bool rewritten = false;             // the list's bytes changed
 };
 
 // What an update tells as it goes, beside the scan's own calls.

@@ -163,7 +163,7 @@ TEST_F(JournalCliTest, LinksAndSpecialFilesAreRows) {
     EXPECT_EQ(r.out.find("changed"), std::string::npos) << r.out;
 }
 
-// A list made the old way (or before) follows links exactly as before: no marker, the link's
+// A list made the old way (or before) follows links exactly as before: no links marker, the link's
 // row measures its target, a dangling link is left out, and an unchanged scan leaves the list's
 // bytes as they were.
 TEST_F(JournalCliTest, FollowedLinksAsBefore) {
@@ -174,7 +174,7 @@ TEST_F(JournalCliTest, FollowedLinksAsBefore) {
               std::string::npos)
         << made.err;
     const std::string fls = TempDir::Read(list);
-    EXPECT_EQ(fls.find("#dovrex:links"), std::string::npos) << fls;
+    EXPECT_EQ(fls.find("#dovrex:links="), std::string::npos) << fls;
     EXPECT_NE(fls.find("\"" + tree + "link\",\"4\",\"4\""), std::string::npos) << fls;
 
     CliOutcome r = Cli({"scan", list});

@@ -1,5 +1,6 @@
 // A signed list: keygen makes the pair, sign and update --key sign, and a check given the public
 // key refuses a list that anyone changed since, before it measures anything.
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +119,33 @@ TEST_F(SignedListCliTest, UpdateSignsWhatItAccepted) {
     dir.Write("tree/b.txt", "changed");
     EXPECT_EQ(Cli({"update", "-q", fls}).status, 0);
     EXPECT_EQ(Cli({"scan", "-q", "--check", "--verify-key", publicKey, fls}).status, 2);
+}
+
+// The journal's stored attributes are part of the baseline: a mode written into it by hand (so
+// that a file made setuid would pass) is refused as an edited list is.
+TEST_F(SignedListCliTest, AJournalEditedByHandIsRefusedUntilSignedAgain) {
+    ASSERT_EQ(Cli({"sign", "--key", privateKey, fls}).status, 0);
+    ASSERT_EQ(Cli({"scan", "-q", "--check", "--verify-key", publicKey, fls}).status, 0);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((fls + ".journal").c_str(), &db), SQLITE_OK);
+    const std::string edit =
+        "UPDATE attributes SET mode = mode | 2048 WHERE item = CAST('" + tree + "a.txt' AS BLOB)";
+    const int edited = sqlite3_exec(db, edit.c_str(), nullptr, nullptr, nullptr);
+    const int rows = sqlite3_changes(db);
+    sqlite3_close(db);
+    ASSERT_EQ(edited, SQLITE_OK);
+    ASSERT_EQ(rows, 1);
+
+    const Outcome check = Cli({"scan", "-q", "--check", "--verify-key", publicKey, fls});
+    EXPECT_EQ(check.status, 2);
+    EXPECT_EQ(check.err, "dovrex-cli scan: " + fls + ": the list does not match its signature\n");
+    EXPECT_EQ(check.out, "");
+    const Outcome update = Cli({"update", "-q", "--key", privateKey, fls});
+    EXPECT_EQ(update.status, 0) << update.err;
+    const Outcome after = Cli({"scan", "-q", "--check", "--verify-key", publicKey, fls});
+    EXPECT_EQ(after.status, 0) << after.out << after.err;
+    EXPECT_EQ(after.err, "");
 }
 
 // Run as root the lists, signatures and logs hold a system's baseline: no other user reads them.

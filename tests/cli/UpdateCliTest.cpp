@@ -1,6 +1,7 @@
 // dovrex-cli update: everything a check reports accepted in one step, so that the next check of
 // the same files is clean.
 #include <QJsonObject>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,6 +106,49 @@ TEST_F(UpdateCliTest, ANameNoRowCanHoldIsLeftOutOnceAndTheRestAccepted) {
     EXPECT_EQ(summary.value("fls_sha256").toString().toStdString(), *FileSha256(fls));
     EXPECT_FALSE(Has(TempDir::Read(fls), "line"));
     std::filesystem::remove(tree + "line\nbreak");
+    EXPECT_EQ(Cli({"scan", "-q", "--check", fls}).status, 0);
+}
+
+// The attributes are accepted with the rest: a file made setuid is reported once.
+TEST_F(UpdateCliTest, AnAttributeChangeIsAcceptedIntoTheJournal) {
+    std::filesystem::permissions(tree + "a.txt", std::filesystem::perms::set_uid,
+                                 std::filesystem::perm_options::add);
+    const Outcome check = Cli({"scan", "-q", "--check", fls});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_TRUE(Has(check.out, "changed: " + tree + "a.txt (mode 0644 -> 4644)")) << check.out;
+    const Outcome update = Cli({"update", "-q", fls});
+    ASSERT_EQ(update.status, 0) << update.err;
+    const Outcome after = Cli({"scan", "-q", "--check", fls});
+    EXPECT_EQ(after.status, 0) << after.out << after.err;
+    EXPECT_EQ(after.out, "");
+}
+
+// The journal keeps the names an update left out: the nightly runs are quiet about them until
+// such a file changes, and then tell it again.
+TEST_F(UpdateCliTest, ANameLeftOutIsNotReportedAgainUntilItsFileChanges) {
+    const std::string odd = tree + "say \"hi\"";
+    dir.Write("tree/say \"hi\"", "x");
+    const Outcome update = Cli({"update", "-q", fls});
+    ASSERT_EQ(update.status, 0) << update.err;
+    EXPECT_TRUE(Has(update.err, "left out: ")) << update.err;
+
+    Outcome check = Cli({"scan", "-q", "--check", fls});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_EQ(check.out, "");
+    const Outcome listed = Cli({"new", tree, fls});
+    EXPECT_EQ(listed.status, 0) << listed.out << listed.err;
+    EXPECT_EQ(listed.out, "");
+    const Outcome again = Cli({"update", "-q", fls});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+
+    // Same size, another mtime: a changed file is new again, and an update keeps it afresh.
+    dir.Write("tree/say \"hi\"", "y");
+    std::filesystem::last_write_time(odd, std::filesystem::last_write_time(odd) + std::chrono::seconds(5));
+    check = Cli({"scan", "-q", "--check", fls});
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    EXPECT_TRUE(Has(check.out, "new: ")) << check.out;
+    EXPECT_TRUE(Has(Cli({"update", "-q", fls}).err, "left out: "));
     EXPECT_EQ(Cli({"scan", "-q", "--check", fls}).status, 0);
 }
 
