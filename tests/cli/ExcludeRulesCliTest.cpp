@@ -45,8 +45,8 @@ TEST_F(ExcludeRulesCliTest, CreateKeepsTheChoicesAndNewAppliesThem) {
     Outcome r = Cli({"create", "--hidden", "--exclude", "cache/", "--exclude-from", patterns, tree, fls});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string written = TempDir::Read(fls);
-    const std::string head = Header(2) + Setting("hidden=yes") + Setting("root=" + tree) +
-                             Setting("exclude=cache/") + Setting("exclude=*.log") +
+    const std::string head = Header(2) + Setting("links=record") + Setting("hidden=yes") +
+                             Setting("root=" + tree) + Setting("exclude=cache/") + Setting("exclude=*.log") +
                              Setting("exclude=!keep.log");
     ASSERT_EQ(written.substr(0, head.size()), head);
     for (const std::string name : {"a.txt", ".profile", "sub/keep.log"})

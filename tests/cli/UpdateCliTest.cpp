@@ -75,7 +75,9 @@ TEST_F(UpdateCliTest, AcceptsEveryFindingSoTheNextCheckIsClean) {
     EXPECT_FALSE(Has(list, "\"" + tree + "c.txt\"")) << list;
     EXPECT_TRUE(Has(list, "\"" + tree + "moved/c.txt\",\"3\",\"3\"")) << list;
     EXPECT_TRUE(Has(list, "\"" + tree + "e.txt\",\"5\",\"5\"")) << list;
-    EXPECT_TRUE(list.starts_with(Header(2) + Q({"#dovrex:root=" + tree, "#", "#", "#", "#"}))) << list;
+    EXPECT_TRUE(list.starts_with(Header(2) + Q({"#dovrex:links=record", "#", "#", "#", "#"}) +
+                                 Q({"#dovrex:root=" + tree, "#", "#", "#", "#"})))
+        << list;
 
     const Outcome after = Cli({"scan", "-q", "--check", fls});
     EXPECT_EQ(after.status, 0) << after.out << after.err;
