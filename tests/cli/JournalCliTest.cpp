@@ -363,6 +363,7 @@ TEST_F(JournalCliTest, FollowedMovesTakeTheAttributesAlong) {
     const std::vector<std::vector<std::string>> commands = {
         {"new", "--add", "--follow-moves", "-q", "TREE", "LIST"},
         {"scan", "--new-files", "TREE", "--follow-moves", "-q", "LIST"},
+        {"update", "--new-files", "TREE", "-q", "LIST"},
     };
     for (const std::vector<std::string>& command : commands) {
         SCOPED_TRACE(command[0]);
@@ -377,7 +378,8 @@ TEST_F(JournalCliTest, FollowedMovesTakeTheAttributesAlong) {
         for (std::string& arg : args)
             arg = arg == "TREE" ? tree : arg == "LIST" ? list : arg;
         const CliOutcome r = Cli(args);
-        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        // update accepts what it finds: nothing is left to report.
+        EXPECT_EQ(r.status, command[0] == "update" ? 0 : 1) << r.out << r.err;
         ASSERT_NE(TempDir::Read(list).find("\"" + tree + "bin/tool\""), std::string::npos);
         EXPECT_EQ(Sorted(JournalRows()), Sorted(ListItems()));
         const CliOutcome history = Cli({"history", list, tree + "bin/tool"});
@@ -397,12 +399,13 @@ TEST_F(JournalCliTest, ReadOnlyJournalRefusesEachRewrite) {
         {"new", "--add", "TREE", "LIST"},
         {"new", "--add", "--follow-moves", "TREE", "LIST"},
         {"rules", "--add", "*.txt", "--apply", "LIST"},
+        {"update", "--new-files", "TREE", "LIST"},
     };
     // Root writes any file: the command runs as nobody then, in a folder opened to it.
     const CliAsNobody nobody(DOVREX_CLI_PATH, dir.Path(), {dir.Path(), home.Path()});
     ASSERT_TRUE(nobody.Ready());
     for (const std::vector<std::string>& command : commands) {
-        SCOPED_TRACE(command.back() + " " + command[2]);
+        SCOPED_TRACE(command[0] + " " + command[2]);
         fs::remove_all(tree);
         fs::remove(list);
         fs::remove(Journal());
@@ -421,5 +424,21 @@ TEST_F(JournalCliTest, ReadOnlyJournalRefusesEachRewrite) {
         EXPECT_NE(r.err.find("the journal " + Journal() + " cannot be written"), std::string::npos) << r.err;
         EXPECT_EQ(TempDir::Read(list), before);
     }
+}
+
+// update drops the rows whose files are gone and adds the new files' rows, the journal with them.
+TEST_F(JournalCliTest, UpdateKeepsTheJournalInStep) {
+    ASSERT_EQ(Create().status, 0);
+    fs::remove(tree + "data.txt");
+    fs::create_symlink("tool", tree + "added-link");
+    const CliOutcome r = Cli({"update", "--new-files", tree, "-q", list});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Sorted(ListItems()),
+              (std::vector<std::string>{tree + "added-link", tree + "link", tree + "tool"}));
+    EXPECT_EQ(Sorted(JournalRows()), Sorted(ListItems()));
+    EXPECT_NE(TempDir::Read(list).find("\"" + tree + "added-link\",\"4\",\"4\""), std::string::npos);
+    const CliOutcome history = Cli({"history", list});
+    EXPECT_NE(history.out.find("Z dropped: " + tree + "data.txt (gone)\n"), std::string::npos) << history.out;
+    EXPECT_NE(history.out.find("Z new: " + tree + "added-link (added)\n"), std::string::npos) << history.out;
 }
 }  // namespace
