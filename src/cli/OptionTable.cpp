@@ -336,7 +336,7 @@ constexpr CliOption kOptions[] = {
      "print only the findings: no progress line, no messages, no counts", L::Column, 0},
     {Bit(C::Dvxn) | Bit(C::Create) | Bit(C::CreateSite) | Bit(C::Scan) | Bit(C::New) | Bit(C::NewSite) |
          Bit(C::Rules) | Bit(C::Probe) | Bit(C::Links) | Bit(C::Update) | Bit(C::Keygen) | Bit(C::Sign) |
-             Bit(C::History),
+         Bit(C::History),
      "--help", 'h', nullptr, V::None, "show this text", L::Column, kHelpLineOnly},
     {Bit(C::Dvxn), "--", 0, nullptr, V::None, "take every further argument as a file", L::Column,
      kHelpLineOnly},

@@ -320,14 +320,16 @@ LocalScan::MeasuredRow LocalScan::MeasureRow(OrderedDigests& measured, int row, 
     if (m_recordLinks && attributes && IsRecordedEntry(attributes->kind)) {
         EntryValues values = RecordedEntryValues(*attributes);
         m_observer.OnFileSize(values.size);
-        measuredRow.reading = quick ? LocalReading::Unchecked(std::move(values.size))
-                                    : LocalReading::Measured(std::move(values.size), std::move(values.digest));
+        measuredRow.reading = quick
+                                  ? LocalReading::Unchecked(std::move(values.size))
+                                  : LocalReading::Measured(std::move(values.size), std::move(values.digest));
         return measuredRow;
     }
     measuredRow.reading = LocalReading::Unchecked(measured.Size(row));
     m_observer.OnFileSize(measuredRow.reading.size);
     if (!quick)
-        measuredRow.reading = LocalReading::Measured(std::move(measuredRow.reading.size), measured.Dvxn(&m_observer));
+        measuredRow.reading =
+            LocalReading::Measured(std::move(measuredRow.reading.size), measured.Dvxn(&m_observer));
     // Told by the file itself, not by its size: an existing empty file is measured.
     measuredRow.fault = measured.Fault();
     return measuredRow;
@@ -339,7 +341,8 @@ void LocalScan::EveryRowsAttributes(const std::string& baseFolder, const ScanJou
         const auto r = static_cast<std::size_t>(i);
         const std::string_view item = table.Item[r];
         // Rows that could not be measured have nothing to keep yet.
-        if (IsCommentItem(item) || table.OldDvxn[r] == kErrorMarker || item.find('\0') != std::string_view::npos)
+        if (IsCommentItem(item) || table.OldDvxn[r] == kErrorMarker ||
+            item.find('\0') != std::string_view::npos)
             continue;
         if (const auto attributes = ReadFileAttributes(RowPath(baseFolder, item, m_flsType), !m_recordLinks))
             sink(item, *attributes);

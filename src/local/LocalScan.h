@@ -8,9 +8,9 @@
 #include "base/Host.h"
 #include "base/RunContext.h"
 #include "fls/ScanEnding.h"
-#include "local/LocalReading.h"
 #include "local/Digest.h"
 #include "local/FileFault.h"
+#include "local/LocalReading.h"
 #include "local/OrderedDigests.h"
 #include "local/ScanJournal.h"
 

@@ -137,8 +137,8 @@ private:
         if (m_exclude.empty() || !path.starts_with(m_exclude))
             return false;
         const std::string_view rest = std::string_view(path).substr(m_exclude.size());
-        return rest.empty() || rest == ".lock" || rest == ".sig" || rest == ".journal" || rest == ".journal-wal" ||
-               rest == ".journal-shm" || rest == ".journal-journal";
+        return rest.empty() || rest == ".lock" || rest == ".sig" || rest == ".journal" ||
+               rest == ".journal-wal" || rest == ".journal-shm" || rest == ".journal-journal";
     }
 
     const std::string& m_exclude;

@@ -186,7 +186,8 @@ TEST_F(CreateScanCliTest, CreateWritesWhatTheEngineWrites) {
         const bool localRows = c.settings.mode != CreationMode::Web;
         if (localRows) {
             const std::string root = c.itemOfA.substr(0, c.itemOfA.size() - 5);
-            EXPECT_NE(bytes.find(Q({"#dovrex:root=" + root, "#", "#", "#", "#"})), std::string::npos) << bytes;
+            EXPECT_NE(bytes.find(Q({"#dovrex:root=" + root, "#", "#", "#", "#"})), std::string::npos)
+                << bytes;
         }
         EXPECT_EQ(Lines(bytes), (c.firstLine.empty() ? 4 : 5) + (localRows ? 2 : 0));
     }
