@@ -193,6 +193,9 @@ std::string AddFailure(const AddNewFilesOutcome& written, const std::string& fls
         case AddNewFilesCode::RowsNotWritten:
             return "cannot write " + fls + "; nothing was added" +
                    (moved ? " (the moves were followed)" : "");
+        case AddNewFilesCode::JournalNotWritten:
+            return written.cause + "; nothing was added to " + fls +
+                   (written.kept.code == KeptMovesCode::Rewritten ? " (the moves were followed)" : "");
         case AddNewFilesCode::Done:
             break;
     }
@@ -258,7 +261,7 @@ int RunNew(int argc, char** argv) {
             writer.Write(MovedFinding(move));
         if (found->found.outcome == NewFilesOutcome::Done && command.add) {
             written = AddNewFiles(list.table, *list.read, *found, std::move(newFiles),
-                                  {command.fls, command.folder, command.base, list.prefix}, context);
+                                  {command.fls, command.folder, command.base, list.prefix, records}, context);
             if (!written.added.empty())
                 ReleaseDigestProvider();
             // FOLDER is below --base, so every new place can be named.

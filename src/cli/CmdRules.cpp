@@ -11,6 +11,7 @@
 #include "cli/OptionTable.h"
 #include "cli/StandardOutput.h"
 #include "fls/FlsFile.h"
+#include "fls/ListJournalEdit.h"
 #include "local/ExcludeRules.h"
 #include "local/RulePaths.h"
 
@@ -58,21 +59,21 @@ std::string ChangeRules(const RepeatedOptions& changes, std::vector<std::string>
     return {};
 }
 
-// Clears the items of the rows the rules exclude (the writer skips them); gives how many.
-int DropExcludedRows(FlsTable& table, int rows) {
+// Clears the items of the rows the rules exclude (the writer skips them); gives the items cleared.
+std::vector<std::string> DropExcludedRows(FlsTable& table, int rows) {
     const ExcludeRules rules(table.Settings.ExcludeRules());
     if (rules.Empty())
-        return 0;
+        return {};
     const RulePaths paths(table, rows);
-    int dropped = 0;
+    std::vector<std::string> dropped;
     for (int i = 0; i < rows; ++i) {
         const auto r = static_cast<std::size_t>(i);
         if (IsCommentItem(table.Item[r]))
             continue;
         const std::optional<std::string> rel = paths.Below(std::string(table.Item[r]));
         if (rel && rules.ExcludesFile(*rel)) {
+            dropped.emplace_back(table.Item[r]);
             table.Item.Set(r, {});
-            ++dropped;
         }
     }
     return dropped;
@@ -130,10 +131,25 @@ int RunRules(int argc, char** argv) {
         return CommandFailure(kName, problem + "; " + PrintablePath(args.operands[0]) + " left as it was");
     const bool changed = rules != table.Settings.ExcludeRules();
     table.Settings.SetExcludeRules(rules);
-    const int dropped = apply ? DropExcludedRows(table, rows) : 0;
+    const std::vector<std::string> droppedItems =
+        apply ? DropExcludedRows(table, rows) : std::vector<std::string>();
+    const auto dropped = static_cast<int>(droppedItems.size());
     if (changed || dropped > 0) {
-        if (const FlsWriteResult written = WriteFls(table, rows, fls, false); !written)
-            return CommandFailure(kName, "cannot write " + PrintablePath(fls) + ": " + written.Error().cause);
+        // The dropped rows leave the journal in the same step as the list.
+        ListJournalEdit journal;
+        if (dropped > 0) {
+            if (const auto opened = journal.Open(fls); !opened)
+                return CommandFailure(kName, JournalErrorText(journal.Path(), opened.Error()) + "; " +
+                                                 PrintablePath(args.operands[0]) + " left as it was");
+            for (const std::string& item : droppedItems)
+                journal.Dropped(item, "excluded by the rules");
+        }
+        const InStepOutcome written = WriteFlsInStep(table, rows, fls, false, journal);
+        if (written.code == InStepCode::JournalNotWritten)
+            return CommandFailure(kName,
+                                  written.cause + "; " + PrintablePath(args.operands[0]) + " left as it was");
+        if (!written)
+            return CommandFailure(kName, "cannot write " + PrintablePath(fls) + ": " + written.cause);
     }
     std::printf("%zu %s kept in %s.\n", rules.size(), rules.size() == 1 ? "rule" : "rules",
                 PrintablePath(args.operands[0]).c_str());

@@ -34,6 +34,10 @@ bool KeepMoves(AppState& state, LocalScanResult& scan, const std::vector<MovedFi
             std::fprintf(stderr, "%scannot rewrite %s for the moved files: %s\n", kName,
                          PrintablePath(state.FlsPath).c_str(), kept.cause.c_str());
             return false;
+        case KeptMovesCode::JournalNotWritten:
+            std::fprintf(stderr, "%s%s; %s left as it was\n", kName, kept.cause.c_str(),
+                         PrintablePath(state.FlsPath).c_str());
+            return false;
         case KeptMovesCode::Rewritten:
             break;
     }

@@ -318,6 +318,32 @@ ListJournal::Outcome ListJournal::PutAttributes(std::string_view item, const Fil
     return {};
 }
 
+ListJournal::Outcome ListJournal::RemoveAttributes(std::string_view item) {
+    EndWalk();
+    Statement remove(m_db, "DELETE FROM attributes WHERE item = ?1");
+    if (!remove.Ok())
+        return MakeUnexpected(Error());
+    BindBytes(remove.Get(), 1, item);
+    if (sqlite3_step(remove.Get()) != SQLITE_DONE)
+        return MakeUnexpected(Error());
+    return {};
+}
+
+ListJournal::Outcome ListJournal::MoveAttributes(std::string_view from, std::string_view to) {
+    if (from == to)
+        return {};
+    if (Outcome removed = RemoveAttributes(to); !removed)
+        return removed;
+    Statement move(m_db, "UPDATE attributes SET item = ?2 WHERE item = ?1");
+    if (!move.Ok())
+        return MakeUnexpected(Error());
+    BindBytes(move.Get(), 1, from);
+    BindBytes(move.Get(), 2, to);
+    if (sqlite3_step(move.Get()) != SQLITE_DONE)
+        return MakeUnexpected(Error());
+    return {};
+}
+
 ListJournal::Outcome ListJournal::Clear() {
     return Run("DELETE FROM attributes; DELETE FROM history; DELETE FROM left_out;");
 }

@@ -82,6 +82,10 @@ public:
     // The attributes kept for item; nullopt when none are.
     Result<std::optional<FileAttributes>, JournalError> Attributes(std::string_view item);
     Outcome PutAttributes(std::string_view item, const FileAttributes& attributes);
+    // The row left the list: its attributes go (none kept is no failure).
+    Outcome RemoveAttributes(std::string_view item);
+    // The row now names another item: its attributes follow it, over any kept under the new one.
+    Outcome MoveAttributes(std::string_view from, std::string_view to);
     // Forgets every row's attributes, the history and the names left out: a list made afresh
     // under an old name.
     Outcome Clear();

@@ -10,6 +10,7 @@
 #include "local/Digest.h"
 #include "local/EngineSupport.h"
 #include "local/FlsCreation.h"
+#include "local/RecordedEntry.h"
 
 namespace {
 constexpr const char* kCrLf = "\r\n";
@@ -38,7 +39,7 @@ std::optional<std::string> AddedRowPrefix(int flsType, const std::string& baseFo
 
 int AppendCreatedRows(const std::string& flsPath, const std::string& folder, const std::string& prefix,
                       const std::vector<std::string>& files, DigestObserver* observer,
-                      const RunContext& context) {
+                      const RunContext& context, const AppendChoices& choices) {
     std::optional<std::string> bytes = ReadBytes(flsPath);
     if (!bytes)
         return -1;
@@ -55,17 +56,36 @@ int AppendCreatedRows(const std::string& flsPath, const std::string& folder, con
     for (const std::string& path : files) {
         if (context.StopRequested())
             return -1;
-        const std::string size = std::to_string(FileSize64(path));
-        std::string digest = ComputeDvxn(path, size, observer, context);
-        if (digest.empty())
-            digest = kErrorMarker;
+        std::optional<FileAttributes> entry;
+        if (choices.recordLinks || choices.onRow) {
+            if (auto read = ReadFileAttributes(path, !choices.recordLinks))
+                entry = std::move(*read);
+        }
+        std::string size;
+        std::string digest;
+        if (choices.recordLinks && entry && IsRecordedEntry(entry->kind)) {
+            EntryValues values = RecordedEntryValues(*entry);
+            size = std::move(values.size);
+            digest = std::move(values.digest);
+        } else {
+            size = std::to_string(FileSize64(path));
+            digest = ComputeDvxn(path, size, observer, context);
+            if (digest.empty())
+                digest = kErrorMarker;
+        }
         const std::string item = LocalRowItem(option, prefix, path.substr(walked.size()));
         if (!writer.Write(FormatFields({item, size, size, digest, digest}) + kCrLf))
             return -1;
+        if (choices.onRow)
+            choices.onRow(path, item, entry ? &*entry : nullptr);
         ++added;
     }
     // Stop during the last digest cut it short: nothing is added then.
-    if (context.StopRequested() || !writer.Commit())
+    if (context.StopRequested() || !writer.Prepare())
+        return -1;
+    if (choices.beforeCommit && !choices.beforeCommit())
+        return -1;
+    if (!writer.Commit())
         return -1;
     return added;
 }

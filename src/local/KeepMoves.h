@@ -21,7 +21,8 @@ struct KeepMovesRequest {
 enum class KeptMovesCode {
     Unchanged,  // no move, a scanned log, or no row reads otherwise: the list was not written
     Rewritten,
-    WriteFailed,  // the list is left as it was; cause tells why
+    WriteFailed,        // the list is left as it was; cause tells why
+    JournalNotWritten,  // the list's journal cannot be written: the list is left as it was; cause names it
 };
 
 struct KeptMoves {
@@ -32,6 +33,7 @@ struct KeptMoves {
 };
 
 // Applies the moves to the table's first rows as the request says, then rewrites the list when a
-// row reads otherwise. The one way a scan or `new` keeps what it learned of moved files.
+// row reads otherwise; followed moves take the journal's attributes to the rows' new items, with a
+// history entry each, in the same step. The one way a scan or `new` keeps what it learned of moved files.
 KeptMoves KeepMoves(FlsTable& table, int rows, const std::vector<MovedFile>& moves,
                     const KeepMovesRequest& request);

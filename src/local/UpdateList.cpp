@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "fls/FlsFile.h"
+#include "fls/ListJournalEdit.h"
 #include "local/AppendCreatedRows.h"
 #include "local/ChangedSinceLoad.h"
 #include "local/FollowMoves.h"
@@ -98,6 +99,18 @@ UpdateListOutcome UpdateList(AppState& state, Host& host, LocalScanObserver& obs
         return outcome;
     }
 
+    // The journal follows the rows that are renamed, dropped or added, in the same steps as the list.
+    ListJournalEdit journal;
+    if (const auto opened = journal.Open(state.FlsPath); !opened) {
+        outcome.code = UpdateListCode::NotWritten;
+        outcome.cause = JournalErrorText(journal.Path(), opened.Error());
+        outcome.moves.clear();
+        return outcome;
+    }
+    std::vector<std::string> before;
+    before.reserve(outcome.moves.size());
+    for (const MovedFile& move : outcome.moves)
+        before.emplace_back(table.Item[static_cast<std::size_t>(move.row)]);
     // Moves first: a followed row names the new place and holds its values as measured.
     const AppliedMoves applied = ApplyMoves(table, outcome.moves, outcome.scan.baseFolder, true, true);
     std::unordered_set<int> followed;
@@ -105,6 +118,8 @@ UpdateListOutcome UpdateList(AppState& state, Host& host, LocalScanObserver& obs
         if (std::find(applied.unfollowed.begin(), applied.unfollowed.end(), move.row) ==
             applied.unfollowed.end())
             followed.insert(move.row);
+    for (std::size_t i = 0; i < outcome.moves.size(); ++i)
+        journal.Moved(before[i], table.Item[static_cast<std::size_t>(outcome.moves[i].row)]);
     std::erase_if(outcome.moves, [&](const MovedFile& move) { return followed.count(move.row) == 0; });
     // Every other row whose file is gone is dropped: the writer skips a row without an item.
     const bool changed = outcome.scan.diffCount > 0 || ChangedSinceLoad(table, rows) || applied.changed;
@@ -113,18 +128,22 @@ UpdateListOutcome UpdateList(AppState& state, Host& host, LocalScanObserver& obs
             continue;
         const auto r = static_cast<std::size_t>(row);
         outcome.removed.push_back(RowPath(outcome.scan.baseFolder, table.Item[r], table.FlsType));
+        journal.Dropped(table.Item[r], "gone");
         table.Item.Set(r, "");
     }
     if (changed || !outcome.removed.empty()) {
-        if (const FlsWriteResult written = WriteFls(table, rows, state.FlsPath, true); !written) {
+        if (const InStepOutcome written = WriteFlsInStep(table, rows, state.FlsPath, true, journal);
+            !written) {
             outcome.code = UpdateListCode::NotWritten;
-            outcome.cause = written.Error().cause;
+            outcome.cause = written.cause;
             outcome.removed.clear();
             outcome.moves.clear();
             return outcome;
         }
         outcome.rewritten = true;
     }
+    // Nothing to commit when the list was not rewritten; the rows added take the journal anew.
+    journal.Rollback();
 
     // Names no row can hold are new files all the same, but get no row.
     std::erase_if(newFiles, [&](const std::string& path) {
@@ -146,9 +165,30 @@ UpdateListOutcome UpdateList(AppState& state, Host& host, LocalScanObserver& obs
         outcome.cause = "the folder is not below the base folder, so its files cannot be named in the rows";
         return outcome;
     }
-    if (AppendCreatedRows(state.FlsPath, request.newFilesFolder, *prefix, newFiles, nullptr, context) < 0) {
+    ListJournalEdit adding;
+    if (const auto opened = adding.Open(state.FlsPath); !opened) {
+        outcome.code = UpdateListCode::RowsNotAdded;
+        outcome.cause = JournalErrorText(adding.Path(), opened.Error());
+        return outcome;
+    }
+    std::optional<JournalError> journalError;
+    AppendChoices choices;
+    choices.recordLinks = table.Settings.RecordsLinks();
+    if (adding.Active())
+        choices.onRow = [&adding](const std::string&, const std::string& item, const FileAttributes* entry) {
+            adding.Added(item, entry);
+        };
+    choices.beforeCommit = [&adding, &journalError]() {
+        const auto committed = adding.Commit();
+        if (!committed)
+            journalError = committed.Error();
+        return static_cast<bool>(committed);
+    };
+    if (AppendCreatedRows(state.FlsPath, request.newFilesFolder, *prefix, newFiles, nullptr, context,
+                          choices) < 0) {
         outcome.code = context.StopRequested() ? UpdateListCode::Stopped : UpdateListCode::RowsNotAdded;
-        outcome.cause = "the rows could not be added";
+        outcome.cause =
+            journalError ? JournalErrorText(adding.Path(), *journalError) : "the rows could not be added";
         return outcome;
     }
     outcome.added = std::move(newFiles);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,38 @@ protected:
         return Cli(options);
     }
     std::string Journal() const { return list + ".journal"; }
+
+    // The items of the list's rows, in the list's order.
+    std::vector<std::string> ListItems() const {
+        std::vector<std::string> items;
+        std::istringstream rows(TempDir::Read(list));
+        for (std::string line; std::getline(rows, line);) {
+            if (line.rfind("\"#", 0) == 0 || line.rfind("\"Type\"", 0) == 0)
+                continue;
+            items.push_back(line.substr(1, line.find('"', 1) - 1));
+        }
+        return items;
+    }
+    // The items the journal keeps attributes for, in the list's order when they are the same.
+    std::vector<std::string> JournalRows(const std::string& what = "item") const {
+        std::vector<std::string> rows;
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(Journal().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        const std::string sql = "SELECT " + what + " FROM attributes ORDER BY id";
+        sqlite3_exec(
+            db, sql.c_str(),
+            [](void* into, int, char** values, char**) {
+                static_cast<std::vector<std::string>*>(into)->emplace_back(values[0] ? values[0] : "");
+                return 0;
+            },
+            &rows, nullptr);
+        sqlite3_close(db);
+        return rows;
+    }
+    std::vector<std::string> Sorted(std::vector<std::string> items) const {
+        std::sort(items.begin(), items.end());
+        return items;
+    }
 
     TempDir dir;
     TempDir home;
@@ -274,5 +307,138 @@ TEST_F(JournalCliTest, ReadOnlyJournalLeavesTheListAsItWas) {
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.err.find("the journal " + Journal() + " cannot be written"), std::string::npos) << r.err;
     EXPECT_EQ(TempDir::Read(list), before);
+}
+
+// new --add on a recording list: a link is a row measured by its target text, a FIFO a row of
+// nothing, as the creation makes them; and each added row's attributes and a "new" entry go into
+// the journal with it.
+TEST_F(JournalCliTest, NewAddKeepsLinksAsRowsAndTheJournalInStep) {
+    ASSERT_EQ(Create().status, 0);
+    fs::create_symlink("tool", tree + "added-link");
+    fs::create_symlink("gone", tree + "added-dangling");
+    ASSERT_EQ(mkfifo((tree + "added-pipe").c_str(), 0644), 0);
+    dir.Write("tree/added.txt", "more");
+    const CliOutcome r = Cli({"new", "--add", "-q", tree, list});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string fls = TempDir::Read(list);
+    // MD5("tool") and MD5("gone"), 4 bytes each; the FIFO is never opened.
+    EXPECT_NE(fls.find("\"" + tree + "added-link\",\"4\",\"4\",\"39AB32C5AEB56C9F5AE17F073CE31023\""),
+              std::string::npos)
+        << fls;
+    EXPECT_NE(fls.find("\"" + tree + "added-dangling\",\"4\",\"4\""), std::string::npos) << fls;
+    EXPECT_NE(fls.find("\"" + tree + "added-pipe\",\"0\",\"0\",\"D41D8CD98F00B204E9800998ECF8427E\""),
+              std::string::npos)
+        << fls;
+    EXPECT_EQ(JournalRows(), ListItems());
+    const std::vector<std::string> kinds = JournalRows("item || ' ' || kind || ' ' || target");
+    for (const std::string& row : {tree + "added-link link tool", tree + "added-dangling link gone",
+                                   tree + "added-pipe fifo ", tree + "added.txt file "})
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), row), kinds.end()) << row;
+    const CliOutcome history = Cli({"history", list});
+    for (const char* name : {"added-link", "added-dangling", "added-pipe", "added.txt"})
+        EXPECT_NE(history.out.find("Z new: " + tree + name + " (added)\n"), std::string::npos) << history.out;
+    EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 4);
+    // The rows added read back unchanged.
+    EXPECT_EQ(Cli({"scan", "--check", "-q", list}).out, "");
+}
+
+// rules --apply drops the rows the rules exclude from the journal too, with a "dropped" entry.
+TEST_F(JournalCliTest, RulesApplyDropsTheRowsFromTheJournal) {
+    ASSERT_EQ(Create().status, 0);
+    const CliOutcome r = Cli({"rules", "--add", "*.txt", "--apply", list});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Sorted(ListItems()), (std::vector<std::string>{tree + "link", tree + "tool"}));
+    EXPECT_EQ(JournalRows(), ListItems());
+    const CliOutcome history = Cli({"history", list});
+    EXPECT_NE(history.out.find("Z dropped: " + tree + "data.txt (excluded by the rules)\n"),
+              std::string::npos)
+        << history.out;
+    EXPECT_EQ(std::count(history.out.begin(), history.out.end(), '\n'), 1);
+}
+
+// A followed move takes the row's attributes to its new item, by new --add and by scan alike: the
+// next scan compares the moved file with what was kept of it.
+TEST_F(JournalCliTest, FollowedMovesTakeTheAttributesAlong) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"new", "--add", "--follow-moves", "-q", "TREE", "LIST"},
+        {"scan", "--new-files", "TREE", "--follow-moves", "-q", "LIST"},
+        {"update", "--new-files", "TREE", "-q", "LIST"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0]);
+        fs::remove_all(tree);
+        fs::remove(list);
+        fs::remove(Journal());
+        SetUp();
+        ASSERT_EQ(Create().status, 0);
+        fs::create_directories(tree + "bin");
+        fs::rename(tree + "tool", tree + "bin/tool");
+        std::vector<std::string> args = command;
+        for (std::string& arg : args)
+            arg = arg == "TREE" ? tree : arg == "LIST" ? list : arg;
+        const CliOutcome r = Cli(args);
+        // update accepts what it finds: nothing is left to report.
+        EXPECT_EQ(r.status, command[0] == "update" ? 0 : 1) << r.out << r.err;
+        ASSERT_NE(TempDir::Read(list).find("\"" + tree + "bin/tool\""), std::string::npos);
+        EXPECT_EQ(Sorted(JournalRows()), Sorted(ListItems()));
+        const CliOutcome history = Cli({"history", list, tree + "bin/tool"});
+        EXPECT_NE(history.out.find("Z moved: " + tree + "bin/tool (item " + tree + "tool -> " + tree +
+                                   "bin/tool)\n"),
+                  std::string::npos)
+            << history.out;
+        chmod((tree + "bin/tool").c_str(), 04755);
+        EXPECT_EQ(Cli({"scan", "--check", "-q", list}).out,
+                  "changed: " + tree + "bin/tool (mode 0755 -> 4755)\n");
+    }
+}
+
+// A journal that cannot be written refuses each rewrite by name, and the list stays as it was.
+TEST_F(JournalCliTest, ReadOnlyJournalRefusesEachRewrite) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"new", "--add", "TREE", "LIST"},
+        {"new", "--add", "--follow-moves", "TREE", "LIST"},
+        {"rules", "--add", "*.txt", "--apply", "LIST"},
+        {"update", "--new-files", "TREE", "LIST"},
+    };
+    // Root writes any file: the command runs as nobody then, in a folder opened to it.
+    const CliAsNobody nobody(DOVREX_CLI_PATH, dir.Path(), {dir.Path(), home.Path()});
+    ASSERT_TRUE(nobody.Ready());
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0] + " " + command[2]);
+        fs::remove_all(tree);
+        fs::remove(list);
+        fs::remove(Journal());
+        SetUp();
+        ASSERT_EQ(Create().status, 0);
+        dir.Write("tree/added.txt", "more");
+        fs::rename(tree + "tool", tree + "moved-tool");
+        const std::string before = TempDir::Read(list);
+        ASSERT_EQ(chmod(Journal().c_str(), 0444), 0);
+        chmod(list.c_str(), 0666);
+        std::vector<std::string> args = command;
+        for (std::string& arg : args)
+            arg = arg == "TREE" ? tree : arg == "LIST" ? list : arg;
+        const CliOutcome r = nobody.Run(args, home.Path());
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.err.find("the journal " + Journal() + " cannot be written"), std::string::npos) << r.err;
+        EXPECT_EQ(TempDir::Read(list), before);
+    }
+}
+
+// update drops the rows whose files are gone and adds the new files' rows, the journal with them.
+TEST_F(JournalCliTest, UpdateKeepsTheJournalInStep) {
+    ASSERT_EQ(Create().status, 0);
+    fs::remove(tree + "data.txt");
+    fs::create_symlink("tool", tree + "added-link");
+    const CliOutcome r = Cli({"update", "--new-files", tree, "-q", list});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(Sorted(ListItems()),
+              (std::vector<std::string>{tree + "added-link", tree + "link", tree + "tool"}));
+    EXPECT_EQ(Sorted(JournalRows()), Sorted(ListItems()));
+    EXPECT_NE(TempDir::Read(list).find("\"" + tree + "added-link\",\"4\",\"4\""), std::string::npos);
+    const CliOutcome history = Cli({"history", list});
+    EXPECT_NE(history.out.find("Z dropped: " + tree + "data.txt (gone)\n"), std::string::npos) << history.out;
+    EXPECT_NE(history.out.find("Z new: " + tree + "added-link (added)\n"), std::string::npos) << history.out;
 }
 }  // namespace
