@@ -194,7 +194,9 @@ void LocalScanPanel::ShowNewFiles(const NewFilesStep& step) {
                                    move.newPath.substr(summary.folder.size()));
             AppendLocalDisplay(NewFilesLine(summary.result.newFiles, summary.folder,
                                             static_cast<int>(summary.first.size())));
-            if (step.kept.code == KeptMovesCode::WriteFailed)
+            // Either way the list is as it was; the cause names the list's journal when that failed.
+            if (step.kept.code == KeptMovesCode::WriteFailed ||
+                step.kept.code == KeptMovesCode::JournalNotWritten)
                 AppendLocalDisplay("Cannot keep the moved files' values in " + m_window.State().FlsPath +
                                    ": " + step.kept.cause);
             break;
