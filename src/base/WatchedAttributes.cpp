@@ -143,9 +143,13 @@ Result<WatchedAttributes, std::string> WatchedAttributes::Parse(const std::strin
 
 std::string WatchedAttributes::Text() const {
     std::string text;
-    for (const Named& named : kNames)
-        if (Has(named.attribute))
-            text += (text.empty() ? "" : ",") + std::string(named.name);
+    for (const Named& named : kNames) {
+        if (!Has(named.attribute))
+            continue;
+        if (!text.empty())
+            text += ',';
+        text += named.name;
+    }
     return text;
 }
 
