@@ -22,6 +22,18 @@
 #include "support/TempDir.h"
 
 namespace {
+// GCC says so with __SANITIZE_*__, clang with __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
 
 std::string UrlSet(const std::vector<std::string>& urls) {
     std::string xml =
@@ -561,6 +573,10 @@ TEST(SiteCrawlMemoryTest, ACompressedPageOfMillionsOfLinksIsReadInLittleMemory) 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("larger than 10485760 bytes"), std::string::npos) << run.err;
     EXPECT_NE(TempDir::Read(dir.File("bomb.fls")).find(server.Url("/x.html")), std::string::npos);
+    // A sanitizer's shadow memory and quarantine make the child's peak many times larger: the
+    // bound is the shipped program's.
+    if (kSanitizedBuild)
+        return;
     rusage usage{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "KB at the peak";
