@@ -73,7 +73,10 @@ if command -v lintian >/dev/null 2>&1; then
         suppress=(--suppress-tags hardening-no-fortify-functions,hardening-no-bindnow,hardening-no-relro)
     fi
     lintian -i -EvIL +pedantic "${suppress[@]}" "$deb" >"$tmp/lintian.log" 2>&1
-    same "lintian errors and warnings" "" "$(grep -E '^[EW]: ' "$tmp/lintian.log")"
+    # The "updat" override matches only where the compiler copies "dovrex-cli update: " in two
+    # pieces (the optimised builds); a build that keeps it whole leaves that override unused.
+    same "lintian errors and warnings" "" \
+        "$(grep -E '^[EW]: ' "$tmp/lintian.log" | grep -v ': mismatched-override spelling-error-in-binary updat update ' || true)"
     same "lintian info and pedantic tags not overridden" "" "$(grep -E '^[IP]: ' "$tmp/lintian.log")"
 else
     echo "SKIP: lintian not installed"
