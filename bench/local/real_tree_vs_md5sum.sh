@@ -15,9 +15,12 @@
 # Usage: bench/local/real_tree_vs_md5sum.sh [SOURCE...]
 # Environment: CLI (default build-release/src/cli/dovrex-cli, else build/src/cli/dovrex-cli),
 #   CACHE (where the copies stay between runs; default ~/.cache/dovrex-real-tree), ROUNDS (5),
-#   SMALL_FILES (300000), TREES ("real small": either may be left out).
-# The copy is made once per set of sources; hidden entries, symbolic links and names with a
-# line break or a double quote are taken out of it, so both sides measure the same files.
+#   SMALL_FILES (300000), TREES ("real small": either may be left out), LINKS ("keep", or "drop"
+#   for a copy without symbolic links, as lists that follow links see it).
+# The copy is made once per set of sources; hidden entries, special files and names with a line
+# break or a double quote are taken out of it, so both sides measure the same files. Its symbolic
+# links stay (LINKS=keep): dovrex-cli records them as rows without reading what they lead to, and
+# md5sum's side lists regular files only, so the files both sides read are the same.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 if [ -z "${CLI:-}" ]; then
@@ -28,6 +31,8 @@ CACHE=${CACHE:-$HOME/.cache/dovrex-real-tree}
 ROUNDS=${ROUNDS:-5}
 SMALL_FILES=${SMALL_FILES:-300000}
 TREES=${TREES:-real small}
+LINKS=${LINKS:-keep}
+case $LINKS in keep | drop) ;; *) echo "LINKS is keep or drop, not $LINKS" >&2; exit 2 ;; esac
 [ -x "$CLI" ] || { echo "build the dovrex-cli target first (or set CLI)" >&2; exit 2; }
 CLI=$(realpath "$CLI")
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is needed" >&2; exit 2; }
@@ -43,7 +48,7 @@ mkdir -p "$HOME"
 # Copies the sources into $CACHE/real once; a different list of sources makes a new copy.
 copy_real_tree() {
     local want have need free
-    want=$(printf '%s\n' "$@")
+    want=$(printf '%s\n' "$@" "links=$LINKS")
     have=$(cat "$CACHE/real.sources" 2>/dev/null || true)
     if [ -d "$CACHE/real" ] && [ "$want" = "$have" ]; then return; fi
     rm -rf "$CACHE/real" "$CACHE/real.sources"
@@ -62,8 +67,10 @@ copy_real_tree() {
         cp -a --no-preserve=ownership "$source" "$CACHE/real/$(echo "${source#/}" | tr / _)" 2>/dev/null || true
     done
     find "$CACHE/real" -mindepth 1 -name '.*' -prune -exec rm -rf {} +
-    find "$CACHE/real" -mindepth 1 \( -type l -o ! -type f ! -type d -o -name '*"*' -o -name $'*\n*' -o -name $'*\r*' \) \
-        -prune -exec rm -rf {} +
+    local links=(-type l -o)
+    [ "$LINKS" = keep ] && links=()
+    find "$CACHE/real" -mindepth 1 \( "${links[@]}" ! -type f ! -type d ! -type l -o -name '*"*' -o -name $'*\n*' \
+        -o -name $'*\r*' \) -prune -exec rm -rf {} +
     find "$CACHE/real" -type f ! -readable -delete
     find "$CACHE/real" -type d ! -readable -prune -exec rm -rf {} +
     echo "$want" >"$CACHE/real.sources"
@@ -144,7 +151,7 @@ bench_tree() {
         SCAN_PEER="md5sum -c --quiet '$WORK/$name.md5'"
     fi
     compare "$name: create" "$create_target" \
-        "rm -f '$WORK/c.fls'; '$CLI' create '$tree' '$WORK/c.fls'" \
+        "rm -f '$WORK/c.fls' '$WORK/c.fls.journal'; '$CLI' create '$tree' '$WORK/c.fls'" \
         "find '$tree' -type f -print0 | xargs -0 -P2 -n 500 md5sum"
     compare "$name: scan" "$scan_target" "'$CLI' scan '$fls'" "$SCAN_PEER"
     compare "$name: scan --quick" 1.0 "'$CLI' scan --quick '$fls'" "find '$tree' -type f -printf '%s %p\n'"

@@ -1,5 +1,6 @@
 #include "base/FileAttributes.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -25,10 +26,10 @@ FileKind KindOf(mode_t mode) {
     return FileKind::File;
 }
 
-std::string LinkTarget(const std::string& path, std::size_t sizeHint) {
+std::string LinkTarget(int folder, const char* name, std::size_t sizeHint) {
     std::vector<char> buffer(sizeHint > 0 ? sizeHint + 1 : 256);
     for (;;) {
-        const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        const ssize_t n = ::readlinkat(folder, name, buffer.data(), buffer.size());
         if (n < 0)
             return {};
         if (static_cast<std::size_t>(n) < buffer.size())
@@ -50,6 +51,11 @@ Result<FileAttributes, int> ReadFileAttributes(const std::string& path, bool fol
     struct stat st {};
     if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
         return MakeUnexpected(errno);
+    return FileAttributesOfLook(st, AT_FDCWD, path.c_str(), path, follow);
+}
+
+FileAttributes FileAttributesOfLook(const struct stat& st, int folder, const char* name,
+                                    const std::string& path, bool follow) {
     FileAttributes attributes;
     attributes.kind = KindOf(st.st_mode);
     attributes.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
@@ -60,7 +66,7 @@ Result<FileAttributes, int> ReadFileAttributes(const std::string& path, bool fol
     attributes.mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     attributes.ctime = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     if (attributes.kind == FileKind::Link)
-        attributes.target = LinkTarget(path, static_cast<std::size_t>(st.st_size));
+        attributes.target = LinkTarget(folder, name, static_cast<std::size_t>(st.st_size));
     else if (attributes.kind == FileKind::File)
         attributes.caps = Capabilities(path, follow);
     return attributes;

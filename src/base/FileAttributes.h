@@ -5,6 +5,8 @@
 
 #include "base/Result.h"
 
+struct stat;
+
 // What a directory entry is, as lstat tells it (stat, for a list that follows links).
 enum class FileKind { File, Link, Folder, Fifo, Socket, Device };
 
@@ -27,6 +29,11 @@ struct FileAttributes {
 // The entry at path, the entry itself for a link when follow is false. The error is the errno
 // of the failed look.
 Result<FileAttributes, int> ReadFileAttributes(const std::string& path, bool follow);
+// The same from a look already taken (st: lstat's, or stat's when follow) at the entry name of
+// the open folder descriptor folder, as the *at() calls name it; path names the same entry.
+// Saves a second look where the entry's size is wanted as well.
+FileAttributes FileAttributesOfLook(const struct stat& st, int folder, const char* name,
+                                    const std::string& path, bool follow);
 
 // "file", "symbolic link", "folder", "FIFO", "socket", "device".
 const char* FileKindName(FileKind kind);

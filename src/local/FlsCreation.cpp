@@ -97,10 +97,6 @@ std::string RulesProblem(const CreationSettings& settings) {
     }
     return {};
 }
-std::optional<FileAttributes> ReadEntry(const std::string& path, bool follow) {
-    auto read = ReadFileAttributes(path, follow);
-    return read ? std::optional<FileAttributes>(std::move(*read)) : std::nullopt;
-}
 
 // The new list's journal, made once its rows are written: every row's attributes in one
 // transaction, committed before the list is renamed into place. A journal left by an earlier list
@@ -308,13 +304,12 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
     if (web)
         measuring.pool = nullptr;
     const bool record = !web && settings.recordLinks;
-    OrderedDigests measured(measuring, count, [&walk, record](int row) -> std::optional<std::string> {
-        const std::string& path = walk.files[static_cast<std::size_t>(row)];
-        // Links and special files are measured by the row itself, never opened.
-        if (record && IsRecordedEntryAt(path))
-            return std::nullopt;
-        return path;
-    });
+    // Links and special files are measured by their attributes, never opened; the workers take
+    // them in the look that gives the size.
+    OrderedDigests measured(
+        measuring, count,
+        [&walk](int row) -> std::optional<std::string> { return walk.files[static_cast<std::size_t>(row)]; },
+        false, record ? OrderedDigests::Attributes::OfEntry : OrderedDigests::Attributes::None);
     std::string line;
     for (int i = 1; i <= count; ++i) {
         // Leaving here drops the temporary file: a stopped creation leaves no file at all.
@@ -339,17 +334,16 @@ bool FlsCreation::WriteCreatedFls(const CreationSettings& settings, const std::s
             AppendFlsField(line, size);
         } else {
             const std::string item = LocalRowItem(settings.prefixOption, prefix, rel);
-            // The entry itself when links are recorded, else what a link leads to.
-            const std::optional<FileAttributes> entry = record ? ReadEntry(path, false) : std::nullopt;
-            std::string size;
+            std::string size = measured.Size(i - 1);
             std::string digest;
+            // The entry itself when links are recorded, else what a link leads to.
+            const std::optional<FileAttributes>& entry = measured.RowAttributes();
             if (entry && IsRecordedEntry(entry->kind)) {
                 EntryValues values = RecordedEntryValues(*entry);
                 size = std::move(values.size);
                 digest = std::move(values.digest);
                 m_observer.OnFileSize(size);
             } else {
-                size = measured.Size(i - 1);
                 m_observer.OnFileSize(size);
                 LocalReading reading = LocalReading::Measured(size, measured.Dvxn(&m_observer));
                 if (reading.dvxn.empty()) {

@@ -234,19 +234,19 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
     FlsTable& table = m_state.table;
     // Files are measured ahead on the digest pool and recorded here in row order; quick mode
     // reads no contents, and the workers measure the sizes alone.
+    // A recording list's links and special files are measured by their attributes, never opened;
+    // the workers take the attributes in the look that gives the size.
+    using Look = OrderedDigests::Attributes;
+    const Look look = m_recordLinks ? Look::OfEntry : m_journal.Active() ? Look::OfTarget : Look::None;
     OrderedDigests measured(
         m_context, rows,
-        [&table, &baseFolder, flsType, record = m_recordLinks](int row) -> std::optional<std::string> {
+        [&table, &baseFolder, flsType](int row) -> std::optional<std::string> {
             const std::string_view item = table.Item[static_cast<std::size_t>(row)];
             if (IsCommentItem(item))
                 return std::nullopt;
-            std::string path = RowPath(baseFolder, item, flsType);
-            // A recording list's links and special files are measured by the row, never opened.
-            if (record && IsRecordedEntryAt(path))
-                return std::nullopt;
-            return path;
+            return RowPath(baseFolder, item, flsType);
         },
-        quick);
+        quick, look);
     for (int i = 0; i < rows; ++i) {
         if (m_context.StopRequested())
             return false;
@@ -263,7 +263,7 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
             // The loaded values stay readable after their cells are set: the table keeps every text.
             const std::string_view loadedSize = table.OldSize[r];
             const std::string_view loadedDigest = table.OldDvxn[r];
-            MeasuredRow row = MeasureRow(measured, i, path, nulInName, quick);
+            MeasuredRow row = MeasureRow(measured, i, nulInName, quick);
             LocalReading& reading = row.reading;
             FileFault& fault = row.fault;
             bool logged = false;
@@ -308,14 +308,12 @@ bool LocalScan::MeasureRows(bool quick, int rows, int flsType, const std::string
     return true;
 }
 
-LocalScan::MeasuredRow LocalScan::MeasureRow(OrderedDigests& measured, int row, const std::string& path,
-                                             bool nulInName, bool quick) {
+LocalScan::MeasuredRow LocalScan::MeasureRow(OrderedDigests& measured, int row, bool nulInName, bool quick) {
     MeasuredRow measuredRow;
+    std::string size = measured.Size(row);
     // The entry itself for a recording list (and its journal), or the file a link leads to.
-    if ((m_recordLinks || m_journal.Active()) && !nulInName) {
-        if (auto read = ReadFileAttributes(path, !m_recordLinks))
-            measuredRow.attributes = std::move(*read);
-    }
+    if (!nulInName)
+        measuredRow.attributes = measured.RowAttributes();
     const std::optional<FileAttributes>& attributes = measuredRow.attributes;
     if (m_recordLinks && attributes && IsRecordedEntry(attributes->kind)) {
         EntryValues values = RecordedEntryValues(*attributes);
@@ -325,7 +323,7 @@ LocalScan::MeasuredRow LocalScan::MeasureRow(OrderedDigests& measured, int row, 
                                   : LocalReading::Measured(std::move(values.size), std::move(values.digest));
         return measuredRow;
     }
-    measuredRow.reading = LocalReading::Unchecked(measured.Size(row));
+    measuredRow.reading = LocalReading::Unchecked(std::move(size));
     m_observer.OnFileSize(measuredRow.reading.size);
     if (!quick)
         measuredRow.reading =

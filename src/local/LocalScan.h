@@ -115,8 +115,7 @@ private:
     };
     // A row's size and DVXN: a recording list's link or special file by the row itself, every
     // other file through the digest workers.
-    MeasuredRow MeasureRow(OrderedDigests& measured, int row, const std::string& path, bool nulInName,
-                           bool quick);
+    MeasuredRow MeasureRow(OrderedDigests& measured, int row, bool nulInName, bool quick);
     // The journal's part of a measured row: its attributes compared and kept, its findings recorded.
     // Each measured row's attributes, read again: for a journal made at the end of the scan.
     void EveryRowsAttributes(const std::string& baseFolder, const ScanJournal::RowSink& sink) const;

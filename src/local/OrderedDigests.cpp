@@ -7,10 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "local/DigestIo.h"
 #include "local/DigestPool.h"
 #include "local/LaneBlocks.h"
 #include "local/Md5Method.h"
+#include "local/RecordedEntry.h"
 #include "local/WholeFileDigest.h"
 
 namespace {
@@ -36,13 +40,37 @@ struct OrderedDigests::Job {
     std::string size;
     FileFault sizeFault;  // why the file has no size
     bool large = false;   // the DVXN is left to ComputeDvxn on the calling thread
+    bool entry = false;   // a link or special file measured by its attributes: no size, no DVXN
     DigestOutcome outcome;
+    std::optional<FileAttributes> attributes;
 };
 
 namespace {
+using Look = OrderedDigests::Attributes;
+
+// The size in the look that gives the attributes: one system call per file, not three.
+std::int64_t MeasureSizeAndAttributes(OrderedDigests::Job& job, Look look) {
+    struct stat st {};
+    const FolderAndName at = FolderHandleCache::Resolve(job.path);
+    if (::fstatat(at.folder, at.name, &st, look == Look::OfEntry ? AT_SYMLINK_NOFOLLOW : 0) != 0) {
+        job.sizeFault = StatFault(errno);
+    } else {
+        job.attributes = FileAttributesOfLook(st, at.folder, at.name, job.path, look == Look::OfTarget);
+        job.entry = look == Look::OfEntry && IsRecordedEntry(job.attributes->kind);
+        if (!job.entry && !S_ISREG(st.st_mode))
+            job.sizeFault = FileFault{FileFaultCode::NotRegular, 0};
+    }
+    const std::int64_t size =
+        job.sizeFault.code == FileFaultCode::None && !job.entry ? static_cast<std::int64_t>(st.st_size) : 0;
+    job.size = std::to_string(size);
+    return size;
+}
+
 // The size first, then the digest with that size, as when the row is reached.
 // A file without a size measures 0, as FileSize64 gives it; the fault tells why.
-std::int64_t MeasureSize(OrderedDigests::Job& job) {
+std::int64_t MeasureSize(OrderedDigests::Job& job, Look look) {
+    if (look != Look::None)
+        return MeasureSizeAndAttributes(job, look);
     const Result<std::int64_t, FileFault> measured = MeasureFileSize(job.path);
     job.sizeFault = measured ? FileFault{} : measured.Error();
     const std::int64_t size = measured ? *measured : 0;
@@ -50,12 +78,10 @@ std::int64_t MeasureSize(OrderedDigests::Job& job) {
     return size;
 }
 
-void Measure(OrderedDigests::Job& job, const Md5Method& md5, bool sizeOnly) {
-    if (sizeOnly) {
-        MeasureSize(job);
+void Measure(OrderedDigests::Job& job, const Md5Method& md5, bool sizeOnly, Look look) {
+    const std::int64_t size = MeasureSize(job, look);
+    if (sizeOnly || job.entry)
         return;
-    }
-    const std::int64_t size = MeasureSize(job);
     job.large = size > kWholeFileBlocks * kDigestBlockSize;
     if (!job.large)
         job.outcome = DigestWholeFile(job.path, size, md5, job.sizeFault.code == FileFaultCode::None);
@@ -74,6 +100,7 @@ struct OrderedDigests::Shared {
     std::condition_variable changed;
     const Md5Method* md5 = nullptr;  // the owner's, kept until every job has finished with it
     bool sizesOnly = false;
+    Look look = Look::None;
     int inFlight = 0;  // batches submitted and not finished (under the mutex)
     std::atomic<bool> cancelled{false};
     std::atomic<int> waiting{0};  // the calling thread sleeps on changed until a row is done
@@ -100,13 +127,13 @@ struct OrderedDigests::Shared {
             if (job.started.exchange(true))
                 continue;
             if (!lanes) {
-                Measure(job, *md5, sizesOnly);
+                Measure(job, *md5, sizesOnly, look);
                 Finished(job);
                 continue;
             }
-            const std::int64_t size = MeasureSize(job);
+            const std::int64_t size = MeasureSize(job, look);
             job.large = size > kWholeFileBlocks * kDigestBlockSize;
-            if (job.large) {
+            if (job.large || job.entry) {
                 Finished(job);
                 continue;
             }
@@ -132,7 +159,8 @@ struct OrderedDigests::Shared {
     }
 };
 
-OrderedDigests::OrderedDigests(const RunContext& context, int rows, PathOf pathOf, bool sizesOnly)
+OrderedDigests::OrderedDigests(const RunContext& context, int rows, PathOf pathOf, bool sizesOnly,
+                               Attributes attributes)
     : m_context(context),
       m_pool(context.pool),
       m_rows(rows),
@@ -146,6 +174,7 @@ OrderedDigests::OrderedDigests(const RunContext& context, int rows, PathOf pathO
         m_md5 = Md5Method::Shared();
     m_shared->md5 = &m_md5;
     m_shared->sizesOnly = sizesOnly;
+    m_shared->look = attributes;
 }
 
 OrderedDigests::~OrderedDigests() {
@@ -227,7 +256,7 @@ std::string OrderedDigests::Size(int row) {
                 }
                 if (here->started.exchange(true))
                     continue;  // a worker took it meanwhile
-                Measure(*here, m_md5, m_shared->sizesOnly);
+                Measure(*here, m_md5, m_shared->sizesOnly, m_shared->look);
                 here->done.store(true);
             }
             m_fault = job.sizeFault;
@@ -239,13 +268,18 @@ std::string OrderedDigests::Size(int row) {
     m_current->row = row;
     m_current->path = m_pathOf(row).value_or(std::string());
     m_current->onCaller = true;
-    MeasureSize(*m_current);
+    MeasureSize(*m_current, m_shared->look);
     m_fault = m_current->sizeFault;
     return m_current->size;
 }
 
+const std::optional<FileAttributes>& OrderedDigests::RowAttributes() const {
+    static const std::optional<FileAttributes> none;
+    return m_current ? m_current->attributes : none;
+}
+
 std::string OrderedDigests::Dvxn(DigestObserver* observer) {
-    if (!m_current)
+    if (!m_current || m_current->entry)
         return {};
     const Job& job = *m_current;
     Result<std::string, FileFault> dvxn = job.onCaller || job.large

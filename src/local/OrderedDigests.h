@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FileAttributes.h"
 #include "base/RunContext.h"
 #include "local/Digest.h"
 #include "local/FolderHandleCache.h"
@@ -20,11 +21,17 @@
 // only (a quick scan) reads no contents: the workers make the one look per file.
 class OrderedDigests {
 public:
+    // What the look at each file also gives: nothing; the entry's own attributes, with links and
+    // special files (a list that records them) neither opened nor followed; or the attributes of
+    // what the entry leads to. Taken in the same look as the size, on the worker.
+    enum class Attributes { None, OfEntry, OfTarget };
+
     // The path of a row's file, or nullopt for a row that is not measured (a comment row).
     using PathOf = std::function<std::optional<std::string>(int row)>;
 
     // The context's stop token is tested as ComputeDvxn tests it.
-    OrderedDigests(const RunContext& context, int rows, PathOf pathOf, bool sizesOnly = false);
+    OrderedDigests(const RunContext& context, int rows, PathOf pathOf, bool sizesOnly = false,
+                   Attributes attributes = Attributes::None);
     // Drops the rows not begun and waits for those in hand.
     ~OrderedDigests();
     OrderedDigests(const OrderedDigests&) = delete;
@@ -39,6 +46,9 @@ public:
     // Why the row asked last has no size (after Size: missing, not a regular file...) or no DVXN
     // (after Dvxn: also permission denied, a failed read...); code None when it has them.
     FileFault Fault() const { return m_fault; }
+    // The attributes of the row asked last, when asked for and its entry could be looked at. With
+    // OfEntry, a link or special file has them and no size, and is never digested.
+    const std::optional<FileAttributes>& RowAttributes() const;
 
     struct Job;
 

@@ -11,10 +11,6 @@ inline bool IsRecordedEntry(FileKind kind) {
            kind == FileKind::Device;
 }
 
-// Whether the entry at path (itself, not what a link leads to) is one of those: one lstat, for
-// choosing the rows the digest workers may open.
-bool IsRecordedEntryAt(const std::string& path);
-
 struct EntryValues {
     std::string size;    // a link's target length in bytes; "0" for the others
     std::string digest;  // the MD5 of the target text (32 uppercase hex); of no bytes for the others

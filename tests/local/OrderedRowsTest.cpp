@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -192,6 +193,33 @@ TEST(OrderedRows, ScanRecordsRowsAsOneFileAtATimeDoes) {
                                             "failing.bin: read error (input/output error (a "
                                             "failing disk?))",
                                         "file error " + t + "sub/pipe: not a regular file"}));
+}
+
+// A list that records links: each link, dangling or not, and the FIFO is measured by its own
+// attributes (never opened or followed) in the same look that gives the other rows' sizes, and
+// every thread count records the same as one.
+TEST(OrderedRows, ARecordingListMeasuresLinksAndSpecialFilesByThemselvesOnEveryThread) {
+    ReadFaults faults;
+    Tree tree;
+    const std::string t = tree.dir.File("tree/");
+    ASSERT_EQ(symlink("a.txt", (t + "link").c_str()), 0);
+    ASSERT_EQ(symlink("gone.txt", (t + "dangling").c_str()), 0);
+    std::string text = Header(2) + Q({"#dovrex:links=record", "#", "#", "#", "#"});
+    for (const std::string name : {"a.txt", "link", "b.txt", "dangling", "sub/pipe", "c.txt", "missing.txt"})
+        text += Q({t + name, "1", "2", "X", "Y"});
+    const Outputs one = Scan(tree, faults, 1, text);
+    for (const int threads : {2, 3}) {
+        const Outputs many = Scan(tree, faults, threads, text);
+        EXPECT_EQ(many.events, one.events) << threads << " threads";
+        EXPECT_EQ(many.fls, one.fls) << threads << " threads";
+    }
+    // A link's size and digest are those of its target text; the FIFO is a row of no bytes.
+    EXPECT_NE(one.fls.find(Q({t + "link", "5", "1", Md5Hex("a.txt", 5), "X"})), std::string::npos) << one.fls;
+    EXPECT_NE(one.fls.find(Q({t + "dangling", "8", "1", Md5Hex("gone.txt", 8), "X"})), std::string::npos);
+    EXPECT_NE(one.fls.find(Q({t + "sub/pipe", "0", "1", kEmptyFileDvxn, "X"})), std::string::npos);
+    EXPECT_NE(one.log.find("#File errors:1 from 7"), std::string::npos) << one.log;
+    // The link was not followed: its target is read once, for its own row.
+    EXPECT_EQ(std::count(one.finishedReads.begin(), one.finishedReads.end(), tree.held), 1);
 }
 
 TEST(OrderedRows, CreationWritesRowsAsOneFileAtATimeDoes) {
