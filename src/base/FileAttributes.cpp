@@ -67,7 +67,10 @@ FileAttributes FileAttributesOfLook(const struct stat& st, int folder, const cha
     attributes.ctime = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     if (attributes.kind == FileKind::Link)
         attributes.target = LinkTarget(folder, name, static_cast<std::size_t>(st.st_size));
-    else if (attributes.kind == FileKind::File)
+    // File capabilities give privileges only to a program that is run: a file nobody may execute
+    // is not asked, which halves the system calls of a scan, and one made executable changes its
+    // mode (a finding) and is asked from then on.
+    else if (attributes.kind == FileKind::File && (attributes.mode & 0111) != 0)
         attributes.caps = Capabilities(path, follow);
     return attributes;
 }

@@ -21,7 +21,9 @@ struct FileAttributes {
     std::uint64_t links = 0;  // hard links
     std::int64_t mtime = 0;   // nanoseconds since the epoch
     std::int64_t ctime = 0;
-    std::string caps;  // the security.capability extended attribute's bytes; empty when none
+    // The security.capability extended attribute's bytes; empty when none, and for a file nobody
+    // may execute (where it grants nothing).
+    std::string caps;
 
     bool operator==(const FileAttributes&) const = default;
 };

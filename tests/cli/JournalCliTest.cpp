@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,16 @@ constexpr std::int64_t kYear2020 = 1577836800;  // 2020-01-01T00:00:00Z
 void SetTimes(const std::string& path, std::int64_t seconds) {
     const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// CAP_NET_RAW permitted and effective, as `setcap cap_net_raw+ep` writes it.
+const std::string kNetRawCapability =
+    std::string("\x01\x00\x00\x02\x00\x20\x00\x00", 8) + std::string(12, '\0');
+constexpr const char* kNetRawCapabilityHex = "0100000200200000000000000000000000000000";
+
+bool SetCapability(const std::string& path) {
+    return setxattr(path.c_str(), "security.capability", kNetRawCapability.data(), kNetRawCapability.size(),
+                    0) == 0;
 }
 
 // A tree as a sysadmin's: an executable, a plain file, a link to it, then a list made of it.
@@ -144,6 +155,24 @@ TEST_F(JournalCliTest, EachKindOfChangeIsNamed) {
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_EQ(r.out, "changed: " + tree + c.finding + "\n");
     }
+}
+
+// A capability granted to a program is named; one granted to a file nobody may run grants
+// nothing and is not looked for until the file becomes a program, which is named with it.
+TEST_F(JournalCliTest, CapabilitiesOfProgramsAreWatched) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "granting a file capability needs root";
+    ASSERT_EQ(Create().status, 0);
+    ASSERT_TRUE(SetCapability(tree + "tool"));
+    ASSERT_TRUE(SetCapability(tree + "data.txt"));
+    CliOutcome r = Cli({"scan", "--check", "-q", list});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string caps = std::string(" (capabilities none -> ") + kNetRawCapabilityHex + ")\n";
+    EXPECT_EQ(r.out, "changed: " + tree + "tool" + caps);
+    ASSERT_EQ(chmod((tree + "data.txt").c_str(), 0755), 0);
+    r = Cli({"scan", "--check", "-q", list});
+    EXPECT_EQ(r.out, "changed: " + tree + "data.txt (mode 0644 -> 0755)\nchanged: " + tree + "data.txt" +
+                         caps + "changed: " + tree + "tool" + caps);
 }
 
 TEST_F(JournalCliTest, TimesAndOwnersAsAskedFor) {
