@@ -14,6 +14,7 @@
 #include "cli/StopOnSignal.h"
 #include "cli/WebScanReport.h"
 #include "fls/FlsFile.h"
+#include "web/LinkContentJournal.h"
 #include "web/WebScan.h"
 
 namespace {
@@ -44,6 +45,8 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
             kName, "--fresh-connections is for type 4 files; type 1 opens a connection per request");
     if (type1 && args.Has("--insecure"))
         return CommandFailure(kName, "--insecure is for type 4 files; type 1 links are plain HTTP");
+    if (type1 && args.Has("--content"))
+        return CommandFailure(kName, "--content is for type 4 files (links with http:// or https://)");
     if (!type1 && args.Has("--forced-errors"))
         return CommandFailure(kName,
                               "--forced-errors is for type 1 files (links without http:// or https://)");
@@ -75,6 +78,17 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     WebScanRequest request;
     request.path = state.FlsPath;
     request.keepFls = args.Has("--check");
+    request.content = args.Has("--content");
+    if (request.content) {
+        // Refused before any request when the stamps have nowhere to go or nothing to compare with.
+        LinkContentJournal journal;
+        if (const auto opened = journal.Open(state.FlsPath, !request.keepFls); !opened)
+            return CommandFailure(kName, "--content keeps the links' stamps in the list's journal, and " +
+                                             JournalErrorText(journal.Path(), opened.Error()) +
+                                             (opened.Error().code == JournalErrorCode::Missing
+                                                  ? " (a scan without --check makes it)"
+                                                  : ""));
+    }
     return ScanWebFile(state, request, settings, args.Has("--yes"), kName,
                        {args.Has("--quiet"), args.Has("--json"), "scan"});
 }
@@ -117,6 +131,7 @@ int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSe
         CommandFailure(name, summary.problem);
         return EndScanReport(writer, output.quiet, state, result, summary, 2);
     }
-    const int status = result.counters.ErrorCount > 0 || result.counters.DiffCount > 0 ? 1 : 0;
+    const int status =
+        result.counters.ErrorCount > 0 || result.counters.DiffCount > 0 || result.contentChanged > 0 ? 1 : 0;
     return EndScanReport(writer, output.quiet, state, result, summary, status);
 }

@@ -249,6 +249,13 @@ constexpr CliOption kOptions[] = {
      L::Column, 0},
     {Bit(C::Scan), "--keep-history", 0, "DAYS", V::Text,
      "drop the journal's history older than DAYS days (default 365)", L::Column, 0},
+    {Bit(C::Scan), "--content", 0, nullptr, V::None,
+     "type 4: keep each link's ETag, Last-Modified and the MD5 of a body\n"
+     "downloaded for its size in FILE.fls.journal (made when missing), and\n"
+     "report \"changed: URL (content, same size N)\" when they differ at the\n"
+     "same size; refused when the journal cannot be made or written (with\n"
+     "--check: read, so refused when there is none)",
+     L::Column, 0},
     {Bit(C::History), "--since", 0, "DATE", V::Text,
      "only the findings from DATE on (YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS,\n"
      "UTC)",

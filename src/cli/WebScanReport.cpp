@@ -31,6 +31,10 @@ void WebScanReport::OnLinkError(int row, const std::string&, const LinkFault& fa
     m_causes[row] = LinkFaultText(fault);
 }
 
+void WebScanReport::OnContentChanged(int row, const std::string&) {
+    m_contentChanged.insert(row);
+}
+
 void WebScanReport::OnRunning(bool running) {
     if (!running)
         m_line.Clear();
@@ -55,6 +59,8 @@ void WebScanReport::WriteFindings(const FlsTable& table, int rows) {
             finding.cause = "forced error: no application";
         } else if (NumericSize(finding.oldSize) != NumericSize(finding.newSize)) {
             finding.cause = "size";
+        } else if (m_contentChanged.count(row) > 0) {
+            finding.cause = "content";
         } else {
             continue;
         }

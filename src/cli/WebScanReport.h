@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "base/FlsTable.h"
@@ -18,12 +19,14 @@ public:
     void OnFailure(const std::string& cause, const std::string& message) override;
     void OnRowFinished(const WebRowProgress& progress) override;
     void OnLinkError(int row, const std::string& item, const LinkFault& fault) override;
+    void OnContentChanged(int row, const std::string& item) override;
     void OnRunning(bool running) override;
 
     // Every row was probed: the findings can be told.
     bool RowsDone() const { return m_rowsDone; }
     // The findings of the first rows of the scanned table, in row order: a link error with its
-    // cause, a forced error, a size that differs from the list's.
+    // cause, a forced error, a size that differs from the list's, a content that changed at the
+    // same size.
     void WriteFindings(const FlsTable& table, int rows);
 
 private:
@@ -32,4 +35,5 @@ private:
     bool m_rowsDone = false;
     ProgressLine m_line;
     std::map<int, std::string> m_causes;
+    std::set<int> m_contentChanged;
 };
