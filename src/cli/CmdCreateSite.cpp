@@ -14,6 +14,7 @@
 #include "local/EngineSupport.h"
 #include "local/FlsCreation.h"
 #include "web/site/SiteCrawl.h"
+#include "web/site/SiteErrorPlaces.h"
 #include "web/site/SiteFls.h"
 
 namespace {
@@ -57,7 +58,8 @@ void PrintHelp(std::FILE* out) {
         "  error: URL (HTTP status 404) found on PAGE:LINE\n"
         "then \"found in N more places\" (with --json: found_on [{url, line}], found_on_more).\n"
         "The list keeps the site's URL and the crawl's choices in rows of its own after the\n"
-        "header. Warnings (no sitemap, a sitemap that is not XML, a page too large) go\n"
+        "header, and its journal OUTPUT.fls.journal those places, for a later scan to name.\n"
+        "Warnings (no sitemap, a sitemap that is not XML, a page too large) go\n"
         "to standard error, and so does a progress line when it is a terminal. An existing\n"
         "OUTPUT.fls is never overwritten. SIGINT, SIGTERM or SIGHUP stops and leaves no file.\n"
         "Exit status: 0 created, no URL gave \"ERROR\"; 1 created, some did; 2 failed (not a URL,\n"
@@ -119,6 +121,11 @@ int RunCreateSite(int argc, char** argv) {
         return fail(PrintablePath(args.operands[0]) + ": " + kOverwriteRefusedMessage);
     if (std::string why; !WriteSiteFls(result, request, output, why))
         return fail("cannot write " + PrintablePath(args.operands[0]) + ": " + why);
+    // The list and its journal come together: a later scan names the pages of its broken links.
+    if (const auto kept = KeepSiteErrorPlaces(output, result, true); !kept) {
+        std::remove(output.c_str());
+        return fail(JournalErrorText(ListJournal::PathFor(output), kept.Error()) + "; nothing was written");
+    }
     const int status = result.errors > 0 ? 1 : 0;
     PrintSiteErrors(result, json, kName);
     if (json)

@@ -17,6 +17,7 @@
 #include "cli/UserAgentOption.h"
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
+#include "web/site/SiteErrorPlaces.h"
 #include "web/site/SiteListUpdate.h"
 
 namespace {
@@ -157,6 +158,10 @@ int RunNewSite(int argc, char** argv) {
             std::fprintf(stderr, "%sgone: %s\n", kName, MaskedUrl(url).c_str());
     }
     PrintSiteErrors(result, json, kName);
+    // The places of today's broken links replace those an earlier crawl kept for the list's scans.
+    if (const auto kept = KeepSiteErrorPlaces(fls, result, false); !kept)
+        std::fprintf(stderr, "%sthe places of the links that gave ERROR are not kept: %s\n", kName,
+                     JournalErrorText(ListJournal::PathFor(fls), kept.Error()).c_str());
     const std::vector<SiteRow>& added = changes.added;
     if (add) {
         if (!added.empty() && !AppendSiteRows(fls, added))

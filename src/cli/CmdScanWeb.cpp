@@ -16,6 +16,7 @@
 #include "fls/FlsFile.h"
 #include "web/LinkContentJournal.h"
 #include "web/WebScan.h"
+#include "web/site/SiteErrorPlaces.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli scan: ";
@@ -115,6 +116,15 @@ int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSe
         });
         if (!ended)
             loop.exec();
+    }
+    // A site list's journal names the pages where its broken links were found.
+    SiteErrorPlaces places;
+    if (report.RowsDone() && result.counters.ErrorCount > 0) {
+        if (const auto opened = places.Open(request.path); opened)
+            report.NamePlaces([&places](const std::string& item) { return places.Of(item); }, name);
+        else if (opened.Error().code != JournalErrorCode::Missing)
+            std::fprintf(stderr, "%sthe places of the link errors are not named: %s\n", name.c_str(),
+                         JournalErrorText(places.Path(), opened.Error()).c_str());
     }
     // The findings once every row is done, also when the save then failed.
     if (report.RowsDone())
