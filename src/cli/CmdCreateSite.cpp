@@ -62,17 +62,20 @@ void PrintHelp(std::FILE* out) {
         "Warnings (no sitemap, a sitemap that is not XML, a page too large) go\n"
         "to standard error, and so does a progress line when it is a terminal. An existing\n"
         "OUTPUT.fls is never overwritten. SIGINT, SIGTERM or SIGHUP stops and leaves no file.\n"
-        "Exit status: 0 created, no URL gave \"ERROR\"; 1 created, some did; 2 failed (not a URL,\n"
+        "Exit status: 0 created, no URL gave \"ERROR\"; 1 created, some did (or, with\n"
+        "--check-anchors, an anchor is missing); 2 failed (not a URL,\n"
         "no answer, the start page an error, the file not written), nothing written; 130 stopped\n"
         "by SIGINT.\n",
         OptionsHelp(CliCommand::CreateSite).c_str());
 }
 
 // The last JSON line: the counts of the run, as the text line gives them.
-int CreateSiteSummary(const SiteCrawlResult& result, int status) {
+int CreateSiteSummary(const SiteCrawlResult& result, int status, bool anchors) {
     QJsonObject counts;
     counts.insert("listed", static_cast<int>(result.rows.size()));
     counts.insert("error", result.errors);
+    if (anchors)
+        counts.insert("missing_anchor", static_cast<int>(result.missingAnchors.size()));
     counts.insert("pages_read", result.pagesRead);
     counts.insert("left_out_by_robots", result.leftOutByRobots);
     QJsonObject summary;
@@ -98,6 +101,7 @@ int RunCreateSite(int argc, char** argv) {
     request.startUrl = args.Value("--site");
     request.crawl = args.Has("--crawl");
     request.external = args.Has("--external");
+    request.checkAnchors = args.Has("--check-anchors");
     request.userAgent = SiteUserAgent();
     if (const std::string agent = UserAgentOption(args, request.userAgent); !agent.empty())
         return UsageError(kName, agent);
@@ -113,7 +117,7 @@ int RunCreateSite(int argc, char** argv) {
     // A failure after the crawl began still ends the JSON with its summary.
     const auto fail = [&](const std::string& why) {
         const int status = CommandFailure(kName, why);
-        return json ? CreateSiteSummary(result, status) : status;
+        return json ? CreateSiteSummary(result, status, request.checkAnchors) : status;
     };
     if (const std::string failure = SiteCrawlFailure(result, request); !failure.empty())
         return fail(failure);
@@ -126,14 +130,17 @@ int RunCreateSite(int argc, char** argv) {
         std::remove(output.c_str());
         return fail(JournalErrorText(ListJournal::PathFor(output), kept.Error()) + "; nothing was written");
     }
-    const int status = result.errors > 0 ? 1 : 0;
+    const int status = result.errors > 0 || !result.missingAnchors.empty() ? 1 : 0;
     PrintSiteErrors(result, json, kName);
     if (json)
-        return CreateSiteSummary(result, status);
-    std::printf("%zu URLs listed, %d ERROR, %d pages read%s%s\n", result.rows.size(), result.errors,
+        return CreateSiteSummary(result, status, request.checkAnchors);
+    std::printf("%zu URLs listed, %d ERROR, %d pages read%s%s%s\n", result.rows.size(), result.errors,
                 result.pagesRead, result.usedSitemap ? ", from the sitemap" : "",
                 result.leftOutByRobots > 0
                     ? (", " + std::to_string(result.leftOutByRobots) + " left out by robots.txt").c_str()
+                    : "",
+                request.checkAnchors
+                    ? (", " + std::to_string(result.missingAnchors.size()) + " missing anchors").c_str()
                     : "");
     return status;
 }

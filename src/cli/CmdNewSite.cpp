@@ -96,6 +96,7 @@ int RunNewSite(int argc, char** argv) {
     if (const std::string agent = UserAgentOption(args, request.userAgent); !agent.empty())
         return UsageError(kName, agent);
     request.measure.acceptAnyCertificate = args.Has("--insecure");
+    request.checkAnchors = args.Has("--check-anchors");
     const bool json = args.Has("--json");
     if (const std::string numbers = SiteNumberOptions(args, request); !numbers.empty())
         return UsageError(kName, numbers);

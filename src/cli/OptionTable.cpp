@@ -175,6 +175,11 @@ constexpr CliOption kOptions[] = {
      L::Column, 0},
     {Bit(C::CreateSite), "--external", 0, nullptr, V::None,
      "list links to other hosts too, each measured once and never read", L::Column, 0},
+    {Bit(C::CreateSite) | Bit(C::NewSite), "--check-anchors", 0, nullptr, V::None,
+     "a link with a #fragment to a page of the site the crawl read is an error\n"
+     "(\"missing anchor\") when no element of that page has that id (or <a>\n"
+     "that name); named with its places as the URLs that gave \"ERROR\", no row",
+     L::Column, 0},
     {Bit(C::NewSite), "--delay", 0, "MS", V::Text, "wait MS milliseconds between requests to one host",
      L::Column, 0},
     {Bit(C::NewSite), "--add", 0, nullptr, V::None,

@@ -44,12 +44,14 @@ void PrintErrorPlaces(const std::string& url, const std::string& cause,
 }
 
 void PrintSiteErrors(const SiteCrawlResult& result, bool json, const char* name) {
-    for (const SiteRow& row : result.rows) {
-        if (!row.failed)
-            continue;
-        if (json)
-            PrintJson(row);
-        else
-            PrintErrorPlaces(row.url, SiteRowCause(row), row.foundOn, row.foundOnMore, name);
+    for (const std::vector<SiteRow>* rows : {&result.rows, &result.missingAnchors}) {
+        for (const SiteRow& row : *rows) {
+            if (!row.failed)
+                continue;
+            if (json)
+                PrintJson(row);
+            else
+                PrintErrorPlaces(row.url, SiteRowCause(row), row.foundOn, row.foundOnMore, name);
+        }
     }
 }

@@ -518,8 +518,9 @@ Result<std::optional<LinkContentStamp>, JournalError> ListJournal::LinkContent(s
         return std::optional<LinkContentStamp>();
     if (rc != SQLITE_ROW)
         return MakeUnexpected(Error());
-    return std::optional<LinkContentStamp>(LinkContentStamp{ColumnBytes(query.Get(), 0), ColumnBytes(query.Get(), 1),
-                                                            ColumnBytes(query.Get(), 2), ColumnBytes(query.Get(), 3)});
+    return std::optional<LinkContentStamp>(
+        LinkContentStamp{ColumnBytes(query.Get(), 0), ColumnBytes(query.Get(), 1),
+                         ColumnBytes(query.Get(), 2), ColumnBytes(query.Get(), 3)});
 }
 
 ListJournal::Outcome ListJournal::PutLinkContent(std::string_view item, const LinkContentStamp& stamp) {
@@ -558,7 +559,8 @@ Result<std::optional<LinkPlaces>, JournalError> ListJournal::FoundOn(std::string
     found.more = static_cast<int>(sqlite3_column_int64(more.Get(), 0));
     BindBytes(places.Get(), 1, item);
     while ((rc = sqlite3_step(places.Get())) == SQLITE_ROW)
-        found.places.push_back({ColumnBytes(places.Get(), 0), static_cast<int>(sqlite3_column_int64(places.Get(), 1))});
+        found.places.push_back(
+            {ColumnBytes(places.Get(), 0), static_cast<int>(sqlite3_column_int64(places.Get(), 1))});
     if (rc != SQLITE_DONE)
         return MakeUnexpected(Error());
     return std::optional<LinkPlaces>(std::move(found));

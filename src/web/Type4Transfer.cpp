@@ -83,20 +83,14 @@ Type4Transfer::Type4Transfer(Kind kind, const std::string& url, const std::strin
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &Type4Transfer::OnProgress);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
-    if (kind == Kind::Get && options.hashBody) {
-        m_md5 = EVP_MD_CTX_new();
-        if (m_md5 != nullptr && EVP_DigestInit_ex(m_md5, EVP_md5(), nullptr) != 1) {
-            EVP_MD_CTX_free(m_md5);
-            m_md5 = nullptr;
-        }
-    }
+    if (kind == Kind::Get && options.hashBody)
+        m_md5 = std::make_unique<QCryptographicHash>(QCryptographicHash::Md5);
 }
 
 Type4Transfer::~Type4Transfer() {
     if (m_curl != nullptr)
         curl_easy_cleanup(m_curl);
     curl_slist_free_all(m_requestHeaders);
-    EVP_MD_CTX_free(m_md5);
 }
 
 bool Type4Transfer::Untrusted() const {
@@ -199,10 +193,8 @@ std::size_t Type4Transfer::OnBody(char* data, std::size_t size, std::size_t coun
     const std::size_t n = size * count;
     transfer->Heard();
     transfer->m_bodyBytes += static_cast<std::int64_t>(n);
-    if (transfer->m_md5 != nullptr && EVP_DigestUpdate(transfer->m_md5, data, n) != 1) {
-        EVP_MD_CTX_free(transfer->m_md5);
-        transfer->m_md5 = nullptr;
-    }
+    if (transfer->m_md5)
+        transfer->m_md5->addData(QByteArrayView(data, static_cast<qsizetype>(n)));
     if (!transfer->m_keepBody)
         return n;
     const std::size_t bound = transfer->m_options.keepReadableBody;
@@ -219,20 +211,10 @@ std::size_t Type4Transfer::OnBody(char* data, std::size_t size, std::size_t coun
     return n;
 }
 
-std::string Type4Transfer::BodyMd5() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (m_md5 == nullptr || !Succeeded() || EVP_DigestFinal_ex(m_md5, digest, &length) != 1)
+std::string Type4Transfer::BodyMd5() const {
+    if (!m_md5 || !Succeeded())
         return {};
-    EVP_MD_CTX_free(m_md5);
-    m_md5 = nullptr;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 0x0f];
-    }
-    return hex;
+    return m_md5->result().toHex().toUpper().toStdString();
 }
 
 std::string Type4Transfer::FinalUrl() const {

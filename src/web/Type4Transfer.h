@@ -1,7 +1,9 @@
 #pragma once
 
 #include <curl/curl.h>
-#include <openssl/evp.h>
+
+#include <QCryptographicHash>
+#include <memory>
 
 #include <chrono>
 #include <cstdint>
@@ -55,7 +57,7 @@ public:
     bool BodyCut() const { return m_bodyCut; }
     // With the options' hashBody, of a Get that succeeded: the MD5 of the final response's body,
     // 32 uppercase hex characters; empty otherwise.
-    std::string BodyMd5();
+    std::string BodyMd5() const;
     // The URL of the final response, after redirects.
     std::string FinalUrl() const;
 
@@ -99,5 +101,5 @@ private:
     bool m_bodyCut = false;
     bool m_stoppedAtBound = false;
     std::string m_body;
-    EVP_MD_CTX* m_md5 = nullptr;  // a Get with hashBody: the body hashed as it comes
+    std::unique_ptr<QCryptographicHash> m_md5;  // a Get with hashBody: the body hashed as it comes
 };

@@ -35,8 +35,8 @@ void WebScanType4Probe::Finished(const Type4Outcome& done) {
         outcome.size = s.ProbeResult;
     outcome.fault = Type4Fault(s);
     if (m_content && !ProbeFailed(s))
-        outcome.content =
-            LinkContentStamp{{}, HeaderValue(s.RawHeaders, "ETag"), HeaderValue(s.RawHeaders, "Last-Modified"), s.BodyMd5};
+        outcome.content = LinkContentStamp{
+            {}, HeaderValue(s.RawHeaders, "ETag"), HeaderValue(s.RawHeaders, "Last-Modified"), s.BodyMd5};
     // A user part is shown with its password masked.
     const std::string host = s.UserInfo.empty() ? s.Host : MaskedUrl(s.UserInfo + "@" + s.Host);
     outcome.labels = Type4UrlLabels(s.Scheme, host, s.Port, s.Path);

@@ -20,7 +20,9 @@ TEST(LinkContentDiffersTest, OnlyAStampBothHaveAndThatDiffersIsAChange) {
     const Case cases[] = {
         {{"10", "\"a\"", "", ""}, {"10", "\"b\"", "", ""}, true},
         {{"10", "\"a\"", "", ""}, {"10", "\"a\"", "", ""}, false},
-        {{"10", "", "Mon, 01 Jan 2024 00:00:00 GMT", ""}, {"10", "", "Tue, 02 Jan 2024 00:00:00 GMT", ""}, true},
+        {{"10", "", "Mon, 01 Jan 2024 00:00:00 GMT", ""},
+         {"10", "", "Tue, 02 Jan 2024 00:00:00 GMT", ""},
+         true},
         {{"10", "", "", "AA"}, {"10", "", "", "BB"}, true},
         // A server that stops sending a validator tells nothing by it.
         {{"10", "\"a\"", "", ""}, {"10", "", "", ""}, false},
@@ -73,8 +75,7 @@ TEST_F(LinkContentCliTest, ASameSizeChangeIsToldByTheStampsTheJournalKept) {
     ASSERT_TRUE(std::filesystem::exists(fls + ".journal"));
 
     Serve("\"b\"", "Tue, 02 Jan 2024 00:00:00 GMT", "<p>two</p>");
-    const std::string expected =
-        Changed("/etag.bin") + Changed("/mod.bin") + Changed("/page.html");
+    const std::string expected = Changed("/etag.bin") + Changed("/mod.bin") + Changed("/page.html");
     // A check reads the journal and keeps it: it tells the same each time.
     for (int round = 0; round < 2; ++round) {
         const CliOutcome check = Cli({"scan", "-q", "--check", "--content", fls});

@@ -96,4 +96,45 @@ TEST_F(SiteErrorPlacesCliTest, AJournalThatCannotBeMadeLeavesNoList) {
     EXPECT_FALSE(std::filesystem::exists(fls));
 }
 
+TEST_F(SiteErrorPlacesCliTest, CheckAnchorsNamesTheLinksToAnAnchorNoElementHas) {
+    Page("/index.html",
+         "<html><p id=self>\n<a href=a.html#here>ok</a>\n<a href=a.html#gone>bad</a>\n"
+         "<a href=#self>self</a> <a href=a.html#caf%C3%A9>decoded</a> <a href=a.html#top>top</a>\n"
+         "<a href=#nowhere>x</a></html>");
+    Page("/a.html",
+         "<html><h1 id=here>x</h1><a name=\"caf\xC3\xA9\">y</a><a href=index.html#gone>z</a></html>");
+    const auto missing = [this](const std::string& command, const std::string& link, const std::string& page,
+                                int line) {
+        return "dovrex-cli " + command + ": error: " + server.Url(link) + " (missing anchor) found on " +
+               server.Url(page) + ":" + std::to_string(line) + "\n";
+    };
+    const std::string fls = dir.File("site.fls");
+    const CliOutcome create =
+        Cli({"create", "--site", server.Url("/index.html"), "--crawl", "--check-anchors", fls});
+    EXPECT_EQ(create.status, 1) << create.err;
+    EXPECT_EQ(create.err, missing("create", "/a.html#gone", "/index.html", 3) +
+                              missing("create", "/index.html#gone", "/a.html", 1) +
+                              missing("create", "/index.html#nowhere", "/index.html", 5));
+    EXPECT_NE(create.out.find(", 3 missing anchors\n"), std::string::npos) << create.out;
+    // The list holds the pages, not the links' fragments.
+    EXPECT_EQ(TempDir::Read(fls).find('#' + std::string("gone")), std::string::npos);
+
+    const CliOutcome json = Cli({"new", "--site", "--check-anchors", "--json", fls});
+    int seen = 0;
+    for (const QJsonObject& line : JsonLines(json.out)) {
+        if (line.value("kind").toString() != "error")
+            continue;
+        ++seen;
+        EXPECT_EQ(line.value("cause").toString(), "missing anchor");
+        EXPECT_EQ(line.value("found_on").toArray().size(), 1);
+    }
+    EXPECT_EQ(seen, 3) << json.out;
+
+    // Without the option no fragment is judged.
+    const CliOutcome plain =
+        Cli({"create", "--site", server.Url("/index.html"), "--crawl", dir.File("plain.fls")});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+}
+
 }  // namespace
