@@ -25,7 +25,7 @@ void PrintHelp(std::FILE* out) {
         out,
         "usage: dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
         "                         [--delay MS] [--external] [--user-agent TEXT] [--insecure] [--json]\n"
-        "                         OUTPUT.fls\n"
+        "                         [--check-anchors] OUTPUT.fls\n"
         "\n"
         "Lists the live web site at URL and writes the new type 4 FLS file OUTPUT.fls: one row per\n"
         "URL of the site found, sorted, with the size a web scan measures. The site is URL's host;\n"

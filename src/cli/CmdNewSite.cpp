@@ -27,7 +27,7 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "usage: dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add [--wait SECONDS]]\n"
-        "                     [--user-agent TEXT] [--insecure] [--json] FILE.fls\n"
+        "                     [--user-agent TEXT] [--insecure] [--check-anchors] [--json] FILE.fls\n"
         "\n"
         "Lists the live web site again as 'create --site' does and prints, one a line, every URL\n"
         "of the site that no row of the type 4 file FILE.fls names: what appeared since the list\n"
