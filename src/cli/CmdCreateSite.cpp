@@ -14,6 +14,7 @@
 #include "local/EngineSupport.h"
 #include "local/FlsCreation.h"
 #include "web/site/SiteCrawl.h"
+#include "web/site/SiteErrorPlaces.h"
 #include "web/site/SiteFls.h"
 
 namespace {
@@ -24,7 +25,7 @@ void PrintHelp(std::FILE* out) {
         out,
         "usage: dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
         "                         [--delay MS] [--external] [--user-agent TEXT] [--insecure] [--json]\n"
-        "                         OUTPUT.fls\n"
+        "                         [--check-anchors] OUTPUT.fls\n"
         "\n"
         "Lists the live web site at URL and writes the new type 4 FLS file OUTPUT.fls: one row per\n"
         "URL of the site found, sorted, with the size a web scan measures. The site is URL's host;\n"
@@ -57,20 +58,24 @@ void PrintHelp(std::FILE* out) {
         "  error: URL (HTTP status 404) found on PAGE:LINE\n"
         "then \"found in N more places\" (with --json: found_on [{url, line}], found_on_more).\n"
         "The list keeps the site's URL and the crawl's choices in rows of its own after the\n"
-        "header. Warnings (no sitemap, a sitemap that is not XML, a page too large) go\n"
+        "header, and its journal OUTPUT.fls.journal those places, for a later scan to name.\n"
+        "Warnings (no sitemap, a sitemap that is not XML, a page too large) go\n"
         "to standard error, and so does a progress line when it is a terminal. An existing\n"
         "OUTPUT.fls is never overwritten. SIGINT, SIGTERM or SIGHUP stops and leaves no file.\n"
-        "Exit status: 0 created, no URL gave \"ERROR\"; 1 created, some did; 2 failed (not a URL,\n"
+        "Exit status: 0 created, no URL gave \"ERROR\"; 1 created, some did (or, with\n"
+        "--check-anchors, an anchor is missing); 2 failed (not a URL,\n"
         "no answer, the start page an error, the file not written), nothing written; 130 stopped\n"
         "by SIGINT.\n",
         OptionsHelp(CliCommand::CreateSite).c_str());
 }
 
 // The last JSON line: the counts of the run, as the text line gives them.
-int CreateSiteSummary(const SiteCrawlResult& result, int status) {
+int CreateSiteSummary(const SiteCrawlResult& result, int status, bool anchors) {
     QJsonObject counts;
     counts.insert("listed", static_cast<int>(result.rows.size()));
     counts.insert("error", result.errors);
+    if (anchors)
+        counts.insert("missing_anchor", static_cast<int>(result.missingAnchors.size()));
     counts.insert("pages_read", result.pagesRead);
     counts.insert("left_out_by_robots", result.leftOutByRobots);
     QJsonObject summary;
@@ -96,6 +101,7 @@ int RunCreateSite(int argc, char** argv) {
     request.startUrl = args.Value("--site");
     request.crawl = args.Has("--crawl");
     request.external = args.Has("--external");
+    request.checkAnchors = args.Has("--check-anchors");
     request.userAgent = SiteUserAgent();
     if (const std::string agent = UserAgentOption(args, request.userAgent); !agent.empty())
         return UsageError(kName, agent);
@@ -111,7 +117,7 @@ int RunCreateSite(int argc, char** argv) {
     // A failure after the crawl began still ends the JSON with its summary.
     const auto fail = [&](const std::string& why) {
         const int status = CommandFailure(kName, why);
-        return json ? CreateSiteSummary(result, status) : status;
+        return json ? CreateSiteSummary(result, status, request.checkAnchors) : status;
     };
     if (const std::string failure = SiteCrawlFailure(result, request); !failure.empty())
         return fail(failure);
@@ -119,14 +125,22 @@ int RunCreateSite(int argc, char** argv) {
         return fail(PrintablePath(args.operands[0]) + ": " + kOverwriteRefusedMessage);
     if (std::string why; !WriteSiteFls(result, request, output, why))
         return fail("cannot write " + PrintablePath(args.operands[0]) + ": " + why);
-    const int status = result.errors > 0 ? 1 : 0;
+    // The list and its journal come together: a later scan names the pages of its broken links.
+    if (const auto kept = KeepSiteErrorPlaces(output, result, true); !kept) {
+        std::remove(output.c_str());
+        return fail(JournalErrorText(ListJournal::PathFor(output), kept.Error()) + "; nothing was written");
+    }
+    const int status = result.errors > 0 || !result.missingAnchors.empty() ? 1 : 0;
     PrintSiteErrors(result, json, kName);
     if (json)
-        return CreateSiteSummary(result, status);
-    std::printf("%zu URLs listed, %d ERROR, %d pages read%s%s\n", result.rows.size(), result.errors,
+        return CreateSiteSummary(result, status, request.checkAnchors);
+    std::printf("%zu URLs listed, %d ERROR, %d pages read%s%s%s\n", result.rows.size(), result.errors,
                 result.pagesRead, result.usedSitemap ? ", from the sitemap" : "",
                 result.leftOutByRobots > 0
                     ? (", " + std::to_string(result.leftOutByRobots) + " left out by robots.txt").c_str()
+                    : "",
+                request.checkAnchors
+                    ? (", " + std::to_string(result.missingAnchors.size()) + " missing anchors").c_str()
                     : "");
     return status;
 }

@@ -35,7 +35,7 @@ void PrintHelp(std::FILE* out) {
                  "usage: dovrex-cli new [--base FOLDER] [--add [--follow-moves] [--wait SECONDS]] [-q]\n"
                  "                      [--json] FOLDER FILE.fls\n"
                  "       dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add] [--insecure]\n"
-                 "                      [--user-agent TEXT] [--json] FILE.fls\n"
+                 "                      [--user-agent TEXT] [--check-anchors] [--json] FILE.fls\n"
                  "\n"
                  "Walks FOLDER as the creation does (each folder's files before those of its subfolders,\n"
                  "in the file system's listing order; links to folders and FIFOs left out, hidden\n"

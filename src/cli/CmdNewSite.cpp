@@ -17,6 +17,7 @@
 #include "cli/UserAgentOption.h"
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
+#include "web/site/SiteErrorPlaces.h"
 #include "web/site/SiteListUpdate.h"
 
 namespace {
@@ -26,7 +27,7 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "usage: dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add [--wait SECONDS]]\n"
-        "                     [--user-agent TEXT] [--insecure] [--json] FILE.fls\n"
+        "                     [--user-agent TEXT] [--insecure] [--check-anchors] [--json] FILE.fls\n"
         "\n"
         "Lists the live web site again as 'create --site' does and prints, one a line, every URL\n"
         "of the site that no row of the type 4 file FILE.fls names: what appeared since the list\n"
@@ -95,6 +96,7 @@ int RunNewSite(int argc, char** argv) {
     if (const std::string agent = UserAgentOption(args, request.userAgent); !agent.empty())
         return UsageError(kName, agent);
     request.measure.acceptAnyCertificate = args.Has("--insecure");
+    request.checkAnchors = args.Has("--check-anchors");
     const bool json = args.Has("--json");
     if (const std::string numbers = SiteNumberOptions(args, request); !numbers.empty())
         return UsageError(kName, numbers);
@@ -157,6 +159,10 @@ int RunNewSite(int argc, char** argv) {
             std::fprintf(stderr, "%sgone: %s\n", kName, MaskedUrl(url).c_str());
     }
     PrintSiteErrors(result, json, kName);
+    // The places of today's broken links replace those an earlier crawl kept for the list's scans.
+    if (const auto kept = KeepSiteErrorPlaces(fls, result, false); !kept)
+        std::fprintf(stderr, "%sthe places of the links that gave ERROR are not kept: %s\n", kName,
+                     JournalErrorText(ListJournal::PathFor(fls), kept.Error()).c_str());
     const std::vector<SiteRow>& added = changes.added;
     if (add) {
         if (!added.empty() && !AppendSiteRows(fls, added))

@@ -191,6 +191,9 @@ int RunScan(int argc, char** argv) {
             kName,
             "--jobs, --max-time, --text-sizes-off, --no-download, --forced-errors and --insecure are for web "
             "FLS files");
+    if (args.Has("--content"))
+        return UsageError(kName,
+                          "--content is for type 4 files; a local scan compares contents by their DVXN");
     const bool quick = args.Has("--quick");
     const bool lookForNew = args.Has("--new-files") ||
                             (args.Has("--check") && !args.Has("--no-new-files") &&

@@ -14,7 +14,9 @@
 #include "cli/StopOnSignal.h"
 #include "cli/WebScanReport.h"
 #include "fls/FlsFile.h"
+#include "web/LinkContentJournal.h"
 #include "web/WebScan.h"
+#include "web/site/SiteErrorPlaces.h"
 
 namespace {
 constexpr const char* kName = "dovrex-cli scan: ";
@@ -44,6 +46,8 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
             kName, "--fresh-connections is for type 4 files; type 1 opens a connection per request");
     if (type1 && args.Has("--insecure"))
         return CommandFailure(kName, "--insecure is for type 4 files; type 1 links are plain HTTP");
+    if (type1 && args.Has("--content"))
+        return CommandFailure(kName, "--content is for type 4 files (links with http:// or https://)");
     if (!type1 && args.Has("--forced-errors"))
         return CommandFailure(kName,
                               "--forced-errors is for type 1 files (links without http:// or https://)");
@@ -75,6 +79,17 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     WebScanRequest request;
     request.path = state.FlsPath;
     request.keepFls = args.Has("--check");
+    request.content = args.Has("--content");
+    if (request.content) {
+        // Refused before any request when the stamps have nowhere to go or nothing to compare with.
+        LinkContentJournal journal;
+        if (const auto opened = journal.Open(state.FlsPath, !request.keepFls); !opened)
+            return CommandFailure(kName, "--content keeps the links' stamps in the list's journal, and " +
+                                             JournalErrorText(journal.Path(), opened.Error()) +
+                                             (opened.Error().code == JournalErrorCode::Missing
+                                                  ? " (a scan without --check makes it)"
+                                                  : ""));
+    }
     return ScanWebFile(state, request, settings, args.Has("--yes"), kName,
                        {args.Has("--quiet"), args.Has("--json"), "scan"});
 }
@@ -102,6 +117,15 @@ int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSe
         if (!ended)
             loop.exec();
     }
+    // A site list's journal names the pages where its broken links were found.
+    SiteErrorPlaces places;
+    if (report.RowsDone() && result.counters.ErrorCount > 0) {
+        if (const auto opened = places.Open(request.path); opened)
+            report.NamePlaces([&places](const std::string& item) { return places.Of(item); }, name);
+        else if (opened.Error().code != JournalErrorCode::Missing)
+            std::fprintf(stderr, "%sthe places of the link errors are not named: %s\n", name.c_str(),
+                         JournalErrorText(places.Path(), opened.Error()).c_str());
+    }
     // The findings once every row is done, also when the save then failed.
     if (report.RowsDone())
         report.WriteFindings(state.table, result.rows);
@@ -117,6 +141,7 @@ int ScanWebFile(AppState& state, const WebScanRequest& request, const WebProbeSe
         CommandFailure(name, summary.problem);
         return EndScanReport(writer, output.quiet, state, result, summary, 2);
     }
-    const int status = result.counters.ErrorCount > 0 || result.counters.DiffCount > 0 ? 1 : 0;
+    const int status =
+        result.counters.ErrorCount > 0 || result.counters.DiffCount > 0 || result.contentChanged > 0 ? 1 : 0;
     return EndScanReport(writer, output.quiet, state, result, summary, status);
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/WatchedAttributes.h"
 
@@ -14,6 +15,12 @@ enum class FindingKind {
     LeftOut,  // an entry the walk could not look at or no row can hold (cause: why)
     Moved,    // a row's missing file found again as a new file (path: where it is, oldPath: the row's)
     Removed,  // a row's file is gone (a check, or the row an update dropped)
+};
+
+// A page that links a web link, and the line of the link.
+struct FindingPlace {
+    std::string url;
+    int line = 0;
 };
 
 struct Finding {
@@ -31,6 +38,10 @@ struct Finding {
     std::string oldPath;  // Moved: where the row names the file
     // Changed: a watched attribute that differs from the one the list's journal kept.
     std::optional<AttributeChange> attribute;
+    // Error of a link whose places the list's journal keeps (a site list): the first pages that
+    // link it and how many more do.
+    std::optional<std::vector<FindingPlace>> foundOn;
+    int foundOnMore = 0;
 };
 
 // A file below the folder that no row names. A list that records links lists FIFOs, sockets

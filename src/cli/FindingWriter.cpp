@@ -1,5 +1,6 @@
 #include "cli/FindingWriter.h"
 
+#include <QJsonArray>
 #include <cstdio>
 
 #include "cli/EscapedPath.h"
@@ -24,6 +25,17 @@ QJsonObject FindingJson(const Finding& finding) {
         object.insert("attribute", QString::fromStdString(finding.attribute->name));
         object.insert("old", TextValue(finding.attribute->oldValue));
         object.insert("new", TextValue(finding.attribute->newValue));
+    }
+    if (finding.foundOn) {
+        QJsonArray places;
+        for (const FindingPlace& from : *finding.foundOn) {
+            QJsonObject place;
+            PutName(place, "url", from.url);
+            place.insert("line", from.line);
+            places.append(place);
+        }
+        object.insert("found_on", places);
+        object.insert("found_on_more", finding.foundOnMore);
     }
     return object;
 }

@@ -175,6 +175,11 @@ constexpr CliOption kOptions[] = {
      L::Column, 0},
     {Bit(C::CreateSite), "--external", 0, nullptr, V::None,
      "list links to other hosts too, each measured once and never read", L::Column, 0},
+    {Bit(C::CreateSite) | Bit(C::NewSite), "--check-anchors", 0, nullptr, V::None,
+     "a link with a #fragment to a page of the site the crawl read is an error\n"
+     "(\"missing anchor\") when no element of that page has that id (or <a>\n"
+     "that name); named with its places as the URLs that gave \"ERROR\", no row",
+     L::Column, 0},
     {Bit(C::NewSite), "--delay", 0, "MS", V::Text, "wait MS milliseconds between requests to one host",
      L::Column, 0},
     {Bit(C::NewSite), "--add", 0, nullptr, V::None,
@@ -249,6 +254,13 @@ constexpr CliOption kOptions[] = {
      L::Column, 0},
     {Bit(C::Scan), "--keep-history", 0, "DAYS", V::Text,
      "drop the journal's history older than DAYS days (default 365)", L::Column, 0},
+    {Bit(C::Scan), "--content", 0, nullptr, V::None,
+     "type 4: keep each link's ETag, Last-Modified and the MD5 of a body\n"
+     "downloaded for its size in FILE.fls.journal (made when missing), and\n"
+     "report \"changed: URL (content, same size N)\" when they differ at the\n"
+     "same size; refused when the journal cannot be made or written (with\n"
+     "--check: read, so refused when there is none)",
+     L::Column, 0},
     {Bit(C::History), "--since", 0, "DATE", V::Text,
      "only the findings from DATE on (YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS,\n"
      "UTC)",

@@ -27,29 +27,31 @@ void PrintJson(const SiteRow& row) {
     PrintJsonLine(object);
 }
 
-void PrintText(const SiteRow& row, const char* name) {
-    const std::string head =
-        std::string(name) + "error: " + MaskedUrl(row.url) + " (" + SiteRowCause(row) + ")";
-    if (row.foundOn.empty()) {
-        std::fprintf(stderr, "%s\n", head.c_str());
-        return;
-    }
-    for (const SiteReferrer& from : row.foundOn)
-        std::fprintf(stderr, "%s found on %s:%d\n", head.c_str(), MaskedUrl(from.url).c_str(), from.line);
-    if (row.foundOnMore > 0)
-        std::fprintf(stderr, "%s found in %d more %s\n", head.c_str(), row.foundOnMore,
-                     row.foundOnMore == 1 ? "place" : "places");
-}
-
 }  // namespace
 
+void PrintErrorPlaces(const std::string& url, const std::string& cause,
+                      const std::vector<SiteReferrer>& places, int more, const char* name, bool alone) {
+    const std::string head = std::string(name) + "error: " + MaskedUrl(url) + " (" + cause + ")";
+    if (places.empty() && more == 0) {
+        if (alone)
+            std::fprintf(stderr, "%s\n", head.c_str());
+        return;
+    }
+    for (const SiteReferrer& from : places)
+        std::fprintf(stderr, "%s found on %s:%d\n", head.c_str(), MaskedUrl(from.url).c_str(), from.line);
+    if (more > 0)
+        std::fprintf(stderr, "%s found in %d more %s\n", head.c_str(), more, more == 1 ? "place" : "places");
+}
+
 void PrintSiteErrors(const SiteCrawlResult& result, bool json, const char* name) {
-    for (const SiteRow& row : result.rows) {
-        if (!row.failed)
-            continue;
-        if (json)
-            PrintJson(row);
-        else
-            PrintText(row, name);
+    for (const std::vector<SiteRow>* rows : {&result.rows, &result.missingAnchors}) {
+        for (const SiteRow& row : *rows) {
+            if (!row.failed)
+                continue;
+            if (json)
+                PrintJson(row);
+            else
+                PrintErrorPlaces(row.url, SiteRowCause(row), row.foundOn, row.foundOnMore, name);
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "base/MaskedUrl.h"
 #include "cli/ScanMessage.h"
+#include "cli/SiteErrorReport.h"
 #include "fls/FlsRowRules.h"
 #include "local/ProgressText.h"
 
@@ -31,6 +32,15 @@ void WebScanReport::OnLinkError(int row, const std::string&, const LinkFault& fa
     m_causes[row] = LinkFaultText(fault);
 }
 
+void WebScanReport::OnContentChanged(int row, const std::string&) {
+    m_contentChanged.insert(row);
+}
+
+void WebScanReport::NamePlaces(PlacesOf places, std::string prefix) {
+    m_places = std::move(places);
+    m_placesPrefix = std::move(prefix);
+}
+
 void WebScanReport::OnRunning(bool running) {
     if (!running)
         m_line.Clear();
@@ -50,11 +60,29 @@ void WebScanReport::WriteFindings(const FlsTable& table, int rows) {
             finding.kind = FindingKind::Error;
             const auto cause = m_causes.find(row);
             finding.cause = cause != m_causes.end() && !cause->second.empty() ? cause->second : "link error";
+            if (m_places) {
+                if (const std::optional<LinkPlaces> kept = m_places(std::string(table.Item[r]))) {
+                    std::vector<SiteReferrer> places;
+                    finding.foundOn.emplace();
+                    for (const LinkPlace& from : kept->places) {
+                        finding.foundOn->push_back({MaskedUrl(from.page), from.line});
+                        places.push_back({from.page, from.line});
+                    }
+                    finding.foundOnMore = kept->more;
+                    m_writer.Write(finding);
+                    if (!m_writer.Json())
+                        PrintErrorPlaces(std::string(table.Item[r]), finding.cause, places, kept->more,
+                                         m_placesPrefix.c_str(), false);
+                    continue;
+                }
+            }
         } else if (finding.newSize == kForcedErrorMarker) {
             finding.kind = FindingKind::Error;
             finding.cause = "forced error: no application";
         } else if (NumericSize(finding.oldSize) != NumericSize(finding.newSize)) {
             finding.cause = "size";
+        } else if (m_contentChanged.count(row) > 0) {
+            finding.cause = "content";
         } else {
             continue;
         }

@@ -22,7 +22,12 @@ constexpr const char* kSchema =
     "item BLOB NOT NULL, old BLOB, new BLOB, cause BLOB);"
     "CREATE INDEX IF NOT EXISTS history_item ON history(item, time);"
     "CREATE TABLE IF NOT EXISTS left_out(path BLOB PRIMARY KEY, size INTEGER NOT NULL, mtime INTEGER NOT "
-    "NULL);";
+    "NULL);"
+    "CREATE TABLE IF NOT EXISTS link_content(item BLOB PRIMARY KEY, size BLOB, etag BLOB, modified BLOB, md5 "
+    "BLOB);"
+    "CREATE TABLE IF NOT EXISTS link_places(item BLOB NOT NULL, ord INTEGER NOT NULL, page BLOB NOT NULL, "
+    "line INTEGER NOT NULL, PRIMARY KEY(item, ord));"
+    "CREATE TABLE IF NOT EXISTS link_places_more(item BLOB PRIMARY KEY, more INTEGER NOT NULL);";
 constexpr const char* kColumns = "id, item, kind, mode, owner, grp, target, inode, links, mtime, ctime, caps";
 
 JournalErrorCode CodeOf(int code) {
@@ -345,17 +350,18 @@ ListJournal::Outcome ListJournal::MoveAttributes(std::string_view from, std::str
 }
 
 ListJournal::Outcome ListJournal::Clear() {
-    return Run("DELETE FROM attributes; DELETE FROM history; DELETE FROM left_out;");
+    return Run(
+        "DELETE FROM attributes; DELETE FROM history; DELETE FROM left_out; DELETE FROM link_content; DELETE "
+        "FROM link_places; DELETE FROM link_places_more;");
 }
 
 Result<std::vector<std::pair<std::string, LeftOutStamp>>, JournalError> ListJournal::LeftOutNames() {
     std::vector<std::pair<std::string, LeftOutStamp>> names;
-    std::int64_t tables = 0;
     // A journal opened for reading only and made before names were kept has no such table.
-    if (Outcome counted = Number("SELECT count(*) FROM sqlite_master WHERE name = 'left_out'", tables);
-        !counted)
-        return MakeUnexpected(counted.Error());
-    if (tables == 0)
+    const auto has = HasTable("left_out");
+    if (!has)
+        return MakeUnexpected(has.Error());
+    if (!*has)
         return names;
     Statement query(m_db, "SELECT path, size, mtime FROM left_out");
     if (!query.Ok())
@@ -367,6 +373,16 @@ Result<std::vector<std::pair<std::string, LeftOutStamp>>, JournalError> ListJour
     if (rc != SQLITE_DONE)
         return MakeUnexpected(Error());
     return names;
+}
+
+Result<bool, JournalError> ListJournal::HasTable(const char* name) {
+    Statement query(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    if (!query.Ok())
+        return MakeUnexpected(Error());
+    sqlite3_bind_text(query.Get(), 1, name, -1, SQLITE_STATIC);
+    if (sqlite3_step(query.Get()) != SQLITE_ROW)
+        return MakeUnexpected(Error());
+    return sqlite3_column_int64(query.Get(), 0) > 0;
 }
 
 ListJournal::Outcome ListJournal::RememberLeftOut(std::string_view path, const LeftOutStamp& stamp) {
@@ -485,4 +501,96 @@ std::string JournalErrorText(const std::string& path, const JournalError& error)
             break;
     }
     return journal + " cannot be used (" + error.cause + ")";
+}
+
+Result<std::optional<LinkContentStamp>, JournalError> ListJournal::LinkContent(std::string_view item) {
+    const auto has = HasTable("link_content");
+    if (!has)
+        return MakeUnexpected(has.Error());
+    if (!*has)
+        return std::optional<LinkContentStamp>();
+    Statement query(m_db, "SELECT size, etag, modified, md5 FROM link_content WHERE item = ?1");
+    if (!query.Ok())
+        return MakeUnexpected(Error());
+    BindBytes(query.Get(), 1, item);
+    const int rc = sqlite3_step(query.Get());
+    if (rc == SQLITE_DONE)
+        return std::optional<LinkContentStamp>();
+    if (rc != SQLITE_ROW)
+        return MakeUnexpected(Error());
+    return std::optional<LinkContentStamp>(
+        LinkContentStamp{ColumnBytes(query.Get(), 0), ColumnBytes(query.Get(), 1),
+                         ColumnBytes(query.Get(), 2), ColumnBytes(query.Get(), 3)});
+}
+
+ListJournal::Outcome ListJournal::PutLinkContent(std::string_view item, const LinkContentStamp& stamp) {
+    Statement put(m_db,
+                  "INSERT INTO link_content(item, size, etag, modified, md5) VALUES(?1, ?2, ?3, ?4, ?5) ON "
+                  "CONFLICT(item) DO UPDATE SET size = ?2, etag = ?3, modified = ?4, md5 = ?5");
+    if (!put.Ok())
+        return MakeUnexpected(Error());
+    BindBytes(put.Get(), 1, item);
+    BindBytes(put.Get(), 2, stamp.size);
+    BindBytes(put.Get(), 3, stamp.etag);
+    BindBytes(put.Get(), 4, stamp.lastModified);
+    BindBytes(put.Get(), 5, stamp.md5);
+    if (sqlite3_step(put.Get()) != SQLITE_DONE)
+        return MakeUnexpected(Error());
+    return {};
+}
+
+Result<std::optional<LinkPlaces>, JournalError> ListJournal::FoundOn(std::string_view item) {
+    const auto has = HasTable("link_places_more");
+    if (!has)
+        return MakeUnexpected(has.Error());
+    if (!*has)
+        return std::optional<LinkPlaces>();
+    Statement more(m_db, "SELECT more FROM link_places_more WHERE item = ?1");
+    Statement places(m_db, "SELECT page, line FROM link_places WHERE item = ?1 ORDER BY ord");
+    if (!more.Ok() || !places.Ok())
+        return MakeUnexpected(Error());
+    BindBytes(more.Get(), 1, item);
+    int rc = sqlite3_step(more.Get());
+    if (rc == SQLITE_DONE)
+        return std::optional<LinkPlaces>();
+    if (rc != SQLITE_ROW)
+        return MakeUnexpected(Error());
+    LinkPlaces found;
+    found.more = static_cast<int>(sqlite3_column_int64(more.Get(), 0));
+    BindBytes(places.Get(), 1, item);
+    while ((rc = sqlite3_step(places.Get())) == SQLITE_ROW)
+        found.places.push_back(
+            {ColumnBytes(places.Get(), 0), static_cast<int>(sqlite3_column_int64(places.Get(), 1))});
+    if (rc != SQLITE_DONE)
+        return MakeUnexpected(Error());
+    return std::optional<LinkPlaces>(std::move(found));
+}
+
+ListJournal::Outcome ListJournal::ClearFoundOn() {
+    return Run("DELETE FROM link_places; DELETE FROM link_places_more;");
+}
+
+ListJournal::Outcome ListJournal::PutFoundOn(std::string_view item, const LinkPlaces& found) {
+    Statement clear(m_db, "DELETE FROM link_places WHERE item = ?1");
+    Statement more(m_db,
+                   "INSERT INTO link_places_more(item, more) VALUES(?1, ?2) ON CONFLICT(item) DO UPDATE SET "
+                   "more = ?2");
+    Statement place(m_db, "INSERT INTO link_places(item, ord, page, line) VALUES(?1, ?2, ?3, ?4)");
+    if (!clear.Ok() || !more.Ok() || !place.Ok())
+        return MakeUnexpected(Error());
+    BindBytes(clear.Get(), 1, item);
+    BindBytes(more.Get(), 1, item);
+    sqlite3_bind_int64(more.Get(), 2, found.more);
+    if (sqlite3_step(clear.Get()) != SQLITE_DONE || sqlite3_step(more.Get()) != SQLITE_DONE)
+        return MakeUnexpected(Error());
+    for (std::size_t i = 0; i < found.places.size(); ++i) {
+        sqlite3_reset(place.Get());
+        BindBytes(place.Get(), 1, item);
+        sqlite3_bind_int64(place.Get(), 2, static_cast<sqlite3_int64>(i));
+        BindBytes(place.Get(), 3, found.places[i].page);
+        sqlite3_bind_int64(place.Get(), 4, found.places[i].line);
+        if (sqlite3_step(place.Get()) != SQLITE_DONE)
+            return MakeUnexpected(Error());
+    }
+    return {};
 }

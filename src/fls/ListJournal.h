@@ -47,6 +47,29 @@ struct LeftOutStamp {
     bool operator==(const LeftOutStamp&) const = default;
 };
 
+// What a web list's scan learnt of a link's content beyond its size: the validators of the
+// response and, for a body it downloaded anyway, the MD5 of the body (hex). Empty where none came.
+struct LinkContentStamp {
+    std::string size;  // the FLS cell the stamp was taken with
+    std::string etag;
+    std::string lastModified;
+    std::string md5;
+    bool operator==(const LinkContentStamp&) const = default;
+};
+
+// A page (or style sheet) that links a URL, and the line of the link.
+struct LinkPlace {
+    std::string page;
+    int line = 0;
+    bool operator==(const LinkPlace&) const = default;
+};
+
+// Where a link that ended as "ERROR" was found: the first places and how many more there were.
+struct LinkPlaces {
+    std::vector<LinkPlace> places;
+    int more = 0;
+};
+
 enum class JournalAccess {
     Read,    // a scan that accepts nothing: never written
     Write,   // an existing journal only
@@ -105,12 +128,23 @@ public:
     // Oldest first; every item when item is empty; from since on.
     Result<std::vector<HistoryEntry>, JournalError> History(const std::string& item, std::int64_t since);
 
+    // A web list's links. None kept, from a journal made before they
+    // were, is no failure.
+    Result<std::optional<LinkContentStamp>, JournalError> LinkContent(std::string_view item);
+    Outcome PutLinkContent(std::string_view item, const LinkContentStamp& stamp);
+    Result<std::optional<LinkPlaces>, JournalError> FoundOn(std::string_view item);
+    // Forgets every link's places: a crawl gives them all afresh.
+    Outcome ClearFoundOn();
+    Outcome PutFoundOn(std::string_view item, const LinkPlaces& places);
+
 private:
     explicit ListJournal(sqlite3* db) : m_db(db) {}
     Outcome Prepare();
     Outcome Run(const char* sql);
     // The first column of the first row of a query that gives one.
     Outcome Number(const char* sql, std::int64_t& value);
+    // Whether the journal has the table (one opened for reading may predate it).
+    Result<bool, JournalError> HasTable(const char* name);
     JournalError Error() const;
     // The attributes of the row a statement is on (its columns in kColumns' order).
     Result<FileAttributes, JournalError> ReadRow(sqlite3_stmt* row) const;

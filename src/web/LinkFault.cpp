@@ -47,6 +47,8 @@ std::string LinkFaultText(const LinkFault& fault) {
             return "redirect to a scheme not allowed";
         case LinkFaultCode::BrokenBody:
             return "body cut short or malformed";
+        case LinkFaultCode::MissingAnchor:
+            return "missing anchor";
         case LinkFaultCode::ConflictingLength:
             return "conflicting Content-Length";
         case LinkFaultCode::HeadersTooLong:

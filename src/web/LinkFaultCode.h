@@ -11,6 +11,7 @@ enum class LinkFaultCode {
     TooManyRedirects,   // more redirects than a probe follows
     RedirectScheme,     // a redirect to anything but http or https
     BrokenBody,         // a body to be counted broke off or was framed wrongly
+    MissingAnchor,      // a page of the site has no element the link's fragment names
     ConflictingLength,  // Content-Length headers (or a list) with different values
     HeadersTooLong,     // the header block ran past its cap
     UnreadableUrl,      // the row cannot be read as a URL: nothing was sent

@@ -55,6 +55,9 @@ struct ProbeState {
     std::string UserInfo;
     // Why the item could not be read as a URL; it is "ERROR" then, and nothing is sent.
     std::optional<LinkReadError> ItemFault;
+    // With hashBody: the MD5 of the body counted for the size, 32 uppercase hex characters; empty
+    // when no body was counted.
+    std::string BodyMd5;
 };
 
 // The two web options as they stand when a row is handed out (chkWSZ is read afresh per row).
@@ -80,6 +83,9 @@ struct Type4Options {
     // headers otherwise. The size comes from the same answer by the same table, so a page costs
     // one request: its Content-Length, else the bytes it had.
     std::size_t keepReadableBody = 0;
+    // A body downloaded to count its size is hashed too (ProbeState::BodyMd5), for a scan that
+    // tells a change of content at the same size.
+    bool hashBody = false;
 };
 
 // Whether the probe's result is a link error ("ERROR"); every reader asks this, not the text.

@@ -93,6 +93,7 @@ struct Type4ProbePool::Impl {
                 probe.state.ProbeResult = "ERROR";
             } else {
                 probe.state.ProbeResult = std::to_string(transfer.BodyBytes());
+                probe.state.BodyMd5 = transfer.BodyMd5();
             }
             Stop(probe);
             return;

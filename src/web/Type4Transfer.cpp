@@ -83,6 +83,8 @@ Type4Transfer::Type4Transfer(Kind kind, const std::string& url, const std::strin
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &Type4Transfer::OnProgress);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+    if (kind == Kind::Get && options.hashBody)
+        m_md5 = std::make_unique<QCryptographicHash>(QCryptographicHash::Md5);
 }
 
 Type4Transfer::~Type4Transfer() {
@@ -191,6 +193,8 @@ std::size_t Type4Transfer::OnBody(char* data, std::size_t size, std::size_t coun
     const std::size_t n = size * count;
     transfer->Heard();
     transfer->m_bodyBytes += static_cast<std::int64_t>(n);
+    if (transfer->m_md5)
+        transfer->m_md5->addData(QByteArrayView(data, static_cast<qsizetype>(n)));
     if (!transfer->m_keepBody)
         return n;
     const std::size_t bound = transfer->m_options.keepReadableBody;
@@ -205,6 +209,12 @@ std::size_t Type4Transfer::OnBody(char* data, std::size_t size, std::size_t coun
         }
     }
     return n;
+}
+
+std::string Type4Transfer::BodyMd5() const {
+    if (!m_md5 || !Succeeded())
+        return {};
+    return m_md5->result().toHex().toUpper().toStdString();
 }
 
 std::string Type4Transfer::FinalUrl() const {

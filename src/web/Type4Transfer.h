@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <QCryptographicHash>
+#include <memory>
+
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -52,6 +55,9 @@ public:
     // The body was kept and counted to its end: its byte count is its size.
     bool BodyWhole() const { return m_keepBody && !m_stoppedAtBound; }
     bool BodyCut() const { return m_bodyCut; }
+    // With the options' hashBody, of a Get that succeeded: the MD5 of the final response's body,
+    // 32 uppercase hex characters; empty otherwise.
+    std::string BodyMd5() const;
     // The URL of the final response, after redirects.
     std::string FinalUrl() const;
 
@@ -95,4 +101,5 @@ private:
     bool m_bodyCut = false;
     bool m_stoppedAtBound = false;
     std::string m_body;
+    std::unique_ptr<QCryptographicHash> m_md5;  // a Get with hashBody: the body hashed as it comes
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/AppState.h"
+#include "fls/ListJournal.h"
 #include "web/LinkFault.h"
 #include "web/Type4Probe.h"
 #include "web/WebLabels.h"
@@ -22,6 +23,7 @@ struct WebRowRequest {
     std::string item;
     WebScanOptions options;
     bool clipboardScan = false;  // type 1 probes run in force-error mode then
+    bool content = false;        // type 4: the stamp of the link's content is wanted too
 };
 
 // What a probe made of a link: a size, a link error (its cause in the fault) or, in type 1's
@@ -43,6 +45,9 @@ struct WebRowOutcome {
     std::optional<UrlLabels> labels;
     // Why the row is "ERROR", where the probe can tell.
     LinkFault fault;
+    // Asked for with the request's content: the response's ETag and Last-Modified and the MD5 of
+    // a body downloaded for the size (size is left to the scan).
+    std::optional<LinkContentStamp> content;
 };
 
 // The outcome's cell text as the FLS and the log keep it.

@@ -93,6 +93,8 @@ void WebScan::Finish() {
     const WebScanResult result = m_result;
     WebScanFinished finished = std::move(m_finished);
     m_finished = nullptr;
+    // Whatever was not committed with the list is dropped.
+    m_contentJournal.Rollback();
     m_lock.Release();
     m_observer.OnFinished(result);
     m_running = false;
@@ -130,6 +132,13 @@ bool WebScan::Load() {
     if (!m_probe) {
         m_ending.Fail(m_result, ScanError::WrongType);
         return false;
+    }
+    if (m_request.content) {
+        if (const auto opened = m_contentJournal.Open(path, !m_request.keepFls); !opened) {
+            m_result.problem = JournalErrorText(m_contentJournal.Path(), opened.Error());
+            m_ending.Fail(m_result, ScanError::JournalUnusable, m_result.problem);
+            return false;
+        }
     }
     return true;
 }
@@ -242,6 +251,7 @@ void WebScan::StartRowProbe(int row) {
     request.item = table.Item[r];
     request.options = m_state.WebOptions;  // read afresh for every row
     request.clipboardScan = ClipboardScan();
+    request.content = m_request.content;
     m_probe->Start(request);
 }
 
@@ -282,7 +292,23 @@ void WebScan::RecordOutcome(const Ready& ready) {
             break;
     }
     RecordRowResult(outcome.row);
+    RecordContent(outcome);
     RowFinished(outcome.labels);
+}
+
+void WebScan::RecordContent(const WebRowOutcome& outcome) {
+    if (!m_contentJournal.Active() || !outcome.content || outcome.reading != LinkReading::Size)
+        return;
+    const auto r = static_cast<std::size_t>(outcome.row);
+    const FlsTable& table = m_state.table;
+    LinkContentStamp fresh = *outcome.content;
+    fresh.size = NumericSize(std::string(table.Fresh(r).size));
+    // A size that changed is told as such; the stamp is kept for the next scan all the same.
+    const bool sameSize = !fresh.size.empty() && NumericSize(std::string(table.Stored(r).size)) == fresh.size;
+    if (m_contentJournal.Row(table.Item[r], fresh) && sameSize) {
+        ++m_result.contentChanged;
+        m_observer.OnContentChanged(outcome.row, std::string(table.Item[r]));
+    }
 }
 
 void WebScan::RecordRowResult(int row) {
@@ -349,6 +375,13 @@ void WebScan::FinishRows() {
     finish.changed = [this, rows] {
         return m_counters.DiffCount > 0 || ChangedSinceLoad(m_state.table, rows);
     };
+    if (m_contentJournal.MustCommit())
+        finish.commitJournal = [this](std::string& why) {
+            const auto committed = m_contentJournal.Commit();
+            if (!committed)
+                why = JournalErrorText(m_contentJournal.Path(), committed.Error());
+            return static_cast<bool>(committed);
+        };
     finish.writeLog = [this](AtomicFileWriter& log, std::string& why, int& logged) {
         logged = static_cast<int>(m_counters.LogList.size());
         return WriteLog(log, why);

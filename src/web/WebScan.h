@@ -10,6 +10,7 @@
 #include "base/FlsLock.h"
 #include "base/Host.h"
 #include "base/RunContext.h"
+#include "web/LinkContentJournal.h"
 #include "web/WebRowProbe.h"
 #include "web/WebScanObserver.h"
 #include "web/WebScanRequest.h"
@@ -71,6 +72,7 @@ private:
     void RecordReadyRows();
     void RecordOutcome(const Ready& ready);
     void RecordRowResult(int row);
+    void RecordContent(const WebRowOutcome& outcome);
     void RowFinished(const std::optional<UrlLabels>& labels);
     void EndScan();
     void FinishRows();
@@ -87,6 +89,7 @@ private:
     WebProbeFactory m_probes;
     WebProbeSettings m_settings;
     ScanEnding m_ending;
+    LinkContentJournal m_contentJournal;  // with the request's content
     WebScanRequest m_request;
     // Kept after a scan until the next one: the probe's own event may be what ended the scan.
     std::unique_ptr<WebRowProbe> m_probe;

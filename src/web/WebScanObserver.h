@@ -12,6 +12,7 @@ struct WebScanResult : ScanEndResult {
     int rows = 0;  // T, comment rows included
     int flsType = 0;
     WebScanCounters counters;
+    int contentChanged = 0;  // rows whose content changed at the same size
 };
 
 // Called once at the end of a web scan with its result.
@@ -31,6 +32,9 @@ public:
     // when the probe knows none). The item is as it stands in the FLS: a password in it is masked
     // wherever it is shown.
     virtual void OnLinkError(int /*row*/, const std::string& /*item*/, const LinkFault& /*fault*/) {}
+    // Row row's link has the same size as before and another content (a scan that watches
+    // contents): its ETag, Last-Modified or body's MD5 differ from those the journal kept.
+    virtual void OnContentChanged(int /*row*/, const std::string& /*item*/) {}
     // The scan is over; View log and View output come on when the outcome is Done.
     virtual void OnFinished(const WebScanResult& /*result*/) {}
 };

@@ -12,4 +12,7 @@ struct WebScanRequest {
     bool askBeforeSaving = true;
     // Report without accepting: the log is written, the FLS never.
     bool keepFls = false;
+    // Type 4: tell a change of content at the same size by the stamps kept in the list's journal
+    // (made when missing by a scan that accepts); a journal that cannot be used ends the scan.
+    bool content = false;
 };

@@ -20,6 +20,8 @@ void WebScanType4Probe::Start(const WebRowRequest& request) {
     options.maxTime = m_maxTime;
     options.freshConnections = m_freshConnections;
     options.acceptAnyCertificate = request.options.AcceptAnyCertificate;
+    options.hashBody = request.content;
+    m_content = request.content;
     m_pool.Submit(request.row, request.item, options);
 }
 
@@ -32,6 +34,9 @@ void WebScanType4Probe::Finished(const Type4Outcome& done) {
     else
         outcome.size = s.ProbeResult;
     outcome.fault = Type4Fault(s);
+    if (m_content && !ProbeFailed(s))
+        outcome.content = LinkContentStamp{
+            {}, HeaderValue(s.RawHeaders, "ETag"), HeaderValue(s.RawHeaders, "Last-Modified"), s.BodyMd5};
     // A user part is shown with its password masked.
     const std::string host = s.UserInfo.empty() ? s.Host : MaskedUrl(s.UserInfo + "@" + s.Host);
     outcome.labels = Type4UrlLabels(s.Scheme, host, s.Port, s.Path);

@@ -95,6 +95,12 @@ struct Reader {
         }
         if (std::optional<std::string> style = AttributeOf(atts, "style"))
             AddCss(*style, line);
+        if (std::optional<std::string> id = AttributeOf(atts, "id"); id && !id->empty())
+            out.anchors.push_back(std::move(*id));
+        if (Is(name, "a")) {
+            if (std::optional<std::string> anchor = AttributeOf(atts, "name"); anchor && !anchor->empty())
+                out.anchors.push_back(std::move(*anchor));
+        }
     }
 
     void End(const char* name) {

@@ -12,10 +12,12 @@
 // <style> elements and style attributes (see ExtractCssLinks); and the href of the first <base>,
 // which the links resolve against. Read by libxml2's HTML parser, which recovers from broken
 // markup as browsers do, as a stream of elements: no tree is built, so a page costs little more
-// memory than its text.
+// memory than its text. The links keep their fragments.
 struct HtmlLinks {
     std::string base;  // "" without a <base href>
     std::vector<FoundLink> links;
+    // The anchors a fragment may name: every element's id and every <a>'s name, in document order.
+    std::vector<std::string> anchors;
 };
 
 HtmlLinks ExtractHtmlLinks(const std::string& html);

@@ -77,6 +77,7 @@ void SiteCrawl::Start(const SiteCrawlRequest& request, Finished finished) {
     m_request.jobs = std::max(1, m_request.jobs);
     m_finished = std::move(finished);
     m_result = {};
+    m_anchors = {};
     m_running = true;
     m_request.measure.userAgent = m_request.userAgent;
     // The crawl's GETs and the measuring share one cache of connections, --jobs to one host.
@@ -452,6 +453,10 @@ void SiteCrawl::FoundAll(const PageLinks& links, int page, int depth) {
         if (url) {
             const Referrer at{page, link.line};
             Found(*url, depth, &at);
+            if (const std::size_t hash = link.url.find('#');
+                m_request.checkAnchors && hash != std::string::npos && SameSite(*url, m_start))
+                m_anchors.Linked(url->Text(), std::string_view(link.url).substr(hash + 1),
+                                 {m_readUrls[static_cast<std::size_t>(page)], link.line});
         }
     }
 }
@@ -472,8 +477,11 @@ SiteCrawl::PageLinks SiteCrawl::LinksOf(const SiteUrl& page, const std::string& 
     HtmlLinks found;
     if (IsStyleSheetType(contentType))
         found.links = ExtractCssLinks(body);
-    else
+    else {
         found = ExtractHtmlLinks(body);
+        if (m_request.checkAnchors)
+            m_anchors.PageRead(page.Text(), found.anchors, !cut);
+    }
     if (!found.base.empty()) {
         if (const std::optional<SiteUrl> given = ResolveSiteUrl(page, found.base))
             links.base = *given;
@@ -670,6 +678,8 @@ void SiteCrawl::End(SiteCrawlOutcome outcome) {
         std::sort(m_result.rows.begin(), m_result.rows.end(),
                   [](const SiteRow& a, const SiteRow& b) { return a.url < b.url; });
         m_result.leftOutByRobots = static_cast<int>(m_robotsLeftOut.size());
+        if (m_request.checkAnchors)
+            m_result.missingAnchors = m_anchors.Missing();
     }
     if (m_finished)
         m_finished(m_result);

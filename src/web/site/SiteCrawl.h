@@ -14,6 +14,7 @@
 
 #include "base/RunContext.h"
 #include "web/Type4Probe.h"
+#include "web/site/AnchorCheck.h"
 #include "web/site/CssLinks.h"
 #include "web/site/RobotsRules.h"
 #include "web/site/SiteCrawlTypes.h"
@@ -183,6 +184,7 @@ private:
     std::map<std::string, std::chrono::steady_clock::time_point> m_hostNext;
     int m_measured = 0;
     SiteCrawlResult m_result;
+    AnchorCheck m_anchors;  // with checkAnchors
     QTimer m_wakeTimer;
     QTimer m_stopPoll;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -22,6 +22,9 @@ struct SiteCrawlRequest {
     std::chrono::milliseconds retryAfterCap{60000};
     int retryTimes = 3;
     Type4Options measure;
+    // A link with a fragment to a page of the site read whole is an error when no element of the
+    // page has that id (or <a> that name): SiteCrawlResult::missingAnchors.
+    bool checkAnchors = false;
 };
 
 enum class SiteCrawlOutcome { Done, Stopped, BadStart };
@@ -83,6 +86,9 @@ struct SiteCrawlResult {
     int errors = 0;
     int leftOutByRobots = 0;
     int pagesRead = 0;
+    // With checkAnchors: one "ERROR" row per link URL with its fragment whose anchor is missing,
+    // sorted by URL; no rows of the list, and not counted in errors.
+    std::vector<SiteRow> missingAnchors;
 };
 
 struct SiteCrawlProgress {
