@@ -69,4 +69,18 @@ TEST(HtmlLinksTest, ScriptTextAndCommentsHoldNoLinks) {
     EXPECT_EQ(UrlsOf(links), std::vector<std::string>{"real.html"});
 }
 
+TEST(HtmlLinksTest, ReadsTagsAsBrowsersDo) {
+    // Upper-case names, references in values, quotes of both kinds and none, attributes without
+    // a value, raw text that ends only at its own end tag in any case, and a tag left unended.
+    const HtmlLinks links = ExtractHtmlLinks(
+        "<A HREF=\"q?a=1&amp;b=2&#38;c=&#x33;\">x</A><a title='>' href='s p.html'>"
+        "<a download href=bare.html>y</a><a href=\"&unknown;&amp=\">z</a>"
+        "<textarea><a href=\"in-textarea.html\"></textarea>"
+        "<SCRIPT>document.write('</scripts><a href=\"in-script.html\">')</Script >"
+        "<title><a href=in-title.html></title><!-- <a href=c.html> --><a href=after.html>"
+        "<img src=\"cut.png\"");
+    EXPECT_EQ(UrlsOf(links), (std::vector<std::string>{"q?a=1&b=2&c=3", "s p.html", "bare.html",
+                                                       "&unknown;&amp=", "after.html"}));
+}
+
 }  // namespace

@@ -10,9 +10,9 @@
 // script src, iframe src, frame src, embed src, object data, video src and poster, audio src,
 // track src, input src; the URL of a <meta http-equiv=refresh>; the url()s and @imports of
 // <style> elements and style attributes (see ExtractCssLinks); and the href of the first <base>,
-// which the links resolve against. Read by libxml2's HTML parser, which recovers from broken
-// markup as browsers do, as a stream of elements: no tree is built, so a page costs little more
-// memory than its text.
+// which the links resolve against. Read by a tokenizer after HTML's own, tags only: text,
+// comments and the text of script-like elements hold no links, markup left open costs nothing,
+// and no tree is built, so a page costs little more memory than its text.
 struct HtmlLinks {
     std::string base;  // "" without a <base href>
     std::vector<FoundLink> links;
