@@ -307,6 +307,10 @@ constexpr CliOption kOptions[] = {
      "accept any certificate (not checked against the trust store,\n"
      "any host name)",
      L::Column, 0},
+    {Bit(C::Scan) | Bit(C::Links), "--user-agent", 0, "TEXT", V::Text,
+     "web lists: send TEXT as the User-Agent of every request instead of the\n"
+     "probe's own (Dovrex/VERSION for a list made from a site with --site)",
+     L::Column, 0},
     {Bit(C::Links), "--type1", 0, nullptr, V::None,
      "ask with HTTP/1.0 over ten sockets, each link up to ten times, in\n"
      "force-error mode: a link that is no application (a .zip, .exe... served\n"

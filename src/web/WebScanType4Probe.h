@@ -22,4 +22,5 @@ private:
     std::chrono::milliseconds m_timeout;
     std::chrono::milliseconds m_maxTime;
     bool m_freshConnections;
+    std::string m_userAgent;
 };

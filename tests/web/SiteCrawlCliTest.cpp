@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QThread>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -487,8 +488,9 @@ TEST(SiteCrawlStartTest, ARedirectOfTheStartPageIsNamedWithItsTarget) {
     }
 }
 
-// Every request of the site commands and of probe carries the agent asked for; by default the
-// site commands name themselves.
+// Every request of the site commands, of probe, scan and links carries the agent asked for; by
+// default the site commands and the scan of a list made from a site name themselves, and the scan
+// of any other type 4 list sends the probe's own.
 TEST(SiteCrawlStartTest, UserAgentOfEveryRequest) {
     ClearProxyEnvironment();
     TempDir dir;
@@ -515,12 +517,34 @@ TEST(SiteCrawlStartTest, UserAgentOfEveryRequest) {
     const std::set<std::string> own = agents(server);
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own.begin()->rfind("Dovrex/", 0), 0u) << *own.begin();
+    const std::string plain = dir.File("plain.fls");
+    {
+        std::ofstream out(plain, std::ios::binary);
+        out << Header(4) + WebRow(server.Url("/f.bin"), "1", "1") + WebRow(server.Url("/a.html"), "1", "1");
+    }
+    const std::vector<std::pair<std::string, std::set<std::string>>> defaults = {
+        {list, own}, {plain, {kProbeUserAgent}}};
+    for (const auto& [scanned, expected] : defaults) {
+        const std::size_t before = server.Requests().size();
+        const CliOutcome run = RunCliProgram(DOVREX_CLI_PATH, {"scan", "--check", scanned}, home.Path());
+        EXPECT_EQ(run.status, 0) << scanned << ": " << run.err;
+        EXPECT_EQ(agents(server, before), expected) << scanned;
+    }
+    const std::string links = dir.File("links.txt");
+    {
+        std::ofstream out(links, std::ios::binary);
+        out << server.HostPath("/f.bin") << "\n";
+    }
 
     const std::string mine = "Checker/1.0 (+https://example.org/bot)";
     const std::vector<std::vector<std::string>> runs = {
         {"create", "--site", server.Url("/"), "--user-agent", mine, dir.File("mine.fls")},
         {"new", "--site", "--user-agent", mine, list},
         {"probe", "--user-agent", mine, server.Url("/f.bin")},
+        {"scan", "--check", "--user-agent", mine, list},
+        {"scan", "--check", "--user-agent", mine, plain},
+        {"links", "--user-agent", mine, "--log", dir.File("links.log"), links},
+        {"links", "--type1", "--user-agent", mine, "--log", dir.File("links1.log"), links},
     };
     for (const std::vector<std::string>& args : runs) {
         const std::size_t before = server.Requests().size();
