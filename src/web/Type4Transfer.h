@@ -54,6 +54,9 @@ public:
     bool BodyCut() const { return m_bodyCut; }
     // The URL of the final response, after redirects.
     std::string FinalUrl() const;
+    // The target of the redirect that ended the transfer (one too many, or to a scheme not
+    // allowed); "" for any other end.
+    std::string RedirectTarget() const;
 
     // When the current silence would end the transfer; time_point::max() while connecting (the
     // connect time-out is libcurl's own then).

@@ -470,6 +470,7 @@ TEST(SiteCrawlStartTest, ARedirectOfTheStartPageIsNamedWithItsTarget) {
     const std::string away = "http://localhost:" + std::to_string(server.Port()) + "/elsewhere.html";
     server.Script("/away.html", HttpReply::Redirect(302, away));
     server.Script("/loop.html", HttpReply::Redirect(301, "/loop.html"));
+    server.Script("/ftp.html", HttpReply::Redirect(302, "ftp://127.0.0.1/x.bin"));
     TempDir dir;
     TempDir home;
     const struct {
@@ -477,6 +478,7 @@ TEST(SiteCrawlStartTest, ARedirectOfTheStartPageIsNamedWithItsTarget) {
         std::string cause;
     } cases[] = {
         {"/away.html", ": the start page redirects to " + away + ", another site\n"},
+        {"/ftp.html", ": the start page redirects to ftp://127.0.0.1/x.bin, a scheme not allowed\n"},
         {"/loop.html",
          ": the start page redirects too many times, the last to " + server.Url("/loop.html") + "\n"},
     };
@@ -486,6 +488,38 @@ TEST(SiteCrawlStartTest, ARedirectOfTheStartPageIsNamedWithItsTarget) {
         EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_EQ(run.err, "dovrex-cli create: " + server.Url(c.path) + c.cause);
     }
+}
+
+// A link that ends as a redirect the probe does not follow is named with the redirect's target,
+// in the same words on standard error and in JSON.
+TEST(SiteCrawlStartTest, ARedirectOfALinkIsNamedWithItsTarget) {
+    ClearProxyEnvironment();
+    ScriptedHttpServer server;
+    server.Script("/", HttpReply::Ok("text/html", "<a href=loop.html>l</a>\n<a href=ftp.html>f</a>"));
+    server.Script("/loop.html", HttpReply::Redirect(301, "/loop.html"));
+    server.Script("/ftp.html", HttpReply::Redirect(302, "ftp://127.0.0.1/x.bin"));
+    TempDir dir;
+    TempDir home;
+    const std::map<std::string, std::string> causes = {
+        {server.Url("/ftp.html"), "redirect to ftp://127.0.0.1/x.bin, a scheme not allowed"},
+        {server.Url("/loop.html"), "too many redirects, the last to " + server.Url("/loop.html")},
+    };
+    const CliOutcome text =
+        RunCliProgram(DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), dir.File("t.fls")}, home.Path());
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_EQ(text.err, "dovrex-cli create: no sitemap found; crawling the site from " + server.Url("/") + "\n" +
+                            "dovrex-cli create: error: " + server.Url("/ftp.html") + " (" +
+                            causes.at(server.Url("/ftp.html")) + ") found on " + server.Url("/") + ":2\n" +
+                            "dovrex-cli create: error: " + server.Url("/loop.html") + " (" +
+                            causes.at(server.Url("/loop.html")) + ") found on " + server.Url("/") + ":1\n");
+    const CliOutcome json = RunCliProgram(
+        DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), "--json", dir.File("j.fls")}, home.Path());
+    std::map<std::string, std::string> seen;
+    for (const QJsonObject& object : JsonLines(json.out)) {
+        if (object.value("kind").toString() == "error")
+            seen[object.value("url").toString().toStdString()] = object.value("cause").toString().toStdString();
+    }
+    EXPECT_EQ(seen, causes);
 }
 
 // Every request of the site commands, of probe, scan and links carries the agent asked for; by

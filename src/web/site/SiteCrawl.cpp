@@ -370,6 +370,8 @@ void SiteCrawl::StartPageArrived(const FetchJob& job, const SiteFetchResult& res
             return BadStart(job.redirects >= kMaxRedirects ? SiteStartProblem::TooManyRedirects
                                                            : SiteStartProblem::RedirectAway,
                             target->Text());
+        // Only a URL of another scheme (or none) resolves to no site URL: named as given.
+        return BadStart(SiteStartProblem::RedirectScheme, result.location);
     }
     if (result.status >= 300)
         return BadStart(SiteStartProblem::ErrorStatus, std::to_string(result.status));

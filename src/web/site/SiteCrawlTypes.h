@@ -26,8 +26,8 @@ struct SiteCrawlRequest {
 
 enum class SiteCrawlOutcome { Done, Stopped, BadStart };
 
-// Why the crawl could not begin. RedirectAway and TooManyRedirects give the redirect's target
-// as the detail.
+// Why the crawl could not begin. RedirectAway, RedirectScheme and TooManyRedirects give the
+// redirect's target as the detail.
 enum class SiteStartProblem {
     None,
     NotAUrl,
@@ -35,6 +35,7 @@ enum class SiteStartProblem {
     ErrorStatus,
     RobotsForbid,
     RedirectAway,
+    RedirectScheme,  // to a scheme other than http or https
     TooManyRedirects
 };
 
