@@ -2,6 +2,8 @@
 
 #include <libxml/HTMLparser.h>
 
+#include "web/site/PageCharset.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -131,7 +133,11 @@ std::string DecodeReferences(std::string_view value) {
 // No tree is built, so markup left open costs nothing and a page costs no more than its links.
 class Reader {
 public:
-    explicit Reader(std::string_view html) : m_html(html) {}
+    // charset: what a link's bytes are turned from (see PageCharset); null while looking for it.
+    Reader(std::string_view html, const PageCharset* charset) : m_html(html), m_charset(charset) {}
+
+    // The charset the page's <meta charset> or <meta http-equiv=Content-Type> names; "" if none.
+    const std::string& MetaCharset() const { return m_metaCharset; }
 
     HtmlLinks Read() {
         const std::size_t size = m_html.size();
@@ -249,12 +255,17 @@ private:
         kept.hasReference = value.find('&') != std::string_view::npos;
     }
 
-    // An attribute given without a value counts as given, with the empty value.
+    // An attribute given without a value counts as given, with the empty value. Its bytes are
+    // turned from the page's charset before its references are decoded, which give UTF-8.
     std::optional<std::string> AttributeOf(std::string_view name) const {
         for (std::size_t i = 0; i < m_count; ++i) {
             const Attribute& each = m_attributes[i];
-            if (each.name == name)
+            if (each.name != name)
+                continue;
+            if (m_charset == nullptr || !m_charset->Converts())
                 return each.hasReference ? DecodeReferences(each.raw) : std::string(each.raw);
+            const std::string text = m_charset->ToUtf8(each.raw);
+            return each.hasReference ? DecodeReferences(text) : text;
         }
         return std::nullopt;
     }
@@ -287,8 +298,11 @@ private:
     void Add(std::string url, int line) { m_out.links.push_back({std::move(url), line}); }
 
     void AddCss(std::string_view css, int line) {
-        for (FoundLink& link : ExtractCssLinks(css, line))
+        for (FoundLink& link : ExtractCssLinks(css, line)) {
+            if (m_charset != nullptr && m_charset->Converts())
+                link.url = m_charset->ToUtf8(link.url);
             m_out.links.push_back(std::move(link));
+        }
     }
 
     void Start(const std::string& name, int line) {
@@ -306,6 +320,12 @@ private:
             if (kind == "refresh") {
                 if (std::string url = RefreshUrl(AttributeOf("content").value_or("")); !url.empty())
                     Add(std::move(url), line);
+            }
+            if (m_metaCharset.empty()) {
+                if (const std::optional<std::string> charset = AttributeOf("charset"))
+                    m_metaCharset = *charset;
+                else if (kind == "content-type")
+                    m_metaCharset = CharsetParameter(AttributeOf("content").value_or(""));
             }
         }
         if (m_count == 0)
@@ -327,6 +347,8 @@ private:
     }
 
     std::string_view m_html;
+    const PageCharset* m_charset = nullptr;
+    std::string m_metaCharset;
     HtmlLinks m_out;
     bool m_baseSeen = false;
     std::vector<Attribute> m_attributes;  // of the tag read, the first m_count
@@ -337,8 +359,17 @@ private:
 
 }  // namespace
 
-HtmlLinks ExtractHtmlLinks(const std::string& html) {
-    return Reader(html).Read();
+HtmlLinks ExtractHtmlLinks(const std::string& html, const std::string& headerCharset) {
+    // HTML's prescan: a <meta> names the charset within the first 1024 bytes, where the header
+    // names none.
+    std::string name = headerCharset;
+    if (name.empty()) {
+        Reader prescan(std::string_view(html).substr(0, 1024), nullptr);
+        prescan.Read();
+        name = prescan.MetaCharset();
+    }
+    const PageCharset charset(name);
+    return Reader(html, &charset).Read();
 }
 
 std::vector<std::string> SrcsetUrls(const std::string& srcset) {

@@ -18,7 +18,9 @@ struct HtmlLinks {
     std::vector<FoundLink> links;
 };
 
-HtmlLinks ExtractHtmlLinks(const std::string& html);
+// The links' bytes are read in the charset the HTTP header names (headerCharset), else the one
+// a <meta> in the first 1024 bytes names, else kept as they stand (see PageCharset).
+HtmlLinks ExtractHtmlLinks(const std::string& html, const std::string& headerCharset = {});
 
 // The URLs of a srcset attribute: each candidate's URL, without its width or density.
 std::vector<std::string> SrcsetUrls(const std::string& srcset);

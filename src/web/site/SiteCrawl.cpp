@@ -10,6 +10,7 @@
 #include "web/site/CssLinks.h"
 #include "web/site/HtmlLinks.h"
 #include "web/site/HttpDate.h"
+#include "web/site/PageCharset.h"
 #include "web/site/SitemapReader.h"
 
 namespace {
@@ -475,7 +476,7 @@ SiteCrawl::PageLinks SiteCrawl::LinksOf(const SiteUrl& page, const std::string& 
     if (IsStyleSheetType(contentType))
         found.links = ExtractCssLinks(body);
     else
-        found = ExtractHtmlLinks(body);
+        found = ExtractHtmlLinks(body, CharsetParameter(contentType));
     if (!found.base.empty()) {
         if (const std::optional<SiteUrl> given = ResolveSiteUrl(page, found.base))
             links.base = *given;
