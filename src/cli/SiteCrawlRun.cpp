@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/ListSettings.h"
 #include "base/MaskedUrl.h"
-#include "web/site/SiteStartCause.h"
 #include "cli/EscapedPath.h"
 #include "cli/ProgressLine.h"
 #include "cli/StopOnSignal.h"
 #include "web/site/SiteCrawl.h"
+#include "web/site/SiteStartCause.h"
 
 namespace {
 
@@ -80,6 +81,15 @@ std::string SiteCrawlFailure(const SiteCrawlResult& result, const SiteCrawlReque
             return SiteStartProblemText(result, request.startUrl);
         case SiteCrawlOutcome::Done:
             break;
+    }
+    return {};
+}
+
+std::string SiteUrlPatternOptions(const RepeatedOptions& options, SiteCrawlRequest& request) {
+    for (const auto& [name, pattern] : options.given) {
+        if (const std::string problem = ListSettings::UrlPatternProblem(pattern); !problem.empty())
+            return name + " '" + PrintablePath(pattern) + "': " + problem;
+        (name == "--include-url" ? request.includeUrls : request.excludeUrls).push_back(pattern);
     }
     return {};
 }

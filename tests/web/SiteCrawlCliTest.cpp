@@ -522,6 +522,61 @@ TEST(SiteCrawlStartTest, ARedirectOfALinkIsNamedWithItsTarget) {
     EXPECT_EQ(seen, causes);
 }
 
+std::string SettingRow(const std::string& text) {
+    return Q({"#dovrex:" + text, "#", "#"});
+}
+
+// --exclude-url and --include-url leave URLs out of the list and unasked; the list keeps them,
+// and new --site lists the site by them again, adding those given for its run.
+TEST(SiteCrawlStartTest, UrlPatternsLeaveUrlsOutAndStayWithTheList) {
+    ClearProxyEnvironment();
+    ScriptedHttpServer server;
+    server.Script("/", HttpReply::Ok("text/html",
+                                     "<a href=a.html>a</a><a href=private/b.html>b</a><a href=c.pdf>c</a>"
+                                     "<a href=d.html>d</a>"));
+    server.Script("/a.html", HttpReply::Ok("text/html", "<a href=private/deep.html>deep</a>"));
+    server.Script("/d.html", HttpReply::Ok("text/html", "d"));
+    TempDir dir;
+    TempDir home;
+    const std::string list = dir.File("site.fls");
+    const CliOutcome create = RunCliProgram(
+        DOVREX_CLI_PATH,
+        {"create", "--site", server.Url("/"), "--exclude-url", "*/private/*", "--exclude-url=*.pdf", list},
+        home.Path());
+    ASSERT_EQ(create.status, 0) << create.err;
+    EXPECT_EQ(TempDir::Read(list), Header(4) + SettingRow("site=" + server.Url("/")) + SettingRow("depth=5") +
+                                       SettingRow("exclude-url=*/private/*") + SettingRow("exclude-url=*.pdf") +
+                                       Q({server.Url("/"), "87", "87"}) + Q({server.Url("/a.html"), "34", "34"}) +
+                                       Q({server.Url("/d.html"), "1", "1"}));
+    for (const std::string& line : server.RequestLines()) {
+        EXPECT_EQ(line.find("private"), std::string::npos) << line;
+        EXPECT_EQ(line.find(".pdf"), std::string::npos) << line;
+    }
+    // The kept patterns hold for new --site; one given adds to them, and an include pattern
+    // lists only what it matches (and the start).
+    server.Script("/d.html", HttpReply::Ok("text/html", "<a href=e.html>e</a><a href=private/f.html>f</a>"));
+    server.Script("/e.html", HttpReply::Ok("text/html", "e"));
+    const CliOutcome again = RunCliProgram(DOVREX_CLI_PATH, {"new", "--site", list}, home.Path());
+    EXPECT_EQ(again.status, 1) << again.err;
+    EXPECT_EQ(again.out, server.Url("/e.html") + "\n");
+    const CliOutcome fewer =
+        RunCliProgram(DOVREX_CLI_PATH, {"new", "--site", "--exclude-url", "*/e.html", list}, home.Path());
+    EXPECT_EQ(fewer.status, 0) << fewer.err;
+    EXPECT_EQ(fewer.out, "");
+    const std::string only = dir.File("only.fls");
+    const CliOutcome include = RunCliProgram(
+        DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), "--include-url", "*/a.html", only}, home.Path());
+    ASSERT_EQ(include.status, 0) << include.err;
+    EXPECT_EQ(TempDir::Read(only), Header(4) + SettingRow("site=" + server.Url("/")) + SettingRow("depth=5") +
+                                       SettingRow("include-url=*/a.html") + Q({server.Url("/"), "87", "87"}) +
+                                       Q({server.Url("/a.html"), "34", "34"}));
+    const CliOutcome bad = RunCliProgram(
+        DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), "--exclude-url", "[a", dir.File("bad.fls")},
+        home.Path());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--exclude-url '[a': "), std::string::npos) << bad.err;
+}
+
 // Every request of the site commands, of probe, scan and links carries the agent asked for; by
 // default the site commands and the scan of a list made from a site name themselves, and the scan
 // of any other type 4 list sends the probe's own.

@@ -76,6 +76,7 @@ SiteCrawl::~SiteCrawl() {
 void SiteCrawl::Start(const SiteCrawlRequest& request, Finished finished) {
     m_request = request;
     m_request.jobs = std::max(1, m_request.jobs);
+    m_urls = UrlFilter(m_request.includeUrls, m_request.excludeUrls);
     m_finished = std::move(finished);
     m_result = {};
     m_running = true;
@@ -504,6 +505,9 @@ void SiteCrawl::NoteReferrer(RowEntry& row, const Referrer& from) {
 }
 
 void SiteCrawl::Found(const SiteUrl& url, int depth, const Referrer* from) {
+    // Left out by the user's patterns: neither listed nor asked for nor read.
+    if (!m_urls.Empty() && !m_urls.Keeps(url.Text()) && url.Text() != m_start.Text())
+        return;
     if (!SameSite(url, m_start)) {
         if (m_request.external) {
             if (const int index = AddRow(url); index >= 0 && from != nullptr)

@@ -20,6 +20,9 @@ struct SiteCrawlRequest {
     std::string userAgent = "Dovrex";          // the crawl's own; the measuring is the probe's
     std::size_t pageLimit = 10 * 1024 * 1024;  // the most of one page read for links
     std::chrono::milliseconds retryAfterCap{60000};
+    // Globs on the whole URL (see UrlFilter): the URLs found that are listed. The start always is.
+    std::vector<std::string> includeUrls;
+    std::vector<std::string> excludeUrls;
     int retryTimes = 3;
     Type4Options measure;
 };
