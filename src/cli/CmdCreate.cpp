@@ -31,7 +31,7 @@ void PrintHelp(std::FILE* out) {
         "       dovrex-cli create --web BASE-URL FOLDER OUTPUT.fls\n"
         "       dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
         "                         [--delay MS] [--external] [--user-agent TEXT] [--insecure] [--json]\n"
-        "                         OUTPUT.fls\n"
+        "                         [--include-url PATTERN]... [--exclude-url PATTERN]... OUTPUT.fls\n"
         "\n"
         "Walks FOLDER and all its subfolders and writes the new FLS file OUTPUT.fls with one row\n"
         "per file, as the window's creation panels do: each folder's files before those of its\n"

@@ -320,7 +320,7 @@ constexpr CliOption kOptions[] = {
      L::Column, 0},
     {Bit(C::Scan) | Bit(C::Links), "--user-agent", 0, "TEXT", V::Text,
      "web lists: send TEXT as the User-Agent of every request instead of the\n"
-     "probe's own (Dovrex/VERSION for a list made from a site with --site)",
+     "probe's own (Dovrex/VERSION for a list made from a site)",
      L::Column, 0},
     {Bit(C::Links), "--type1", 0, nullptr, V::None,
      "ask with HTTP/1.0 over ten sockets, each link up to ten times, in\n"

@@ -7,7 +7,7 @@
 
 struct LinkFault {
     LinkFaultCode code = LinkFaultCode::None;
-    long status = 0;     // for HttpStatus
+    long status = 0;       // for HttpStatus
     std::string target{};  // for TooManyRedirects and RedirectScheme: where the redirect led
     bool operator==(const LinkFault&) const = default;
 };

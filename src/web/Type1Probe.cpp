@@ -12,7 +12,10 @@
 Type1Probe::Type1Probe(WinsockWMS* sockets, std::chrono::milliseconds timerInterval,
                        std::chrono::milliseconds abandonAfter, std::chrono::milliseconds maxTime,
                        std::string userAgent)
-    : m_sockets(sockets), m_abandonAfter(abandonAfter), m_maxTime(maxTime), m_userAgent(std::move(userAgent)) {
+    : m_sockets(sockets),
+      m_abandonAfter(abandonAfter),
+      m_maxTime(maxTime),
+      m_userAgent(std::move(userAgent)) {
     if (m_sockets == nullptr) {
         m_ownSockets = std::make_unique<WinsockWMS>();
         m_sockets = m_ownSockets.get();

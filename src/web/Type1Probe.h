@@ -37,7 +37,8 @@ public:
     // whole exchange (0: none).
     Type1Probe(WinsockWMS* sockets, std::chrono::milliseconds timerInterval,
                std::chrono::milliseconds abandonAfter,
-               std::chrono::milliseconds maxTime = kLinkMaxTimeDefault, std::string userAgent = kType1UserAgent);
+               std::chrono::milliseconds maxTime = kLinkMaxTimeDefault,
+               std::string userAgent = kType1UserAgent);
     ~Type1Probe() override;
 
     bool CanStart() const override;

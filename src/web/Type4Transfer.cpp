@@ -219,7 +219,7 @@ std::string Type4Transfer::RedirectTarget() const {
     char* url = nullptr;
     // One too many is not followed: libcurl keeps where it would have gone. A scheme not allowed
     // was taken as the next URL, and the request for it failed.
-    const CURLINFO info = m_result == CURLE_TOO_MANY_REDIRECTS    ? CURLINFO_REDIRECT_URL
+    const CURLINFO info = m_result == CURLE_TOO_MANY_REDIRECTS     ? CURLINFO_REDIRECT_URL
                           : m_result == CURLE_UNSUPPORTED_PROTOCOL ? CURLINFO_EFFECTIVE_URL
                                                                    : CURLINFO_NONE;
     if (m_curl == nullptr || info == CURLINFO_NONE || curl_easy_getinfo(m_curl, info, &url) != CURLE_OK ||

@@ -507,8 +507,8 @@ TEST(SiteCrawlStartTest, ARedirectOfALinkIsNamedWithItsTarget) {
     const CliOutcome text =
         RunCliProgram(DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), dir.File("t.fls")}, home.Path());
     EXPECT_EQ(text.status, 1) << text.err;
-    EXPECT_EQ(text.err, "dovrex-cli create: no sitemap found; crawling the site from " + server.Url("/") + "\n" +
-                            "dovrex-cli create: error: " + server.Url("/ftp.html") + " (" +
+    EXPECT_EQ(text.err, "dovrex-cli create: no sitemap found; crawling the site from " + server.Url("/") +
+                            "\n" + "dovrex-cli create: error: " + server.Url("/ftp.html") + " (" +
                             causes.at(server.Url("/ftp.html")) + ") found on " + server.Url("/") + ":2\n" +
                             "dovrex-cli create: error: " + server.Url("/loop.html") + " (" +
                             causes.at(server.Url("/loop.html")) + ") found on " + server.Url("/") + ":1\n");
@@ -517,7 +517,8 @@ TEST(SiteCrawlStartTest, ARedirectOfALinkIsNamedWithItsTarget) {
     std::map<std::string, std::string> seen;
     for (const QJsonObject& object : JsonLines(json.out)) {
         if (object.value("kind").toString() == "error")
-            seen[object.value("url").toString().toStdString()] = object.value("cause").toString().toStdString();
+            seen[object.value("url").toString().toStdString()] =
+                object.value("cause").toString().toStdString();
     }
     EXPECT_EQ(seen, causes);
 }
@@ -545,8 +546,9 @@ TEST(SiteCrawlStartTest, UrlPatternsLeaveUrlsOutAndStayWithTheList) {
         home.Path());
     ASSERT_EQ(create.status, 0) << create.err;
     EXPECT_EQ(TempDir::Read(list), Header(4) + SettingRow("site=" + server.Url("/")) + SettingRow("depth=5") +
-                                       SettingRow("exclude-url=*/private/*") + SettingRow("exclude-url=*.pdf") +
-                                       Q({server.Url("/"), "87", "87"}) + Q({server.Url("/a.html"), "34", "34"}) +
+                                       SettingRow("exclude-url=*/private/*") +
+                                       SettingRow("exclude-url=*.pdf") + Q({server.Url("/"), "87", "87"}) +
+                                       Q({server.Url("/a.html"), "34", "34"}) +
                                        Q({server.Url("/d.html"), "1", "1"}));
     for (const std::string& line : server.RequestLines()) {
         EXPECT_EQ(line.find("private"), std::string::npos) << line;
@@ -564,8 +566,9 @@ TEST(SiteCrawlStartTest, UrlPatternsLeaveUrlsOutAndStayWithTheList) {
     EXPECT_EQ(fewer.status, 0) << fewer.err;
     EXPECT_EQ(fewer.out, "");
     const std::string only = dir.File("only.fls");
-    const CliOutcome include = RunCliProgram(
-        DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), "--include-url", "*/a.html", only}, home.Path());
+    const CliOutcome include =
+        RunCliProgram(DOVREX_CLI_PATH,
+                      {"create", "--site", server.Url("/"), "--include-url", "*/a.html", only}, home.Path());
     ASSERT_EQ(include.status, 0) << include.err;
     EXPECT_EQ(TempDir::Read(only), Header(4) + SettingRow("site=" + server.Url("/")) + SettingRow("depth=5") +
                                        SettingRow("include-url=*/a.html") + Q({server.Url("/"), "87", "87"}) +
@@ -611,8 +614,8 @@ TEST(SiteCrawlStartTest, UserAgentOfEveryRequest) {
         std::ofstream out(plain, std::ios::binary);
         out << Header(4) + WebRow(server.Url("/f.bin"), "1", "1") + WebRow(server.Url("/a.html"), "1", "1");
     }
-    const std::vector<std::pair<std::string, std::set<std::string>>> defaults = {
-        {list, own}, {plain, {kProbeUserAgent}}};
+    const std::vector<std::pair<std::string, std::set<std::string>>> defaults = {{list, own},
+                                                                                 {plain, {kProbeUserAgent}}};
     for (const auto& [scanned, expected] : defaults) {
         const std::size_t before = server.Requests().size();
         const CliOutcome run = RunCliProgram(DOVREX_CLI_PATH, {"scan", "--check", scanned}, home.Path());

@@ -315,8 +315,8 @@ TEST(SiteCrawlTest, CrawlDelayOfOurGroupSpacesTheRequests) {
 
 namespace {
 
-// A page that never ends is an error over the time cap, a page read for links or a text file counted to its end alike,
-// not the status it began with.
+// A page that never ends is an error over the time cap, a page read for links or a text file counted to its
+// end alike, not the status it began with.
 TEST(SiteCrawlTest, AnEndlessPageIsOverTheTimeCap) {
     ClearProxyEnvironment();
     ScriptedHttpServer server;

@@ -98,12 +98,15 @@ TEST(HtmlLinksTest, LinkBytesReadInThePagesCharset) {
         {"", "<a href=\"caf\xc3\xa9.html\">", "http://127.0.0.1/p/caf%C3%A9.html"},
         {"iso-8859-1", "<a href=\"caf\xe9.html\">", "http://127.0.0.1/p/caf%C3%A9.html"},
         {"", "<meta charset=windows-1252><a href=\"caf\xe9.html\">", "http://127.0.0.1/p/caf%C3%A9.html"},
-        {"", "<meta http-equiv=Content-Type content='text/html; charset=ISO-8859-1'><a href=\"caf\xe9.html\">",
+        {"",
+         "<meta http-equiv=Content-Type content='text/html; charset=ISO-8859-1'><a href=\"caf\xe9.html\">",
          "http://127.0.0.1/p/caf%C3%A9.html"},
         // The header wins over the <meta>; a reference gives UTF-8 whatever the charset.
-        {"utf-8", "<meta charset=iso-8859-1><a href=\"caf\xc3\xa9.html\">", "http://127.0.0.1/p/caf%C3%A9.html"},
+        {"utf-8", "<meta charset=iso-8859-1><a href=\"caf\xc3\xa9.html\">",
+         "http://127.0.0.1/p/caf%C3%A9.html"},
         {"iso-8859-1", "<a href=\"caf&eacute;.html\">", "http://127.0.0.1/p/caf%C3%A9.html"},
-        {"shift_jis", "<a href=\"\x93\xfa.html?q=\x93\xfa\">", "http://127.0.0.1/p/%E6%97%A5.html?q=%E6%97%A5"},
+        {"shift_jis", "<a href=\"\x93\xfa.html?q=\x93\xfa\">",
+         "http://127.0.0.1/p/%E6%97%A5.html?q=%E6%97%A5"},
         // A charset nobody knows keeps the bytes.
         {"x-unknown", "<a href=\"caf\xe9.html\">", "http://127.0.0.1/p/caf%E9.html"},
     };

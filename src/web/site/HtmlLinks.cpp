@@ -2,12 +2,13 @@
 
 #include <libxml/HTMLparser.h>
 
-#include "web/site/PageCharset.h"
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string_view>
+
+#include "web/site/CodePoint.h"
+#include "web/site/PageCharset.h"
 
 namespace {
 
@@ -20,12 +21,12 @@ constexpr struct {
               {"video", "src"},  {"video", "poster"}, {"audio", "src"}, {"track", "src"}, {"input", "src"}};
 
 // The attributes read at all; the others are stepped over without being kept.
-constexpr std::string_view kWanted[] = {"href", "src",    "data",       "poster",  "srcset",
+constexpr std::string_view kWanted[] = {"href",  "src",     "data",       "poster", "srcset",
                                         "style", "content", "http-equiv", "charset"};
 
 // Elements whose text is no markup up to their end tag (HTML's raw text and RCDATA elements).
-constexpr std::string_view kRawText[] = {"script",   "style",    "textarea", "title",
-                                         "xmp",      "iframe",   "noembed",  "noframes"};
+constexpr std::string_view kRawText[] = {"script", "style",  "textarea", "title",
+                                         "xmp",    "iframe", "noembed",  "noframes"};
 
 bool IsAsciiBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -46,26 +47,6 @@ bool IsAlnum(char c) {
 template <std::size_t N>
 bool OneOf(std::string_view name, const std::string_view (&names)[N]) {
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
-}
-
-void AppendUtf8(std::string& out, unsigned long code) {
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-        code = 0xFFFD;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // An attribute's value with its character references decoded: numeric ones, and the named
@@ -104,7 +85,7 @@ std::string DecodeReferences(std::string_view value) {
                 out += '&';
                 continue;
             }
-            AppendUtf8(out, code);
+            AppendCodePoint(out, static_cast<std::uint32_t>(code));
             at = end < value.size() && value[end] == ';' ? end + 1 : end;
             continue;
         }
@@ -122,7 +103,7 @@ std::string DecodeReferences(std::string_view value) {
             out += '&';
             continue;
         }
-        AppendUtf8(out, entity->value);
+        AppendCodePoint(out, static_cast<std::uint32_t>(entity->value));
         at = closed ? end + 1 : end;
     }
     return out;
@@ -285,8 +266,8 @@ private:
             while (i < name.size() && end + 2 + i < size && Lower(m_html[end + 2 + i]) == name[i])
                 ++i;
             const std::size_t after = end + 2 + i;
-            if (i == name.size() &&
-                (after >= size || IsAsciiBlank(m_html[after]) || m_html[after] == '>' || m_html[after] == '/'))
+            if (i == name.size() && (after >= size || IsAsciiBlank(m_html[after]) || m_html[after] == '>' ||
+                                     m_html[after] == '/'))
                 break;
             end += 2;
         }

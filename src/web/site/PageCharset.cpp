@@ -24,7 +24,8 @@ PageCharset::PageCharset(const std::string& name) {
     if (label.empty() || label == "utf-8" || label == "utf8" || label == "unicode-1-1-utf-8")
         return;
     // The Encoding Standard reads these labels as windows-1252, as browsers do.
-    if (label == "iso-8859-1" || label == "latin1" || label == "l1" || label == "us-ascii" || label == "ascii")
+    if (label == "iso-8859-1" || label == "latin1" || label == "l1" || label == "us-ascii" ||
+        label == "ascii")
         label = "windows-1252";
     m_iconv = iconv_open("UTF-8", label.c_str());
 }
