@@ -13,6 +13,8 @@ std::string ListSettings::Problem(const std::string& key, const std::string& val
         return "a line break cannot be stored in a list";
     if (key == kExcludeKey)
         return ExcludePatternProblem(value);
+    if (key == kExcludeUrlKey || key == kIncludeUrlKey)
+        return UrlPatternProblem(value);
     if (key == kHiddenKey && value != "yes" && value != "no")
         return "hidden is \"yes\" or \"no\"";
     if (key == kLinksKey && value != kLinksRecorded)
@@ -22,6 +24,12 @@ std::string ListSettings::Problem(const std::string& key, const std::string& val
             return parsed.Error();
     }
     return {};
+}
+
+std::string ListSettings::UrlPatternProblem(const std::string& pattern) {
+    if (pattern.empty())
+        return "an empty pattern matches no URL";
+    return Glob::SyntaxProblem(pattern);
 }
 
 std::string ListSettings::ExcludePatternProblem(const std::string& pattern) {

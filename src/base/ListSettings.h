@@ -21,11 +21,17 @@ public:
     static constexpr const char* kLinksRecorded = "record";
     // The attributes a scan compares with the journal's ("type,mode,..."); the default without it.
     static constexpr const char* kAttributesKey = "attributes";
+    // A site list's URL patterns (globs on the whole URL): what its crawl leaves out, and what
+    // alone it lists when any include pattern is kept.
+    static constexpr const char* kExcludeUrlKey = "exclude-url";
+    static constexpr const char* kIncludeUrlKey = "include-url";
 
     // Why key=value cannot be kept, or empty: the one check for what the program writes and for
     // what it reads from a list someone may have edited. A value may not end its row early (a
     // double quote or a line break), a rule must be one the rules take, hidden is yes or no.
     static std::string Problem(const std::string& key, const std::string& value);
+    // Why a text cannot be a URL pattern, or empty.
+    static std::string UrlPatternProblem(const std::string& pattern);
     // Why a text cannot be an exclusion rule, or empty.
     static std::string ExcludePatternProblem(const std::string& pattern);
     // Keys that hold one value: a list that names one twice is refused. Others (the rules, and

@@ -25,7 +25,8 @@ void PrintHelp(std::FILE* out) {
         out,
         "usage: dovrex-cli create --site URL [--crawl] [--depth N] [--max-urls N] [--jobs N]\n"
         "                         [--delay MS] [--external] [--user-agent TEXT] [--insecure] [--json]\n"
-        "                         [--check-anchors] OUTPUT.fls\n"
+        "                         [--check-anchors] [--include-url PATTERN]...\n"
+        "                         [--exclude-url PATTERN]... OUTPUT.fls\n"
         "\n"
         "Lists the live web site at URL and writes the new type 4 FLS file OUTPUT.fls: one row per\n"
         "URL of the site found, sorted, with the size a web scan measures. The site is URL's host;\n"
@@ -88,7 +89,11 @@ int CreateSiteSummary(const SiteCrawlResult& result, int status, bool anchors) {
 
 int RunCreateSite(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::CreateSite), args);
+    RepeatedOptions patterns = TakeRepeatedOptions(argc, argv, RepeatableOptionsOf(CliCommand::CreateSite));
+    if (!patterns.problem.empty())
+        return UsageError(kName, patterns.problem);
+    const std::string problem = ParseCommandArgs(patterns.RestCount(), patterns.RestArgs(),
+                                                 KnownOptionsOf(CliCommand::CreateSite), args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (AsksSiteHelp(args)) {
@@ -109,6 +114,8 @@ int RunCreateSite(int argc, char** argv) {
     const bool json = args.Has("--json");
     if (const std::string numbers = SiteNumberOptions(args, request); !numbers.empty())
         return UsageError(kName, numbers);
+    if (const std::string urls = SiteUrlPatternOptions(patterns, request); !urls.empty())
+        return UsageError(kName, urls);
     const std::string output = AbsolutePath(args.operands[0]);
     if (EntryExists(output))
         return CommandFailure(kName, PrintablePath(args.operands[0]) + ": " + kOverwriteRefusedMessage);

@@ -14,6 +14,7 @@
 #include "cli/ListLockOption.h"
 #include "cli/MaxTimeOption.h"
 #include "cli/OptionTable.h"
+#include "cli/UserAgentOption.h"
 #include "web/ClipboardFls.h"
 
 namespace {
@@ -23,7 +24,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
     std::fprintf(
         out,
         "usage: dovrex-cli links [--max-time SECONDS] [--type1 | [--fresh-connections] [--insecure]]\n"
-        "                       [--log LOG] [FILE]\n"
+        "                       [--user-agent TEXT] [--log LOG] [FILE]\n"
         "\n"
         "Scans a list of web links as the window's clipboard panel does. The links, one per line,\n"
         "are read from FILE, or from standard input when FILE is missing or \"-\". Blanks around a\n"
@@ -76,6 +77,8 @@ int RunLinks(int argc, char** argv) {
     state.WebOptions.AcceptAnyCertificate = args.Has("--insecure");
     WebProbeSettings settings;
     settings.freshConnections = args.Has("--fresh-connections");
+    if (const std::string agent = UserAgentOption(args, settings.userAgent); !agent.empty())
+        return UsageError(kName, agent);
     if (const std::string maxTime = MaxTimeOption(args, settings.maxTime); !maxTime.empty())
         return UsageError(kName, maxTime);
     if (const std::string logProblem = LogOption(args, state); !logProblem.empty())

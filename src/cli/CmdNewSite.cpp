@@ -27,7 +27,8 @@ void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "usage: dovrex-cli new --site [URL] [--crawl] [--jobs N] [--delay MS] [--add [--wait SECONDS]]\n"
-        "                     [--user-agent TEXT] [--insecure] [--check-anchors] [--json] FILE.fls\n"
+        "                     [--user-agent TEXT] [--insecure] [--check-anchors] [--json]\n"
+        "                     [--include-url PATTERN]... [--exclude-url PATTERN]... FILE.fls\n"
         "\n"
         "Lists the live web site again as 'create --site' does and prints, one a line, every URL\n"
         "of the site that no row of the type 4 file FILE.fls names: what appeared since the list\n"
@@ -73,7 +74,11 @@ int NewSiteSummary(int newCount, int goneCount, int errorCount, int status, int 
 
 int RunNewSite(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::NewSite), args);
+    RepeatedOptions patterns = TakeRepeatedOptions(argc, argv, RepeatableOptionsOf(CliCommand::NewSite));
+    if (!patterns.problem.empty())
+        return UsageError(kName, patterns.problem);
+    const std::string problem = ParseCommandArgs(patterns.RestCount(), patterns.RestArgs(),
+                                                 KnownOptionsOf(CliCommand::NewSite), args);
     if (!problem.empty())
         return UsageError(kName, problem);
     if (AsksSiteHelp(args)) {
@@ -129,6 +134,11 @@ int RunNewSite(int argc, char** argv) {
     request.crawl = args.Has("--crawl") || kept.crawl;
     if (kept.depth)
         request.depth = *kept.depth;
+    // The list's patterns, and those given for this run.
+    request.includeUrls = kept.includeUrls;
+    request.excludeUrls = kept.excludeUrls;
+    if (const std::string urls = SiteUrlPatternOptions(patterns, request); !urls.empty())
+        return UsageError(kName, urls);
     const bool add = args.Has("--add");
     if (add && !WriterCanOpen(fls))
         return CommandFailure(kName,

@@ -36,7 +36,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "       dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] --new-files FOLDER\n"
         "                       [--follow-moves] FILE.fls\n"
         "       dovrex-cli scan [--jobs N] [--max-time SECONDS] [--text-sizes-off] [--no-download] [--yes]\n"
-        "                       [--fresh-connections] [--insecure] FILE.fls\n"
+        "                       [--fresh-connections] [--insecure] [--user-agent TEXT] FILE.fls\n"
         "       dovrex-cli scan [--forced-errors] [--no-download] [--max-time SECONDS] [--yes] FILE.fls\n"
         "       dovrex-cli scan --check [-q] [--json] [OPTIONS] FILE.fls\n"
         "\n"
@@ -186,6 +186,8 @@ int RunScan(int argc, char** argv) {
     state.CheckedFlsPath = fls;
     if (web)
         return RunWebScanBranch(argc, argv, args, state);
+    if (args.Has("--user-agent"))
+        return UsageError(kName, "--user-agent is for web FLS files");
     if (HasWebScanOptions(args))
         return UsageError(
             kName,

@@ -11,7 +11,9 @@
 #include "cli/MaxTimeOption.h"
 #include "cli/ScanFailureText.h"
 #include "cli/ScanSummary.h"
+#include "cli/SiteCrawlRun.h"
 #include "cli/StopOnSignal.h"
+#include "cli/UserAgentOption.h"
 #include "cli/WebScanReport.h"
 #include "fls/FlsFile.h"
 #include "web/LinkContentJournal.h"
@@ -60,6 +62,9 @@ int RunWebScan(const CommandArgs& args, AppState& state) {
     if (const std::string problem = MaxTimeOption(args, settings.maxTime); !problem.empty())
         return CommandFailure(kName, problem);
     settings.freshConnections = args.Has("--fresh-connections");
+    if (const std::string problem = UserAgentOption(args, settings.userAgent); !problem.empty())
+        return UsageError(kName, problem);
+    settings.siteUserAgent = SiteUserAgent();
     state.WebOptions.HideTextSizes = args.Has("--text-sizes-off");
     state.WebOptions.DownloadText = !args.Has("--no-download");
     state.WebOptions.ForcedErrors = args.Has("--forced-errors");

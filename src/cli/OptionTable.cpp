@@ -207,6 +207,17 @@ constexpr CliOption kOptions[] = {
      "send TEXT as the User-Agent of every request (default Dovrex/VERSION);\n"
      "robots.txt is still read for the agent Dovrex",
      L::Column, 0},
+    {Bit(C::CreateSite) | Bit(C::NewSite), "--include-url", 0, "PATTERN", V::Text,
+     "list only the URLs that PATTERN, a glob on the whole URL (\"*\" takes \"/\"\n"
+     "too), or another --include-url matches; the start is always listed. Kept\n"
+     "in the list (#dovrex:include-url=), which new --site adds to. May be given\n"
+     "many times",
+     L::Column, kRepeatable},
+    {Bit(C::CreateSite) | Bit(C::NewSite), "--exclude-url", 0, "PATTERN", V::Text,
+     "leave out the URLs that PATTERN matches (as --include-url): neither asked\n"
+     "for nor read for links. Kept in the list (#dovrex:exclude-url=). May be\n"
+     "given many times",
+     L::Column, kRepeatable},
     {Bit(C::CreateSite) | Bit(C::NewSite), "--insecure", 0, nullptr, V::None,
      "accept any certificate (not checked against the trust store, any host\n"
      "name), for the crawl's requests and the measuring",
@@ -318,6 +329,10 @@ constexpr CliOption kOptions[] = {
     {Bit(C::Probe), "--insecure", 0, nullptr, V::None,
      "accept any certificate (not checked against the trust store,\n"
      "any host name)",
+     L::Column, 0},
+    {Bit(C::Scan) | Bit(C::Links), "--user-agent", 0, "TEXT", V::Text,
+     "web lists: send TEXT as the User-Agent of every request instead of the\n"
+     "probe's own (Dovrex/VERSION for a list made from a site)",
      L::Column, 0},
     {Bit(C::Links), "--type1", 0, nullptr, V::None,
      "ask with HTTP/1.0 over ten sockets, each link up to ten times, in\n"

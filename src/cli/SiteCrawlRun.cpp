@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "base/ListSettings.h"
 #include "base/MaskedUrl.h"
 #include "cli/EscapedPath.h"
 #include "cli/ProgressLine.h"
 #include "cli/StopOnSignal.h"
 #include "web/site/SiteCrawl.h"
+#include "web/site/SiteStartCause.h"
 
 namespace {
 
@@ -62,25 +64,9 @@ private:
 }  // namespace
 
 std::string SiteStartProblemText(const SiteCrawlResult& result, const std::string& given) {
-    switch (result.startProblem) {
-        case SiteStartProblem::NotAUrl:
-            return PrintablePath(MaskedUrl(given)) + ": not an http or https URL";
-        case SiteStartProblem::NoAnswer:
-            return MaskedUrl(result.startUrl) + ": no answer: " + result.startDetail;
-        case SiteStartProblem::ErrorStatus:
-            return MaskedUrl(result.startUrl) + ": the start page answered " + result.startDetail;
-        case SiteStartProblem::RobotsForbid:
-            return MaskedUrl(result.startUrl) + ": robots.txt disallows the start page";
-        case SiteStartProblem::RedirectAway:
-            return MaskedUrl(result.startUrl) + ": the start page redirects to " +
-                   MaskedUrl(result.startDetail) + ", another site";
-        case SiteStartProblem::TooManyRedirects:
-            return MaskedUrl(result.startUrl) + ": the start page redirects too many times, the last to " +
-                   MaskedUrl(result.startDetail);
-        case SiteStartProblem::None:
-            break;
-    }
-    return MaskedUrl(result.startUrl) + ": cannot start";
+    if (result.startProblem == SiteStartProblem::NotAUrl)
+        return PrintablePath(MaskedUrl(given)) + ": not an http or https URL";
+    return MaskedUrl(result.startUrl) + ": " + SiteStartCause(result);
 }
 
 bool AsksSiteHelp(const CommandArgs& args) {
@@ -95,6 +81,15 @@ std::string SiteCrawlFailure(const SiteCrawlResult& result, const SiteCrawlReque
             return SiteStartProblemText(result, request.startUrl);
         case SiteCrawlOutcome::Done:
             break;
+    }
+    return {};
+}
+
+std::string SiteUrlPatternOptions(const RepeatedOptions& options, SiteCrawlRequest& request) {
+    for (const auto& [name, pattern] : options.given) {
+        if (const std::string problem = ListSettings::UrlPatternProblem(pattern); !problem.empty())
+            return name + " '" + PrintablePath(pattern) + "': " + problem;
+        (name == "--include-url" ? request.includeUrls : request.excludeUrls).push_back(pattern);
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/CommandArgs.h"
+#include "cli/RepeatedOptions.h"
 #include "web/site/SiteCrawlTypes.h"
 
 // What create --site and new --site share: the crawl run in this program's event loop with a
@@ -10,6 +11,9 @@
 
 // Sets the request's numbers from --depth, --max-urls, --jobs and --delay where given; returns
 // why one is not valid, empty otherwise.
+// --include-url and --exclude-url, as many as given, added to the request's; why one is refused.
+std::string SiteUrlPatternOptions(const RepeatedOptions& options, SiteCrawlRequest& request);
+
 std::string SiteNumberOptions(const CommandArgs& args, SiteCrawlRequest& request);
 
 // Runs the crawl to its end; SIGINT, SIGTERM and SIGHUP stop it. Warnings go to standard error

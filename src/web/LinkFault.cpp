@@ -1,5 +1,6 @@
 #include "web/LinkFault.h"
 
+#include "base/MaskedUrl.h"
 #include "web/Type1Response.h"
 
 LinkFault Type4Fault(const ProbeState& state) {
@@ -12,7 +13,7 @@ LinkFault Type4Fault(const ProbeState& state) {
     if (state.Untrusted)
         return {LinkFaultCode::Untrusted, 0};
     if (state.Fault != LinkFaultCode::None)
-        return {state.Fault, 0};
+        return {state.Fault, 0, state.FaultTarget};
     if (state.Status >= 400)
         return {LinkFaultCode::HttpStatus, state.Status};
     // A size beyond 64 bits also reads "ERROR"; it came with a status below 400.
@@ -42,9 +43,11 @@ std::string LinkFaultText(const LinkFault& fault) {
         case LinkFaultCode::Untrusted:
             return "certificate not trusted";
         case LinkFaultCode::TooManyRedirects:
-            return "too many redirects";
+            return fault.target.empty() ? "too many redirects"
+                                        : "too many redirects, the last to " + MaskedUrl(fault.target);
         case LinkFaultCode::RedirectScheme:
-            return "redirect to a scheme not allowed";
+            return fault.target.empty() ? "redirect to a scheme not allowed"
+                                        : "redirect to " + MaskedUrl(fault.target) + ", a scheme not allowed";
         case LinkFaultCode::BrokenBody:
             return "body cut short or malformed";
         case LinkFaultCode::MissingAnchor:

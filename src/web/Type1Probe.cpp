@@ -10,8 +10,12 @@
 #include "web/Type1Text.h"
 
 Type1Probe::Type1Probe(WinsockWMS* sockets, std::chrono::milliseconds timerInterval,
-                       std::chrono::milliseconds abandonAfter, std::chrono::milliseconds maxTime)
-    : m_sockets(sockets), m_abandonAfter(abandonAfter), m_maxTime(maxTime) {
+                       std::chrono::milliseconds abandonAfter, std::chrono::milliseconds maxTime,
+                       std::string userAgent)
+    : m_sockets(sockets),
+      m_abandonAfter(abandonAfter),
+      m_maxTime(maxTime),
+      m_userAgent(std::move(userAgent)) {
     if (m_sockets == nullptr) {
         m_ownSockets = std::make_unique<WinsockWMS>();
         m_sockets = m_ownSockets.get();
@@ -96,7 +100,7 @@ void Type1Probe::StartType1Request(int i) {
         return;
     }
     s.sentGet = Type1UsesGet(target.path, s.getMode, s.options.DownloadText);
-    s.buffer.Reset(Type1Request(s.sentGet, target));
+    s.buffer.Reset(Type1Request(s.sentGet, target, m_userAgent));
     CloseQuietly(i);
     s.startTick = Clock::now();
     if (m_sockets.isNull())

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "web/Type1Request.h"
 #include "web/Type1Response.h"
 #include "web/WebRowProbe.h"
 
@@ -36,7 +37,8 @@ public:
     // whole exchange (0: none).
     Type1Probe(WinsockWMS* sockets, std::chrono::milliseconds timerInterval,
                std::chrono::milliseconds abandonAfter,
-               std::chrono::milliseconds maxTime = kLinkMaxTimeDefault);
+               std::chrono::milliseconds maxTime = kLinkMaxTimeDefault,
+               std::string userAgent = kType1UserAgent);
     ~Type1Probe() override;
 
     bool CanStart() const override;
@@ -95,4 +97,5 @@ private:
     QTimer erTimer;
     std::chrono::milliseconds m_abandonAfter;
     std::chrono::milliseconds m_maxTime;
+    std::string m_userAgent;
 };

@@ -30,11 +30,11 @@ bool Type1UsesGet(const std::string& path, bool getMode, bool downloadHtml) {
     return getMode && downloadHtml && ContainsLower(path, ".htm");
 }
 
-std::string Type1Request(bool get, const Type1Target& target) {
+std::string Type1Request(bool get, const Type1Target& target, const std::string& userAgent) {
     const char* crlf = "\r\n";
     std::string request = get ? "GET" : "HEAD";
     request += " /" + EscapeRequestPath(target.path) + " HTTP/1.0" + crlf;
-    request += std::string("User-Agent: ") + kType1UserAgent + crlf;
+    request += "User-Agent: " + userAgent + crlf;
     // An IPv6 literal is written in brackets, as in a URL.
     const bool literal6 = target.host.find(':') != std::string::npos;
     request += "Host: " + (literal6 ? "[" + target.host + "]" : target.host) + ":" +

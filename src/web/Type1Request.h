@@ -37,4 +37,4 @@ inline constexpr const char* kType1UserAgent =
 // three line ends, as servers have been asked all along. A user in the item goes out as Basic
 // credentials, never in the Host line or the request line. The path goes out with the bytes a request
 // line cannot carry escaped (see EscapeRequestPath); a query and escapes already there are kept.
-std::string Type1Request(bool get, const Type1Target& target);
+std::string Type1Request(bool get, const Type1Target& target, const std::string& userAgent = kType1UserAgent);

@@ -50,6 +50,8 @@ struct ProbeState {
     // Any other cause the probe found (a redirect it would not follow, a broken body, two
     // different sizes); None when the fields above tell it.
     LinkFaultCode Fault = LinkFaultCode::None;
+    // Of a redirect the probe would not follow (one too many, or to another scheme): its target.
+    std::string FaultTarget;
     // "user:password" of the item, escaped for the URL parser (escapes already written kept),
     // sent as Basic credentials; never shown (the labels show Scheme, Host, Port and Path).
     std::string UserInfo;

@@ -87,6 +87,7 @@ struct Type4ProbePool::Impl {
             // A body that did not come whole has no size: its bytes so far are no measurement.
             if (!transfer.Succeeded()) {
                 probe.state.Fault = transfer.Failure();
+                probe.state.FaultTarget = transfer.RedirectTarget();
                 probe.state.ProbeResult = "ERROR";
             } else if (IsLinkError(transfer.Status())) {
                 probe.state.Status = transfer.Status();
@@ -102,6 +103,7 @@ struct Type4ProbePool::Impl {
         const bool answered = transfer.Succeeded() && !transfer.Headers().empty();
         probe.state.Untrusted = !answered && transfer.Untrusted();
         probe.state.Fault = answered ? LinkFaultCode::None : transfer.Failure();
+        probe.state.FaultTarget = answered ? std::string() : transfer.RedirectTarget();
         probe.state.RawHeaders = answered ? transfer.Headers() : std::string();
         probe.state.Status = answered ? transfer.Status() : 0;
         const bool bodyWhole = answered && transfer.BodyWhole();

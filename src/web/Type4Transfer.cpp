@@ -225,6 +225,19 @@ std::string Type4Transfer::FinalUrl() const {
     return url;
 }
 
+std::string Type4Transfer::RedirectTarget() const {
+    char* url = nullptr;
+    // One too many is not followed: libcurl keeps where it would have gone. A scheme not allowed
+    // was taken as the next URL, and the request for it failed.
+    const CURLINFO info = m_result == CURLE_TOO_MANY_REDIRECTS     ? CURLINFO_REDIRECT_URL
+                          : m_result == CURLE_UNSUPPORTED_PROTOCOL ? CURLINFO_EFFECTIVE_URL
+                                                                   : CURLINFO_NONE;
+    if (m_curl == nullptr || info == CURLINFO_NONE || curl_easy_getinfo(m_curl, info, &url) != CURLE_OK ||
+        url == nullptr)
+        return {};
+    return url;
+}
+
 int Type4Transfer::OnPrereq(void* self, char*, char*, int, int) {
     auto* transfer = static_cast<Type4Transfer*>(self);
     transfer->m_phase = Phase::Sending;

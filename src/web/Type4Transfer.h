@@ -60,6 +60,9 @@ public:
     std::string BodyMd5() const;
     // The URL of the final response, after redirects.
     std::string FinalUrl() const;
+    // The target of the redirect that ended the transfer (one too many, or to a scheme not
+    // allowed); "" for any other end.
+    std::string RedirectTarget() const;
 
     // When the current silence would end the transfer; time_point::max() while connecting (the
     // connect time-out is libcurl's own then).

@@ -1,8 +1,27 @@
 #include "web/WebRowProbe.h"
 
+#include <QCoreApplication>
+#include <algorithm>
+
 #include "fls/FlsRowRules.h"
 #include "web/Type1Probe.h"
+#include "web/Type1Request.h"
 #include "web/WebScanType4Probe.h"
+#include "web/site/SiteFls.h"
+
+WebProbeSettings ProbeSettingsFor(const WebProbeSettings& settings, const ListSettings& list) {
+    WebProbeSettings chosen = settings;
+    if (!chosen.userAgent.empty())
+        return chosen;
+    const auto& entries = list.Entries();
+    const bool site = std::any_of(entries.begin(), entries.end(),
+                                  [](const ListSettings::Entry& entry) { return entry.first == kSiteKey; });
+    if (site)
+        chosen.userAgent = !chosen.siteUserAgent.empty()
+                               ? chosen.siteUserAgent
+                               : "Dovrex/" + QCoreApplication::applicationVersion().toStdString();
+    return chosen;
+}
 
 std::unique_ptr<WebRowProbe> MakeWebRowProbe(int flsType, const WebProbeSettings& settings) {
     if (flsType == 4)
@@ -10,7 +29,8 @@ std::unique_ptr<WebRowProbe> MakeWebRowProbe(int flsType, const WebProbeSettings
     if (flsType == 1)
         return std::make_unique<Type1Probe>(
             settings.sockets, std::chrono::milliseconds(settings.type1TimerMs),
-            std::chrono::milliseconds(settings.type1AbandonMs), settings.maxTime);
+            std::chrono::milliseconds(settings.type1AbandonMs), settings.maxTime,
+            settings.userAgent.empty() ? std::string(kType1UserAgent) : settings.userAgent);
     return nullptr;
 }
 

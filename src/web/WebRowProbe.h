@@ -109,7 +109,15 @@ struct WebProbeSettings {
     int type1TimerMs = 7000;        // interval of erTimer, which tries slow type 1 requests again
     int type1AbandonMs = 5000;      // age above which a type 1 request is tried again at a tick
     WinsockWMS* sockets = nullptr;  // the window's ten sockets for type 1; none: the probe's own
+    std::string userAgent;          // of every request, given by the user; empty: the probe's own
+    // Of every request of a list that keeps the site it was listed from ("#dovrex:site="), when
+    // the user gives none: the crawl's own, so that the site sees one agent; empty: Dovrex/VERSION.
+    std::string siteUserAgent;
 };
+
+// The settings a scan of a list with these settings runs with: a list that keeps the site it was
+// listed from is asked for with the site's agent unless the user named one.
+WebProbeSettings ProbeSettingsFor(const WebProbeSettings& settings, const ListSettings& list);
 
 // Makes the probe for an FLS type, or nothing for a type the scan cannot measure.
 using WebProbeFactory = std::function<std::unique_ptr<WebRowProbe>(int flsType, const WebProbeSettings&)>;

@@ -128,7 +128,9 @@ bool WebScan::Load() {
     m_result.rows = rows;
     m_result.flsType = table.FlsType;
     // Local rows are no links, and a web type without a probe kind cannot be measured.
-    m_probe = IsWebType(table.FlsType) && m_probes ? m_probes(table.FlsType, m_settings) : nullptr;
+    m_probe = IsWebType(table.FlsType) && m_probes
+                  ? m_probes(table.FlsType, ProbeSettingsFor(m_settings, table.Settings))
+                  : nullptr;
     if (!m_probe) {
         m_ending.Fail(m_result, ScanError::WrongType);
         return false;

@@ -8,7 +8,8 @@ WebScanType4Probe::WebScanType4Probe(const WebProbeSettings& settings)
     : m_pool(std::max(1, settings.jobs), [this](Type4Outcome done) { Finished(std::move(done)); }),
       m_timeout(settings.timeoutMs),
       m_maxTime(settings.maxTime),
-      m_freshConnections(settings.freshConnections) {}
+      m_freshConnections(settings.freshConnections),
+      m_userAgent(settings.userAgent) {}
 
 void WebScanType4Probe::Start(const WebRowRequest& request) {
     Type4Options options;
@@ -22,6 +23,7 @@ void WebScanType4Probe::Start(const WebRowRequest& request) {
     options.acceptAnyCertificate = request.options.AcceptAnyCertificate;
     options.hashBody = request.content;
     m_content = request.content;
+    options.userAgent = m_userAgent;
     m_pool.Submit(request.row, request.item, options);
 }
 

@@ -23,4 +23,5 @@ private:
     std::chrono::milliseconds m_maxTime;
     bool m_freshConnections;
     bool m_content = false;  // the rows' content stamps are wanted
+    std::string m_userAgent;
 };

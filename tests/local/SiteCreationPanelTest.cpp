@@ -100,7 +100,8 @@ TEST_F(SiteCreationPanelTest, StopEndsTheListingWithNothingWrittenAndABadStartIs
     host.QueueFile(fls);
     Click(p.cmdCreateWMC);
     EXPECT_EQ(Text(p.lblStatusWMC), "Error!");
-    EXPECT_EQ(host.Texts("message").back(), "The start page " + server.Url("/") + " answered 404.");
+    EXPECT_EQ(host.Texts("message").back(),
+              "The site cannot be listed: " + server.Url("/") + ": the start page answered 404.");
     EXPECT_FALSE(std::filesystem::exists(fls));
 }
 
@@ -118,8 +119,8 @@ TEST_F(SiteCreationPanelTest, AnUntrustedSiteIsRefusedUnlessTheOptionsAcceptAnyC
     host.QueueFile(fls);
     Click(p.cmdCreateWMC);
     EXPECT_EQ(Text(p.lblStatusWMC), "Error!");
-    EXPECT_EQ(host.Texts("message").back(),
-              nginx.TlsUrl("/s/index.html") + " gives no answer: certificate not trusted");
+    EXPECT_EQ(host.Texts("message").back(), "The site cannot be listed: " + nginx.TlsUrl("/s/index.html") +
+                                                ": no answer: certificate not trusted.");
     EXPECT_FALSE(std::filesystem::exists(fls));
 
     form.State().WebOptions.AcceptAnyCertificate = true;

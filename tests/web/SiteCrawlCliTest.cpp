@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QThread>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -469,6 +470,7 @@ TEST(SiteCrawlStartTest, ARedirectOfTheStartPageIsNamedWithItsTarget) {
     const std::string away = "http://localhost:" + std::to_string(server.Port()) + "/elsewhere.html";
     server.Script("/away.html", HttpReply::Redirect(302, away));
     server.Script("/loop.html", HttpReply::Redirect(301, "/loop.html"));
+    server.Script("/ftp.html", HttpReply::Redirect(302, "ftp://127.0.0.1/x.bin"));
     TempDir dir;
     TempDir home;
     const struct {
@@ -476,6 +478,7 @@ TEST(SiteCrawlStartTest, ARedirectOfTheStartPageIsNamedWithItsTarget) {
         std::string cause;
     } cases[] = {
         {"/away.html", ": the start page redirects to " + away + ", another site\n"},
+        {"/ftp.html", ": the start page redirects to ftp://127.0.0.1/x.bin, a scheme not allowed\n"},
         {"/loop.html",
          ": the start page redirects too many times, the last to " + server.Url("/loop.html") + "\n"},
     };
@@ -487,8 +490,99 @@ TEST(SiteCrawlStartTest, ARedirectOfTheStartPageIsNamedWithItsTarget) {
     }
 }
 
-// Every request of the site commands and of probe carries the agent asked for; by default the
-// site commands name themselves.
+// A link that ends as a redirect the probe does not follow is named with the redirect's target,
+// in the same words on standard error and in JSON.
+TEST(SiteCrawlStartTest, ARedirectOfALinkIsNamedWithItsTarget) {
+    ClearProxyEnvironment();
+    ScriptedHttpServer server;
+    server.Script("/", HttpReply::Ok("text/html", "<a href=loop.html>l</a>\n<a href=ftp.html>f</a>"));
+    server.Script("/loop.html", HttpReply::Redirect(301, "/loop.html"));
+    server.Script("/ftp.html", HttpReply::Redirect(302, "ftp://127.0.0.1/x.bin"));
+    TempDir dir;
+    TempDir home;
+    const std::map<std::string, std::string> causes = {
+        {server.Url("/ftp.html"), "redirect to ftp://127.0.0.1/x.bin, a scheme not allowed"},
+        {server.Url("/loop.html"), "too many redirects, the last to " + server.Url("/loop.html")},
+    };
+    const CliOutcome text =
+        RunCliProgram(DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), dir.File("t.fls")}, home.Path());
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_EQ(text.err, "dovrex-cli create: no sitemap found; crawling the site from " + server.Url("/") +
+                            "\n" + "dovrex-cli create: error: " + server.Url("/ftp.html") + " (" +
+                            causes.at(server.Url("/ftp.html")) + ") found on " + server.Url("/") + ":2\n" +
+                            "dovrex-cli create: error: " + server.Url("/loop.html") + " (" +
+                            causes.at(server.Url("/loop.html")) + ") found on " + server.Url("/") + ":1\n");
+    const CliOutcome json = RunCliProgram(
+        DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), "--json", dir.File("j.fls")}, home.Path());
+    std::map<std::string, std::string> seen;
+    for (const QJsonObject& object : JsonLines(json.out)) {
+        if (object.value("kind").toString() == "error")
+            seen[object.value("url").toString().toStdString()] =
+                object.value("cause").toString().toStdString();
+    }
+    EXPECT_EQ(seen, causes);
+}
+
+std::string SettingRow(const std::string& text) {
+    return Q({"#dovrex:" + text, "#", "#"});
+}
+
+// --exclude-url and --include-url leave URLs out of the list and unasked; the list keeps them,
+// and new --site lists the site by them again, adding those given for its run.
+TEST(SiteCrawlStartTest, UrlPatternsLeaveUrlsOutAndStayWithTheList) {
+    ClearProxyEnvironment();
+    ScriptedHttpServer server;
+    server.Script("/", HttpReply::Ok("text/html",
+                                     "<a href=a.html>a</a><a href=private/b.html>b</a><a href=c.pdf>c</a>"
+                                     "<a href=d.html>d</a>"));
+    server.Script("/a.html", HttpReply::Ok("text/html", "<a href=private/deep.html>deep</a>"));
+    server.Script("/d.html", HttpReply::Ok("text/html", "d"));
+    TempDir dir;
+    TempDir home;
+    const std::string list = dir.File("site.fls");
+    const CliOutcome create = RunCliProgram(
+        DOVREX_CLI_PATH,
+        {"create", "--site", server.Url("/"), "--exclude-url", "*/private/*", "--exclude-url=*.pdf", list},
+        home.Path());
+    ASSERT_EQ(create.status, 0) << create.err;
+    EXPECT_EQ(TempDir::Read(list), Header(4) + SettingRow("site=" + server.Url("/")) + SettingRow("depth=5") +
+                                       SettingRow("exclude-url=*/private/*") +
+                                       SettingRow("exclude-url=*.pdf") + Q({server.Url("/"), "87", "87"}) +
+                                       Q({server.Url("/a.html"), "34", "34"}) +
+                                       Q({server.Url("/d.html"), "1", "1"}));
+    for (const std::string& line : server.RequestLines()) {
+        EXPECT_EQ(line.find("private"), std::string::npos) << line;
+        EXPECT_EQ(line.find(".pdf"), std::string::npos) << line;
+    }
+    // The kept patterns hold for new --site; one given adds to them, and an include pattern
+    // lists only what it matches (and the start).
+    server.Script("/d.html", HttpReply::Ok("text/html", "<a href=e.html>e</a><a href=private/f.html>f</a>"));
+    server.Script("/e.html", HttpReply::Ok("text/html", "e"));
+    const CliOutcome again = RunCliProgram(DOVREX_CLI_PATH, {"new", "--site", list}, home.Path());
+    EXPECT_EQ(again.status, 1) << again.err;
+    EXPECT_EQ(again.out, server.Url("/e.html") + "\n");
+    const CliOutcome fewer =
+        RunCliProgram(DOVREX_CLI_PATH, {"new", "--site", "--exclude-url", "*/e.html", list}, home.Path());
+    EXPECT_EQ(fewer.status, 0) << fewer.err;
+    EXPECT_EQ(fewer.out, "");
+    const std::string only = dir.File("only.fls");
+    const CliOutcome include =
+        RunCliProgram(DOVREX_CLI_PATH,
+                      {"create", "--site", server.Url("/"), "--include-url", "*/a.html", only}, home.Path());
+    ASSERT_EQ(include.status, 0) << include.err;
+    EXPECT_EQ(TempDir::Read(only), Header(4) + SettingRow("site=" + server.Url("/")) + SettingRow("depth=5") +
+                                       SettingRow("include-url=*/a.html") + Q({server.Url("/"), "87", "87"}) +
+                                       Q({server.Url("/a.html"), "34", "34"}));
+    const CliOutcome bad = RunCliProgram(
+        DOVREX_CLI_PATH, {"create", "--site", server.Url("/"), "--exclude-url", "[a", dir.File("bad.fls")},
+        home.Path());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--exclude-url '[a': "), std::string::npos) << bad.err;
+}
+
+// Every request of the site commands, of probe, scan and links carries the agent asked for; by
+// default the site commands and the scan of a list made from a site name themselves, and the scan
+// of any other type 4 list sends the probe's own.
 TEST(SiteCrawlStartTest, UserAgentOfEveryRequest) {
     ClearProxyEnvironment();
     TempDir dir;
@@ -515,12 +609,34 @@ TEST(SiteCrawlStartTest, UserAgentOfEveryRequest) {
     const std::set<std::string> own = agents(server);
     ASSERT_EQ(own.size(), 1u);
     EXPECT_EQ(own.begin()->rfind("Dovrex/", 0), 0u) << *own.begin();
+    const std::string plain = dir.File("plain.fls");
+    {
+        std::ofstream out(plain, std::ios::binary);
+        out << Header(4) + WebRow(server.Url("/f.bin"), "1", "1") + WebRow(server.Url("/a.html"), "1", "1");
+    }
+    const std::vector<std::pair<std::string, std::set<std::string>>> defaults = {{list, own},
+                                                                                 {plain, {kProbeUserAgent}}};
+    for (const auto& [scanned, expected] : defaults) {
+        const std::size_t before = server.Requests().size();
+        const CliOutcome run = RunCliProgram(DOVREX_CLI_PATH, {"scan", "--check", scanned}, home.Path());
+        EXPECT_EQ(run.status, 0) << scanned << ": " << run.err;
+        EXPECT_EQ(agents(server, before), expected) << scanned;
+    }
+    const std::string links = dir.File("links.txt");
+    {
+        std::ofstream out(links, std::ios::binary);
+        out << server.HostPath("/f.bin") << "\n";
+    }
 
     const std::string mine = "Checker/1.0 (+https://example.org/bot)";
     const std::vector<std::vector<std::string>> runs = {
         {"create", "--site", server.Url("/"), "--user-agent", mine, dir.File("mine.fls")},
         {"new", "--site", "--user-agent", mine, list},
         {"probe", "--user-agent", mine, server.Url("/f.bin")},
+        {"scan", "--check", "--user-agent", mine, list},
+        {"scan", "--check", "--user-agent", mine, plain},
+        {"links", "--user-agent", mine, "--log", dir.File("links.log"), links},
+        {"links", "--type1", "--user-agent", mine, "--log", dir.File("links1.log"), links},
     };
     for (const std::vector<std::string>& args : runs) {
         const std::size_t before = server.Requests().size();

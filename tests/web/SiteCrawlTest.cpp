@@ -312,3 +312,33 @@ TEST(SiteCrawlTest, CrawlDelayOfOurGroupSpacesTheRequests) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page that never ends is an error over the time cap, a page read for links or a text file counted to its
+// end alike, not the status it began with.
+TEST(SiteCrawlTest, AnEndlessPageIsOverTheTimeCap) {
+    ClearProxyEnvironment();
+    ScriptedHttpServer server;
+    server.Script("/", HttpReply::Ok("text/html", "<a href=endless.html>e</a><a href=endless.txt>b</a>"));
+    HttpReply endless = HttpReply::Make(200, {"Content-Type: text/html"});
+    endless.mode = HttpReply::Mode::EndlessBody;
+    server.Script("/endless.html", endless);
+    endless.head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
+    server.Script("/endless.txt", endless);
+    SiteCrawlRequest request;
+    request.startUrl = server.Url("/");
+    request.measure.maxTime = std::chrono::milliseconds(1500);
+    Recorder recorder;
+    const SiteCrawlResult result = RunCrawl(request, recorder);
+    ASSERT_EQ(result.outcome, SiteCrawlOutcome::Done);
+    for (const std::string path : {"/endless.html", "/endless.txt"}) {
+        const auto row = std::find_if(result.rows.begin(), result.rows.end(),
+                                      [&](const SiteRow& r) { return r.url == server.Url(path); });
+        ASSERT_NE(row, result.rows.end()) << path;
+        EXPECT_TRUE(row->failed) << path;
+        EXPECT_EQ(LinkFaultText(row->fault), "over the time cap") << path;
+    }
+}
+
+}  // namespace

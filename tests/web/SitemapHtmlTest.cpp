@@ -2,6 +2,8 @@
 
 #include "support/GzipOf.h"
 #include "web/site/HtmlLinks.h"
+#include "web/site/PageCharset.h"
+#include "web/site/SiteUrl.h"
 #include "web/site/SitemapReader.h"
 
 namespace {
@@ -67,6 +69,57 @@ TEST(HtmlLinksTest, ScriptTextAndCommentsHoldNoLinks) {
         "<a href=real.html>r</a></body></html>");
     EXPECT_EQ(links.base, "");
     EXPECT_EQ(UrlsOf(links), std::vector<std::string>{"real.html"});
+}
+
+TEST(HtmlLinksTest, ReadsTagsAsBrowsersDo) {
+    // Upper-case names, references in values, quotes of both kinds and none, attributes without
+    // a value, raw text that ends only at its own end tag in any case, and a tag left unended.
+    const HtmlLinks links = ExtractHtmlLinks(
+        "<A HREF=\"q?a=1&amp;b=2&#38;c=&#x33;\">x</A><a title='>' href='s p.html'>"
+        "<a download href=bare.html>y</a><a href=\"&unknown;&amp=\">z</a>"
+        "<textarea><a href=\"in-textarea.html\"></textarea>"
+        "<SCRIPT>document.write('</scripts><a href=\"in-script.html\">')</Script >"
+        "<title><a href=in-title.html></title><!-- <a href=c.html> --><a href=after.html>"
+        "<img src=\"cut.png\"");
+    EXPECT_EQ(UrlsOf(links), (std::vector<std::string>{"q?a=1&b=2&c=3", "s p.html", "bare.html",
+                                                       "&unknown;&amp=", "after.html"}));
+}
+
+// A link's bytes are read in the header's charset, else the <meta>'s, else kept: valid UTF-8
+// stays UTF-8, and any other byte goes into the URL percent-encoded as it stands.
+TEST(HtmlLinksTest, LinkBytesReadInThePagesCharset) {
+    const SiteUrl page = *ParseSiteUrl("http://127.0.0.1/p/");
+    const struct {
+        std::string header;
+        std::string html;
+        std::string url;
+    } cases[] = {
+        {"", "<a href=\"caf\xe9-nc.html\">", "http://127.0.0.1/p/caf%E9-nc.html"},
+        {"", "<a href=\"caf\xc3\xa9.html\">", "http://127.0.0.1/p/caf%C3%A9.html"},
+        {"iso-8859-1", "<a href=\"caf\xe9.html\">", "http://127.0.0.1/p/caf%C3%A9.html"},
+        {"", "<meta charset=windows-1252><a href=\"caf\xe9.html\">", "http://127.0.0.1/p/caf%C3%A9.html"},
+        {"",
+         "<meta http-equiv=Content-Type content='text/html; charset=ISO-8859-1'><a href=\"caf\xe9.html\">",
+         "http://127.0.0.1/p/caf%C3%A9.html"},
+        // The header wins over the <meta>; a reference gives UTF-8 whatever the charset.
+        {"utf-8", "<meta charset=iso-8859-1><a href=\"caf\xc3\xa9.html\">",
+         "http://127.0.0.1/p/caf%C3%A9.html"},
+        {"iso-8859-1", "<a href=\"caf&eacute;.html\">", "http://127.0.0.1/p/caf%C3%A9.html"},
+        {"shift_jis", "<a href=\"\x93\xfa.html?q=\x93\xfa\">",
+         "http://127.0.0.1/p/%E6%97%A5.html?q=%E6%97%A5"},
+        // A charset nobody knows keeps the bytes.
+        {"x-unknown", "<a href=\"caf\xe9.html\">", "http://127.0.0.1/p/caf%E9.html"},
+    };
+    for (const auto& c : cases) {
+        const HtmlLinks links = ExtractHtmlLinks(c.html, c.header);
+        ASSERT_EQ(links.links.size(), 1u) << c.html;
+        const std::optional<SiteUrl> url = ResolveSiteUrl(page, links.links[0].url);
+        ASSERT_TRUE(url) << c.html;
+        EXPECT_EQ(url->Text(), c.url) << c.header << " " << c.html;
+    }
+    EXPECT_EQ(CharsetParameter("text/html; Charset=\"UTF-8\""), "utf-8");
+    EXPECT_EQ(CharsetParameter("text/html;charset=iso-8859-1;x=y"), "iso-8859-1");
+    EXPECT_EQ(CharsetParameter("text/html; xcharset=a"), "");
 }
 
 }  // namespace

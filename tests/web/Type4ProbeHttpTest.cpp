@@ -353,13 +353,15 @@ TEST_F(Type4ProbeHttpTest, HostileAnswersAreErrorsWithTheirCause) {
         {"/list.zip", HttpReply::Make(200, {"Content-Length: 10, 20"}), "ERROR",
          "conflicting Content-Length"},
         {"/same.zip", HttpReply::Make(200, {"Content-Length: 7", "content-length: 7, 7"}), "7", ""},
-        {"/loop", HttpReply::Redirect(302, "/loop"), "ERROR", "too many redirects"},
+        // A redirect not followed is named with its target.
+        {"/loop", HttpReply::Redirect(302, "/loop"), "ERROR",
+         "too many redirects, the last to " + server.Url("/loop")},
         {"/to-file", HttpReply::Redirect(302, "file:///etc/hostname"), "ERROR",
-         "redirect to a scheme not allowed"},
+         "redirect to file:///etc/hostname, a scheme not allowed"},
         {"/to-gopher", HttpReply::Redirect(302, "gopher://" + server.HostPath("/x")), "ERROR",
-         "redirect to a scheme not allowed"},
+         "redirect to gopher://" + server.HostPath("/x") + ", a scheme not allowed"},
         {"/to-ftp", HttpReply::Redirect(307, "ftp://" + server.HostPath("/x")), "ERROR",
-         "redirect to a scheme not allowed"},
+         "redirect to ftp://" + server.HostPath("/x") + ", a scheme not allowed"},
     };
     for (const Case& c : cases)
         server.Script(c.path, c.reply);

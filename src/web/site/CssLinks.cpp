@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "web/site/CodePoint.h"
+
 namespace {
 
 enum class TokenKind { End, Url, String, UrlFunction, AtKeyword, Whitespace, Semicolon, Brace, Other };
@@ -55,24 +57,6 @@ bool EqualsNoCase(const std::string& text, const char* word) {
             return false;
     }
     return i == text.size();
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // The tokens of CSS Syntax Level 3 that can carry a link, and the few that end a rule's prelude;
@@ -159,7 +143,7 @@ private:
     void ConsumeEscape(std::string& out) {
         Advance();  // the backslash
         if (AtEnd()) {
-            AppendUtf8(out, 0xFFFD);
+            AppendCodePoint(out, 0xFFFD);
             return;
         }
         if (!IsHex(At(0))) {
@@ -179,9 +163,7 @@ private:
             if (crlf)
                 Advance();
         }
-        if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-            code = 0xFFFD;
-        AppendUtf8(out, code);
+        AppendCodePoint(out, code);
     }
 
     std::string ConsumeName() {

@@ -10,6 +10,7 @@
 #include "web/site/CssLinks.h"
 #include "web/site/HtmlLinks.h"
 #include "web/site/HttpDate.h"
+#include "web/site/PageCharset.h"
 #include "web/site/SitemapReader.h"
 
 namespace {
@@ -75,6 +76,7 @@ SiteCrawl::~SiteCrawl() {
 void SiteCrawl::Start(const SiteCrawlRequest& request, Finished finished) {
     m_request = request;
     m_request.jobs = std::max(1, m_request.jobs);
+    m_urls = UrlFilter(m_request.includeUrls, m_request.excludeUrls);
     m_finished = std::move(finished);
     m_result = {};
     m_anchors = {};
@@ -371,6 +373,8 @@ void SiteCrawl::StartPageArrived(const FetchJob& job, const SiteFetchResult& res
             return BadStart(job.redirects >= kMaxRedirects ? SiteStartProblem::TooManyRedirects
                                                            : SiteStartProblem::RedirectAway,
                             target->Text());
+        // Only a URL of another scheme (or none) resolves to no site URL: named as given.
+        return BadStart(SiteStartProblem::RedirectScheme, result.location);
     }
     if (result.status >= 300)
         return BadStart(SiteStartProblem::ErrorStatus, std::to_string(result.status));
@@ -478,7 +482,7 @@ SiteCrawl::PageLinks SiteCrawl::LinksOf(const SiteUrl& page, const std::string& 
     if (IsStyleSheetType(contentType))
         found.links = ExtractCssLinks(body);
     else {
-        found = ExtractHtmlLinks(body);
+        found = ExtractHtmlLinks(body, CharsetParameter(contentType));
         if (m_request.checkAnchors)
             m_anchors.PageRead(page.Text(), found.anchors, !cut);
     }
@@ -509,6 +513,9 @@ void SiteCrawl::NoteReferrer(RowEntry& row, const Referrer& from) {
 }
 
 void SiteCrawl::Found(const SiteUrl& url, int depth, const Referrer* from) {
+    // Left out by the user's patterns: neither listed nor asked for nor read.
+    if (!m_urls.Empty() && !m_urls.Keeps(url.Text()) && url.Text() != m_start.Text())
+        return;
     if (!SameSite(url, m_start)) {
         if (m_request.external) {
             if (const int index = AddRow(url); index >= 0 && from != nullptr)

@@ -20,6 +20,7 @@
 #include "web/site/SiteCrawlTypes.h"
 #include "web/site/SiteFetcher.h"
 #include "web/site/SiteUrl.h"
+#include "web/site/UrlFilter.h"
 
 // Lists a live site: robots.txt first, then the start page (which must answer), the sitemaps,
 // and the pages' links when crawling; every URL of the site found becomes a row, measured by the
@@ -155,6 +156,7 @@ private:
     RunContext m_context;
     Now m_now;
     SiteCrawlRequest m_request;
+    UrlFilter m_urls;
     Finished m_finished;
     bool m_running = false;
     Phase m_phase = Phase::Robots;

@@ -20,6 +20,9 @@ struct SiteCrawlRequest {
     std::string userAgent = "Dovrex";          // the crawl's own; the measuring is the probe's
     std::size_t pageLimit = 10 * 1024 * 1024;  // the most of one page read for links
     std::chrono::milliseconds retryAfterCap{60000};
+    // Globs on the whole URL (see UrlFilter): the URLs found that are listed. The start always is.
+    std::vector<std::string> includeUrls;
+    std::vector<std::string> excludeUrls;
     int retryTimes = 3;
     Type4Options measure;
     // A link with a fragment to a page of the site read whole is an error when no element of the
@@ -29,8 +32,8 @@ struct SiteCrawlRequest {
 
 enum class SiteCrawlOutcome { Done, Stopped, BadStart };
 
-// Why the crawl could not begin. RedirectAway and TooManyRedirects give the redirect's target
-// as the detail.
+// Why the crawl could not begin. RedirectAway, RedirectScheme and TooManyRedirects give the
+// redirect's target as the detail.
 enum class SiteStartProblem {
     None,
     NotAUrl,
@@ -38,6 +41,7 @@ enum class SiteStartProblem {
     ErrorStatus,
     RobotsForbid,
     RedirectAway,
+    RedirectScheme,  // to a scheme other than http or https
     TooManyRedirects
 };
 

@@ -36,6 +36,10 @@ std::string SiteFlsText(const SiteCrawlResult& result, const SiteCrawlRequest& r
     if (request.crawl)
         settings.Add(kCrawlKey, "yes");
     settings.Add(kDepthKey, std::to_string(request.depth));
+    for (const std::string& pattern : request.includeUrls)
+        settings.Add(ListSettings::kIncludeUrlKey, pattern);
+    for (const std::string& pattern : request.excludeUrls)
+        settings.Add(ListSettings::kExcludeUrlKey, pattern);
     std::string text = std::string("\"Type\",4") + kCrLf + FormatSettingRows(settings, 4);
     for (const SiteRow& row : result.rows)
         text += Row(row.url, row.size, row.size);

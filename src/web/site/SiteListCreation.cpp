@@ -5,31 +5,18 @@
 #include "base/MaskedUrl.h"
 #include "web/site/SiteCrawl.h"
 #include "web/site/SiteFls.h"
+#include "web/site/SiteStartCause.h"
 
 namespace {
 
 // The window's message box shows a start URL with its password masked.
 std::string StartProblemText(const SiteCrawlResult& result, const std::string& given) {
-    const std::string startUrl = MaskedUrl(result.startUrl);
-    switch (result.startProblem) {
-        case SiteStartProblem::NotAUrl:
-            return MaskedUrl(given) + " is not an http or https URL.";
-        case SiteStartProblem::NoAnswer:
-            return startUrl + " gives no answer: " + result.startDetail;
-        case SiteStartProblem::ErrorStatus:
-            return "The start page " + startUrl + " answered " + result.startDetail + ".";
-        case SiteStartProblem::RobotsForbid:
-            return "robots.txt of the site disallows the start page " + startUrl + ".";
-        case SiteStartProblem::RedirectAway:
-            return "The start page " + startUrl + " redirects to " + MaskedUrl(result.startDetail) +
-                   ", another site.";
-        case SiteStartProblem::TooManyRedirects:
-            return "The start page " + startUrl + " redirects too many times, the last to " +
-                   MaskedUrl(result.startDetail) + ".";
-        case SiteStartProblem::None:
-            break;
-    }
-    return "The site cannot be listed.";
+    if (result.startProblem == SiteStartProblem::NotAUrl)
+        return MaskedUrl(given) + " is not an http or https URL.";
+    if (result.startProblem == SiteStartProblem::None)
+        return "The site cannot be listed.";
+    // The command line's words, as a sentence.
+    return "The site cannot be listed: " + MaskedUrl(result.startUrl) + ": " + SiteStartCause(result) + ".";
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ KeptSiteChoices KeptSiteChoicesOf(const FlsTable& table) {
     if (const std::string depth = FirstSetting(table, kDepthKey);
         !depth.empty() && depth.size() < 5 && depth.find_first_not_of("0123456789") == std::string::npos)
         kept.depth = std::stoi(depth);
+    for (const auto& [name, value] : table.Settings.Entries()) {
+        if (name == ListSettings::kIncludeUrlKey)
+            kept.includeUrls.push_back(value);
+        else if (name == ListSettings::kExcludeUrlKey)
+            kept.excludeUrls.push_back(value);
+    }
     return kept;
 }
 

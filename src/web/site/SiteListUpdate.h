@@ -14,6 +14,8 @@ struct KeptSiteChoices {
     std::string site;
     bool crawl = false;
     std::optional<int> depth;
+    std::vector<std::string> includeUrls;
+    std::vector<std::string> excludeUrls;
 };
 KeptSiteChoices KeptSiteChoicesOf(const FlsTable& table);
 

@@ -37,8 +37,11 @@ void AppendEscaped(std::string& out, unsigned char byte) {
 std::string NormalisePathEncoding(const std::string& path) {
     std::string out;
     out.reserve(path.size());
+    std::string segment;  // decoded, encoded again as a whole at its end
     for (std::size_t i = 0; i < path.size(); ++i) {
         if (path[i] == '/') {
+            out += EncodePathSegment(segment);
+            segment.clear();
             out += '/';
             continue;
         }
@@ -47,8 +50,9 @@ std::string NormalisePathEncoding(const std::string& path) {
             byte = static_cast<unsigned char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2]));
             i += 2;
         }
-        out += EncodePathSegment(std::string(1, static_cast<char>(byte)));
+        segment += static_cast<char>(byte);
     }
+    out += EncodePathSegment(segment);
     return out;
 }
 
