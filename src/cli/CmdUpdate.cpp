@@ -11,10 +11,8 @@
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/FindingWriter.h"
-#include "cli/LeftOutLine.h"
 #include "cli/ListLockOption.h"
 #include "cli/LocalScanReport.h"
-#include "cli/MovedFinding.h"
 #include "cli/OptionTable.h"
 #include "cli/ScanFailureText.h"
 #include "cli/ScanSummary.h"
@@ -27,7 +25,9 @@
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 #include "local/EngineSupport.h"
+#include "local/LeftOutLine.h"
 #include "local/ListRootFolder.h"
+#include "local/MovedFinding.h"
 #include "local/UpdateList.h"
 
 namespace {

@@ -47,10 +47,14 @@ void MainCommands::Run(int index) {
             return m_edits.RemoveErrorRows();
         case MainCommand::LoadLastLog:
             return m_core.LoadLastLog();
+        case MainCommand::AcceptAll:
+            return Scan(LocalScanMode::AcceptAll);
+        case MainCommand::CheckOnly:
+            return Scan(LocalScanMode::Check);
     }
 }
 
-void MainCommands::Scan() {
+void MainCommands::Scan(LocalScanMode mode) {
     // The facts and the type must describe the file on disk at this moment.
     m_core.Refresh();
     AppState& state = m_core.State();
@@ -59,10 +63,21 @@ void MainCommands::Scan() {
     m_core.Model().SetStatus({});
     if (!m_core.MainPanelReady())
         return;
+    const bool web = IsWebType(state.table.FlsType);
+    if (mode != LocalScanMode::Scan && web) {
+        m_core.HostSeam().ShowMessage(kOnlyLocalLists);
+        return m_core.StatusWithBeep(kStatusError);
+    }
+    if (mode == LocalScanMode::AcceptAll && state.CheckedFlsPath == state.LastScanLogPath()) {
+        m_core.HostSeam().ShowMessage(kLogIsNoList);
+        return m_core.StatusWithBeep(kStatusError);
+    }
+    // Accepting rewrites the list for good: No is what a stray Enter should pick.
+    if (mode == LocalScanMode::AcceptAll && !m_core.HostSeam().AskYesNo(kAskAcceptAll, DefaultAnswer::No))
+        return m_core.Model().SetStatus(kStatusCanceled);
     m_core.SetMainControls(false);
     state.FlsPath = state.CheckedFlsPath;
     m_core.MarkScanFromMain();
-    const bool web = IsWebType(state.table.FlsType);
     m_core.Window().ShowActionPanel(web ? kWebScanPanel : kLocalScanPanel);
     if (m_scans == nullptr) {
         // No scan engine to hand over to: leave nothing marked as running.
@@ -73,7 +88,7 @@ void MainCommands::Scan() {
     if (web)
         m_scans->StartWebScan(std::move(ended));
     else
-        m_scans->StartLocalScan(std::move(ended));
+        m_scans->StartLocalScan(std::move(ended), mode);
 }
 
 void MainCommands::ShowReport(ReportKind kind) {

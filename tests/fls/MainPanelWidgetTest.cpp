@@ -123,7 +123,7 @@ TEST_F(MainPanelWidgetTest, StartsWithEveryFactNotApplicableAndScanSelected) {
         EXPECT_EQ(Text(label), "n/a") << label->objectName().toStdString();
     EXPECT_EQ(Text(panel->lblFsizeSMS), " n/a");
     EXPECT_EQ(Text(panel->lblStatusSMS), "");
-    ASSERT_EQ(panel->ddlbSMS->count(), 11);
+    ASSERT_EQ(panel->ddlbSMS->count(), 13);
     for (int i = 0; i < 11; ++i)
         EXPECT_EQ(panel->ddlbSMS->itemText(i), kMainCommandEntries[i]);
     EXPECT_EQ(panel->ddlbSMS->currentText(), "Scan");
