@@ -10,8 +10,11 @@
 #include "base/Host.h"
 #include "base/ViewFile.h"
 #include "base/WorkFolder.h"
+#include "fls/HistoryText.h"
+#include "fls/ListJournal.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainWindowLink.h"
+#include "fls/PickFile.h"
 #include "fls/ScanLauncher.h"
 #include "fls/ShowReport.h"
 
@@ -51,6 +54,10 @@ void MainCommands::Run(int index) {
             return Scan(LocalScanMode::AcceptAll);
         case MainCommand::CheckOnly:
             return Scan(LocalScanMode::Check);
+        case MainCommand::ShowHistory:
+            return ShowHistory(false);
+        case MainCommand::ShowFileHistory:
+            return ShowHistory(true);
     }
 }
 
@@ -131,4 +138,57 @@ void MainCommands::ShowReport(ReportKind kind) {
         });
     if (!started)
         m_core.FailCommand();
+}
+
+void MainCommands::ShowHistory(bool oneFile) {
+    if (m_core.RefuseWhenBusy())
+        return;
+    m_core.Model().SetStatus({});
+    if (!m_core.MainPanelReady())
+        return;
+    std::string file;
+    if (oneFile) {
+        file = PickFile(m_core.HostSeam(), FileDialogMode::Open, kPickHistoryFileTitle);
+        if (file.empty())
+            return;
+    }
+    const std::string workFolder = m_core.State().WorkFolder;
+    const std::string list = m_core.State().CheckedFlsPath;
+    m_core.BeginCommand();
+    // The journal is read and the report written on the job runner.
+    m_core.RunOnTable([this, file, workFolder, list](FlsTable&) -> std::function<void()> {
+        const std::string journalPath = ListJournal::PathFor(list);
+        auto journal = ListJournal::Open(journalPath, JournalAccess::Read);
+        if (!journal && journal.Error().code == JournalErrorCode::Missing) {
+            return [this, list, journalPath] {
+                m_core.HostSeam().ShowMessage(list + " has no journal (" + journalPath +
+                                              "); Accept all changes, or a scan that accepts on the command "
+                                              "line, makes one.");
+                m_core.StatusWithBeep(kNoHistory);
+                m_core.SetMainControls(true);
+            };
+        }
+        auto entries = journal
+                           ? (*journal)->History({}, 0)
+                           : Result<std::vector<HistoryEntry>, JournalError>(MakeUnexpected(journal.Error()));
+        if (!entries) {
+            return [this, why = JournalErrorText(journalPath, entries.Error())] {
+                m_core.HostSeam().ShowMessage("Cannot show the history: " + why + ".");
+                m_core.FailCommand();
+            };
+        }
+        std::string path = ShowReportPath(workFolder);
+        if (path.empty())
+            return [this] { m_core.FailCommand(); };
+        EnsureWorkFolder(workFolder);
+        DeleteShowReport(workFolder);
+        if (!WriteFileAtomically(path, HistoryReportText(list, file, *entries)))
+            return [this] { m_core.FailCommand(); };
+        return [this, path = std::move(path)] {
+            if (!ViewFile(m_core.HostSeam(), path))
+                return m_core.FailCommand();
+            m_core.SetMainControls(true);
+            m_core.Model().SetStatus(kStatusDone);
+        };
+    });
 }

@@ -23,9 +23,11 @@ enum class MainCommand {
     LoadLastLog,
     AcceptAll,
     CheckOnly,
+    ShowHistory,
+    ShowFileHistory,
 };
 
-inline constexpr std::array<const char*, 13> kMainCommandEntries = {
+inline constexpr std::array<const char*, 15> kMainCommandEntries = {
     "Scan",
     "Show the differences",
     "Show the errors",
@@ -39,7 +41,12 @@ inline constexpr std::array<const char*, 13> kMainCommandEntries = {
     "Load the last log",
     "Accept all changes",
     "Check only",
+    "Show the history",
+    "Show a file's history",
 };
+
+inline constexpr const char* kPickHistoryFileTitle = "Enter the file whose history to show";
+inline constexpr const char* kNoHistory = "No history!";
 
 inline constexpr const char* kLogIsNoList =
     "The last log is loaded: it records a scan, it is no list to accept changes into.";
@@ -64,6 +71,9 @@ public:
     // The loaded list's local scan in mode (Scan: the Scan command; web lists scan too).
     void Scan(LocalScanMode mode = LocalScanMode::Scan);
     void ShowReport(ReportKind kind);
+    // The journal's history of the list, or (oneFile) of a file picked in the open dialog, as
+    // `dovrex-cli history` prints it, in the report file.
+    void ShowHistory(bool oneFile);
 
     EditCommands& Edits() { return m_edits; }
 

@@ -237,11 +237,11 @@ TEST_F(ReportsTest, EveryCommandBeforeAnAnalysisIsRefused) {
     for (int index = 1; index <= 9; ++index) {
         const int beepsBefore = Beeps();
         commands.Run(index);
-        EXPECT_EQ(model.Status(), "Integrity is not OK.") << kMainCommandEntries[index];
+        EXPECT_EQ(model.Status(), kNoListLoaded) << kMainCommandEntries[index];
         EXPECT_EQ(Beeps(), beepsBefore + 1) << kMainCommandEntries[index];
     }
     commands.Run(0);
-    EXPECT_EQ(model.Status(), "Integrity is not OK.");
+    EXPECT_EQ(model.Status(), kNoListLoaded);
     EXPECT_TRUE(scans.started.empty());
     EXPECT_EQ(host.Count("question"), 0);
     EXPECT_EQ(host.Count("file"), 0);
@@ -322,7 +322,7 @@ TEST_F(ReportsTest, ScanWithoutAScanEngineLeavesNothingRunning) {
 
 TEST_F(ReportsTest, ChangingTheSelectionClearsTheStatus) {
     commands.Run(1);
-    ASSERT_EQ(model.Status(), "Integrity is not OK.");
+    ASSERT_EQ(model.Status(), kNoListLoaded);
     core.SelectionChanged();
     EXPECT_EQ(model.Status(), "");
     commands.Run(static_cast<int>(kMainCommandEntries.size()));

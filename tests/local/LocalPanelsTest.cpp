@@ -774,6 +774,9 @@ TEST_F(LocalPanelsTest, AcceptAllChangesAcceptsWhatACheckReportsAndListsIt) {
     // Main shows the list as accepted, and hands its controls back.
     EXPECT_EQ(Text(main.lblFrowsSMS), "4");
     EXPECT_TRUE(main.cmdRunSMS->isEnabled());
+    // The update made the list's journal, and Main names the scan it kept.
+    EXPECT_TRUE(main.lblIntroSMS->text().startsWith("Last scans in the list's journal: "))
+        << main.lblIntroSMS->text().toStdString();
 
     // Check only now finds nothing, and writes nothing.
     form.ShowMainPanel();
