@@ -1,6 +1,7 @@
 #include "gui/local/LocalScanPanel.h"
 
 #include <QTextCursor>
+#include <cctype>
 #include <tuple>
 #include <utility>
 
@@ -25,31 +26,12 @@
 namespace {
 constexpr int kLocalScanPanel = 1;
 constexpr int kListedNewFiles = 10;
-// The command line's update would print these many lines too; a window's box has its limits.
+// The box lists this many findings of an update; the log holds every row.
 constexpr std::size_t kListedFindings = 1000;
 
 bool IsFolder(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_directory(std::filesystem::path(path), ec);
-}
-
-// Why an update stopped short, in words; empty when it did not.
-std::string UpdateFailure(const UpdateListOutcome& outcome, const std::string& fls) {
-    switch (outcome.code) {
-        case UpdateListCode::Stopped:
-            return "Stopped; nothing was written to " + fls + ".";
-        case UpdateListCode::NotWritten:
-            return "Cannot rewrite " + fls + ": " + outcome.cause + "; nothing was changed.";
-        case UpdateListCode::RowsNotAdded:
-            return "Cannot add the new files' rows to " + fls + ": " + outcome.cause +
-                   " (the rest was accepted).";
-        case UpdateListCode::NamesNotKept:
-            return "Cannot keep the names left out: " + outcome.cause + " (the rest was accepted).";
-        case UpdateListCode::Done:
-        case UpdateListCode::ScanEnded:
-            break;
-    }
-    return {};
 }
 
 // Caption and value of one counter row: the caption at the left, its value beside it.
@@ -250,8 +232,9 @@ void LocalScanPanel::UpdateFinished(LocalUpdateOutcome outcome) {
         AppendLocalDisplay(FindingCountsText(outcome.counts));
         if (!m_updateNote.empty())
             AppendLocalDisplay(m_updateNote);
-        if (const std::string failure = UpdateFailure(update, state.FlsPath); !failure.empty()) {
-            AppendLocalDisplay(failure);
+        if (std::string failure = UpdateListFailure(update, state.FlsPath); !failure.empty()) {
+            failure[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(failure[0])));
+            AppendLocalDisplay(failure + ".");
             lblStatusLMS->setText(update.code == UpdateListCode::Stopped ? "Stopped." : "Error!");
         } else {
             AppendLocalDisplay(kAcceptedBaselineText);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "gui/kit/PostingHost.h"
+#include "local/ForwardingScanObserver.h"
 #include "local/LeftOutLine.h"
 #include "local/MovedFinding.h"
 #include "local/ScanFindings.h"
@@ -21,39 +22,30 @@ private:
 
 namespace {
 // Passes every call on to the relay, and makes the findings of the rows as the command line does.
-class FindingsTap : public LocalScanObserver {
+class FindingsTap : public ForwardingScanObserver {
 public:
-    FindingsTap(LocalScanObserver& next, ScanFindings& findings) : m_next(next), m_findings(findings) {}
+    FindingsTap(LocalScanObserver& next, ScanFindings& findings)
+        : ForwardingScanObserver(next), m_findings(findings) {}
 
-    void OnReset() override { m_next.OnReset(); }
     void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
         m_findings.RowStarted(row, folder, name);
-        m_next.OnRowStarted(row, rows, folder, name);
+        ForwardingScanObserver::OnRowStarted(row, rows, folder, name);
     }
-    void OnFileSize(const std::string& size) override { m_next.OnFileSize(size); }
     void OnRowDone(const ScanRowProgress& progress) override {
         m_findings.RowDone();
-        m_next.OnRowDone(progress);
+        ForwardingScanObserver::OnRowDone(progress);
     }
     void OnFileError(const std::string& path, const FileFault& fault) override {
         m_findings.FileError(path, fault);
-        m_next.OnFileError(path, fault);
+        ForwardingScanObserver::OnFileError(path, fault);
     }
     void OnAttributeChanges(const std::string& path, const std::vector<AttributeChange>& changes) override {
         m_findings.AttributeChanges(path, changes);
     }
-    void OnFinished(const LocalScanResult& result) override { m_next.OnFinished(result); }
-    void OnDigestProgress(int percent) override { m_next.OnDigestProgress(percent); }
     // The scan's own messages speak of a check; what the update did is its findings.
     void OnMessage(const std::string&) override {}
-    void OnFailure(const std::string& cause, const std::string& message) override {
-        m_next.OnFailure(cause, message);
-    }
-    void OnStatus(const std::string& status) override { m_next.OnStatus(status); }
-    void OnRunning(bool running) override { m_next.OnRunning(running); }
 
 private:
-    LocalScanObserver& m_next;
     ScanFindings& m_findings;
 };
 }  // namespace
