@@ -820,3 +820,57 @@ TEST_F(LocalPanelsTest, CheckOnlyLeavesTheListAndAScanSaysItIsTheNewBaseline) {
     EXPECT_NE(TempDir::Read(fls), text);
     EXPECT_TRUE(Display().ends_with(" has been changed!\n" + std::string(kBaselineText))) << Display();
 }
+
+TEST_F(LocalPanelsTest, AcceptAllOnARelativeListAsksForItsFolderAndSaysWhenItKeepsNone) {
+    LocalScanPanel& p = *form.fraLMS;
+    MainPanel& main = *form.fraSMS;
+    const std::string tree = dir.File("tree/");
+    dir.Write("tree/b.txt", "abd");
+    dir.Write("tree/new.txt", "x");  // no folder kept: never looked for
+    const std::string fls = dir.Write("rel.fls", Header(3) + Q({"b.txt", "3", "3", kAbc, kAbc}));
+    form.ShowMainPanel();
+    host.QueueFile(fls);
+    Click(main.cmdBrowseSMS);
+    ASSERT_TRUE(WaitForMainLoad(main));
+    main.ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::AcceptAll));
+
+    // The folder picker cancelled: nothing runs, nothing is written.
+    const std::string text = TempDir::Read(fls);
+    host.QueueAnswer(true);
+    host.QueueFolder("");
+    Click(main.cmdRunSMS);
+    EXPECT_FALSE(p.ScanRunning());
+    EXPECT_EQ(Text(p.lblStatusLMS), "Canceled.");
+    EXPECT_TRUE(main.cmdRunSMS->isEnabled());
+    EXPECT_EQ(TempDir::Read(fls), text);
+
+    form.ShowMainPanel();
+    host.QueueAnswer(true);
+    host.QueueFolder(tree);
+    ASSERT_TRUE(LocalScanEndsAfter(p, [&] {
+        Click(main.cmdRunSMS);
+        return true;
+    }));
+    ASSERT_TRUE(WaitForMainLoad(main));
+    EXPECT_EQ(host.Texts("folder").back(), "Select drive or folder to compare to");
+    const std::string shown = Display();
+    EXPECT_NE(shown.find("\nchanged: " + tree +
+                         "b.txt (content, same size 3)\n1 changed.\nThe list keeps no folder it "
+                         "was made from, so no new files were looked for or added.\n" +
+                         kAcceptedBaselineText),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("new.txt"), std::string::npos);
+    EXPECT_NE(TempDir::Read(fls), text);
+
+    // Accepted: a check below the same folder finds nothing.
+    form.ShowMainPanel();
+    main.ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::CheckOnly));
+    host.QueueFolder(tree);
+    ASSERT_TRUE(LocalScanEndsAfter(p, [&] {
+        Click(main.cmdRunSMS);
+        return true;
+    }));
+    EXPECT_EQ(Text(p.lblDiffsLMS), " 0/1");
+    EXPECT_EQ(Text(p.lblErrorsLMS), " 0/1");
+}
