@@ -8,7 +8,6 @@
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/ExcludeOptions.h"
-#include "cli/LeftOutLine.h"
 #include "cli/OptionTable.h"
 #include "cli/ProgressLine.h"
 #include "cli/SiteOption.h"
@@ -18,6 +17,7 @@
 #include "local/DigestPool.h"
 #include "local/EngineSupport.h"
 #include "local/FlsCreation.h"
+#include "local/LeftOutLine.h"
 #include "local/ProgressText.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "cli/JsonLines.h"
 #include "cli/OptionTable.h"
 #include "cli/StandardOutput.h"
+#include "fls/HistoryText.h"
 #include "fls/ListJournal.h"
 
 namespace {
@@ -48,30 +49,10 @@ bool ParseDate(const std::string& text, std::int64_t& seconds) {
     return true;
 }
 
-std::string TimeOf(std::int64_t seconds) {
-    const auto time = static_cast<std::time_t>(seconds);
-    std::tm utc{};
-    gmtime_r(&time, &utc);
-    char text[32] = {};
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return text;
-}
-
-// What changed, in the words a scan used for it.
-std::string Change(const HistoryEntry& entry) {
-    if (entry.oldValue.empty() && entry.newValue.empty())
-        return entry.cause;
-    if (entry.cause == "type")
-        return "now a " + entry.newValue;
-    if (entry.cause == "target")
-        return "link target " + entry.oldValue + " -> " + entry.newValue;
-    return entry.cause + " " + entry.oldValue + " -> " + entry.newValue;
-}
-
 void PrintEntry(const HistoryEntry& entry, bool json) {
     if (json) {
         QJsonObject object;
-        object.insert("time", QString::fromStdString(TimeOf(entry.time)));
+        object.insert("time", QString::fromStdString(HistoryTime(entry.time)));
         object.insert("kind", TextValue(entry.kind));
         PutName(object, "item", entry.item);
         object.insert("old", TextValue(entry.oldValue));
@@ -80,9 +61,7 @@ void PrintEntry(const HistoryEntry& entry, bool json) {
         PrintJsonLine(object);
         return;
     }
-    const std::string change = Change(entry);
-    std::printf("%s %s: %s%s\n", TimeOf(entry.time).c_str(), entry.kind.c_str(),
-                PrintablePath(entry.item).c_str(), change.empty() ? "" : (" (" + change + ")").c_str());
+    std::printf("%s\n", HistoryLine(entry).c_str());
 }
 }  // namespace
 

@@ -10,9 +10,7 @@
 #include "cli/EscapedPath.h"
 #include "cli/FindingWriter.h"
 #include "cli/JsonLines.h"
-#include "cli/LeftOutLine.h"
 #include "cli/ListLockOption.h"
-#include "cli/MovedFinding.h"
 #include "cli/OptionTable.h"
 #include "cli/SiteOption.h"
 #include "cli/StandardOutput.h"
@@ -25,6 +23,8 @@
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 #include "local/FindNewFiles.h"
+#include "local/LeftOutLine.h"
+#include "local/MovedFinding.h"
 #include "local/NewFilesWithMoves.h"
 
 namespace {

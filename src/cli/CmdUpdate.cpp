@@ -11,10 +11,8 @@
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/FindingWriter.h"
-#include "cli/LeftOutLine.h"
 #include "cli/ListLockOption.h"
 #include "cli/LocalScanReport.h"
-#include "cli/MovedFinding.h"
 #include "cli/OptionTable.h"
 #include "cli/ScanFailureText.h"
 #include "cli/ScanSummary.h"
@@ -27,7 +25,9 @@
 #include "local/Digest.h"
 #include "local/DigestPool.h"
 #include "local/EngineSupport.h"
+#include "local/LeftOutLine.h"
 #include "local/ListRootFolder.h"
+#include "local/MovedFinding.h"
 #include "local/UpdateList.h"
 
 namespace {
@@ -99,24 +99,6 @@ std::optional<std::string> NewFilesFolder(const CommandArgs& args, const std::st
     return *root;
 }
 
-// Why the update stopped short, in words; empty when it did not.
-std::string UpdateFailure(const UpdateListOutcome& outcome, const std::string& fls) {
-    switch (outcome.code) {
-        case UpdateListCode::Stopped:
-            return "stopped; nothing was written to " + fls;
-        case UpdateListCode::NotWritten:
-            return "cannot rewrite " + fls + ": " + outcome.cause + "; nothing was changed";
-        case UpdateListCode::RowsNotAdded:
-            return "cannot add the new files' rows to " + fls + ": " + outcome.cause +
-                   " (the rest was accepted)";
-        case UpdateListCode::NamesNotKept:
-            return "cannot keep the names left out: " + outcome.cause + " (the rest was accepted)";
-        case UpdateListCode::Done:
-        case UpdateListCode::ScanEnded:
-            break;
-    }
-    return {};
-}
 }  // namespace
 
 int RunUpdate(int argc, char** argv) {
@@ -211,7 +193,7 @@ int RunUpdate(int argc, char** argv) {
         CommandFailure(kName, summary.problem);
         return EndScanReport(writer, quiet, state, scan, summary, 2);
     }
-    if (const std::string failure = UpdateFailure(outcome, PrintablePath(fls)); !failure.empty()) {
+    if (const std::string failure = UpdateListFailure(outcome, PrintablePath(fls)); !failure.empty()) {
         summary.problem = failure;
         CommandFailure(kName, failure);
         return EndScanReport(writer, quiet, state, scan, summary, 2);

@@ -41,26 +41,7 @@ QJsonObject FindingJson(const Finding& finding) {
 }
 
 void FindingWriter::Write(const Finding& finding) {
-    switch (finding.kind) {
-        case FindingKind::Changed:
-            ++m_counts.changed;
-            break;
-        case FindingKind::Error:
-            ++m_counts.errors;
-            break;
-        case FindingKind::New:
-            ++m_counts.newFiles;
-            break;
-        case FindingKind::LeftOut:
-            ++m_counts.leftOut;
-            break;
-        case FindingKind::Moved:
-            ++m_counts.moved;
-            break;
-        case FindingKind::Removed:
-            ++m_counts.removed;
-            break;
-    }
+    m_counts.Add(finding.kind);
     if (m_json) {
         PrintJsonLine(FindingJson(finding));
         return;
@@ -79,24 +60,6 @@ void FindingWriter::WriteLeftOut(const Finding& finding, const std::string& pref
         m_progress->Clear();
     std::fprintf(stderr, "%sleft out: %s: %s\n", prefix.c_str(), PrintablePath(finding.path).c_str(),
                  finding.cause.c_str());
-}
-
-std::string FindingWriter::CountsText() const {
-    if (m_counts.Total() == 0)
-        return "No findings.";
-    std::string text;
-    const auto add = [&text](int count, const std::string& one, const std::string& many) {
-        if (count == 0)
-            return;
-        text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + (count == 1 ? one : many);
-    };
-    add(m_counts.changed, "changed", "changed");
-    add(m_counts.errors, "error", "errors");
-    add(m_counts.newFiles, "new", "new");
-    add(m_counts.moved, "moved", "moved");
-    add(m_counts.removed, "removed", "removed");
-    add(m_counts.leftOut, "left out", "left out");
-    return text + ".";
 }
 
 QJsonObject FindingWriter::CountsJson() const {

@@ -3,19 +3,7 @@
 #include <QJsonObject>
 #include <string>
 
-#include "cli/Finding.h"
-
-// How many findings of each kind were written.
-struct FindingCounts {
-    int changed = 0;
-    int errors = 0;
-    int newFiles = 0;
-    int leftOut = 0;
-    int moved = 0;
-    int removed = 0;
-
-    int Total() const { return changed + errors + newFiles + leftOut + moved + removed; }
-};
+#include "local/Finding.h"
 
 // Writes findings on standard output as they come, as text lines (FindingText) or as JSON
 // Lines (FindingJson), and counts them.
@@ -36,7 +24,7 @@ public:
 
     // The counts line that follows the findings of a scan: "2 changed, 1 error, 3 new.", or
     // "No findings." Text form only.
-    std::string CountsText() const;
+    std::string CountsText() const { return FindingCountsText(m_counts); }
     // The counts as the summary object holds them: {"changed": 2, "error": 1, ...}.
     QJsonObject CountsJson() const;
 

@@ -4,12 +4,12 @@
 
 #include "base/PlainText.h"
 #include "cli/EscapedPath.h"
-#include "cli/LeftOutLine.h"
-#include "cli/MovedFinding.h"
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "local/FindNewFiles.h"
 #include "local/KeepMoves.h"
+#include "local/LeftOutLine.h"
+#include "local/MovedFinding.h"
 #include "local/NewFilesWithMoves.h"
 
 namespace {

@@ -4,8 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/FlsLock.h"
+#include "fls/FlsError.h"
 #include "fls/MainPanelModel.h"
 
 class MainPanelCore;
@@ -41,10 +43,14 @@ private:
     };
     // Reloads the list and empties rows with mark (which gives how many) on the job runner, writes
     // the table when rows were emptied, analyses the file again and notes the count.
-    void StartRemoval(const char* question, std::function<int(FlsTable&, int rows)> mark,
-                      const RemovalTexts& texts);
+    // mark gives the items whose rows it emptied in dropped when they leave the journal too (not
+    // the duplicates, whose item stays in the list).
+    using MarkRows = std::function<int(FlsTable&, int rows, std::vector<std::string>& dropped)>;
+    void StartRemoval(const char* question, MarkRows mark, const RemovalTexts& texts);
     // The file could not be read or written: the cause in a message, then the common failure.
     void FailWithCause(const std::string& what, const std::string& path, const std::string& why);
+    // The list (or its journal) could not be written: as FailWithCause, in the words that fit.
+    void FailWrite(const std::string& path, const FlsError& error);
 
     MainPanelCore& m_core;
 };

@@ -4,12 +4,13 @@
 
 // Why an FLS could not be read or written. Callers decide by the code; the cause is for the user.
 enum class FlsErrorCode {
-    CannotRead,    // the file cannot be opened or read
-    NotAnFls,      // empty, or a line breaks the syntax
-    WrongType,     // an FLS of another type than expected
-    InvalidTable,  // the table to write holds no valid FLS type
-    CannotWrite,   // the file cannot be written
-    NotChosen,     // no file was chosen, or the checked file may not be read again
+    CannotRead,         // the file cannot be opened or read
+    NotAnFls,           // empty, or a line breaks the syntax
+    WrongType,          // an FLS of another type than expected
+    InvalidTable,       // the table to write holds no valid FLS type
+    CannotWrite,        // the file cannot be written
+    NotChosen,          // no file was chosen, or the checked file may not be read again
+    JournalNotWritten,  // the list's journal cannot be kept in step: the list is left as it was
 };
 
 struct FlsError {

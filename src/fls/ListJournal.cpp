@@ -486,6 +486,20 @@ Result<std::vector<HistoryEntry>, JournalError> ListJournal::History(const std::
     return entries;
 }
 
+Result<std::vector<KeptScan>, JournalError> ListJournal::LastScans(int count) {
+    Statement query(m_db, "SELECT time, COUNT(*) FROM history GROUP BY time ORDER BY time DESC LIMIT ?1");
+    if (!query.Ok())
+        return MakeUnexpected(Error());
+    sqlite3_bind_int(query.Get(), 1, count);
+    std::vector<KeptScan> scans;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(query.Get())) == SQLITE_ROW)
+        scans.push_back({sqlite3_column_int64(query.Get(), 0), sqlite3_column_int(query.Get(), 1)});
+    if (rc != SQLITE_DONE)
+        return MakeUnexpected(Error());
+    return scans;
+}
+
 std::string JournalErrorText(const std::string& path, const JournalError& error) {
     const std::string journal = "the journal " + path;
     switch (error.code) {

@@ -39,6 +39,12 @@ struct HistoryEntry {
     std::string cause;  // "size", "content", "mode", or an error's cause
 };
 
+// The findings one scan (or one rewrite of the list) kept: they share its time.
+struct KeptScan {
+    std::int64_t time = 0;  // seconds since the epoch
+    int findings = 0;
+};
+
 // What a file whose name no row can hold looked like when it was left out: a change to either
 // makes it new again.
 struct LeftOutStamp {
@@ -125,6 +131,8 @@ public:
     Outcome AddHistory(const HistoryEntry& entry);
     // Drops the entries older than the time.
     Outcome PruneHistory(std::int64_t before);
+    // The last count times findings were kept, newest first, each with how many.
+    Result<std::vector<KeptScan>, JournalError> LastScans(int count);
     // Oldest first; every item when item is empty; from since on.
     Result<std::vector<HistoryEntry>, JournalError> History(const std::string& item, std::int64_t since);
 

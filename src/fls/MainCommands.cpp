@@ -10,8 +10,11 @@
 #include "base/Host.h"
 #include "base/ViewFile.h"
 #include "base/WorkFolder.h"
+#include "fls/HistoryText.h"
+#include "fls/ListJournal.h"
 #include "fls/MainPanelCore.h"
 #include "fls/MainWindowLink.h"
+#include "fls/PickFile.h"
 #include "fls/ScanLauncher.h"
 #include "fls/ShowReport.h"
 
@@ -47,10 +50,18 @@ void MainCommands::Run(int index) {
             return m_edits.RemoveErrorRows();
         case MainCommand::LoadLastLog:
             return m_core.LoadLastLog();
+        case MainCommand::AcceptAll:
+            return Scan(LocalScanMode::AcceptAll);
+        case MainCommand::CheckOnly:
+            return Scan(LocalScanMode::Check);
+        case MainCommand::ShowHistory:
+            return ShowHistory(false);
+        case MainCommand::ShowFileHistory:
+            return ShowHistory(true);
     }
 }
 
-void MainCommands::Scan() {
+void MainCommands::Scan(LocalScanMode mode) {
     // The facts and the type must describe the file on disk at this moment.
     m_core.Refresh();
     AppState& state = m_core.State();
@@ -59,10 +70,21 @@ void MainCommands::Scan() {
     m_core.Model().SetStatus({});
     if (!m_core.MainPanelReady())
         return;
+    const bool web = IsWebType(state.table.FlsType);
+    if (mode != LocalScanMode::Scan && web) {
+        m_core.HostSeam().ShowMessage(kOnlyLocalLists);
+        return m_core.StatusWithBeep(kStatusError);
+    }
+    if (mode == LocalScanMode::AcceptAll && state.CheckedFlsPath == state.LastScanLogPath()) {
+        m_core.HostSeam().ShowMessage(kLogIsNoList);
+        return m_core.StatusWithBeep(kStatusError);
+    }
+    // Accepting rewrites the list for good: No is what a stray Enter should pick.
+    if (mode == LocalScanMode::AcceptAll && !m_core.HostSeam().AskYesNo(kAskAcceptAll, DefaultAnswer::No))
+        return m_core.Model().SetStatus(kStatusCanceled);
     m_core.SetMainControls(false);
     state.FlsPath = state.CheckedFlsPath;
     m_core.MarkScanFromMain();
-    const bool web = IsWebType(state.table.FlsType);
     m_core.Window().ShowActionPanel(web ? kWebScanPanel : kLocalScanPanel);
     if (m_scans == nullptr) {
         // No scan engine to hand over to: leave nothing marked as running.
@@ -73,7 +95,7 @@ void MainCommands::Scan() {
     if (web)
         m_scans->StartWebScan(std::move(ended));
     else
-        m_scans->StartLocalScan(std::move(ended));
+        m_scans->StartLocalScan(std::move(ended), mode);
 }
 
 void MainCommands::ShowReport(ReportKind kind) {
@@ -116,4 +138,57 @@ void MainCommands::ShowReport(ReportKind kind) {
         });
     if (!started)
         m_core.FailCommand();
+}
+
+void MainCommands::ShowHistory(bool oneFile) {
+    if (m_core.RefuseWhenBusy())
+        return;
+    m_core.Model().SetStatus({});
+    if (!m_core.MainPanelReady())
+        return;
+    std::string file;
+    if (oneFile) {
+        file = PickFile(m_core.HostSeam(), FileDialogMode::Open, kPickHistoryFileTitle);
+        if (file.empty())
+            return;
+    }
+    const std::string workFolder = m_core.State().WorkFolder;
+    const std::string list = m_core.State().CheckedFlsPath;
+    m_core.BeginCommand();
+    // The journal is read and the report written on the job runner.
+    m_core.RunOnTable([this, file, workFolder, list](FlsTable&) -> std::function<void()> {
+        const std::string journalPath = ListJournal::PathFor(list);
+        auto journal = ListJournal::Open(journalPath, JournalAccess::Read);
+        if (!journal && journal.Error().code == JournalErrorCode::Missing) {
+            return [this, list, journalPath] {
+                m_core.HostSeam().ShowMessage(list + " has no journal (" + journalPath +
+                                              "); Accept all changes, or a scan that accepts on the command "
+                                              "line, makes one.");
+                m_core.StatusWithBeep(kNoHistory);
+                m_core.SetMainControls(true);
+            };
+        }
+        auto entries = journal
+                           ? (*journal)->History({}, 0)
+                           : Result<std::vector<HistoryEntry>, JournalError>(MakeUnexpected(journal.Error()));
+        if (!entries) {
+            return [this, why = JournalErrorText(journalPath, entries.Error())] {
+                m_core.HostSeam().ShowMessage("Cannot show the history: " + why + ".");
+                m_core.FailCommand();
+            };
+        }
+        std::string path = ShowReportPath(workFolder);
+        if (path.empty())
+            return [this] { m_core.FailCommand(); };
+        EnsureWorkFolder(workFolder);
+        DeleteShowReport(workFolder);
+        if (!WriteFileAtomically(path, HistoryReportText(list, file, *entries)))
+            return [this] { m_core.FailCommand(); };
+        return [this, path = std::move(path)] {
+            if (!ViewFile(m_core.HostSeam(), path))
+                return m_core.FailCommand();
+            m_core.SetMainControls(true);
+            m_core.Model().SetStatus(kStatusDone);
+        };
+    });
 }

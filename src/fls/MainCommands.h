@@ -4,9 +4,9 @@
 
 #include "fls/EditCommands.h"
 #include "fls/FlsRowRules.h"
+#include "fls/ScanLauncher.h"
 
 class MainPanelCore;
-class ScanLauncher;
 
 // The entries of the Main command list, in the order the Run button dispatches on.
 enum class MainCommand {
@@ -21,9 +21,13 @@ enum class MainCommand {
     AddFls,
     RemoveErrorRows,
     LoadLastLog,
+    AcceptAll,
+    CheckOnly,
+    ShowHistory,
+    ShowFileHistory,
 };
 
-inline constexpr std::array<const char*, 11> kMainCommandEntries = {
+inline constexpr std::array<const char*, 15> kMainCommandEntries = {
     "Scan",
     "Show the differences",
     "Show the errors",
@@ -35,7 +39,24 @@ inline constexpr std::array<const char*, 11> kMainCommandEntries = {
     "Add the FLS file",
     "Remove the rows with errors",
     "Load the last log",
+    "Accept all changes",
+    "Check only",
+    "Show the history",
+    "Show a file's history",
 };
+
+inline constexpr const char* kPickHistoryFileTitle = "Enter the file whose history to show";
+inline constexpr const char* kNoHistory = "No history!";
+
+inline constexpr const char* kLogIsNoList =
+    "The last log is loaded: it records a scan, it is no list to accept changes into.";
+// Asked before Accept all changes: it rewrites the list and cannot be undone.
+inline constexpr const char* kAskAcceptAll =
+    "Accept all changes? The list takes the files' values as they are now: changed values are stored, "
+    "moved files are followed, new files are added and the rows of files that are gone are removed. "
+    "This cannot be undone.";
+inline constexpr const char* kOnlyLocalLists =
+    "This command works on local FLS files (types 2 and 3) only; the loaded list is a web list.";
 
 // The Run button's dispatcher with the Scan command and the five Show reports.
 class MainCommands {
@@ -47,8 +68,12 @@ public:
 
     // Runs the entry at that index of the command list; other indexes do nothing.
     void Run(int index);
-    void Scan();
+    // The loaded list's local scan in mode (Scan: the Scan command; web lists scan too).
+    void Scan(LocalScanMode mode = LocalScanMode::Scan);
     void ShowReport(ReportKind kind);
+    // The journal's history of the list, or (oneFile) of a file picked in the open dialog, as
+    // `dovrex-cli history` prints it, in the report file.
+    void ShowHistory(bool oneFile);
 
     EditCommands& Edits() { return m_edits; }
 

@@ -16,6 +16,8 @@
 #include "base/WorkFolder.h"
 #include "fls/FlsFile.h"
 #include "fls/FlsRowRules.h"
+#include "fls/HistoryText.h"
+#include "fls/ListJournal.h"
 #include "fls/MainWindowLink.h"
 #include "fls/MarkDuplicates.h"
 #include "fls/PickFile.h"
@@ -23,6 +25,24 @@
 namespace {
 // Above this many rows the analysis leaves duplicates to the command that removes them.
 constexpr int kMaxRowsForDuplicateCount = 1000;
+// As many scans as the description line has room for.
+constexpr int kShownScans = 3;
+
+// The journal's last scans into the analysis; a list without a journal has none to show.
+void ReadLastScans(FlsAnalysis& analysis, const std::string& flsPath) {
+    const std::string path = ListJournal::PathFor(flsPath);
+    auto journal = ListJournal::Open(path, JournalAccess::Read);
+    if (!journal) {
+        if (journal.Error().code != JournalErrorCode::Missing)
+            analysis.journalProblem = JournalErrorText(path, journal.Error());
+        return;
+    }
+    auto scans = (*journal)->LastScans(kShownScans);
+    if (!scans)
+        analysis.journalProblem = JournalErrorText(path, scans.Error());
+    else
+        analysis.lastScans = std::move(*scans);
+}
 
 std::string LastModifiedText(const std::string& path) {
     const QFileInfo info(QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size())));
@@ -81,6 +101,7 @@ FlsAnalysis AnalyseFlsFile(FlsTable table, const std::string& path) {
             TextColumn items = analysis.table.Item;
             analysis.duplicates = MarkDuplicates(items, rows);
         }
+        ReadLastScans(analysis, path);
     } catch (const std::exception& e) {
         // Out of memory or the like: the analysis fails like an unreadable file.
         analysis.failure = e.what();
@@ -178,6 +199,9 @@ void MainPanelCore::ShowRows(const FlsAnalysis& analysis) {
     m_model.SetFact(MainFact::Comments, std::to_string(counts.comments));
     m_model.SetFact(MainFact::Duplicates,
                     analysis.duplicates ? std::to_string(*analysis.duplicates) : kUseCommandToRemove);
+    m_model.SetDescription(!analysis.journalProblem.empty()
+                               ? "The list's journal cannot be read: " + analysis.journalProblem + "."
+                               : LastScansText(analysis.lastScans));
     m_model.SetIntegrity(Integrity::SeemsOk);
     m_state.CheckedFlsPath = m_state.FlsPath;
 }
@@ -202,7 +226,8 @@ bool MainPanelCore::MainPanelReady() {
     }
     if (m_model.IntegrityState() == Integrity::SeemsOk)
         return true;
-    StatusWithBeep(kIntegrityNotOk);
+    // Before the first list a newcomer needs to know what to do, not that nothing passed.
+    StatusWithBeep(m_state.CheckedFlsPath.empty() ? kNoListLoaded : kIntegrityNotOk);
     return false;
 }
 

@@ -5,9 +5,11 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "fls/FlsFile.h"
 #include "fls/FlsRowRules.h"
+#include "fls/ListJournal.h"
 #include "fls/MainJobRunner.h"
 #include "fls/MainPanelModel.h"
 
@@ -41,6 +43,10 @@ struct FlsAnalysis {
     std::optional<int> duplicates;   // none above the row bound: left to the command that removes them
     std::string failure;             // what broke the analysis (out of memory or the like)
     std::exception_ptr readFailure;  // what broke the read: the command fails as a whole
+    // The list's journal: its last scans that kept findings, newest first; why it could not be
+    // read (none is no problem).
+    std::vector<KeptScan> lastScans;
+    std::string journalProblem;
 };
 
 // Reads the file at path into table (from row 0, any type, without the values at load) and

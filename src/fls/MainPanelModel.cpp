@@ -69,6 +69,12 @@ void MainPanelModel::SetStatus(std::string text) {
         m_observer->OnStatusChanged(m_status);
 }
 
+void MainPanelModel::SetDescription(std::string text) {
+    m_description = std::move(text);
+    if (m_observer != nullptr)
+        m_observer->OnDescriptionChanged(m_description);
+}
+
 void MainPanelModel::SetControlsEnabled(bool enabled) {
     m_controlsEnabled = enabled;
     if (m_observer != nullptr)

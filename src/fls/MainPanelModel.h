@@ -27,6 +27,9 @@ enum class Integrity { NotApplicable, Processing, SeemsOk, Error };
 inline constexpr const char* kNotApplicable = "n/a";
 inline constexpr const char* kNotApplicableCount = " n/a";
 inline constexpr const char* kUseCommandToRemove = "use command to remove";
+// The description line, and Run's word, before any list has been loaded.
+inline constexpr const char* kNoListLoaded =
+    "No FLS file is loaded: create one with Action, Create\u2026, or open one with Browse.";
 
 const char* IntegrityText(Integrity state);
 // "old type 1, web mode, URLs" and so on; empty for anything but 1..4.
@@ -42,6 +45,8 @@ public:
     virtual void OnFactChanged(MainFact /*fact*/, const std::string& /*text*/) {}
     virtual void OnIntegrityChanged(Integrity /*state*/) {}
     virtual void OnStatusChanged(const std::string& /*text*/) {}
+    // The panel's description line; empty: the panel's introduction.
+    virtual void OnDescriptionChanged(const std::string& /*text*/) {}
     // The five Main controls: Run, the command list, Browse, Refresh and Edit.
     virtual void OnMainControlsEnabled(bool /*enabled*/) {}
 };
@@ -64,6 +69,11 @@ public:
     const std::string& Status() const { return m_status; }
     void SetStatus(std::string text);
 
+    // What the description line says of the list: what to do first, its journal's last scans, or
+    // nothing (the introduction).
+    const std::string& Description() const { return m_description; }
+    void SetDescription(std::string text);
+
     bool ControlsEnabled() const { return m_controlsEnabled; }
     void SetControlsEnabled(bool enabled);
 
@@ -81,6 +91,7 @@ private:
     std::array<std::string, kMainFactCount> m_facts;
     Integrity m_integrity = Integrity::NotApplicable;
     std::string m_status;
+    std::string m_description = kNoListLoaded;
     bool m_controlsEnabled = true;
     MainPanelObserver* m_observer = nullptr;
 };

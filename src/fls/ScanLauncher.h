@@ -6,6 +6,13 @@
 // have changed the list Main shows.
 using MainScanEnded = std::function<void(bool refresh)>;
 
+// What a local scan from Main does with what it measured.
+enum class LocalScanMode {
+    Scan,       // the Scan command: the fresh values are written into the list when they changed
+    Check,      // Check only: reported and logged, the list left as it was (scan --check)
+    AcceptAll,  // Accept all changes: what the command line's update does, in one step
+};
+
 // The two scans as the Main panel's Scan command starts them. The window's scan panels implement
 // it. The Main controls are disabled before either call and come back through ended.
 class ScanLauncher {
@@ -16,5 +23,5 @@ public:
     virtual void StartWebScan(MainScanEnded ended) = 0;
     // Types 2 and 3: the call starts the scan, which goes on on a worker thread after it
     // returns.
-    virtual void StartLocalScan(MainScanEnded ended) = 0;
+    virtual void StartLocalScan(MainScanEnded ended, LocalScanMode mode) = 0;
 };

@@ -8,41 +8,33 @@
 #include "local/AppendCreatedRows.h"
 #include "local/ChangedSinceLoad.h"
 #include "local/FollowMoves.h"
+#include "local/ForwardingScanObserver.h"
 #include "local/NewFilesWithMoves.h"
 #include "local/RememberedNames.h"
 #include "local/RowPath.h"
 
 namespace {
 // Passes every call on, and keeps the rows whose file is gone: those an update drops.
-class GoneRows : public LocalScanObserver {
+class GoneRows : public ForwardingScanObserver {
 public:
-    explicit GoneRows(LocalScanObserver& next) : m_next(next) {}
+    using ForwardingScanObserver::ForwardingScanObserver;
 
     const std::vector<int>& Rows() const { return m_rows; }
 
-    void OnReset() override { m_next.OnReset(); }
     void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
         m_row = row;
-        m_next.OnRowStarted(row, rows, folder, name);
+        ForwardingScanObserver::OnRowStarted(row, rows, folder, name);
     }
-    void OnFileSize(const std::string& size) override { m_next.OnFileSize(size); }
-    void OnRowDone(const ScanRowProgress& progress) override { m_next.OnRowDone(progress); }
     void OnFileError(const std::string& path, const FileFault& fault) override {
         if (fault.code == FileFaultCode::Missing)
             m_rows.push_back(m_row);
-        m_next.OnFileError(path, fault);
+        ForwardingScanObserver::OnFileError(path, fault);
     }
-    void OnFinished(const LocalScanResult& result) override { m_next.OnFinished(result); }
-    void OnDigestProgress(int percent) override { m_next.OnDigestProgress(percent); }
-    void OnMessage(const std::string& text) override { m_next.OnMessage(text); }
-    void OnFailure(const std::string& cause, const std::string& message) override {
-        m_next.OnFailure(cause, message);
-    }
-    void OnStatus(const std::string& status) override { m_next.OnStatus(status); }
-    void OnRunning(bool running) override { m_next.OnRunning(running); }
+    // The update's report has never named the attributes it accepts; the journal takes them all
+    // the same.
+    void OnAttributeChanges(const std::string&, const std::vector<AttributeChange>&) override {}
 
 private:
-    LocalScanObserver& m_next;
     std::vector<int> m_rows;
     int m_row = -1;
 };
@@ -68,6 +60,24 @@ bool FindNew(const AppState& state, UpdateListOutcome& outcome, const std::strin
     return true;
 }
 }  // namespace
+
+std::string UpdateListFailure(const UpdateListOutcome& outcome, const std::string& fls) {
+    switch (outcome.code) {
+        case UpdateListCode::Stopped:
+            return "stopped; nothing was written to " + fls;
+        case UpdateListCode::NotWritten:
+            return "cannot rewrite " + fls + ": " + outcome.cause + "; nothing was changed";
+        case UpdateListCode::RowsNotAdded:
+            return "cannot add the new files' rows to " + fls + ": " + outcome.cause +
+                   " (the rest was accepted)";
+        case UpdateListCode::NamesNotKept:
+            return "cannot keep the names left out: " + outcome.cause + " (the rest was accepted)";
+        case UpdateListCode::Done:
+        case UpdateListCode::ScanEnded:
+            break;
+    }
+    return {};
+}
 
 UpdateListOutcome UpdateList(AppState& state, Host& host, LocalScanObserver& observer,
                              const RunContext& context, const UpdateListRequest& request,

@@ -60,3 +60,8 @@ struct UpdateListSink {
 UpdateListOutcome UpdateList(AppState& state, Host& host, LocalScanObserver& observer,
                              const RunContext& context, const UpdateListRequest& request,
                              const UpdateListSink& sink = {});
+
+// Why the update stopped short, in words without a capital or a full stop ("cannot rewrite
+// /d/l.fls: ...; nothing was changed"); empty when it did not (a scan that ended otherwise has
+// told why on its own).
+std::string UpdateListFailure(const UpdateListOutcome& outcome, const std::string& fls);

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/MaskedUrl.h"
-#include "cli/Finding.h"
+#include "local/Finding.h"
 
 namespace {
 Finding Make(FindingKind kind, std::string path, std::string oldSize, std::string newSize, std::string cause,

@@ -295,13 +295,18 @@ TEST_F(AnalysisTest, RefreshRereadsTheCheckedFile) {
 }
 
 TEST_F(AnalysisTest, MainPanelReadyTellsWhyNot) {
+    // Before any list, what to do first.
     EXPECT_FALSE(core.MainPanelReady());
-    EXPECT_EQ(model.Status(), "Integrity is not OK.");
+    EXPECT_EQ(model.Status(), kNoListLoaded);
     ASSERT_TRUE(Load(Write("a.fls", 1, {{"h/a", "1", "1"}})));
     EXPECT_TRUE(core.MainPanelReady());
+    EXPECT_FALSE(Load(Write("bad.fls", 2, {{"/a", "1"}})));
+    EXPECT_FALSE(core.MainPanelReady());
+    EXPECT_EQ(model.Status(), kIntegrityNotOk);
+    ASSERT_TRUE(Load(Write("a.fls", 1, {{"h/a", "1", "1"}})));
     window.visible = false;
     EXPECT_FALSE(core.MainPanelReady());
-    EXPECT_EQ(host.Texts("message"), std::vector<std::string>{"Frame 'Main' is not visible!"});
+    EXPECT_EQ(host.Texts("message").back(), "Frame 'Main' is not visible!");
 }
 
 TEST_F(AnalysisTest, EditOpensTheCheckedFileOnlyWhenReady) {

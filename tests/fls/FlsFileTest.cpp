@@ -73,6 +73,8 @@ std::string Named(const FlsResult& result) {
             return "cannot write";
         case FlsErrorCode::NotChosen:
             return "not chosen";
+        case FlsErrorCode::JournalNotWritten:
+            return "journal not written";
     }
     return "?";
 }

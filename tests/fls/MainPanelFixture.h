@@ -40,7 +40,12 @@ public:
     RecordingScans(AppState& state, MainPanelModel& model, const MainPanelCore& core)
         : m_state(state), m_model(model), m_core(core) {}
     void StartWebScan(MainScanEnded then) override { Record("web", std::move(then)); }
-    void StartLocalScan(MainScanEnded then) override { Record("local", std::move(then)); }
+    void StartLocalScan(MainScanEnded then, LocalScanMode mode) override {
+        Record(mode == LocalScanMode::Scan    ? "local"
+               : mode == LocalScanMode::Check ? "check"
+                                              : "accept",
+               std::move(then));
+    }
     std::vector<std::string> started;
     MainScanEnded ended;  // the last scan's: the test ends it
     bool scanFromMainAtStart = false;

@@ -123,9 +123,13 @@ TEST_F(MainPanelWidgetTest, StartsWithEveryFactNotApplicableAndScanSelected) {
         EXPECT_EQ(Text(label), "n/a") << label->objectName().toStdString();
     EXPECT_EQ(Text(panel->lblFsizeSMS), " n/a");
     EXPECT_EQ(Text(panel->lblStatusSMS), "");
-    ASSERT_EQ(panel->ddlbSMS->count(), 11);
-    for (int i = 0; i < 11; ++i)
-        EXPECT_EQ(panel->ddlbSMS->itemText(i), kMainCommandEntries[i]);
+    ASSERT_EQ(panel->ddlbSMS->count(), static_cast<int>(kMainCommandEntries.size()));
+    for (int i = 0; i < panel->ddlbSMS->count(); ++i)
+        EXPECT_EQ(panel->ddlbSMS->itemText(i), kMainCommandEntries[static_cast<std::size_t>(i)]);
+    // A newcomer is told what to do first, and the introduction follows once a list is loaded.
+    EXPECT_EQ(panel->lblIntroSMS->text().toStdString(), kNoListLoaded);
+    Browse(Write("plain.fls", 2, {{"/d/a", "1", "1", "AA", "AA"}}));
+    EXPECT_TRUE(panel->lblIntroSMS->text().startsWith("Browse a FLS file and then execute a command on it."));
     EXPECT_EQ(panel->ddlbSMS->currentText(), "Scan");
     EXPECT_EQ(panel->cmdBrowseSMS->Caption(), "Browse");
     EXPECT_EQ(panel->cmdRefreshSMS->Caption(), "Refresh");

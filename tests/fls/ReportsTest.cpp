@@ -237,11 +237,11 @@ TEST_F(ReportsTest, EveryCommandBeforeAnAnalysisIsRefused) {
     for (int index = 1; index <= 9; ++index) {
         const int beepsBefore = Beeps();
         commands.Run(index);
-        EXPECT_EQ(model.Status(), "Integrity is not OK.") << kMainCommandEntries[index];
+        EXPECT_EQ(model.Status(), kNoListLoaded) << kMainCommandEntries[index];
         EXPECT_EQ(Beeps(), beepsBefore + 1) << kMainCommandEntries[index];
     }
     commands.Run(0);
-    EXPECT_EQ(model.Status(), "Integrity is not OK.");
+    EXPECT_EQ(model.Status(), kNoListLoaded);
     EXPECT_TRUE(scans.started.empty());
     EXPECT_EQ(host.Count("question"), 0);
     EXPECT_EQ(host.Count("file"), 0);
@@ -322,12 +322,73 @@ TEST_F(ReportsTest, ScanWithoutAScanEngineLeavesNothingRunning) {
 
 TEST_F(ReportsTest, ChangingTheSelectionClearsTheStatus) {
     commands.Run(1);
-    ASSERT_EQ(model.Status(), "Integrity is not OK.");
+    ASSERT_EQ(model.Status(), kNoListLoaded);
     core.SelectionChanged();
     EXPECT_EQ(model.Status(), "");
-    commands.Run(11);
+    commands.Run(static_cast<int>(kMainCommandEntries.size()));
     commands.Run(-1);
     EXPECT_EQ(model.Status(), "");
 }
 
 }  // namespace
+
+TEST_F(ReportsTest, AcceptAllAsksFirstAndCheckOnlyScansWithoutWriting) {
+    struct Case {
+        int type;
+        FlsRow row;
+        MainCommand command;
+        std::vector<bool> answers;  // to the question Accept all changes asks
+        std::vector<std::string> started;
+        std::string status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {2, {"/a", "1", "1", kD1, kD1}, MainCommand::AcceptAll, {true}, {"accept"}, "", ""},
+        {3, {"a", "1", "1", kD1, kD1}, MainCommand::AcceptAll, {false}, {}, kStatusCanceled, ""},
+        {2, {"/a", "1", "1", kD1, kD1}, MainCommand::CheckOnly, {}, {"check"}, "", ""},
+        {4, {"http://h/a", "1", "1"}, MainCommand::AcceptAll, {}, {}, kStatusError, kOnlyLocalLists},
+        {1, {"h/a", "1", "1"}, MainCommand::CheckOnly, {}, {}, kStatusError, kOnlyLocalLists},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kMainCommandEntries[static_cast<std::size_t>(c.command)]);
+        // A GCC 12 false positive at -O3 (see base/Gcc12Restrict.h).
+        DOVREX_GCC12_RESTRICT_OFF
+        const std::string path = Write("a" + std::to_string(c.type) + ".fls", c.type, {c.row});
+        DOVREX_GCC12_RESTRICT_ON
+        ASSERT_TRUE(Load(path));
+        scans.started.clear();
+        const int questions = host.Count("question");
+        const int messages = host.Count("message");
+        for (bool answer : c.answers)
+            host.QueueAnswer(answer);
+        commands.Run(static_cast<int>(c.command));
+        EXPECT_EQ(scans.started, c.started);
+        EXPECT_EQ(host.Count("question") - questions, static_cast<int>(c.answers.size()));
+        if (!c.answers.empty()) {
+            EXPECT_EQ(host.Texts("question").back(), kAskAcceptAll);
+            EXPECT_EQ(host.QuestionDefaults().back(), DefaultAnswer::No);
+        }
+        EXPECT_EQ(host.Count("message") - messages, c.message.empty() ? 0 : 1);
+        if (!c.message.empty()) {
+            EXPECT_EQ(host.Texts("message").back(), c.message);
+        }
+        if (!c.started.empty()) {
+            EXPECT_EQ(scans.flsPathAtStart, path);
+            EXPECT_FALSE(scans.controlsEnabledAtStart);
+            scans.ended(false);
+        }
+        EXPECT_EQ(model.Status(), c.status);
+        EXPECT_FALSE(core.ScanFromMain());
+    }
+}
+
+TEST_F(ReportsTest, AcceptAllRefusesTheLastLog) {
+    std::filesystem::create_directories(dir.File("work"));
+    dir.Write("work/" + std::string(kLastScanLogName), FlsText(2, {{"/a", "1", "2", kD1, kD1}}));
+    core.LoadLastLog();
+    ASSERT_EQ(model.IntegrityState(), Integrity::SeemsOk);
+    commands.Run(static_cast<int>(MainCommand::AcceptAll));
+    EXPECT_TRUE(scans.started.empty());
+    EXPECT_EQ(host.Texts("message"), std::vector<std::string>{kLogIsNoList});
+    EXPECT_EQ(model.Status(), kStatusError);
+}

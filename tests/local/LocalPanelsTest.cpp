@@ -14,6 +14,8 @@
 
 #include "base/BusyGuard.h"
 #include "base/ViewFile.h"
+#include "fls/MainCommands.h"
+#include "fls/ScanEnding.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "gui/local/LocalCreationPanel.h"
 #include "gui/local/LocalScanPanel.h"
@@ -132,7 +134,8 @@ TEST_F(LocalPanelsTest, ScanFillsTheLabelsTheDisplayAndTheViewButtons) {
     EXPECT_EQ(p.findChild<QWidget*>("shpPercentsLMS"), p.percentsLMS.bar);
     EXPECT_EQ(Text(p.lblStatusLMS), "Done.");
     EXPECT_EQ(Display(), "\nFile " + fls + " has been loaded.\n\nCreated log file: " + log +
-                             " with 2 records.\n\nOutput file " + fls + " has been changed!");
+                             " with 2 records.\n\nOutput file " + fls + " has been changed!\n" +
+                             kBaselineText);
     EXPECT_FALSE(p.cmdStopLMS->Enabled());
     EXPECT_TRUE(form.fraOptions->checkFileSizeOnly->isEnabled());
     EXPECT_EQ(form.State().running, RunningOperation::None);
@@ -147,7 +150,8 @@ TEST_F(LocalPanelsTest, ScanFillsTheLabelsTheDisplayAndTheViewButtons) {
     // while the local scan panel is the panel shown.
     EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Done);
     EXPECT_EQ(Display(), "\nFile " + fls + " has been loaded.\n\nCreated log file: " + log +
-                             " with 1 records.\n\nOutput file " + fls + " has been changed!");
+                             " with 1 records.\n\nOutput file " + fls + " has been changed!\n" +
+                             kBaselineText);
     form.SetShownPanel(4);
     form.State().FlsPath = fls;
     LocalScanToEnd(p);
@@ -652,7 +656,7 @@ TEST_F(LocalPanelsTest, ScanCommandOfMainRunsTheLocalScanAndRefreshesMain) {
         EXPECT_TRUE(main.isHidden());
         EXPECT_EQ(Text(form.fraLMS->lblStatusLMS), "Done.") << c.type;
         EXPECT_EQ(Text(form.fraLMS->lblDiffsLMS), " 1/1");
-        EXPECT_TRUE(Display().ends_with("\nOutput file " + fls + " has been changed!"));
+        EXPECT_TRUE(Display().ends_with("\nOutput file " + fls + " has been changed!\n" + kBaselineText));
         // Refreshed after the scan: Main shows the rewritten file's counts.
         EXPECT_EQ(Text(main.lblDiffsSMS), "1") << c.type;
         EXPECT_EQ(Text(main.lblFintegritySMS), "seems OK");
@@ -712,4 +716,161 @@ TEST_F(LocalPanelsTest, HiddenChoiceAndRulesAreKeptByTheListAndShownOnMain) {
     CreateToEnd(p, p.cmdCreateLMC);
     EXPECT_NE(host.Texts("message").back().find("cannot be kept"), std::string::npos);
     EXPECT_EQ(Text(p.lblStatusLMC), "Error!");
+}
+
+TEST_F(LocalPanelsTest, AcceptAllChangesAcceptsWhatACheckReportsAndListsIt) {
+    LocalScanPanel& p = *form.fraLMS;
+    MainPanel& main = *form.fraSMS;
+    const std::string tree = dir.File("tree/");
+    const std::string kOther = "0123456789ABCDEF0123456789ABCDEF";
+    dir.Write("tree/a.txt", "abc");
+    dir.Write("tree/b.txt", "abd");      // changed, same size
+    dir.Write("tree/sub/d.txt", "abc");  // d.txt moved here
+    dir.Write("tree/e.txt", "abcde");    // new
+    const std::string text =
+        Header(2) + Q({"#dovrex:root=" + tree, "#", "#", "#", "#"}) +
+        Q({tree + "a.txt", "3", "3", kAbc, kAbc}) + Q({tree + "b.txt", "3", "3", kAbc, kAbc}) +
+        Q({tree + "c.txt", "7", "7", kOther, kOther}) + Q({tree + "d.txt", "3", "3", kAbc, kAbc});
+    const std::string fls = dir.Write("list.fls", text);
+    form.ShowMainPanel();
+    host.QueueFile(fls);
+    Click(main.cmdBrowseSMS);
+    ASSERT_TRUE(WaitForMainLoad(main));
+    main.ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::AcceptAll));
+
+    // No, the answer a stray Enter gives, leaves everything as it was.
+    host.QueueAnswer(false);
+    Click(main.cmdRunSMS);
+    EXPECT_EQ(host.QuestionDefaults().back(), DefaultAnswer::No);
+    EXPECT_EQ(Text(main.lblStatusSMS), "Canceled.");
+    EXPECT_FALSE(p.ScanRunning());
+    EXPECT_EQ(TempDir::Read(fls), text);
+
+    host.QueueAnswer(true);
+    ASSERT_TRUE(LocalScanEndsAfter(p, [&] {
+        Click(main.cmdRunSMS);
+        return true;
+    }));
+    ASSERT_TRUE(WaitForMainLoad(main));
+    const std::vector<std::string> accepted = {
+        "changed: " + tree + "b.txt (content, same size 3)",
+        "removed: " + tree + "c.txt",
+        "new: " + tree + "e.txt",
+        "moved: " + tree + "d.txt -> " + tree + "sub/d.txt",
+        "1 changed, 1 new, 1 moved, 1 removed.",
+        kAcceptedBaselineText,
+    };
+    const std::string shown = Display();
+    std::size_t at = 0;
+    for (const std::string& line : accepted) {
+        at = shown.find("\n" + line, at);
+        EXPECT_NE(at, std::string::npos) << line << " in order in:" << shown;
+    }
+    EXPECT_EQ(Text(p.lblStatusLMS), "Done.");
+    const std::string list = TempDir::Read(fls);
+    EXPECT_EQ(list.find("c.txt"), std::string::npos) << list;
+    EXPECT_NE(list.find(Q({tree + "sub/d.txt", "3", "3", kAbc, kAbc})), std::string::npos) << list;
+    EXPECT_NE(list.find("\"" + tree + "e.txt\",\"5\",\"5\""), std::string::npos) << list;
+    // Main shows the list as accepted, and hands its controls back.
+    EXPECT_EQ(Text(main.lblFrowsSMS), "4");
+    EXPECT_TRUE(main.cmdRunSMS->isEnabled());
+    // The update made the list's journal, and Main names the scan it kept.
+    EXPECT_TRUE(main.lblIntroSMS->text().startsWith("Last scans in the list's journal: "))
+        << main.lblIntroSMS->text().toStdString();
+
+    // Check only now finds nothing, and writes nothing.
+    form.ShowMainPanel();
+    main.ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::CheckOnly));
+    ASSERT_TRUE(LocalScanEndsAfter(p, [&] {
+        Click(main.cmdRunSMS);
+        return true;
+    }));
+    EXPECT_EQ(Text(p.lblDiffsLMS), " 0/4");
+    EXPECT_EQ(Text(p.lblErrorsLMS), " 0/4");
+    EXPECT_EQ(TempDir::Read(fls), list);
+    EXPECT_TRUE(Display().ends_with(kKeptFlsMessage)) << Display();
+}
+
+TEST_F(LocalPanelsTest, CheckOnlyLeavesTheListAndAScanSaysItIsTheNewBaseline) {
+    LocalScanPanel& p = *form.fraLMS;
+    MainPanel& main = *form.fraSMS;
+    const std::string changed = dir.Write("data/changed.txt", "abd");
+    const std::string text = Header(2) + Q({changed, "3", "3", kAbc, kAbc});
+    const std::string fls = dir.Write("list.fls", text);
+    form.ShowMainPanel();
+    host.QueueFile(fls);
+    Click(main.cmdBrowseSMS);
+    ASSERT_TRUE(WaitForMainLoad(main));
+
+    main.ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::CheckOnly));
+    ASSERT_TRUE(LocalScanEndsAfter(p, [&] {
+        Click(main.cmdRunSMS);
+        return true;
+    }));
+    EXPECT_EQ(Text(p.lblDiffsLMS), " 1/1");
+    EXPECT_EQ(TempDir::Read(fls), text);
+    EXPECT_EQ(Display().find(kBaselineText), std::string::npos) << Display();
+
+    form.ShowMainPanel();
+    main.ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::Scan));
+    ASSERT_TRUE(LocalScanEndsAfter(p, [&] {
+        Click(main.cmdRunSMS);
+        return true;
+    }));
+    EXPECT_NE(TempDir::Read(fls), text);
+    EXPECT_TRUE(Display().ends_with(" has been changed!\n" + std::string(kBaselineText))) << Display();
+}
+
+TEST_F(LocalPanelsTest, AcceptAllOnARelativeListAsksForItsFolderAndSaysWhenItKeepsNone) {
+    LocalScanPanel& p = *form.fraLMS;
+    MainPanel& main = *form.fraSMS;
+    const std::string tree = dir.File("tree/");
+    dir.Write("tree/b.txt", "abd");
+    dir.Write("tree/new.txt", "x");  // no folder kept: never looked for
+    const std::string fls = dir.Write("rel.fls", Header(3) + Q({"b.txt", "3", "3", kAbc, kAbc}));
+    form.ShowMainPanel();
+    host.QueueFile(fls);
+    Click(main.cmdBrowseSMS);
+    ASSERT_TRUE(WaitForMainLoad(main));
+    main.ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::AcceptAll));
+
+    // The folder picker cancelled: nothing runs, nothing is written.
+    const std::string text = TempDir::Read(fls);
+    host.QueueAnswer(true);
+    host.QueueFolder("");
+    Click(main.cmdRunSMS);
+    EXPECT_FALSE(p.ScanRunning());
+    EXPECT_EQ(Text(p.lblStatusLMS), "Canceled.");
+    EXPECT_TRUE(main.cmdRunSMS->isEnabled());
+    EXPECT_EQ(TempDir::Read(fls), text);
+
+    form.ShowMainPanel();
+    host.QueueAnswer(true);
+    host.QueueFolder(tree);
+    ASSERT_TRUE(LocalScanEndsAfter(p, [&] {
+        Click(main.cmdRunSMS);
+        return true;
+    }));
+    ASSERT_TRUE(WaitForMainLoad(main));
+    EXPECT_EQ(host.Texts("folder").back(), "Select drive or folder to compare to");
+    const std::string shown = Display();
+    EXPECT_NE(shown.find("\nchanged: " + tree +
+                         "b.txt (content, same size 3)\n1 changed.\nThe list keeps no folder it "
+                         "was made from, so no new files were looked for or added.\n" +
+                         kAcceptedBaselineText),
+              std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("new.txt"), std::string::npos);
+    EXPECT_NE(TempDir::Read(fls), text);
+
+    // Accepted: a check below the same folder finds nothing.
+    form.ShowMainPanel();
+    main.ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::CheckOnly));
+    host.QueueFolder(tree);
+    ASSERT_TRUE(LocalScanEndsAfter(p, [&] {
+        Click(main.cmdRunSMS);
+        return true;
+    }));
+    EXPECT_EQ(Text(p.lblDiffsLMS), " 0/1");
+    EXPECT_EQ(Text(p.lblErrorsLMS), " 0/1");
 }

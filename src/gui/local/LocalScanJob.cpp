@@ -6,73 +6,12 @@
 #include "gui/kit/PostingHost.h"
 #include "local/PickFolder.h"
 
-// The scan's reports as they cross from the worker to the window: the rows into the snapshot,
-// everything else as queued calls to the panel.
-class LocalScanJob::Relay : public LocalScanObserver {
-public:
-    Relay(QObject* receiver, LocalScanObserver& panel, ProgressSnapshot<LocalScanRows>& rows)
-        : m_receiver(receiver), m_panel(panel), m_rows(rows) {}
-
-    void OnReset() override {
-        m_rows.Clear();
-        Post([](LocalScanObserver& panel) { panel.OnReset(); });
-    }
-    void OnMessage(const std::string& text) override {
-        Post([text](LocalScanObserver& panel) { panel.OnMessage(text); });
-    }
-    void OnStatus(const std::string& status) override {
-        Post([status](LocalScanObserver& panel) { panel.OnStatus(status); });
-    }
-    void OnRunning(bool running) override {
-        Post([running](LocalScanObserver& panel) { panel.OnRunning(running); });
-    }
-    void OnFinished(const LocalScanResult& result) override {
-        Post([result](LocalScanObserver& panel) { panel.OnFinished(result); });
-    }
-    void OnFileError(const std::string& path, const FileFault& fault) override {
-        Post([path, fault](LocalScanObserver& panel) { panel.OnFileError(path, fault); });
-    }
-
-    void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
-        m_rows.Update([&](LocalScanRows& at) {
-            at.row = row;
-            at.rows = rows;
-            at.folder.assign(folder);
-            at.name.assign(name);
-        });
-    }
-    void OnFileSize(const std::string& size) override {
-        m_rows.Update([&](LocalScanRows& at) {
-            at.sized = true;
-            at.size.assign(size);
-        });
-    }
-    void OnRowDone(const ScanRowProgress& progress) override {
-        m_rows.Update([&](LocalScanRows& at) {
-            at.done = true;
-            at.progress = progress;
-        });
-    }
-    void OnDigestProgress(int percent) override {
-        m_rows.Update([percent](LocalScanRows& at) { at.digestPercent = percent; });
-    }
-
-private:
-    template <typename Call>
-    void Post(Call call) {
-        PostTo(m_receiver, [&panel = m_panel, call = std::move(call)] { call(panel); });
-    }
-
-    QObject* m_receiver;
-    LocalScanObserver& m_panel;
-    ProgressSnapshot<LocalScanRows>& m_rows;
-};
-
 // One scan: the engine's own state, made from the request, and its result between the steps.
 struct LocalScanJob::Run {
     Run(const LocalScanRequest& request, Host& host, LocalScanObserver& observer, const RunContext& context)
         : state(StateOf(request)), scan(state, host, observer, context) {
         scan.KeepLoadedValues(request.keepLoadedValues);
+        scan.KeepFls(request.check);
     }
     static AppState StateOf(const LocalScanRequest& request) {
         AppState state;
@@ -91,7 +30,7 @@ struct LocalScanJob::Run {
 
 LocalScanJob::LocalScanJob(LocalScanObserver& panel, Host& host) : m_host(host) {
     // Made here, once the job (the last member) is: they post to its receiver.
-    m_relay = std::make_unique<Relay>(m_job.Receiver(), panel, m_rows);
+    m_relay = std::make_unique<LocalScanRelay>(m_job.Receiver(), panel, m_rows);
     m_relayHost = std::make_unique<PostingHost>(m_job.Receiver(), host);
 }
 

@@ -10,6 +10,7 @@
 #include "base/RunContext.h"
 #include "gui/kit/BackgroundJob.h"
 #include "gui/kit/ProgressSnapshot.h"
+#include "gui/local/LocalScanRelay.h"
 #include "local/LocalScan.h"
 
 // What a scan from the window takes by value: the list, where its log goes, the mode.
@@ -20,19 +21,7 @@ struct LocalScanRequest {
     std::string logPath;  // the log chosen with --log; empty: the working folder's
     bool quick = false;
     bool keepLoadedValues = false;
-};
-
-// The row at hand and the counters as the worker leaves them; the panel draws them on its timer.
-struct LocalScanRows {
-    int row = -1;  // the row begun (0-based), -1 before the first
-    int rows = 0;
-    std::string folder;
-    std::string name;
-    bool sized = false;
-    std::string size;
-    bool done = false;  // a row has been finished: progress holds its counters
-    ScanRowProgress progress;
-    int digestPercent = -1;  // the digest of the row at hand, -1 before one reported
+    bool check = false;  // the list is left as it was: measured, reported and logged only
 };
 
 // How a scan from the window ended, with the table it read and measured.
@@ -63,7 +52,6 @@ public:
     ProgressSnapshot<LocalScanRows>& Rows() { return m_rows; }
 
 private:
-    class Relay;
     struct Run;
 
     void Loaded(bool goOn);
@@ -72,7 +60,7 @@ private:
 
     Host& m_host;
     ProgressSnapshot<LocalScanRows> m_rows;
-    std::unique_ptr<Relay> m_relay;
+    std::unique_ptr<LocalScanRelay> m_relay;
     std::unique_ptr<Host> m_relayHost;
     std::unique_ptr<Run> m_run;
     std::function<void(LocalScanOutcome)> m_finished;

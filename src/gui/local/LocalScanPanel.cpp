@@ -1,23 +1,38 @@
 #include "gui/local/LocalScanPanel.h"
 
 #include <QTextCursor>
+#include <cctype>
 #include <tuple>
 #include <utility>
 
+#include <filesystem>
+#include <system_error>
+
 #include "base/FlsLock.h"
 #include "base/ViewFile.h"
+#include "fls/FlsFile.h"
+#include "fls/ListSettingsRows.h"
 #include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "local/EngineSupport.h"
 #include "local/FindNewFiles.h"
 #include "local/KeepMoves.h"
+#include "local/ListRootFolder.h"
 #include "local/NewFilesWithMoves.h"
+#include "local/PickFolder.h"
 #include "local/ProgressText.h"
 #include "local/ThrottledRowLabels.h"
 
 namespace {
 constexpr int kLocalScanPanel = 1;
 constexpr int kListedNewFiles = 10;
+// The box lists this many findings of an update; the log holds every row.
+constexpr std::size_t kListedFindings = 1000;
+
+bool IsFolder(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(std::filesystem::path(path), ec);
+}
 
 // Caption and value of one counter row: the caption at the left, its value beside it.
 std::pair<QLabel*, QLabel*> CounterRow(QWidget* parent, const char* captionName, const char* caption,
@@ -32,7 +47,8 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
     : QGroupBox("Scan the file changes on your computer - local mode, FLS types 2 and 3", parent),
       percentsLMS(this, "LMS", QPoint(200, 78)),
       m_window(window),
-      m_job(*this, window.GetHost()) {
+      m_job(*this, window.GetHost()),
+      m_update(*this, window.GetHost()) {
     setObjectName("fraLMS");
 
     lblFolderLMS = NewLabel(this, "lblFolderLMS", kFolderPlaceholder, QRect(8, 20, 449, 15));
@@ -71,24 +87,58 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
     ResetLocalScanLabels();
 }
 
-bool LocalScanPanel::StartScan(MainScanEnded ended) {
-    if (m_window.BusyGuard()) {
+bool LocalScanPanel::BeginOnList(MainScanEnded& ended, bool lockRequired) {
+    const auto refuse = [this, &ended] {
         m_lastResult = LocalScanResult();
         m_lastResult.outcome = ScanOutcome::Busy;
         if (ended)
             ended(false);
         return false;
+    };
+    if (m_window.BusyGuard())
+        return refuse();
+    // Held past the scan as well, for the moved files' values written after it. The scan takes the
+    // list itself and says so when another process holds it.
+    m_heldList = FlsLock();
+    const std::string& path = m_window.State().FlsPath;
+    Result<FlsLock, FlsLockError> taken = FlsLock::Take(path);
+    if (taken) {
+        m_heldList = std::move(*taken);
+    } else if (lockRequired) {
+        // Another process writing the list would have its change written over by ours.
+        const FlsLockError& error = taken.Error();
+        m_window.GetHost().ShowMessage(error.code == FlsLockCode::InUse
+                                           ? ListInUseMessage(path, error.holder)
+                                           : "Cannot lock " + path + ": " + error.cause);
+        lblStatusLMS->setText("Error!");
+        m_lastResult = LocalScanResult();
+        if (ended)
+            ended(false);
+        return false;
+    }
+    return true;
+}
+
+bool LocalScanPanel::StartScan(MainScanEnded ended, bool check) {
+    // A check and a quick scan write nothing a lock would guard.
+    const bool writes = !m_window.QuickModeChecked() && !check;
+    if (!writes) {
+        if (m_window.BusyGuard()) {
+            m_lastResult = LocalScanResult();
+            m_lastResult.outcome = ScanOutcome::Busy;
+            if (ended)
+                ended(false);
+            return false;
+        }
+        m_heldList = FlsLock();
+    } else if (!BeginOnList(ended, false)) {
+        return false;
     }
     m_mainEnded = std::move(ended);
     AppState& state = m_window.State();
     m_quick = m_window.QuickModeChecked();
-    // Held past the scan as well, for the moved files' values written after it. The scan takes the
-    // list itself and says so when another process holds it.
-    m_heldList = FlsLock();
-    if (!m_quick) {
-        if (Result<FlsLock, FlsLockError> taken = FlsLock::Take(state.FlsPath); taken)
-            m_heldList = std::move(*taken);
-    }
+    m_check = check;
+    m_updating = false;
     LocalScanRequest request;
     request.flsPath = state.FlsPath;
     request.checkedFlsPath = state.CheckedFlsPath;
@@ -96,6 +146,7 @@ bool LocalScanPanel::StartScan(MainScanEnded ended) {
     request.logPath = state.LogPath;
     request.quick = m_quick;
     request.keepLoadedValues = !m_quick && m_window.ReportNewFilesChecked();
+    request.check = check;
     state.running = RunningOperation::LocalScan;
     // Cleared here, before the job starts: a stop (or the window closing) from now on ends it.
     const RunContext context = m_window.Context();
@@ -112,6 +163,88 @@ bool LocalScanPanel::StartScan(MainScanEnded ended) {
     return true;
 }
 
+bool LocalScanPanel::StartUpdate(MainScanEnded ended) {
+    if (!BeginOnList(ended, true))
+        return false;
+    AppState& state = m_window.State();
+    LocalUpdateRequest request;
+    request.flsPath = state.FlsPath;
+    request.workFolder = state.WorkFolder;
+    request.logPath = state.LogPath;
+    const FlsResult type = DetectFlsType(state.FlsPath, kAnyType);
+    const int flsType = type ? *type : 0;
+    if (flsType == 3) {
+        // Asked before the job, as the scan asks it between its steps.
+        request.baseFolder = PickFolder(m_window.GetHost(), kBaseFolderTitle, std::string());
+        if (request.baseFolder.empty()) {
+            m_heldList = FlsLock();
+            lblStatusLMS->setText("Canceled.");
+            m_lastResult = LocalScanResult();
+            m_lastResult.outcome = ScanOutcome::Canceled;
+            if (ended)
+                ended(false);
+            return false;
+        }
+    }
+    const std::optional<std::string> root =
+        ListRootFolder(ReadListSettings(state.FlsPath), flsType, request.baseFolder);
+    m_updateNote.clear();
+    if (!root)
+        m_updateNote = "The list keeps no folder it was made from, so no new files were looked for or added.";
+    else if (!IsFolder(*root))
+        m_updateNote = "No new files were looked for: the list's folder " + *root + " is not a folder.";
+    else
+        request.newFilesFolder = *root;
+    m_mainEnded = std::move(ended);
+    m_quick = false;
+    m_check = false;
+    m_updating = true;
+    state.running = RunningOperation::LocalScan;
+    const RunContext context = m_window.Context();
+    context.ResetStop();
+    if (!m_update.Start(request, context,
+                        [this](LocalUpdateOutcome outcome) { UpdateFinished(std::move(outcome)); })) {
+        state.running = RunningOperation::None;
+        m_heldList = FlsLock();
+        if (MainScanEnded then = std::exchange(m_mainEnded, {}))
+            then(false);
+        return false;
+    }
+    m_rowTimer.start();
+    return true;
+}
+
+void LocalScanPanel::UpdateFinished(LocalUpdateOutcome outcome) {
+    m_rowTimer.stop();
+    AppState& state = m_window.State();
+    state.table = std::move(outcome.table);
+    state.running = RunningOperation::None;
+    const UpdateListOutcome& update = outcome.update;
+    // A scan that ended otherwise (refused, stopped, failed) has told why on its own.
+    m_refreshMain = update.code != UpdateListCode::ScanEnded;
+    if (m_refreshMain) {
+        const std::size_t shown = std::min(outcome.lines.size(), kListedFindings);
+        for (std::size_t i = 0; i < shown; ++i)
+            AppendLocalDisplay(outcome.lines[i]);
+        if (outcome.lines.size() > shown)
+            AppendLocalDisplay("... and " + std::to_string(outcome.lines.size() - shown) +
+                               " more findings; the log holds every row.");
+        AppendLocalDisplay(FindingCountsText(outcome.counts));
+        if (!m_updateNote.empty())
+            AppendLocalDisplay(m_updateNote);
+        if (std::string failure = UpdateListFailure(update, state.FlsPath); !failure.empty()) {
+            failure[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(failure[0])));
+            AppendLocalDisplay(failure + ".");
+            lblStatusLMS->setText(update.code == UpdateListCode::Stopped ? "Stopped." : "Error!");
+        } else {
+            AppendLocalDisplay(kAcceptedBaselineText);
+            lblStatusLMS->setText("Done.");
+        }
+    }
+    m_updating = false;
+    EndScan(update.scan);
+}
+
 void LocalScanPanel::ScanFinished(LocalScanOutcome outcome) {
     m_rowTimer.stop();
     AppState& state = m_window.State();
@@ -119,7 +252,9 @@ void LocalScanPanel::ScanFinished(LocalScanOutcome outcome) {
     state.running = RunningOperation::None;
     LocalScanResult& result = outcome.result;
     // A quick check writes nothing Main shows; what follows the scan does not change that.
-    m_refreshMain = result.outcome == ScanOutcome::Done && !m_quick;
+    m_refreshMain = result.outcome == ScanOutcome::Done && !m_quick && !m_check;
+    if (result.flsRewritten)
+        AppendLocalDisplay(kBaselineText);
     if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked()) {
         auto kept = std::make_shared<LocalScanResult>(std::move(result));
         return ReportNewFiles(*kept, m_quick, [this, kept] { EndScan(std::move(*kept)); });
@@ -155,11 +290,12 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick, s
     auto table = std::make_shared<FlsTable>(std::move(state.table));
     const RunContext worker = context;
     m_newFilesJob.Start(
-        [table, rows, search, keep, worker] {
+        [table, rows, search, keep, worker, check = m_check] {
             NewFilesStep step;
+            // A check leaves the list as it was: the moves are told, their values not kept.
             step.found = SummariseNewFiles(*table, rows, search, kListedNewFiles, worker);
             if (step.found.summary.result.outcome == NewFilesOutcome::Done &&
-                !step.found.summary.folder.empty())
+                !step.found.summary.folder.empty() && !check)
                 step.kept = KeepMoves(*table, rows, step.found.moves, keep);
             step.table = std::move(*table);
             return step;
@@ -281,7 +417,7 @@ void LocalScanPanel::OnRunning(bool running) {
 void LocalScanPanel::DrawRows() {
     // Drawn only after the reset and while the rows run: before, the labels show their start texts.
     LocalScanRows& rows = m_drawnRows;
-    if (!m_rowsRunning || !m_job.Rows().Take(rows))
+    if (!m_rowsRunning || !(m_updating ? m_update.Rows() : m_job.Rows()).Take(rows))
         return;
     if (rows.row >= 0) {
         lblScannedLMS->setText(FromBytes(ScanCounterText(rows.row + 1, rows.rows)));

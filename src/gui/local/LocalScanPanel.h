@@ -13,12 +13,18 @@
 #include "gui/kit/BackgroundJob.h"
 #include "gui/kit/PanelControls.h"
 #include "gui/local/LocalScanJob.h"
+#include "gui/local/LocalUpdateJob.h"
 #include "local/FindMoves.h"
 #include "local/KeepMoves.h"
 #include "local/LocalScan.h"
 #include "local/NewFilesWithMoves.h"
 
 class WindowServices;
+
+// Said after a scan that wrote the fresh values into the list, and after Accept all changes.
+inline constexpr const char* kBaselineText =
+    "The list now holds these values as its baseline; use Check only to keep the old ones.";
+inline constexpr const char* kAcceptedBaselineText = "The list now holds these values as its baseline.";
 class ctrl_SkinableButton;
 
 // The local scan panel (fraLMS): mirrors what the local scan engine reports and hands its
@@ -32,14 +38,19 @@ public:
     // Starts the scan of the FLS at FlsPath on this panel (the Main panel's Scan command shows
     // the panel first) and returns; ScanEnded follows its end, after ended (given by a scan
     // from Main). false (and no ScanEnded, but ended) when another operation runs.
-    bool StartScan(MainScanEnded ended = {});
+    // check: the list is left as it was (Check only, as scan --check).
+    bool StartScan(MainScanEnded ended = {}, bool check = false);
+    // Accept all changes on the list at FlsPath, as `dovrex-cli update` does: asks for the base
+    // folder of a type 3 list, runs the update off the window's thread, then lists what was
+    // accepted with the command line's finding lines. ended and ScanEnded as for StartScan.
+    bool StartUpdate(MainScanEnded ended = {});
     // The outcome of the last scan that ended.
     const LocalScanResult& LastResult() const { return m_lastResult; }
     // A scan (its job or what follows it on this panel) runs.
-    bool ScanRunning() const { return m_job.Running() || m_newFilesJob.Running(); }
+    bool ScanRunning() const { return m_job.Running() || m_newFilesJob.Running() || m_update.Running(); }
     // Waits at most bound for the scan's step on the worker to end; true when none runs.
     bool WaitForScanJob(std::chrono::milliseconds bound) {
-        return m_job.WaitForEnd(bound) && m_newFilesJob.WaitForEnd(bound);
+        return m_job.WaitForEnd(bound) && m_newFilesJob.WaitForEnd(bound) && m_update.WaitForEnd(bound);
     }
 
     // Counters, file labels and the bar back to their start texts.
@@ -73,6 +84,9 @@ signals:
 
 private:
     void ScanFinished(LocalScanOutcome outcome);
+    void UpdateFinished(LocalUpdateOutcome outcome);
+    // Busy, then the list's lock; false (ended told) when either refuses.
+    bool BeginOnList(MainScanEnded& ended, bool lockRequired);
     // What follows the scan and the new files on the window's thread: Main, ScanEnded.
     void EndScan(LocalScanResult result);
     // The rows as the scan left them, drawn on the timer and at the scan's end.
@@ -106,9 +120,13 @@ private:
     LocalScanRows m_drawnRows;
     FlsLock m_heldList;  // past the scan as well, for the moved files' values written after it
     bool m_quick = false;
+    bool m_check = false;
+    bool m_updating = false;     // the rows drawn are the update's
+    std::string m_updateNote;    // why no new files were looked for, told after the findings
     MainScanEnded m_mainEnded;   // the Main panel's, for a scan it started
     bool m_refreshMain = false;  // the scan ran to its end and rewrote what Main shows
     bool m_rowsRunning = false;  // mirrored by cmdStopLMS
     LocalScanResult m_lastResult;
     BackgroundJob m_newFilesJob;
+    LocalUpdateJob m_update;
 };

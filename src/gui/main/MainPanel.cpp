@@ -146,6 +146,7 @@ MainPanel::MainPanel(QWidget* parent, AppState& state, Host& host, MainWindowLin
         OnFactChanged(row.fact, m_model.Fact(row.fact));
     OnIntegrityChanged(m_model.IntegrityState());
     OnStatusChanged(m_model.Status());
+    OnDescriptionChanged(m_model.Description());
     OnMainControlsEnabled(m_model.ControlsEnabled());
     m_model.SetObserver(this);
 
@@ -264,6 +265,10 @@ void MainPanel::OnIntegrityChanged(Integrity state) {
 
 void MainPanel::OnStatusChanged(const std::string& text) {
     AsValue(lblStatusSMS)->SetValue(FromBytes(text));
+}
+
+void MainPanel::OnDescriptionChanged(const std::string& text) {
+    lblIntroSMS->setText(text.empty() ? QString(kIntro) : FromBytes(text));
 }
 
 void MainPanel::OnMainControlsEnabled(bool enabled) {

@@ -59,6 +59,7 @@ private:
     void OnFactChanged(MainFact fact, const std::string& text) override;
     void OnIntegrityChanged(Integrity state) override;
     void OnStatusChanged(const std::string& text) override;
+    void OnDescriptionChanged(const std::string& text) override;
     void OnMainControlsEnabled(bool enabled) override;
 
     void BuildFacts();

@@ -10,6 +10,9 @@ void PanelScanLauncher::StartWebScan(MainScanEnded ended) {
     m_webScan.WebScanFromMain(std::move(ended));
 }
 
-void PanelScanLauncher::StartLocalScan(MainScanEnded ended) {
-    m_localScan.StartScan(std::move(ended));
+void PanelScanLauncher::StartLocalScan(MainScanEnded ended, LocalScanMode mode) {
+    if (mode == LocalScanMode::AcceptAll)
+        m_localScan.StartUpdate(std::move(ended));
+    else
+        m_localScan.StartScan(std::move(ended), mode == LocalScanMode::Check);
 }

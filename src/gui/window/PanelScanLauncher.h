@@ -11,7 +11,7 @@ public:
     PanelScanLauncher(WebScanPanel& webScan, LocalScanPanel& localScan);
 
     void StartWebScan(MainScanEnded ended) override;
-    void StartLocalScan(MainScanEnded ended) override;
+    void StartLocalScan(MainScanEnded ended, LocalScanMode mode) override;
 
 private:
     WebScanPanel& m_webScan;

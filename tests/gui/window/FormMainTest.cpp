@@ -70,12 +70,16 @@ TEST_F(FormMainTest, FixedFramelessWindowWithTitleStrip) {
     EXPECT_EQ(form.menuBar->geometry(), QRect(244, 1, 174, 18));
 }
 
-TEST_F(FormMainTest, MainCommandListHasElevenEntriesWithScanSelected) {
+TEST_F(FormMainTest, MainCommandListHasItsEntriesWithScanSelected) {
     FormMain form(&host);
-    ASSERT_EQ(form.fraSMS->ddlbSMS->count(), 11);
+    ASSERT_EQ(form.fraSMS->ddlbSMS->count(), 15);
     EXPECT_EQ(form.fraSMS->ddlbSMS->currentText(), "Scan");
     EXPECT_EQ(form.fraSMS->ddlbSMS->itemText(6), "Swap the values in FLS, undo-like");
     EXPECT_EQ(form.fraSMS->ddlbSMS->itemText(10), "Load the last log");
+    EXPECT_EQ(form.fraSMS->ddlbSMS->itemText(11), "Accept all changes");
+    EXPECT_EQ(form.fraSMS->ddlbSMS->itemText(12), "Check only");
+    EXPECT_EQ(form.fraSMS->ddlbSMS->itemText(13), "Show the history");
+    EXPECT_EQ(form.fraSMS->ddlbSMS->itemText(14), "Show a file's history");
     EXPECT_EQ(form.fraSMS->ddlbSMS->parentWidget(), form.fraSMS);
 }
 

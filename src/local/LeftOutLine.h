@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/Finding.h"
+#include "local/Finding.h"
 #include "local/WalkFolder.h"
 
 // An entry that got no row, as the command line lists it: its path printed as every path is

@@ -1,6 +1,6 @@
-#include "cli/Finding.h"
+#include "local/Finding.h"
 
-#include "cli/EscapedPath.h"
+#include "base/EscapedPath.h"
 
 Finding NewFileFinding(const std::string& path, bool recordsLinks) {
     Finding finding;
@@ -50,4 +50,45 @@ std::string FindingText(const Finding& finding) {
         text += " (" + finding.cause + ")";
     }
     return text;
+}
+
+void FindingCounts::Add(FindingKind kind) {
+    switch (kind) {
+        case FindingKind::Changed:
+            ++changed;
+            break;
+        case FindingKind::Error:
+            ++errors;
+            break;
+        case FindingKind::New:
+            ++newFiles;
+            break;
+        case FindingKind::LeftOut:
+            ++leftOut;
+            break;
+        case FindingKind::Moved:
+            ++moved;
+            break;
+        case FindingKind::Removed:
+            ++removed;
+            break;
+    }
+}
+
+std::string FindingCountsText(const FindingCounts& counts) {
+    if (counts.Total() == 0)
+        return "No findings.";
+    std::string text;
+    const auto add = [&text](int count, const std::string& one, const std::string& many) {
+        if (count == 0)
+            return;
+        text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + (count == 1 ? one : many);
+    };
+    add(counts.changed, "changed", "changed");
+    add(counts.errors, "error", "errors");
+    add(counts.newFiles, "new", "new");
+    add(counts.moved, "moved", "moved");
+    add(counts.removed, "removed", "removed");
+    add(counts.leftOut, "left out", "left out");
+    return text + ".";
 }

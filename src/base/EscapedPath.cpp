@@ -1,4 +1,4 @@
-#include "cli/EscapedPath.h"
+#include "base/EscapedPath.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/Finding.h"
 #include "local/FindMoves.h"
+#include "local/Finding.h"
 
 // A moved file as a finding: the file where it is now, the row's path, and the values the row
 // holds, which the file has, as both old and new.

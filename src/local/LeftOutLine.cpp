@@ -1,6 +1,6 @@
-#include "cli/LeftOutLine.h"
+#include "local/LeftOutLine.h"
 
-#include "cli/EscapedPath.h"
+#include "base/EscapedPath.h"
 
 std::string LeftOutLine(const LeftOutEntry& entry) {
     LeftOutEntry printed = entry;

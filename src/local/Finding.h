@@ -44,6 +44,22 @@ struct Finding {
     int foundOnMore = 0;
 };
 
+// How many findings of each kind were told.
+struct FindingCounts {
+    int changed = 0;
+    int errors = 0;
+    int newFiles = 0;
+    int leftOut = 0;
+    int moved = 0;
+    int removed = 0;
+
+    void Add(FindingKind kind);
+    int Total() const { return changed + errors + newFiles + leftOut + moved + removed; }
+};
+
+// The counts line that follows the findings: "2 changed, 1 error, 3 new.", or "No findings."
+std::string FindingCountsText(const FindingCounts& counts);
+
 // A file below the folder that no row names. A list that records links lists FIFOs, sockets
 // and devices too: the cause names what they are.
 Finding NewFileFinding(const std::string& path, bool recordsLinks = false);
