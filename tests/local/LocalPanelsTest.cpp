@@ -14,6 +14,7 @@
 
 #include "base/BusyGuard.h"
 #include "base/ViewFile.h"
+#include "fls/ListJournal.h"
 #include "fls/MainCommands.h"
 #include "fls/ScanEnding.h"
 #include "gui/kit/ctrl_SkinableButton.h"
@@ -789,6 +790,41 @@ TEST_F(LocalPanelsTest, AcceptAllChangesAcceptsWhatACheckReportsAndListsIt) {
     EXPECT_EQ(Text(p.lblErrorsLMS), " 0/4");
     EXPECT_EQ(TempDir::Read(fls), list);
     EXPECT_TRUE(Display().ends_with(kKeptFlsMessage)) << Display();
+}
+
+// The window's scan keeps the journal of a list that has one in step, its findings in the
+// history; a list without one is scanned as before, and gets none.
+TEST_F(LocalPanelsTest, AScanFromTheWindowKeepsTheListsJournal) {
+    LocalScanPanel& p = *form.fraLMS;
+    MainPanel& main = *form.fraSMS;
+    const std::string changed = dir.Write("data/changed.txt", "abd");
+    const std::string text = Header(2) + Q({changed, "3", "3", kAbc, kAbc});
+    const std::string kept = dir.Write("kept.fls", text);
+    const std::string plain = dir.Write("plain.fls", text);
+    ASSERT_TRUE(ListJournal::Open(ListJournal::PathFor(kept), JournalAccess::Create));
+    for (const std::string& fls : {kept, plain}) {
+        form.ShowMainPanel();
+        host.QueueFile(fls);
+        Click(main.cmdBrowseSMS);
+        ASSERT_TRUE(WaitForMainLoad(main));
+        main.ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::Scan));
+        ASSERT_TRUE(LocalScanEndsAfter(p, [&] {
+            Click(main.cmdRunSMS);
+            return true;
+        }));
+        EXPECT_NE(TempDir::Read(fls), text);
+    }
+    auto journal = ListJournal::Open(ListJournal::PathFor(kept), JournalAccess::Read);
+    ASSERT_TRUE(journal);
+    const auto history = (*journal)->History("", 0);
+    ASSERT_TRUE(history);
+    ASSERT_EQ(history->size(), 1u);
+    EXPECT_EQ(history->front().item, changed);
+    EXPECT_EQ(history->front().cause, "content");
+    const auto attributes = (*journal)->Attributes(changed);
+    ASSERT_TRUE(attributes);
+    EXPECT_TRUE(attributes->has_value());
+    EXPECT_FALSE(std::filesystem::exists(ListJournal::PathFor(plain)));
 }
 
 TEST_F(LocalPanelsTest, CheckOnlyLeavesTheListAndAScanSaysItIsTheNewBaseline) {

@@ -3,7 +3,9 @@
 #include <optional>
 #include <utility>
 
+#include "fls/ListJournal.h"
 #include "gui/kit/PostingHost.h"
+#include "local/EngineSupport.h"
 #include "local/PickFolder.h"
 
 // One scan: the engine's own state, made from the request, and its result between the steps.
@@ -12,6 +14,11 @@ struct LocalScanJob::Run {
         : state(StateOf(request)), scan(state, host, observer, context) {
         scan.KeepLoadedValues(request.keepLoadedValues);
         scan.KeepFls(request.check);
+        // A list with a journal keeps it in step as the command line does; the window makes none
+        // for a list that has none.
+        JournalChoices journal;
+        journal.use = EntryExists(ListJournal::PathFor(request.flsPath));
+        scan.UseJournal(journal);
     }
     static AppState StateOf(const LocalScanRequest& request) {
         AppState state;
