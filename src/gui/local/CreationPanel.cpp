@@ -84,6 +84,18 @@ CreationPanel::CreationPanel(QWidget* parent, WindowServices& window, const char
     connect(&m_rowTimer, &QTimer::timeout, this, &CreationPanel::DrawRows);
 }
 
+void CreationPanel::SettingsBeforeCreate(std::initializer_list<QWidget*> settings) {
+    QWidget* previous = m_browse;
+    for (QWidget* setting : settings) {
+        QWidget::setTabOrder(previous, setting);
+        previous = setting;
+    }
+    for (QWidget* button : std::initializer_list<QWidget*>{m_create, m_stop, m_out}) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+}
+
 std::string CreationPanel::FolderCaption() const {
     return m_folder.empty() ? kNoFolderCaption : m_folder;
 }

@@ -76,6 +76,8 @@ LocalCreationPanel::LocalCreationPanel(QWidget* parent, WindowServices& window)
     const int loadingTop = SizeLineTop(kProgressTop);
     lblZero3LMC = NewLabel(fraZero2LMC, "lblZero3LMC", "Loading:", QRect(8, loadingTop, 92, 15));
     lblLoadingLMC = NewLabel(fraZero2LMC, "lblLoadingLMC", kNotAvailableText, QRect(100, loadingTop, 96, 15));
+    SettingsBeforeCreate(
+        {txtPathPrefixLMC, prefixOption[0], prefixOption[1], prefixOption[2], chkHiddenLMC, txtExcludeLMC});
 }
 
 void LocalCreationPanel::SetLocked(bool locked) {

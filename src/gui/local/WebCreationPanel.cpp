@@ -67,6 +67,7 @@ WebCreationPanel::WebCreationPanel(QWidget* parent, WindowServices& window)
         spnDepthWMC->setEnabled(live);
         m_browse->SetEnabled(!live && !m_stopEnabled);
     });
+    SettingsBeforeCreate({txtInputURLWMC, chkSiteWMC, spnDepthWMC});
 }
 
 WebCreationPanel::~WebCreationPanel() = default;

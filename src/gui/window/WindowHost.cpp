@@ -47,11 +47,13 @@ WindowHost::WindowHost(QWidget* owner)
       m_launcher(m_processes),
       m_viewer([this](const std::string& path) { return m_launcher.Open(path); }) {}
 
-WindowHost::OpenDialog::OpenDialog(WindowHost& host) : m_host(host) {
+WindowHost::OpenDialog::OpenDialog(WindowHost& host) : m_host(host), m_opener(QApplication::focusWidget()) {
     ++m_host.m_openDialogs;
 }
 
 WindowHost::OpenDialog::~OpenDialog() {
+    if (m_host.m_openDialogs == 1 && m_host.m_focusReturn)
+        m_host.m_focusReturn(m_opener.data());
     if (--m_host.m_openDialogs == 0 && !m_host.m_waitingWork.empty())
         QTimer::singleShot(0, &m_host.m_context, [host = &m_host] { host->RunWaitingWork(); });
 }
