@@ -22,6 +22,10 @@ QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text, cons
 ctrl_SkinableButton* NewButton(QWidget* parent, const QString& name, const char* caption,
                                const QRect& geometry, bool enabled = true);
 
+// The field is read out by its label's text (less its colon), and the label's access key, when it
+// has one, moves to the field.
+void NameByLabel(QLabel* label, QWidget* field);
+
 class PercentBar {
 public:
     // The track is 1,500 twips (100 px) wide; names are "lblZeroPercents", "shpPercents" and

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/ViewFile.h"
+#include "gui/kit/KitAccessible.h"
 #include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "local/PickFolder.h"
@@ -68,6 +69,7 @@ CreationPanel::CreationPanel(QWidget* parent, WindowServices& window, const char
     m_status =
         NewLabel(m_createFrame, Name("lblStatus", s), QString(), QRect(8, buttonsTop, width - 234, 26));
     m_status->setWordWrap(true);
+    SetKitStatusLine(m_status);
     m_create =
         NewButton(m_createFrame, Name("cmdCreate", s), "Create", QRect(width - 226, buttonsTop, 73, 24));
     m_stop =

@@ -6,6 +6,7 @@
 
 #include "base/FlsLock.h"
 #include "base/ViewFile.h"
+#include "gui/kit/KitAccessible.h"
 #include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "local/EngineSupport.h"
@@ -55,8 +56,10 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
     txtDisplayLMS->setReadOnly(true);
     txtDisplayLMS->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtDisplayLMS->setGeometry(8, 134, 449, 138);
+    txtDisplayLMS->setAccessibleName("Scan output");
 
     lblStatusLMS = NewLabel(this, "lblStatusLMS", QString(), QRect(8, 284, 140, 15));
+    SetKitStatusLine(lblStatusLMS);
     cmdStopLMS = NewButton(this, "cmdStopLMS", "Stop", QRect(230, 280, 73, 24), false);
     cmdLogLMS = NewButton(this, "cmdLogLMS", "View log", QRect(307, 280, 73, 24), false);
     cmdOutLMS = NewButton(this, "cmdOutLMS", "View output", QRect(384, 280, 73, 24), false);

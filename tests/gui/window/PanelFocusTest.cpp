@@ -214,10 +214,22 @@ TEST_F(PanelFocusTest, TheKeyboardStillWorksAfterAFileDialogClosedOverItsSuggest
             QTest::keyClicks(name, QString::fromStdString(dir.File("lists/al")));
             suggested = QTest::qWaitFor(
                 [name] { return name->completer() && name->completer()->popup()->isVisible(); }, 2000);
-            QTest::keyClicks(QApplication::focusWidget(), "pha.fls");
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            if (dialog->isVisible())
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClicks(QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget()
+                                                                          : static_cast<QWidget*>(name),
+                             "pha.fls");
+            // Enter as a user presses it again until the dialog goes: the first one may only
+            // take the suggestion.
+            for (int i = 0; i < 5 && dialog->isVisible(); ++i) {
+                QWidget* target = QApplication::activePopupWidget();
+                if (target == nullptr)
+                    target = dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
+                QTest::keyClick(target, Qt::Key_Return);
+                (void)QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 500);
+            }
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "Enter did not close the dialog";
+                dialog->reject();
+            }
         });
     EXPECT_TRUE(suggested);
     EXPECT_TRUE(QTest::qWaitFor([&form] { return QApplication::activeWindow() == &form; }));
