@@ -11,6 +11,7 @@
 
 namespace {
 constexpr const char* kNoFolderCaption = "n/a";
+constexpr const char* kViewFailedStatus = "Error!";
 
 QGroupBox* NewFrame(QWidget* parent, const QString& name, const char* caption, const QRect& geometry) {
     auto* frame = new QGroupBox(caption, parent);
@@ -200,11 +201,17 @@ void CreationPanel::DrawRows() {
 
 void CreationPanel::ViewOutput() {
     m_out->SetEnabled(false);
-    // Stays usable after a failure, for another try once a viewer is there.
+    // Usable again at once: the viewer runs on its own and nothing tells when it closes.
+    // "Error!" stands only while the last try failed.
     const bool opened = ViewFile(m_window.GetHost(), m_window.State().FlsPath);
-    m_out->SetEnabled(!opened);
-    if (!opened)
-        m_status->setText("Error!");
+    m_out->SetEnabled(true);
+    if (!opened) {
+        if (m_status->text() != kViewFailedStatus)
+            m_statusBeforeViewError = m_status->text();
+        m_status->setText(kViewFailedStatus);
+    } else if (m_status->text() == kViewFailedStatus) {
+        m_status->setText(m_statusBeforeViewError);
+    }
 }
 
 void CreationPanel::OnStatus(const std::string& status) {

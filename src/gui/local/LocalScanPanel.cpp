@@ -19,6 +19,7 @@
 namespace {
 constexpr int kLocalScanPanel = 1;
 constexpr int kListedNewFiles = 10;
+constexpr const char* kViewFailedStatus = "Error!";
 
 // Caption and value of one counter row: the caption at the left, its value beside it.
 std::pair<QLabel*, QLabel*> CounterRow(QWidget* parent, const char* captionName, const char* caption,
@@ -237,22 +238,27 @@ void LocalScanPanel::StopClicked() {
     m_window.Context().RequestStop();
 }
 
-// A button is grey while its viewer starts and once the file is open; after a failure it stays
-// usable, for another try.
 void LocalScanPanel::ViewLogClicked() {
-    cmdLogLMS->SetEnabled(false);
-    const bool opened = ViewFile(m_window.GetHost(), m_window.State().LastScanLogPath());
-    cmdLogLMS->SetEnabled(!opened);
-    if (!opened)
-        lblStatusLMS->setText("Error!");
+    View(cmdLogLMS, m_window.State().LastScanLogPath());
 }
 
 void LocalScanPanel::ViewOutputClicked() {
-    cmdOutLMS->SetEnabled(false);
-    const bool opened = ViewFile(m_window.GetHost(), m_window.State().FlsPath);
-    cmdOutLMS->SetEnabled(!opened);
-    if (!opened)
-        lblStatusLMS->setText("Error!");
+    View(cmdOutLMS, m_window.State().FlsPath);
+}
+
+// A button is grey while its viewer starts, then usable again: the viewer runs on its own and
+// nothing tells when it closes. "Error!" stands only while the last try failed.
+void LocalScanPanel::View(ctrl_SkinableButton* button, const std::string& path) {
+    button->SetEnabled(false);
+    const bool opened = ViewFile(m_window.GetHost(), path);
+    button->SetEnabled(true);
+    if (!opened) {
+        if (lblStatusLMS->text() != kViewFailedStatus)
+            m_statusBeforeViewError = lblStatusLMS->text();
+        lblStatusLMS->setText(kViewFailedStatus);
+    } else if (lblStatusLMS->text() == kViewFailedStatus) {
+        lblStatusLMS->setText(m_statusBeforeViewError);
+    }
 }
 
 void LocalScanPanel::OnReset() {

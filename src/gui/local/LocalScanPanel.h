@@ -80,6 +80,7 @@ private:
     void StopClicked();
     void ViewLogClicked();
     void ViewOutputClicked();
+    void View(ctrl_SkinableButton* button, const std::string& path);
     // With "also report new files" ticked, after a finished scan: the display lists the first new
     // files below the rows' common folder and ends with the line naming how many were found.
     // Stop ends the walk; nothing is written. Outside quick mode the moved files are shown
@@ -111,4 +112,5 @@ private:
     bool m_rowsRunning = false;  // mirrored by cmdStopLMS
     LocalScanResult m_lastResult;
     BackgroundJob m_newFilesJob;
+    QString m_statusBeforeViewError;  // the status a failed viewer's "Error!" covers
 };
