@@ -16,6 +16,7 @@
 #include "base/ViewFile.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "gui/local/LocalCreationPanel.h"
+#include "gui/kit/ElidedLabel.h"
 #include "gui/local/LocalScanPanel.h"
 #include "gui/local/WebCreationPanel.h"
 #include "gui/main/MainPanel.h"
@@ -180,6 +181,23 @@ TEST_F(LocalPanelsTest, ViewButtonsWhoseFileNothingOpensSayWhyAndStayUsable) {
     EXPECT_EQ(host.Texts("message"),
               (std::vector<std::string>{ViewFailedMessage(form.State().LastScanLogPath()),
                                         ViewFailedMessage(fls), ViewFailedMessage(created)}));
+}
+
+// A folder longer than the line keeps both ends with "…" between them; the whole path is the
+// tooltip and what a screen reader reads as the label's description.
+TEST_F(LocalPanelsTest, ALongFolderIsCutInTheMiddleAndWholeInItsTooltip) {
+    const std::string folder = dir.File("photos/" + std::string(120, 'x') + "/2024/Summer/");
+    const std::string data = dir.Write(folder.substr(dir.File("").size()) + "a.txt", "abc");
+    const std::string fls = dir.Write("list.fls", Header(2) + Q({data, "3", "3", kAbc, kAbc}));
+    ASSERT_EQ(Scan(fls).outcome, ScanOutcome::Done);
+    ElidedLabel& label = *form.fraLMS->lblFolderLMS;
+    EXPECT_EQ(Text(&label), folder);
+    const QString shown = label.ShownText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("Summer/")) << shown.toStdString();
+    EXPECT_TRUE(folder.starts_with(shown.left(shown.indexOf(QChar(0x2026))).toStdString()));
+    EXPECT_EQ(label.toolTip().toStdString(), folder);
+    EXPECT_EQ(label.accessibleDescription().toStdString(), folder);
 }
 
 // Once a viewer is set up, View log opens the log and the status no longer says "Error!"; the

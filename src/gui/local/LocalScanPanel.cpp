@@ -6,6 +6,7 @@
 
 #include "base/FlsLock.h"
 #include "base/ViewFile.h"
+#include "gui/kit/ElidedLabel.h"
 #include "gui/kit/KitAccessible.h"
 #include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
@@ -37,8 +38,13 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
       m_job(*this, window.GetHost()) {
     setObjectName("fraLMS");
 
-    lblFolderLMS = NewLabel(this, "lblFolderLMS", kFolderPlaceholder, QRect(8, 20, 449, 15));
-    lblFnameLMS = NewLabel(this, "lblFnameLMS", kFilePlaceholder, QRect(8, 37, 449, 15));
+    // A long folder or name keeps both its ends, "…" where it is cut; the whole is the tooltip.
+    for (auto [label, name, top] :
+         {std::tuple{&lblFolderLMS, "lblFolderLMS", 20}, std::tuple{&lblFnameLMS, "lblFnameLMS", 37}}) {
+        *label = new ElidedLabel(this);
+        (*label)->setObjectName(name);
+        (*label)->setGeometry(8, top, 449, 15);
+    }
     std::tie(lblZero2LMS, lblLoadingLMS) =
         CounterRow(this, "lblZero2LMS", "Loading:", "lblLoadingLMS", 8, 59);
     std::tie(lblZero1LMS, lblFsizeLMS) =
@@ -211,8 +217,8 @@ void LocalScanPanel::ShowNewFiles(const NewFilesStep& step) {
 void LocalScanPanel::ResetLocalScanLabels() {
     for (QLabel* label : {lblScannedLMS, lblFsizeLMS, lblDiffsLMS, lblErrorsLMS, lblLoadingLMS})
         label->setText(kNotAvailableText);
-    lblFolderLMS->setText(kFolderPlaceholder);
-    lblFnameLMS->setText(kFilePlaceholder);
+    lblFolderLMS->SetWholeText(kFolderPlaceholder);
+    lblFnameLMS->SetWholeText(kFilePlaceholder);
     percentsLMS.Reset();
 }
 
@@ -294,8 +300,8 @@ void LocalScanPanel::DrawRows() {
         return;
     if (rows.row >= 0) {
         lblScannedLMS->setText(FromBytes(ScanCounterText(rows.row + 1, rows.rows)));
-        lblFolderLMS->setText(FromBytes(rows.folder));
-        lblFnameLMS->setText(FromBytes(rows.name));
+        lblFolderLMS->SetWholeText(FromBytes(rows.folder));
+        lblFnameLMS->SetWholeText(FromBytes(rows.name));
     }
     if (rows.sized)
         lblFsizeLMS->setText(FromBytes(ScanSizeText(rows.size)));

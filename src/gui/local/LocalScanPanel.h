@@ -19,6 +19,7 @@
 #include "local/NewFilesWithMoves.h"
 
 class WindowServices;
+class ElidedLabel;
 class ctrl_SkinableButton;
 
 // The local scan panel (fraLMS): mirrors what the local scan engine reports and hands its
@@ -53,8 +54,8 @@ public:
     QLabel* lblStatusLMS;
     ctrl_SkinableButton* cmdOutLMS;
     ctrl_SkinableButton* cmdLogLMS;
-    QLabel* lblFolderLMS;
-    QLabel* lblFnameLMS;
+    ElidedLabel* lblFolderLMS;
+    ElidedLabel* lblFnameLMS;
     QLabel* lblZero2LMS;
     QLabel* lblLoadingLMS;
     QLabel* lblZero1LMS;
