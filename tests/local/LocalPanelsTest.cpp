@@ -14,9 +14,9 @@
 
 #include "base/BusyGuard.h"
 #include "base/ViewFile.h"
+#include "gui/kit/ElidedLabel.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "gui/local/LocalCreationPanel.h"
-#include "gui/kit/ElidedLabel.h"
 #include "gui/local/LocalScanPanel.h"
 #include "gui/local/WebCreationPanel.h"
 #include "gui/main/MainPanel.h"

@@ -45,6 +45,17 @@ void NameByLabel(QLabel* label, QWidget* field) {
     field->setAccessibleName(name.remove('&'));
 }
 
+void ViewStatus::Show(QLabel* status, bool opened) {
+    static const QString failed = QStringLiteral("Error!");
+    if (!opened) {
+        if (status->text() != failed)
+            m_covered = status->text();
+        status->setText(failed);
+    } else if (status->text() == failed) {
+        status->setText(m_covered);
+    }
+}
+
 PercentBar::PercentBar(QWidget* parent, const QString& suffix, QPoint trackAt) {
     const int trackWidth = TwipsToPixels(kTrackTwips);
     track = new QLabel(parent);

@@ -11,7 +11,6 @@
 
 namespace {
 constexpr const char* kNoFolderCaption = "n/a";
-constexpr const char* kViewFailedStatus = "Error!";
 
 QGroupBox* NewFrame(QWidget* parent, const QString& name, const char* caption, const QRect& geometry) {
     auto* frame = new QGroupBox(caption, parent);
@@ -205,13 +204,7 @@ void CreationPanel::ViewOutput() {
     // "Error!" stands only while the last try failed.
     const bool opened = ViewFile(m_window.GetHost(), m_window.State().FlsPath);
     m_out->SetEnabled(true);
-    if (!opened) {
-        if (m_status->text() != kViewFailedStatus)
-            m_statusBeforeViewError = m_status->text();
-        m_status->setText(kViewFailedStatus);
-    } else if (m_status->text() == kViewFailedStatus) {
-        m_status->setText(m_statusBeforeViewError);
-    }
+    m_viewStatus.Show(m_status, opened);
 }
 
 void CreationPanel::OnStatus(const std::string& status) {

@@ -79,7 +79,7 @@ protected:
     WindowServices& m_window;
     // True from Create until Stop or the end: the labels follow the rows only then.
     bool m_stopEnabled = false;
-    QString m_statusBeforeViewError;  // the status a failed viewer's "Error!" covers
+    ViewStatus m_viewStatus;
 
     // Tab reaches the panel's settings, in this order, between Browse and Create: the panel is
     // read from top to bottom, and Create comes once everything above it is set.

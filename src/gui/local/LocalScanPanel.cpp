@@ -20,7 +20,6 @@
 namespace {
 constexpr int kLocalScanPanel = 1;
 constexpr int kListedNewFiles = 10;
-constexpr const char* kViewFailedStatus = "Error!";
 
 // Caption and value of one counter row: the caption at the left, its value beside it.
 std::pair<QLabel*, QLabel*> CounterRow(QWidget* parent, const char* captionName, const char* caption,
@@ -258,13 +257,7 @@ void LocalScanPanel::View(ctrl_SkinableButton* button, const std::string& path) 
     button->SetEnabled(false);
     const bool opened = ViewFile(m_window.GetHost(), path);
     button->SetEnabled(true);
-    if (!opened) {
-        if (lblStatusLMS->text() != kViewFailedStatus)
-            m_statusBeforeViewError = lblStatusLMS->text();
-        lblStatusLMS->setText(kViewFailedStatus);
-    } else if (lblStatusLMS->text() == kViewFailedStatus) {
-        lblStatusLMS->setText(m_statusBeforeViewError);
-    }
+    m_viewStatus.Show(lblStatusLMS, opened);
 }
 
 void LocalScanPanel::OnReset() {

@@ -113,5 +113,5 @@ private:
     bool m_rowsRunning = false;  // mirrored by cmdStopLMS
     LocalScanResult m_lastResult;
     BackgroundJob m_newFilesJob;
-    QString m_statusBeforeViewError;  // the status a failed viewer's "Error!" covers
+    ViewStatus m_viewStatus;
 };

@@ -31,7 +31,8 @@ std::string SystemProcessRunner::Environment(const std::string& name) {
 }
 
 std::optional<std::string> SystemProcessRunner::ReadOutput(const std::string& program,
-                                                           const std::vector<std::string>& args, int timeoutMs) {
+                                                           const std::vector<std::string>& args,
+                                                           int timeoutMs) {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(Local(program), LocalList(args));
