@@ -16,7 +16,7 @@ enum class DefaultAnswer { Yes, No };
 
 struct FileDialogResult {
     std::string path;     // empty when cancelled
-    int filterIndex = 0;  // 0 "All Files (*.*)", 1 "FLS type (*.fls)"
+    int filterIndex = 0;  // 0 "All Files (*)", 1 "FLS files (*.fls)", which a save starts on
 };
 
 class Host {

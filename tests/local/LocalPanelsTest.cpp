@@ -17,6 +17,7 @@
 #include "fls/ListJournal.h"
 #include "fls/MainCommands.h"
 #include "fls/ScanEnding.h"
+#include "gui/kit/ElidedLabel.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "gui/local/LocalCreationPanel.h"
 #include "gui/local/LocalScanPanel.h"
@@ -144,8 +145,9 @@ TEST_F(LocalPanelsTest, ScanFillsTheLabelsTheDisplayAndTheViewButtons) {
     Click(p.cmdLogLMS);
     Click(p.cmdOutLMS);
     EXPECT_EQ(host.Texts("view"), (std::vector<std::string>{log, fls}));
-    EXPECT_FALSE(p.cmdLogLMS->Enabled());
-    EXPECT_FALSE(p.cmdOutLMS->Enabled());
+    // Usable again for another look: nothing tells when the viewer closes.
+    EXPECT_TRUE(p.cmdLogLMS->Enabled());
+    EXPECT_TRUE(p.cmdOutLMS->Enabled());
 
     // A second scan starts from an empty display and fresh labels; the digest percent shows only
     // while the local scan panel is the panel shown.
@@ -184,6 +186,57 @@ TEST_F(LocalPanelsTest, ViewButtonsWhoseFileNothingOpensSayWhyAndStayUsable) {
     EXPECT_EQ(host.Texts("message"),
               (std::vector<std::string>{ViewFailedMessage(form.State().LastScanLogPath()),
                                         ViewFailedMessage(fls), ViewFailedMessage(created)}));
+}
+
+// A folder longer than the line keeps both ends with "…" between them; the whole path is the
+// tooltip and what a screen reader reads as the label's description.
+TEST_F(LocalPanelsTest, ALongFolderIsCutInTheMiddleAndWholeInItsTooltip) {
+    const std::string folder = dir.File("photos/" + std::string(120, 'x') + "/2024/Summer/");
+    const std::string data = dir.Write(folder.substr(dir.File("").size()) + "a.txt", "abc");
+    const std::string fls = dir.Write("list.fls", Header(2) + Q({data, "3", "3", kAbc, kAbc}));
+    ASSERT_EQ(Scan(fls).outcome, ScanOutcome::Done);
+    ElidedLabel& label = *form.fraLMS->lblFolderLMS;
+    EXPECT_EQ(Text(&label), folder);
+    const QString shown = label.ShownText();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("Summer/")) << shown.toStdString();
+    EXPECT_TRUE(folder.starts_with(shown.left(shown.indexOf(QChar(0x2026))).toStdString()));
+    EXPECT_EQ(label.toolTip().toStdString(), folder);
+    EXPECT_EQ(label.accessibleDescription().toStdString(), folder);
+}
+
+// Once a viewer is set up, View log opens the log and the status no longer says "Error!"; the
+// buttons stay usable for another look, as nothing tells when the viewer closes.
+TEST_F(LocalPanelsTest, ViewButtonsAfterAFailedViewerShowTheStatusAgainAndStayUsable) {
+    const std::string data = dir.Write("data/a.txt", "abc");
+    const std::string fls = dir.Write("list.fls", Header(2) + Q({data, "3", "3", kAbc, kAbc}));
+    ASSERT_EQ(Scan(fls).outcome, ScanOutcome::Done);
+    LocalScanPanel& scan = *form.fraLMS;
+    const std::string done = Text(scan.lblStatusLMS);
+    ASSERT_NE(done, "Error!");
+    host.FailViewer();
+    Click(scan.cmdLogLMS);
+    Click(scan.cmdLogLMS);
+    ASSERT_EQ(Text(scan.lblStatusLMS), "Error!");
+    host.FailViewer(ViewerOutcome::Opened());
+    Click(scan.cmdLogLMS);
+    EXPECT_EQ(Text(scan.lblStatusLMS), done);
+    EXPECT_TRUE(scan.cmdLogLMS->Enabled());
+    Click(scan.cmdLogLMS);
+    Click(scan.cmdOutLMS);
+    EXPECT_TRUE(scan.cmdOutLMS->Enabled());
+
+    BrowseLocal(dir.File("data/"));
+    host.QueueFile(dir.File("made.fls"));
+    CreateToEnd(*form.fraLMC, form.fraLMC->cmdCreateLMC);
+    const std::string created = Text(form.fraLMC->lblStatusLMC);
+    host.FailViewer();
+    Click(form.fraLMC->cmdOutLMC);
+    ASSERT_EQ(Text(form.fraLMC->lblStatusLMC), "Error!");
+    host.FailViewer(ViewerOutcome::Opened());
+    Click(form.fraLMC->cmdOutLMC);
+    EXPECT_EQ(Text(form.fraLMC->lblStatusLMC), created);
+    EXPECT_TRUE(form.fraLMC->cmdOutLMC->Enabled());
 }
 
 TEST_F(LocalPanelsTest, StopDuringADigestEndsTheScanWithoutWriting) {
@@ -568,7 +621,7 @@ TEST_F(LocalPanelsTest, WebCreationFollowsTheBaseUrl) {
 
     Click(p.cmdOutWMC);
     EXPECT_EQ(host.Texts("view"), std::vector<std::string>{dir.File("web1.fls")});
-    EXPECT_FALSE(p.cmdOutWMC->Enabled());
+    EXPECT_TRUE(p.cmdOutWMC->Enabled());
 }
 
 TEST_F(LocalPanelsTest, MainAndOtherActionsAreRefusedWhileACreationRuns) {

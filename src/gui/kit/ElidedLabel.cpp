@@ -8,6 +8,12 @@ ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(paren
     setTextFormat(Qt::PlainText);
 }
 
+void ElidedLabel::SetWholeText(const QString& text) {
+    setText(text);
+    setToolTip(text);
+    setAccessibleDescription(text);
+}
+
 QString ElidedLabel::ShownText() const {
     return fontMetrics().elidedText(text(), m_mode, contentsRect().width());
 }

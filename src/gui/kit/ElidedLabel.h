@@ -8,6 +8,9 @@ class ElidedLabel : public QLabel {
 public:
     ElidedLabel(QWidget* parent, Qt::TextElideMode mode = Qt::ElideMiddle);
 
+    // A path or URL: the text, and the whole of it as the tooltip and the description assistive
+    // tools read, wherever the label cuts it.
+    void SetWholeText(const QString& text);
     // The text as it is drawn in the label's present width.
     QString ShownText() const;
 

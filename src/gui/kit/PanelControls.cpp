@@ -1,5 +1,6 @@
 #include "gui/kit/PanelControls.h"
 
+#include "gui/kit/KitAccessible.h"
 #include "gui/kit/Twips.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 
@@ -36,12 +37,34 @@ ctrl_SkinableButton* NewButton(QWidget* parent, const QString& name, const char*
     return button;
 }
 
+void NameByLabel(QLabel* label, QWidget* field) {
+    label->setBuddy(field);
+    QString name = label->text().trimmed();
+    if (name.endsWith(':'))
+        name.chop(1);
+    field->setAccessibleName(name.remove('&'));
+}
+
+void ViewStatus::Show(QLabel* status, bool opened) {
+    static const QString failed = QStringLiteral("Error!");
+    if (!opened) {
+        if (status->text() != failed)
+            m_covered = status->text();
+        status->setText(failed);
+    } else if (status->text() == failed) {
+        status->setText(m_covered);
+    }
+}
+
 PercentBar::PercentBar(QWidget* parent, const QString& suffix, QPoint trackAt) {
     const int trackWidth = TwipsToPixels(kTrackTwips);
     track = new QLabel(parent);
     track->setObjectName("lblZeroPercents" + suffix);
     track->setGeometry(trackAt.x(), trackAt.y(), trackWidth, kBarHeight);
     Fill(track, kTrackColor);
+    // The track stands for the whole bar: a progress bar with its value for assistive tools.
+    SetKitProgress(track, QStringLiteral("Progress"));
+    SetKitProgressValue(track, 0);
 
     bar = new QWidget(parent);
     bar->setObjectName("shpPercents" + suffix);
@@ -60,4 +83,5 @@ void PercentBar::Set(int barTwips, int percent) {
         bar->resize(TwipsToPixels(barTwips), bar->height());
     }
     number->setText(QString::number(percent) + '%');
+    SetKitProgressValue(track, percent);
 }

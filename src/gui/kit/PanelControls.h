@@ -22,6 +22,20 @@ QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text, cons
 ctrl_SkinableButton* NewButton(QWidget* parent, const QString& name, const char* caption,
                                const QRect& geometry, bool enabled = true);
 
+// The field is read out by its label's text (less its colon), and the label's access key, when it
+// has one, moves to the field.
+void NameByLabel(QLabel* label, QWidget* field);
+
+// What a View button leaves on its panel's status line: "Error!" while the last try to open
+// the file failed; the status it covered comes back once a try succeeds.
+class ViewStatus {
+public:
+    void Show(QLabel* status, bool opened);
+
+private:
+    QString m_covered;
+};
+
 class PercentBar {
 public:
     // The track is 1,500 twips (100 px) wide; names are "lblZeroPercents", "shpPercents" and

@@ -101,12 +101,33 @@ void ctrl_PullDownMenu::setItem(const QString& m_Item, int v_iItemcount) {
         slot.left = templ.left;
         slot.width = templ.width;
     }
-    slot.label->setText(m_Item);
-    SetKitRole(slot.label, QAccessible::MenuItem, m_Item);
+    // "&&" is a plain "&"; the first single "&" marks the access key.
+    QString plain;
+    QString shown;
+    slot.key = QChar();
+    for (qsizetype i = 0; i < m_Item.size(); ++i) {
+        QChar c = m_Item[i];
+        if (c == '&' && i + 1 < m_Item.size()) {
+            c = m_Item[++i];
+            if (c != '&' && slot.key.isNull()) {
+                slot.key = c.toLower();
+                plain += c;
+                shown += QStringLiteral("<u>%1</u>").arg(QString(c).toHtmlEscaped());
+                continue;
+            }
+        }
+        plain += c;
+        shown += QString(c).toHtmlEscaped();
+    }
+    slot.label->setTextFormat(slot.key.isNull() ? Qt::PlainText : Qt::RichText);
+    slot.label->setText(slot.key.isNull() ? plain : shown);
+    SetKitRole(slot.label, QAccessible::MenuItem, plain);
+    if (!slot.key.isNull())
+        slot.label->setAccessibleDescription(QStringLiteral("Alt+%1").arg(slot.key.toUpper()));
     QPalette palette = slot.label->palette();
     palette.setColor(QPalette::WindowText, m_foreColor);
     slot.label->setPalette(palette);
-    slot.width = PixelsToTwips(QFontMetrics(font()).horizontalAdvance(m_Item)) + 150;
+    slot.width = PixelsToTwips(QFontMetrics(font()).horizontalAdvance(plain)) + 150;
     // Without a left neighbour the item keeps its place.
     const ItemSlot& previous = m_items[index - 1];
     if (previous.label != nullptr)
@@ -247,6 +268,33 @@ bool ctrl_PullDownMenu::SelectByKeyboard(int index) {
     return true;
 }
 
+int ctrl_PullDownMenu::ItemForKey(QChar key) const {
+    const QChar wanted = key.toLower();
+    for (size_t i = 1; i < m_items.size(); ++i)
+        if (m_items[i].label != nullptr && !wanted.isNull() && m_items[i].key == wanted)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool ctrl_PullDownMenu::ChooseByKeyboard(int index) {
+    if (!SelectByKeyboard(index))
+        return false;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    keyPressEvent(&enter);
+    return true;
+}
+
+void ctrl_PullDownMenu::ClearHover() {
+    m_hoverFrame->hide();
+    m_hoverIndex = -1;
+}
+
+void ctrl_PullDownMenu::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (!hasFocus())
+        ClearHover();
+}
+
 void ctrl_PullDownMenu::LeaveKeyboardMode() {
     if (m_focusBefore)
         m_focusBefore->setFocus(Qt::OtherFocusReason);
@@ -280,8 +328,14 @@ void ctrl_PullDownMenu::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_F10:
             LeaveKeyboardMode();
             break;
-        default:
-            return QWidget::keyPressEvent(event);
+        default: {
+            // An item's access key, with or without Alt, as in any menu bar.
+            const int byKey = event->text().isEmpty() ? -1 : ItemForKey(event->text().front());
+            if (byKey < 0)
+                return QWidget::keyPressEvent(event);
+            ChooseByKeyboard(byKey);
+            break;
+        }
     }
     event->accept();
 }
@@ -289,4 +343,7 @@ void ctrl_PullDownMenu::keyPressEvent(QKeyEvent* event) {
 void ctrl_PullDownMenu::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
     m_focusBefore = nullptr;
+    // The frame showed where the keyboard was; once the focus is elsewhere it would mislead.
+    if (!underMouse())
+        ClearHover();
 }

@@ -25,6 +25,7 @@ public:
     explicit ctrl_PullDownMenu(QWidget* parent = nullptr);
 
     // Creates or updates item number v_iItemcount (1-based) and lays it out after its left neighbour.
+    // An "&" marks the item's access key, as in a menu ("&Main": Alt+M), drawn underlined.
     void setItem(const QString& m_Item, int v_iItemcount);
     // Applies ForeColor and BackColor.
     void Refresh();
@@ -51,6 +52,10 @@ public:
     bool SelectByKeyboard(int index);
     bool KeyboardActive() const { return hasFocus(); }
     int HoverIndex() const { return m_hoverIndex; }
+    // The item whose access key this is (any case); -1 when none has it.
+    int ItemForKey(QChar key) const;
+    // Chooses the item as Enter on it would; false when it does not exist.
+    bool ChooseByKeyboard(int index);
     // True while ItemClick is raised by a key, so the owner can put the pop-up's focus on its first entry.
     bool ClickedByKeyboard() const { return m_keyboardClick; }
 
@@ -63,12 +68,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     struct ItemSlot {
         QLabel* label = nullptr;
         int left = 0;   // twips
         int width = 0;  // twips
+        QChar key;      // the access key, lower case; null when none
     };
 
     void LayOut();
@@ -78,6 +85,8 @@ private:
     // The next existing item from index in the direction given, wrapping round.
     int NextItem(int index, int step) const;
     void LeaveKeyboardMode();
+    // No frame round any item: the pointer and the keyboard have both left the bar.
+    void ClearHover();
 
     std::vector<ItemSlot> m_items;  // [0] is the template
     OutlineShape* m_border;

@@ -193,6 +193,12 @@ frmXPbox::frmXPbox(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWi
     inputPalette.setColor(QPalette::Text, Qt::black);
     m_txtInput->setPalette(inputPalette);
     m_txtInput->installEventFilter(this);
+    // Frame pieces, the title drawn twice for its shadow and the buttons' captions (the buttons
+    // carry their names): nothing a screen reader should read out.
+    for (QWidget* look : std::initializer_list<QWidget*>{
+             m_bLeft, m_bRight, m_bottom, m_bottomLeft, m_bottomRight, m_titleLeft, m_title, m_titleRight,
+             m_caption1, m_caption2, m_lblOk, m_lblNo, m_lblCancel})
+        SetKitDecoration(look);
     m_lineUp = new OutlineShape(OutlineShape::Kind::Line, m_fraInput);
     m_lineDown = new OutlineShape(OutlineShape::Kind::Line, m_fraInput);
     m_lineLeft = new OutlineShape(OutlineShape::Kind::Line, m_fraInput);
@@ -549,8 +555,11 @@ void frmXPbox::ShowFace(Button button, Face face) {
 }
 
 void frmXPbox::DescribeForAccessibility() {
-    setAccessibleName(m_caption1->text());
-    setAccessibleDescription(m_prompt->text().trimmed());
+    // Named by what it asks, not by the program's name that every box bears: its first line.
+    const QString prompt = m_prompt->text().trimmed();
+    const QString firstLine = prompt.section(QRegularExpression(QStringLiteral("[\\r\\n]+")), 0, 0).trimmed();
+    SetKitHolder(this, QAccessible::Dialog, firstLine.isEmpty() ? m_caption1->text() : firstLine);
+    setAccessibleDescription(prompt);
     SetKitRole(m_okButton, QAccessible::Button, m_lblOk->text());
     SetKitRole(m_noButton, QAccessible::Button, m_lblNo->text());
     SetKitRole(m_cancelButton, QAccessible::Button, m_lblCancel->text());

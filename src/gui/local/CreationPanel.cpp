@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/ViewFile.h"
+#include "gui/kit/KitAccessible.h"
 #include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "local/PickFolder.h"
@@ -68,6 +69,7 @@ CreationPanel::CreationPanel(QWidget* parent, WindowServices& window, const char
     m_status =
         NewLabel(m_createFrame, Name("lblStatus", s), QString(), QRect(8, buttonsTop, width - 234, 26));
     m_status->setWordWrap(true);
+    SetKitStatusLine(m_status);
     m_create =
         NewButton(m_createFrame, Name("cmdCreate", s), "Create", QRect(width - 226, buttonsTop, 73, 24));
     m_stop =
@@ -82,6 +84,18 @@ CreationPanel::CreationPanel(QWidget* parent, WindowServices& window, const char
     // As often as the row labels were drawn when the creation ran on this thread.
     m_rowTimer.setInterval(kRowLabelsMs);
     connect(&m_rowTimer, &QTimer::timeout, this, &CreationPanel::DrawRows);
+}
+
+void CreationPanel::SettingsBeforeCreate(std::initializer_list<QWidget*> settings) {
+    QWidget* previous = m_browse;
+    for (QWidget* setting : settings) {
+        QWidget::setTabOrder(previous, setting);
+        previous = setting;
+    }
+    for (QWidget* button : std::initializer_list<QWidget*>{m_create, m_stop, m_out}) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
 }
 
 std::string CreationPanel::FolderCaption() const {
@@ -186,11 +200,11 @@ void CreationPanel::DrawRows() {
 
 void CreationPanel::ViewOutput() {
     m_out->SetEnabled(false);
-    // Stays usable after a failure, for another try once a viewer is there.
+    // Usable again at once: the viewer runs on its own and nothing tells when it closes.
+    // "Error!" stands only while the last try failed.
     const bool opened = ViewFile(m_window.GetHost(), m_window.State().FlsPath);
-    m_out->SetEnabled(!opened);
-    if (!opened)
-        m_status->setText("Error!");
+    m_out->SetEnabled(true);
+    m_viewStatus.Show(m_status, opened);
 }
 
 void CreationPanel::OnStatus(const std::string& status) {

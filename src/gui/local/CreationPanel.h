@@ -79,7 +79,11 @@ protected:
     WindowServices& m_window;
     // True from Create until Stop or the end: the labels follow the rows only then.
     bool m_stopEnabled = false;
+    ViewStatus m_viewStatus;
 
+    // Tab reaches the panel's settings, in this order, between Browse and Create: the panel is
+    // read from top to bottom, and Create comes once everything above it is set.
+    void SettingsBeforeCreate(std::initializer_list<QWidget*> settings);
     // The folder as its label shows it: "n/a" while none is chosen.
     std::string FolderCaption() const;
     // The settings of a creation about to start, from the panel's controls.

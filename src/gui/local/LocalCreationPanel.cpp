@@ -50,6 +50,7 @@ LocalCreationPanel::LocalCreationPanel(QWidget* parent, WindowServices& window)
     txtPathPrefixLMC->setObjectName("txtPathPrefixLMC");
     txtPathPrefixLMC->setGeometry(8, 16, 433, 20);
     txtPathPrefixLMC->setEnabled(false);
+    txtPathPrefixLMC->setAccessibleName("Prefix for path");
     for (int k = 0; k < 3; ++k) {
         QRadioButton* option = new QRadioButton(kPrefixCaptions[static_cast<std::size_t>(k)], fraZero3LMC);
         option->setObjectName(QString("prefixOption%1").arg(k));
@@ -69,6 +70,7 @@ LocalCreationPanel::LocalCreationPanel(QWidget* parent, WindowServices& window)
     txtExcludeLMC->setPlaceholderText("*.log cache/ /tmp/");
     txtExcludeLMC->setToolTip(kExcludeTip);
     txtExcludeLMC->setGeometry(210, kChoicesTop + 1, 247, 20);
+    NameByLabel(lblExcludeLMC, txtExcludeLMC);
 
     lblZero1LMC =
         NewLabel(fraZero2LMC, "lblZero1LMC",
@@ -76,6 +78,8 @@ LocalCreationPanel::LocalCreationPanel(QWidget* parent, WindowServices& window)
     const int loadingTop = SizeLineTop(kProgressTop);
     lblZero3LMC = NewLabel(fraZero2LMC, "lblZero3LMC", "Loading:", QRect(8, loadingTop, 92, 15));
     lblLoadingLMC = NewLabel(fraZero2LMC, "lblLoadingLMC", kNotAvailableText, QRect(100, loadingTop, 96, 15));
+    SettingsBeforeCreate(
+        {txtPathPrefixLMC, prefixOption[0], prefixOption[1], prefixOption[2], chkHiddenLMC, txtExcludeLMC});
 }
 
 void LocalCreationPanel::SetLocked(bool locked) {

@@ -12,6 +12,8 @@
 #include "base/ViewFile.h"
 #include "fls/FlsFile.h"
 #include "fls/ListSettingsRows.h"
+#include "gui/kit/ElidedLabel.h"
+#include "gui/kit/KitAccessible.h"
 #include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "local/EngineSupport.h"
@@ -51,8 +53,13 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
       m_update(*this, window.GetHost()) {
     setObjectName("fraLMS");
 
-    lblFolderLMS = NewLabel(this, "lblFolderLMS", kFolderPlaceholder, QRect(8, 20, 449, 15));
-    lblFnameLMS = NewLabel(this, "lblFnameLMS", kFilePlaceholder, QRect(8, 37, 449, 15));
+    // A long folder or name keeps both its ends, "…" where it is cut; the whole is the tooltip.
+    for (auto [label, name, top] :
+         {std::tuple{&lblFolderLMS, "lblFolderLMS", 20}, std::tuple{&lblFnameLMS, "lblFnameLMS", 37}}) {
+        *label = new ElidedLabel(this);
+        (*label)->setObjectName(name);
+        (*label)->setGeometry(8, top, 449, 15);
+    }
     std::tie(lblZero2LMS, lblLoadingLMS) =
         CounterRow(this, "lblZero2LMS", "Loading:", "lblLoadingLMS", 8, 59);
     std::tie(lblZero1LMS, lblFsizeLMS) =
@@ -71,8 +78,10 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
     txtDisplayLMS->setReadOnly(true);
     txtDisplayLMS->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtDisplayLMS->setGeometry(8, 134, 449, 138);
+    txtDisplayLMS->setAccessibleName("Scan output");
 
     lblStatusLMS = NewLabel(this, "lblStatusLMS", QString(), QRect(8, 284, 140, 15));
+    SetKitStatusLine(lblStatusLMS);
     cmdStopLMS = NewButton(this, "cmdStopLMS", "Stop", QRect(230, 280, 73, 24), false);
     cmdLogLMS = NewButton(this, "cmdLogLMS", "View log", QRect(307, 280, 73, 24), false);
     cmdOutLMS = NewButton(this, "cmdOutLMS", "View output", QRect(384, 280, 73, 24), false);
@@ -343,8 +352,8 @@ void LocalScanPanel::ShowNewFiles(const NewFilesStep& step) {
 void LocalScanPanel::ResetLocalScanLabels() {
     for (QLabel* label : {lblScannedLMS, lblFsizeLMS, lblDiffsLMS, lblErrorsLMS, lblLoadingLMS})
         label->setText(kNotAvailableText);
-    lblFolderLMS->setText(kFolderPlaceholder);
-    lblFnameLMS->setText(kFilePlaceholder);
+    lblFolderLMS->SetWholeText(kFolderPlaceholder);
+    lblFnameLMS->SetWholeText(kFilePlaceholder);
     percentsLMS.Reset();
 }
 
@@ -370,22 +379,21 @@ void LocalScanPanel::StopClicked() {
     m_window.Context().RequestStop();
 }
 
-// A button is grey while its viewer starts and once the file is open; after a failure it stays
-// usable, for another try.
 void LocalScanPanel::ViewLogClicked() {
-    cmdLogLMS->SetEnabled(false);
-    const bool opened = ViewFile(m_window.GetHost(), m_window.State().LastScanLogPath());
-    cmdLogLMS->SetEnabled(!opened);
-    if (!opened)
-        lblStatusLMS->setText("Error!");
+    View(cmdLogLMS, m_window.State().LastScanLogPath());
 }
 
 void LocalScanPanel::ViewOutputClicked() {
-    cmdOutLMS->SetEnabled(false);
-    const bool opened = ViewFile(m_window.GetHost(), m_window.State().FlsPath);
-    cmdOutLMS->SetEnabled(!opened);
-    if (!opened)
-        lblStatusLMS->setText("Error!");
+    View(cmdOutLMS, m_window.State().FlsPath);
+}
+
+// A button is grey while its viewer starts, then usable again: the viewer runs on its own and
+// nothing tells when it closes. "Error!" stands only while the last try failed.
+void LocalScanPanel::View(ctrl_SkinableButton* button, const std::string& path) {
+    button->SetEnabled(false);
+    const bool opened = ViewFile(m_window.GetHost(), path);
+    button->SetEnabled(true);
+    m_viewStatus.Show(lblStatusLMS, opened);
 }
 
 void LocalScanPanel::OnReset() {
@@ -421,8 +429,8 @@ void LocalScanPanel::DrawRows() {
         return;
     if (rows.row >= 0) {
         lblScannedLMS->setText(FromBytes(ScanCounterText(rows.row + 1, rows.rows)));
-        lblFolderLMS->setText(FromBytes(rows.folder));
-        lblFnameLMS->setText(FromBytes(rows.name));
+        lblFolderLMS->SetWholeText(FromBytes(rows.folder));
+        lblFnameLMS->SetWholeText(FromBytes(rows.name));
     }
     if (rows.sized)
         lblFsizeLMS->setText(FromBytes(ScanSizeText(rows.size)));

@@ -25,6 +25,7 @@ class WindowServices;
 inline constexpr const char* kBaselineText =
     "The list now holds these values as its baseline; use Check only to keep the old ones.";
 inline constexpr const char* kAcceptedBaselineText = "The list now holds these values as its baseline.";
+class ElidedLabel;
 class ctrl_SkinableButton;
 
 // The local scan panel (fraLMS): mirrors what the local scan engine reports and hands its
@@ -64,8 +65,8 @@ public:
     QLabel* lblStatusLMS;
     ctrl_SkinableButton* cmdOutLMS;
     ctrl_SkinableButton* cmdLogLMS;
-    QLabel* lblFolderLMS;
-    QLabel* lblFnameLMS;
+    ElidedLabel* lblFolderLMS;
+    ElidedLabel* lblFnameLMS;
     QLabel* lblZero2LMS;
     QLabel* lblLoadingLMS;
     QLabel* lblZero1LMS;
@@ -94,6 +95,7 @@ private:
     void StopClicked();
     void ViewLogClicked();
     void ViewOutputClicked();
+    void View(ctrl_SkinableButton* button, const std::string& path);
     // With "also report new files" ticked, after a finished scan: the display lists the first new
     // files below the rows' common folder and ends with the line naming how many were found.
     // Stop ends the walk; nothing is written. Outside quick mode the moved files are shown
@@ -129,4 +131,5 @@ private:
     LocalScanResult m_lastResult;
     BackgroundJob m_newFilesJob;
     LocalUpdateJob m_update;
+    ViewStatus m_viewStatus;
 };

@@ -49,6 +49,7 @@ WebCreationPanel::WebCreationPanel(QWidget* parent, WindowServices& window)
     txtInputURLWMC = new QLineEdit("http://", fraZero2WMC);
     txtInputURLWMC->setObjectName("txtInputURLWMC");
     txtInputURLWMC->setGeometry(40, 88, 401, 20);
+    NameByLabel(lblZero2WMC, txtInputURLWMC);
     lblZero3WMC = NewLabel(fraZero2WMC, "lblZero3WMC", "e.g. http://www.example.com:80/mysite",
                            QRect(40, 110, 225, 15));
     // The second way: the live site at the URL, its crawl this many links deep.
@@ -61,12 +62,14 @@ WebCreationPanel::WebCreationPanel(QWidget* parent, WindowServices& window)
     spnDepthWMC->setRange(0, 1000);
     spnDepthWMC->setValue(kLiveSiteDepth);
     spnDepthWMC->setGeometry(390, 108, 51, 19);
+    spnDepthWMC->setAccessibleName("Live site depth");
     spnDepthWMC->setEnabled(false);
     chkSiteWMC->setEnabled(false);
     connect(chkSiteWMC, &QCheckBox::toggled, this, [this](bool live) {
         spnDepthWMC->setEnabled(live);
         m_browse->SetEnabled(!live && !m_stopEnabled);
     });
+    SettingsBeforeCreate({txtInputURLWMC, chkSiteWMC, spnDepthWMC});
 }
 
 WebCreationPanel::~WebCreationPanel() = default;

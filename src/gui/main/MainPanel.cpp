@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <exception>
 
+#include "gui/kit/KitAccessible.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 
 namespace {
@@ -140,6 +141,7 @@ MainPanel::MainPanel(QWidget* parent, AppState& state, Host& host, MainWindowLin
 
     lblStatusSMS = new ValueLabel(this, "lblStatusSMS", Qt::ElideRight);
     lblStatusSMS->setGeometry(kStatusRect);
+    SetKitStatusLine(lblStatusSMS);
 
     // Show what the model holds now, then follow it.
     for (const FactRow& row : kFactRows)

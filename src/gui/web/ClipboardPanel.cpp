@@ -2,6 +2,7 @@
 
 #include <QTextCursor>
 
+#include "gui/kit/KitAccessible.h"
 #include "gui/kit/PanelControls.h"
 #include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
@@ -28,6 +29,7 @@ ClipboardPanel::ClipboardPanel(QWidget* parent, WindowServices& window, ScanRunn
 
     txtDisplayNEditWMP = new QPlainTextEdit(this);
     txtDisplayNEditWMP->setObjectName("txtDisplayNEditWMP");
+    txtDisplayNEditWMP->setAccessibleName("Links");
     txtDisplayNEditWMP->setReadOnly(true);
     txtDisplayNEditWMP->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtDisplayNEditWMP->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -46,6 +48,7 @@ ClipboardPanel::ClipboardPanel(QWidget* parent, WindowServices& window, ScanRunn
     lblStatusWMP = new QLabel(this);
     lblStatusWMP->setObjectName("lblStatusWMP");
     lblStatusWMP->setGeometry(8, 282, 120, 20);
+    SetKitStatusLine(lblStatusWMP);
 
     cmdPasteWMP = NewButton(this, "cmdPasteWMP", "Paste the links", QRect(240, 278, 105, 24));
     connect(cmdPasteWMP, &ctrl_SkinableButton::Click, this, &ClipboardPanel::PasteLinks);

@@ -6,6 +6,7 @@
 
 #include "base/ViewFile.h"
 #include "gui/kit/ElidedLabel.h"
+#include "gui/kit/KitAccessible.h"
 #include "gui/kit/WindowServices.h"
 #include "gui/kit/ctrl_SkinableButton.h"
 #include "local/ProgressText.h"
@@ -61,12 +62,14 @@ WebScanPanel::WebScanPanel(QWidget* parent, WindowServices& window)
 
     txtDisplayWMS = new QPlainTextEdit(this);
     txtDisplayWMS->setObjectName("txtDisplayWMS");
+    txtDisplayWMS->setAccessibleName("Scan output");
     txtDisplayWMS->setReadOnly(true);
     txtDisplayWMS->setTabChangesFocus(true);
     txtDisplayWMS->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtDisplayWMS->setGeometry(8, 174, 449, 98);
 
     lblStatusWMS = NewLabel(this, "lblStatusWMS", QString(), QRect(8, 284, 140, 15));
+    SetKitStatusLine(lblStatusWMS);
     cmdStopWMS = NewButton(this, "cmdStopWMS", "Stop", QRect(230, 280, 73, 24), false);
     cmdLogWMS = NewButton(this, "cmdLogWMS", "View log", QRect(307, 280, 73, 24), false);
     cmdOutWMS = NewButton(this, "cmdOutWMS", "View output", QRect(384, 280, 73, 24), false);

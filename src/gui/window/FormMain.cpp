@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -104,9 +105,14 @@ FormMain::FormMain(Host* host)
     probes.sockets = m_sockets.get();
     fraWMS->Engine().SetProbeSettings(probes);
     modEventSockets::SetErrorDisplay([this](const std::string& text, const std::string& title) {
-        frmXPbox box(this);
-        box.XPBox(QString::fromLocal8Bit(text.c_str()), QString::fromLocal8Bit(title.c_str()), 0);
+        const QPointer<QWidget> opener = QApplication::focusWidget();
+        {
+            frmXPbox box(this);
+            box.XPBox(QString::fromLocal8Bit(text.c_str()), QString::fromLocal8Bit(title.c_str()), 0);
+        }
+        ReturnFocus(opener);
     });
+    m_windowHost->SetFocusReturn([this](QWidget* opener) { ReturnFocus(opener); });
 
     m_scans = std::make_unique<PanelScanLauncher>(*fraWMS, *fraLMS);
     fraSMS->Commands().SetScanLauncher(m_scans.get());
@@ -172,7 +178,7 @@ void FormMain::BuildMenus() {
     menuBar->SetBackColor(QColor(0, 128, 0));
     menuBar->SetForeColor(QColor(255, 255, 255));
     menuBar->SetHideBorder(true);
-    const char* captions[] = {"Main", "Action", "Options", "Help"};
+    const char* captions[] = {"&Main", "&Action", "&Options", "&Help"};
     for (int i = 0; i < 4; ++i)
         menuBar->setItem(captions[i], i + 1);
     menuBar->Refresh();
@@ -180,9 +186,9 @@ void FormMain::BuildMenus() {
 
     mnuAction = new QMenu(this);
     mnuAction->setObjectName("mnuAction");
-    const char* actions[] = {"Scan the web links from clipboard",
-                             "Create the FLS file from your local drive for web mode",
-                             "Create the FLS file from your local drive for local mode"};
+    const char* actions[] = {"&Scan the web links from clipboard",
+                             "Create the FLS file from your local drive for &web mode",
+                             "Create the FLS file from your local drive for &local mode"};
     for (int i = 0; i < 3; ++i) {
         QAction* a = mnuAction->addAction(actions[i]);
         a->setObjectName(QString("mnuMainAction%1").arg(i + 2));
@@ -191,17 +197,17 @@ void FormMain::BuildMenus() {
 
     mnuHelp = new QMenu(this);
     mnuHelp->setObjectName("mnuHlp");
-    const char* helps[] = {"Generally help", "Web mode help", "Local mode help"};
+    const char* helps[] = {"&Generally help", "&Web mode help", "&Local mode help"};
     for (int i = 0; i < 3; ++i) {
         QAction* a = mnuHelp->addAction(helps[i]);
         a->setObjectName(QString("mnuHelp%1").arg(i));
         connect(a, &QAction::triggered, this, [this, i] { ShowHelpItem(i); });
     }
     mnuHelp->addSeparator();
-    QAction* page1 = mnuHelp->addAction("Web site #1");
+    QAction* page1 = mnuHelp->addAction("Web site #&1");
     page1->setObjectName("mnuHpg");
     connect(page1, &QAction::triggered, this, [this] { OpenHomePage(1); });
-    QAction* page2 = mnuHelp->addAction("Web site #2");
+    QAction* page2 = mnuHelp->addAction("Web site #&2");
     page2->setObjectName("mnuHpg2");
     connect(page2, &QAction::triggered, this, [this] { OpenHomePage(2); });
 }
@@ -333,8 +339,10 @@ QWidget* FormMain::TopPanel() const {
 }
 
 void FormMain::FocusTopPanel() {
-    if (QWidget* panel = TopPanel())
-        FocusFirstInPanel(panel);
+    QWidget* panel = TopPanel();
+    // With no control to take it (all grey while a job runs), the window keeps the keys itself.
+    if (panel == nullptr || !FocusFirstInPanel(panel))
+        setFocus(Qt::OtherFocusReason);
 }
 
 bool FormMain::WindowKey(QKeyEvent* key) {
@@ -353,9 +361,23 @@ bool FormMain::WindowKey(QKeyEvent* key) {
         menuBar->ActivateByKeyboard();
         return true;
     }
+    // Alt and a menu's access key: Alt+M, Alt+A, Alt+O, Alt+H.
+    if (modifiers == Qt::AltModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) {
+        const int item = menuBar->ItemForKey(QChar('a' + (key->key() - Qt::Key_A)));
+        if (item > 0) {
+            menuBar->ChooseByKeyboard(item);
+            return true;
+        }
+    }
     QWidget* top = TopPanel();
     if (top == nullptr)
         return false;
+    // A key meant for a control nobody can see (Enter on a hidden Scan button) does nothing there.
+    if (QWidget* focus = QApplication::focusWidget();
+        OutOfSight(focus) && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) {
+        FocusTopPanel();
+        return true;
+    }
     if ((key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier) ||
         (key->key() == Qt::Key_Backtab && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier))) {
         if (QWidget* next = NextFocusInPanel(top, QApplication::focusWidget(), key->key() == Qt::Key_Tab))
@@ -371,7 +393,50 @@ bool FormMain::WindowKey(QKeyEvent* key) {
     return false;
 }
 
+QWidget* FormMain::PanelOf(QWidget* widget) const {
+    for (QWidget* panel :
+         std::initializer_list<QWidget*>{fraHelp, fraOptions, fraSMS, fraLMS, fraWMS, fraLMC, fraWMC, fraWMP})
+        if (panel == widget || panel->isAncestorOf(widget))
+            return panel;
+    return nullptr;
+}
+
+bool FormMain::OutOfSight(QWidget* widget) const {
+    if (widget == nullptr || widget->window() != this)
+        return false;
+    if (!widget->isVisible())
+        return true;
+    QWidget* panel = PanelOf(widget);
+    return panel != nullptr && panel != TopPanel();
+}
+
+void FormMain::ReturnFocus(QWidget* opener) {
+    // A dialog that closed while its own pop-up (the file name completer) was open can leave no
+    // window active, and then no key reaches the program at all.
+    if (isVisible() && QApplication::activeModalWidget() == nullptr &&
+        QApplication::activePopupWidget() == nullptr) {
+        activateWindow();
+        if (windowHandle() != nullptr)
+            windowHandle()->requestActivate();
+    }
+    QWidget* top = TopPanel();
+    if (opener != nullptr && opener->window() == this && !OutOfSight(opener) && opener->isEnabled() &&
+        (top == nullptr || top->isAncestorOf(opener)))
+        opener->setFocus(Qt::OtherFocusReason);
+    else
+        FocusTopPanel();
+}
+
 bool FormMain::eventFilter(QObject* watched, QEvent* event) {
+    // The panels below the top one stay visible to Qt, which would move the focus into them when
+    // the focused control goes grey or hides, or when the window comes back after a dialog: the
+    // focus goes to the top panel instead, where the user can see it.
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType() && !m_movingFocus &&
+        OutOfSight(static_cast<QWidget*>(watched))) {
+        m_movingFocus = true;
+        FocusTopPanel();
+        m_movingFocus = false;
+    }
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     if (keyEvent && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this &&
         (watched == QApplication::focusWidget() ||

@@ -60,6 +60,9 @@ public:
     void MenuBarItemClicked(int index);
     // The visible panel that covers all others; Tab stays inside it.
     QWidget* TopPanel() const;
+    // After a dialog or box: the window active again, the focus back on the control that opened
+    // it while that is still on the top panel and usable, else on the top panel's first control.
+    void ReturnFocus(QWidget* opener);
 
     QWidget* fraWMP;
     WebCreationPanel* fraWMC;
@@ -87,6 +90,10 @@ private:
     // for Options and Help. True when the key was taken.
     bool WindowKey(QKeyEvent* key);
     void FocusTopPanel();
+    // The panel the widget lies on; null for the title strip and the menu bar.
+    QWidget* PanelOf(QWidget* widget) const;
+    // A control of this window that nobody can see: hidden, or on a panel under the top one.
+    bool OutOfSight(QWidget* widget) const;
     // Waits at most bound for the panels' jobs to end their step on the worker; true when none runs.
     bool WaitForJobs(std::chrono::milliseconds bound);
 
@@ -101,7 +108,8 @@ private:
     ClipboardPanel* m_clipboard = nullptr;
     std::unique_ptr<PanelScanLauncher> m_scans;
     std::unique_ptr<WinsockWMS> m_sockets;
-    bool m_altAlone = false;  // Alt went down and nothing else since: its release opens the bar
+    bool m_movingFocus = false;  // the focus is being taken from a panel out of sight
+    bool m_altAlone = false;     // Alt went down and nothing else since: its release opens the bar
 };
 
 // The Help menu's two web site entries: the user guide and the command-line manual, installed

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ public:
     // program still running then is left to run on.
     virtual Outcome RunBriefly(const std::string& program, const std::vector<std::string>& args,
                                int timeoutMs) = 0;
+    // Runs the program to its end (at most timeoutMs) and gives what it printed; nothing when it
+    // could not be started, failed or did not end in time.
+    virtual std::optional<std::string> ReadOutput(const std::string& program,
+                                                  const std::vector<std::string>& args, int timeoutMs) = 0;
     // Starts the program without waiting; false when it could not be started.
     virtual bool StartDetached(const std::string& program, const std::vector<std::string>& args) = 0;
 };

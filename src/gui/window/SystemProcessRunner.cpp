@@ -30,6 +30,21 @@ std::string SystemProcessRunner::Environment(const std::string& name) {
     return value != nullptr ? value : "";
 }
 
+std::optional<std::string> SystemProcessRunner::ReadOutput(const std::string& program,
+                                                           const std::vector<std::string>& args,
+                                                           int timeoutMs) {
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(Local(program), LocalList(args));
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished(kWaitSliceMs);
+        return std::nullopt;
+    }
+    return process.readAllStandardOutput().toStdString();
+}
+
 ProcessRunner::Outcome SystemProcessRunner::RunBriefly(const std::string& program,
                                                        const std::vector<std::string>& args, int timeoutMs) {
     // Owned by the application, so a program still running after the wait is not killed when

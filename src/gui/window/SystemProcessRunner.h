@@ -10,6 +10,8 @@ public:
     std::string Environment(const std::string& name) override;
     Outcome RunBriefly(const std::string& program, const std::vector<std::string>& args,
                        int timeoutMs) override;
+    std::optional<std::string> ReadOutput(const std::string& program, const std::vector<std::string>& args,
+                                          int timeoutMs) override;
     bool StartDetached(const std::string& program, const std::vector<std::string>& args) override;
 
 private:

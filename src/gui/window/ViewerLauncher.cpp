@@ -1,7 +1,10 @@
 #include "gui/window/ViewerLauncher.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <fstream>
 
 #include "gui/window/ProcessRunner.h"
 
@@ -79,7 +82,47 @@ ViewerOutcome ViewerLauncher::Open(const std::string& path) {
 
 bool ViewerLauncher::OpenPage(const std::string& url) {
     ViewerOutcome ignored;
-    return !url.empty() && OpenWithDesktop(url, ignored);
+    return !url.empty() && GraphicalBrowserSet() && OpenWithDesktop(url, ignored);
+}
+
+bool ViewerLauncher::GraphicalBrowserSet() {
+    const std::string xdgMime = m_runner.FindProgram("xdg-mime");
+    if (xdgMime.empty())
+        return true;
+    const std::optional<std::string> printed =
+        m_runner.ReadOutput(xdgMime, {"query", "default", "text/html"}, kDesktopOpenWaitMs);
+    if (!printed)
+        return true;
+    std::string desktopFile = *printed;
+    while (!desktopFile.empty() && std::isspace(static_cast<unsigned char>(desktopFile.back())))
+        desktopFile.pop_back();
+    if (desktopFile.empty())
+        return false;
+    // The first desktop entry of that name on the data folders' path decides.
+    std::string home = m_runner.Environment("XDG_DATA_HOME");
+    if (home.empty() && !m_runner.Environment("HOME").empty())
+        home = m_runner.Environment("HOME") + "/.local/share";
+    std::string dirs = m_runner.Environment("XDG_DATA_DIRS");
+    if (dirs.empty())
+        dirs = "/usr/local/share:/usr/share";
+    std::vector<std::string> folders{home};
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        folders.push_back(dirs.substr(start, end - start));
+        start = end + 1;
+    }
+    for (const std::string& folder : folders) {
+        if (folder.empty())
+            continue;
+        std::ifstream entry(folder + "/applications/" + desktopFile);
+        if (!entry)
+            continue;
+        for (std::string line; std::getline(entry, line);)
+            if (line.rfind("Terminal=", 0) == 0)
+                return line.substr(std::strlen("Terminal=")).rfind("true", 0) != 0;
+        return true;
+    }
+    return true;
 }
 
 bool ViewerLauncher::OpenWithDesktop(const std::string& path, ViewerOutcome& outcome) {

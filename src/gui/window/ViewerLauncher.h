@@ -22,10 +22,15 @@ public:
     // then names what was missing.
     ViewerOutcome Open(const std::string& path);
     // Opens a URL in the desktop's browser through xdg-open; false when xdg-open is missing or
-    // reports that nothing could open it (no browser).
+    // reports that nothing could open it (no browser), and when the desktop names no graphical
+    // handler for web pages: xdg-open would then start a text-mode browser with no terminal to
+    // show it, and report success.
     bool OpenPage(const std::string& url);
 
 private:
+    // False when xdg-mime names no handler for text/html, or one that runs in a terminal; true
+    // when it cannot tell (no xdg-mime), as xdg-open then decides alone.
+    bool GraphicalBrowserSet();
     bool OpenWithDesktop(const std::string& path, ViewerOutcome& outcome);
     bool OpenWithEditor(const std::string& path, ViewerOutcome& outcome);
     // The editor's command split into words, shell quoting honoured; empty when none is set.

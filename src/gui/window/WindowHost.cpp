@@ -21,7 +21,7 @@ std::string Bytes(const QString& text) {
 
 // "*.*" means every file on Windows but only names with a dot here, so the first filter's
 // pattern is "*" on this platform.
-const QStringList kFileFilters = {"All Files (*)", "FLS type (*.fls)"};
+const QStringList kFileFilters = {"All Files (*)", "FLS files (*.fls)"};
 
 // The folder the last dialog of its kind was used with, or the nearest folder above it that
 // still exists; the home folder the first time. The program's current folder means nothing to a
@@ -47,11 +47,13 @@ WindowHost::WindowHost(QWidget* owner)
       m_launcher(m_processes),
       m_viewer([this](const std::string& path) { return m_launcher.Open(path); }) {}
 
-WindowHost::OpenDialog::OpenDialog(WindowHost& host) : m_host(host) {
+WindowHost::OpenDialog::OpenDialog(WindowHost& host) : m_host(host), m_opener(QApplication::focusWidget()) {
     ++m_host.m_openDialogs;
 }
 
 WindowHost::OpenDialog::~OpenDialog() {
+    if (m_host.m_openDialogs == 1 && m_host.m_focusReturn)
+        m_host.m_focusReturn(m_opener.data());
     if (--m_host.m_openDialogs == 0 && !m_host.m_waitingWork.empty())
         QTimer::singleShot(0, &m_host.m_context, [host = &m_host] { host->RunWaitingWork(); });
 }
@@ -89,7 +91,11 @@ FileDialogResult WindowHost::PickFileDialog(FileDialogMode mode, const std::stri
     // Every file dialog of the program opens or saves an FLS: they share one folder.
     QFileDialog dialog(m_owner, Local(title), StartFolder(LastFolder::Fls));
     dialog.setNameFilters(kFileFilters);
-    dialog.selectNameFilter(kFileFilters[0]);
+    // A list is saved as an FLS file: "photos" becomes "photos.fls".
+    const bool save = mode == FileDialogMode::Save;
+    dialog.selectNameFilter(kFileFilters[save ? 1 : 0]);
+    if (save)
+        dialog.setDefaultSuffix("fls");
     // The callers check existence and overwriting themselves.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setAcceptMode(mode == FileDialogMode::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,11 @@ public:
     using Viewer = std::function<ViewerOutcome(const std::string& path)>;
 
     explicit WindowHost(QWidget* owner);
+
+    // Called when a box or dialog of this host has closed, with the control that had the focus
+    // when it opened (null when that is gone): the window gives the focus back.
+    using FocusReturn = std::function<void(QWidget* opener)>;
+    void SetFocusReturn(FocusReturn focusReturn) { m_focusReturn = std::move(focusReturn); }
 
     // Tests put a viewer of their own in place of the launcher.
     void SetViewer(Viewer viewer) { m_viewer = std::move(viewer); }
@@ -49,6 +55,7 @@ private:
 
     private:
         WindowHost& m_host;
+        QPointer<QWidget> m_opener;
     };
 
     void RunWaitingWork();
@@ -60,4 +67,5 @@ private:
     SystemProcessRunner m_processes;
     ViewerLauncher m_launcher;
     Viewer m_viewer;
+    FocusReturn m_focusReturn;
 };

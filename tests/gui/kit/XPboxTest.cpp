@@ -512,17 +512,30 @@ TEST(XPbox, AStartButtonOfNoMakesEnterAnswerNo) {
     EXPECT_EQ(Ask(box, 0, [](frmXPbox& b) { Press(b, Qt::Key_Return); }), frmXPbox::kAnswerYes);
 }
 
-// Screen readers hear the title, the prompt and the buttons by their captions.
-TEST(XPbox, AssistiveToolsSeeTheTitlePromptAndNamedButtons) {
+// Screen readers hear the box named by its question, the prompt and the buttons by their
+// captions; the frame's pictures and the title's two copies are not read out.
+TEST(XPbox, AssistiveToolsSeeTheQuestionPromptAndNamedButtonsOnly) {
     frmXPbox box;
     QStringList names;
     QString boxName, description;
     std::vector<QAccessible::Role> roles;
+    QStringList children;
     Ask(
         box, 1,
         [&](frmXPbox& b) {
-            boxName = b.accessibleName();
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&b);
+            ASSERT_NE(face, nullptr);
+            boxName = face->text(QAccessible::Name);
             description = b.accessibleDescription();
+            for (int i = 0; i < face->childCount(); ++i) {
+                QAccessibleInterface* child = face->child(i);
+                ASSERT_NE(child, nullptr);
+                EXPECT_EQ(face->indexOfChild(child), i);
+                if (child->state().invisible)
+                    continue;
+                EXPECT_NE(child->role(), QAccessible::Graphic) << child->object()->objectName().toStdString();
+                children << child->text(QAccessible::Name);
+            }
             for (const char* name : {"Ok", "No_Button"}) {
                 QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Child(b, name));
                 ASSERT_NE(button, nullptr);
@@ -531,9 +544,11 @@ TEST(XPbox, AssistiveToolsSeeTheTitlePromptAndNamedButtons) {
             }
             Press(b, Qt::Key_Escape);
         },
-        QStringLiteral("Remove the rows?"));
-    EXPECT_EQ(boxName, "Dovrex");
-    EXPECT_EQ(description, "Remove the rows?");
+        QStringLiteral("Remove the rows?\nThe list keeps its journal."));
+    EXPECT_EQ(boxName, "Remove the rows?");
+    EXPECT_EQ(description, "Remove the rows?\nThe list keeps its journal.");
     EXPECT_EQ(names, QStringList({"Yes", "No"}));
     EXPECT_EQ(roles, (std::vector<QAccessible::Role>{QAccessible::Button, QAccessible::Button}));
+    EXPECT_FALSE(children.contains("Dovrex")) << children.join("|").toStdString();
+    EXPECT_EQ(children.count("Yes"), 1) << children.join("|").toStdString();
 }

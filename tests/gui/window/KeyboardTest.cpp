@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -105,11 +106,13 @@ TEST_F(KeyboardTest, TabGoesRoundTheTopPanelOnly) {
         return seen;
     };
     MainPanel& main = *form.fraSMS;
+    // The window opens with the focus on Main's first control.
+    ASSERT_EQ(QApplication::focusWidget(), main.cmdBrowseSMS);
     const std::vector<QWidget*> onMain = round(&main);
-    EXPECT_EQ(onMain, (std::vector<QWidget*>{main.cmdBrowseSMS, main.cmdRefreshSMS, main.cmdEditSMS,
-                                             main.ddlbSMS, main.cmdRunSMS}));
+    EXPECT_EQ(onMain, (std::vector<QWidget*>{main.cmdRefreshSMS, main.cmdEditSMS, main.ddlbSMS,
+                                             main.cmdRunSMS, main.cmdBrowseSMS}));
     Press(form, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), main.cmdRunSMS);
+    EXPECT_EQ(QApplication::focusWidget(), main.cmdBrowseSMS);
 
     form.ShowActionPanel(0);
     WebScanPanel& web = *form.fraWMS;
@@ -287,4 +290,61 @@ TEST_F(KeyboardTest, TheLocalWorkflowRunsByKeyboardAlone) {
     EXPECT_EQ(form.fraLMS->lblStatusLMS->text(), "Canceled.");
     EXPECT_EQ(TempDir::Read(fls), before);
     EXPECT_TRUE(answers.files.empty());
+}
+
+// Alt and a menu's letter chooses it at once; every entry of the pop-ups has a letter of its
+// own, and the bar's frame goes once the focus has left it.
+TEST_F(KeyboardTest, EveryMenuAndEntryHasAnAccessKey) {
+    FormMain form(&host);
+    ShowActive(form);
+    QWidget* frame = form.menuBar->findChild<QWidget*>("shp_MouseMove");
+    ASSERT_NE(frame, nullptr);
+
+    Press(form, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(form.TopPanel(), form.fraOptions);
+    EXPECT_TRUE(form.fraOptions->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_FALSE(frame->isVisible());
+    Press(form, Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(form.TopPanel(), form.fraSMS);
+    EXPECT_EQ(QApplication::focusWidget(), form.fraSMS->cmdBrowseSMS);
+
+    for (const auto& [key, menu] :
+         {std::pair{Qt::Key_A, form.mnuAction}, std::pair{Qt::Key_H, form.mnuHelp}}) {
+        Press(form, key, Qt::AltModifier);
+        ASSERT_TRUE(menu->isVisible());
+        EXPECT_EQ(menu->activeAction(), menu->actions().constFirst());
+        QSet<QChar> letters;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const qsizetype amp = action->text().indexOf('&');
+            ASSERT_GE(amp, 0) << action->text().toStdString();
+            EXPECT_FALSE(letters.contains(action->text()[amp + 1].toLower())) << action->text().toStdString();
+            letters.insert(action->text()[amp + 1].toLower());
+        }
+        Press(form, Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible());
+        ShowActive(form);
+    }
+    // A letter inside the open pop-up chooses its entry: Local mode help.
+    Press(form, Qt::Key_H, Qt::AltModifier);
+    Press(form, Qt::Key_L);
+    EXPECT_FALSE(form.mnuHelp->isVisible());
+    EXPECT_EQ(form.TopPanel(), form.fraHelp);
+    EXPECT_EQ(form.fraHelp->title(), "Local mode help");
+
+    // The bar's items name their keys for assistive tools, and show them underlined.
+    QAccessibleInterface* item = QAccessible::queryAccessibleInterface(form.menuBar->Item(2));
+    EXPECT_EQ(item->text(QAccessible::Name), "Action");
+    EXPECT_EQ(form.menuBar->Item(2)->text(), "<u>A</u>ction");
+
+    // Walked to by the keyboard, then left: no frame stays behind.
+    ShowActive(form);
+    Press(form, Qt::Key_F10);
+    EXPECT_TRUE(frame->isVisible());
+    Press(form, Qt::Key_Right);
+    Press(form, Qt::Key_Right);
+    Press(form, Qt::Key_Return);
+    EXPECT_EQ(form.TopPanel(), form.fraOptions);
+    EXPECT_FALSE(frame->isVisible());
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -40,6 +42,12 @@ public:
     bool StartDetached(const std::string& program, const std::vector<std::string>& args) override {
         Record("detach", program, args);
         return true;
+    }
+    std::optional<std::string> mimeDefault;  // what xdg-mime prints; nothing: it failed
+    std::optional<std::string> ReadOutput(const std::string& program, const std::vector<std::string>& args,
+                                          int) override {
+        Record("read", program, args);
+        return mimeDefault;
     }
 
 private:
@@ -264,6 +272,38 @@ TEST(ViewerLauncher, PagesOpenThroughXdgOpenOnlyAndItsVerdictCounts) {
         runner.programs = c.programs;
         runner.environment = {{"EDITOR", "nano"}};
         runner.desktopOutcome = c.desktop;
+        EXPECT_EQ(ViewerLauncher(runner).OpenPage(url), c.opened) << c.name;
+        EXPECT_EQ(runner.starts, c.starts) << c.name;
+    }
+}
+
+// With only a text-mode browser, xdg-open starts it with no terminal and reports success: the
+// page is opened only when the desktop names a graphical handler for web pages.
+TEST(ViewerLauncher, PagesNeedAGraphicalHandlerForWebPages) {
+    TempDir dir;
+    dir.Write("apps/applications/lynx.desktop", "[Desktop Entry]\nName=Lynx\nTerminal=true\nExec=lynx %u\n");
+    dir.Write("apps/applications/firefox.desktop", "[Desktop Entry]\nName=Firefox\nTerminal=false\n");
+    const std::string url = "file:///usr/share/doc/dovrex/user-guide.html";
+    const std::string query = "read /usr/bin/xdg-mime|query|default|text/html";
+    const std::string run = std::string("run /usr/bin/xdg-open|").append(url);
+    struct Case {
+        const char* name;
+        std::optional<std::string> mimeDefault;
+        bool opened;
+        std::vector<std::string> starts;
+    };
+    const Case cases[] = {
+        {"no handler at all", "\n", false, {query}},
+        {"a text-mode browser", "lynx.desktop\n", false, {query}},
+        {"a graphical browser", "firefox.desktop\n", true, {query, run}},
+        {"a handler whose entry is not found", "other.desktop\n", true, {query, run}},
+        {"xdg-mime failed: xdg-open decides", std::nullopt, true, {query, run}},
+    };
+    for (const Case& c : cases) {
+        FakeRunner runner;
+        runner.programs = {"xdg-open", "xdg-mime"};
+        runner.environment = {{"XDG_DATA_HOME", dir.File("apps")}, {"XDG_DATA_DIRS", dir.File("none")}};
+        runner.mimeDefault = c.mimeDefault;
         EXPECT_EQ(ViewerLauncher(runner).OpenPage(url), c.opened) << c.name;
         EXPECT_EQ(runner.starts, c.starts) << c.name;
     }

@@ -176,6 +176,22 @@ TEST_F(WindowHostDialogs, FlsDialogsShareOneLastFolderAndFolderChoicesAnother) {
     EXPECT_EQ(opened.back(), dir.File("").substr(0, dir.File("").size() - 1));
 }
 
+// A save offers FLS files and gives a name typed without an extension ".fls"; an open lists every
+// file and keeps the name as typed.
+TEST_F(WindowHostDialogs, ASaveOffersFlsFilesAndAddsTheirExtension) {
+    QStringList filters;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        filters << dialog->selectedNameFilter();
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QS(dir.File("photos")));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(PickFile(host, FileDialogMode::Save, "Save the FLS file"), dir.File("photos.fls"));
+    EXPECT_EQ(host.PickFileDialog(FileDialogMode::Open, kPickFlsTitle).path, dir.File("photos"));
+    EXPECT_EQ(filters, QStringList({"FLS files (*.fls)", "All Files (*)"}));
+}
+
 // Work handed over while one of the host's boxes is open waits until the box has closed and the
 // code that opened it has gone on; with no box open it runs at once.
 TEST(WindowHostDeferredWork, RunsOnlyOnceNoBoxOfTheHostIsOpen) {
