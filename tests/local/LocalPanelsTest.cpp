@@ -848,23 +848,13 @@ TEST_F(LocalPanelsTest, AcceptAllChangesAcceptsWhatACheckReportsAndListsIt) {
 // The window's scan keeps the journal of a list that has one in step, its findings in the
 // history; a list without one is scanned as before, and gets none.
 TEST_F(LocalPanelsTest, AScanFromTheWindowKeepsTheListsJournal) {
-    LocalScanPanel& p = *form.fraLMS;
-    MainPanel& main = *form.fraSMS;
     const std::string changed = dir.Write("data/changed.txt", "abd");
     const std::string text = Header(2) + Q({changed, "3", "3", kAbc, kAbc});
     const std::string kept = dir.Write("kept.fls", text);
     const std::string plain = dir.Write("plain.fls", text);
     ASSERT_TRUE(ListJournal::Open(ListJournal::PathFor(kept), JournalAccess::Create));
     for (const std::string& fls : {kept, plain}) {
-        form.ShowMainPanel();
-        host.QueueFile(fls);
-        Click(main.cmdBrowseSMS);
-        ASSERT_TRUE(WaitForMainLoad(main));
-        main.ddlbSMS->setCurrentIndex(static_cast<int>(MainCommand::Scan));
-        ASSERT_TRUE(LocalScanEndsAfter(p, [&] {
-            Click(main.cmdRunSMS);
-            return true;
-        }));
+        EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Done);
         EXPECT_NE(TempDir::Read(fls), text);
     }
     auto journal = ListJournal::Open(ListJournal::PathFor(kept), JournalAccess::Read);

@@ -21,8 +21,8 @@ constexpr struct {
               {"video", "src"},  {"video", "poster"}, {"audio", "src"}, {"track", "src"}, {"input", "src"}};
 
 // The attributes read at all; the others are stepped over without being kept.
-constexpr std::string_view kWanted[] = {"href",  "src",     "data",       "poster", "srcset",
-                                        "style", "content", "http-equiv", "charset"};
+constexpr std::string_view kWanted[] = {"href",    "src",        "data",    "poster", "srcset", "style",
+                                        "content", "http-equiv", "charset", "id",     "name"};
 
 // Elements whose text is no markup up to their end tag (HTML's raw text and RCDATA elements).
 constexpr std::string_view kRawText[] = {"script", "style",  "textarea", "title",
