@@ -428,6 +428,20 @@ void FormMain::ReturnFocus(QWidget* opener) {
 }
 
 bool FormMain::eventFilter(QObject* watched, QEvent* event) {
+    // The control a job greyed while it had the focus gets it back when the job ends: with every
+    // control grey the window held the keys, and nothing would show where they go. The first one
+    // greyed counts; the focus passed on to the others as they went grey too.
+    if (event->type() == QEvent::FocusOut && watched->isWidgetType() && watched != this &&
+        static_cast<QWidget*>(watched)->window() == this && !static_cast<QWidget*>(watched)->isEnabled() &&
+        (m_greyedFocus == nullptr || m_greyedFocus->isEnabled()))
+        m_greyedFocus = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::EnabledChange && watched == m_greyedFocus.data() &&
+        m_greyedFocus->isEnabled()) {
+        if (QApplication::focusWidget() == this && QApplication::activeModalWidget() == nullptr &&
+            !OutOfSight(m_greyedFocus))
+            m_greyedFocus->setFocus(Qt::OtherFocusReason);
+        m_greyedFocus = nullptr;
+    }
     // The panels below the top one stay visible to Qt, which would move the focus into them when
     // the focused control goes grey or hides, or when the window comes back after a dialog: the
     // focus goes to the top panel instead, where the user can see it.

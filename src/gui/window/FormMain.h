@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QMenu>
+#include <QPointer>
 #include <QWidget>
 #include <chrono>
 #include <functional>
@@ -108,8 +109,9 @@ private:
     ClipboardPanel* m_clipboard = nullptr;
     std::unique_ptr<PanelScanLauncher> m_scans;
     std::unique_ptr<WinsockWMS> m_sockets;
-    bool m_movingFocus = false;  // the focus is being taken from a panel out of sight
-    bool m_altAlone = false;     // Alt went down and nothing else since: its release opens the bar
+    bool m_movingFocus = false;       // the focus is being taken from a panel out of sight
+    QPointer<QWidget> m_greyedFocus;  // went grey with the focus; has it back when it comes back
+    bool m_altAlone = false;          // Alt went down and nothing else since: its release opens the bar
 };
 
 // The Help menu's two web site entries: the user guide and the command-line manual, installed

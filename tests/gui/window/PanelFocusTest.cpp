@@ -146,6 +146,19 @@ TEST_F(PanelFocusTest, AControlGoingGreyOnTopGivesTheFocusToNoPanelUnderneath) {
     EXPECT_EQ(host.Count("folder"), 0);
 }
 
+// A Main command greys the panel's controls while its job runs; when they come back, the one
+// that ran it has the focus again instead of the window holding the keys unseen.
+TEST_F(PanelFocusTest, TheControlAJobGreyedHasTheFocusBackWhenTheJobEnds) {
+    FormMain form(&host);
+    ShowActive(form);
+    form.ShowMainPanel();
+    form.fraSMS->cmdRunSMS->setFocus();
+    form.SetMainControls(false);
+    ASSERT_FALSE(form.fraSMS->cmdRunSMS->hasFocus());
+    form.SetMainControls(true);
+    EXPECT_EQ(QApplication::focusWidget(), form.fraSMS->cmdRunSMS) << NameOf(QApplication::focusWidget());
+}
+
 // The clipboard scan hides its panel for the web scan panel; Enter after it must not reach the
 // hidden Scan button and scan the links again.
 TEST_F(PanelFocusTest, EnterAfterTheClipboardScanDoesNotReachTheHiddenPanel) {
