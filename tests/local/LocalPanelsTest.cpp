@@ -25,6 +25,7 @@
 #include "gui/main/MainPanel.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/OptionsPanel.h"
+#include "support/CleanSettings.h"
 #include "support/FlsText.h"
 #include "support/LocalScanToEnd.h"
 #include "support/MainLoadWait.h"
@@ -78,11 +79,6 @@ bool CreationDigestUnderWay(const LocalCreationPanel& p) {
 }
 
 // Clicks the panel's Create and runs the window's events until the creation has ended.
-void CreateToEnd(CreationPanel& panel, ctrl_SkinableButton* create) {
-    Click(create);
-    EXPECT_TRUE(RunEventsUntil([&panel] { return !panel.CreationRunning(); }, std::chrono::minutes(2)));
-}
-
 class LocalPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,6 +95,13 @@ protected:
         return LocalScanToEnd(*form.fraLMS);
     }
     std::string Display() const { return form.fraLMS->txtDisplayLMS->toPlainText().toStdString(); }
+
+    // Create, to its end and to the end of Main's load of the list it made.
+    void CreateToEnd(CreationPanel& panel, ctrl_SkinableButton* create) {
+        Click(create);
+        EXPECT_TRUE(RunEventsUntil([&] { return !panel.CreationRunning() && !form.fraSMS->LoadRunning(); },
+                                   std::chrono::minutes(2)));
+    }
 
     // A local creation of the folder into the file, with the folder chosen through Browse.
     void BrowseLocal(const std::string& folder) {
@@ -767,6 +770,58 @@ TEST_F(LocalPanelsTest, ScanCommandOfMainRunsTheLocalScanAndRefreshesMain) {
         EXPECT_EQ(form.State().running, RunningOperation::None);
     }
     EXPECT_EQ(host.Texts("folder"), std::vector<std::string>{"Select drive or folder to compare to"});
+}
+
+// After Create the panel names the list's whole path, and Main loads it as Browse would, unless
+// the option (on at first, kept as a setting) says not to.
+TEST_F(LocalPanelsTest, CreateSaysWhereTheListWentAndLoadsItIntoMain) {
+    CleanSettings settings;
+    LocalCreationPanel& p = *form.fraLMC;
+    MainPanel& main = *form.fraSMS;
+    QCheckBox* option = form.fraOptions->chkLoadCreated;
+    FormMain fresh{&host};
+    EXPECT_TRUE(fresh.fraOptions->chkLoadCreated->isChecked());
+    EXPECT_EQ(option->parentWidget()->objectName().toStdString(), "fraLMO");
+    dir.Write("site/a.txt", "abc");
+    dir.Write("site/b.txt", "abd");
+    BrowseLocal(dir.File("site"));
+    const std::string intro = Text(p.lblZero1LMC);
+
+    const std::string fls = dir.File("lists/made.fls");
+    std::filesystem::create_directories(dir.File("lists"));
+    host.QueueFile(fls);
+    CreateToEnd(p, p.cmdCreateLMC);
+    EXPECT_EQ(Text(p.lblZero1LMC), "Saved to " + fls + ", and loaded into Main.");
+    EXPECT_EQ(p.lblZero1LMC->toolTip().toStdString(), Text(p.lblZero1LMC));
+    EXPECT_FALSE(p.isHidden());  // Main loads the list where it stands
+    EXPECT_EQ(Text(main.lblFolderSMS), dir.File("lists/"));
+    EXPECT_EQ(Text(main.lblFnameSMS), "made.fls");
+    EXPECT_EQ(Text(main.lblFrowsSMS), "2");
+    EXPECT_EQ(Text(main.lblFintegritySMS), "seems OK");
+    EXPECT_EQ(form.State().CheckedFlsPath, fls);
+    EXPECT_TRUE(main.cmdRunSMS->isEnabled());
+    EXPECT_EQ(host.Texts("file").size(), 0u);  // no dialog: the path is the one just saved
+
+    // Unticked (and kept so): the path is said, Main keeps the list it had.
+    form.ShowOptionsPanel();
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));  // on its indicator
+    EXPECT_EQ(CleanSettings::Store().value("Settings/chkLDC").toString(), "0");
+    FormMain reopened{&host};
+    EXPECT_FALSE(reopened.fraOptions->chkLoadCreated->isChecked());
+    form.ShowActionPanel(4);
+    const std::string other = dir.File("other.fls");
+    host.QueueFile(other);
+    CreateToEnd(p, p.cmdCreateLMC);
+    ASSERT_TRUE(std::filesystem::exists(other));
+    EXPECT_EQ(Text(p.lblZero1LMC), "Saved to " + other + ".");
+    EXPECT_EQ(Text(main.lblFnameSMS), "made.fls");
+    EXPECT_EQ(form.State().CheckedFlsPath, fls);
+
+    // Another folder starts from the frame's own line.
+    dir.Write("site2/c.txt", "abc");
+    BrowseLocal(dir.File("site2"));
+    EXPECT_EQ(Text(p.lblZero1LMC), intro);
+    EXPECT_TRUE(p.lblZero1LMC->toolTip().isEmpty());
 }
 
 TEST_F(LocalPanelsTest, HiddenChoiceAndRulesAreKeptByTheListAndShownOnMain) {
