@@ -7,6 +7,8 @@ inline constexpr const char* kSettingHtml = "chkHTM";  // default 1
 inline constexpr const char* kSettingWsz = "chkWSZ";   // default 0
 // The local scan also reports new files below its rows' folder.
 inline constexpr const char* kSettingNewFiles = "chkNEW";  // default 0
+// A list made on a creation panel is loaded into the Main panel once it is written.
+inline constexpr const char* kSettingLoadCreated = "chkLDC";  // default 1
 // Type 4 scans accept any certificate (no check of the authority or the host name).
 inline constexpr const char* kSettingAnyCertificate = "chkCRT";  // default 0
 

@@ -117,6 +117,8 @@ FlsResult MainPanelCore::PrepareRead(const FlsSource& source) {
             return notChosen();
         }
         m_state.FlsPath = m_state.CheckedFlsPath;
+    } else if (!source.path.empty()) {
+        m_state.FlsPath = source.path;
     } else {
         m_state.FlsPath = PickFile(m_host, FileDialogMode::Open, source.title);
     }
@@ -236,16 +238,17 @@ void MainPanelCore::SetMainControls(bool enabled) {
 }
 
 void MainPanelCore::Browse() {
-    SetMainControls(false);
-    m_model.SetStatus({});
-    AnalyseFls(FlsSource::Picked(kPickFlsTitle));
-    SetMainControls(true);
+    AnalyseNow(FlsSource::Picked(kPickFlsTitle));
 }
 
 void MainPanelCore::Refresh() {
+    AnalyseNow(FlsSource::ReloadChecked());
+}
+
+void MainPanelCore::AnalyseNow(const FlsSource& source) {
     SetMainControls(false);
     m_model.SetStatus({});
-    AnalyseFls(FlsSource::ReloadChecked());
+    AnalyseFls(source);
     SetMainControls(true);
 }
 
@@ -257,10 +260,14 @@ void MainPanelCore::StartRefresh() {
     StartAnalysis(FlsSource::ReloadChecked());
 }
 
+void MainPanelCore::StartLoad(const std::string& path) {
+    StartAnalysis(FlsSource::Given(path));
+}
+
 void MainPanelCore::StartAnalysis(const FlsSource& source) {
     // Another operation owns the table until it ends: nothing may replace it behind its back.
     if (m_state.running != RunningOperation::None)
-        return source.reloadChecked ? Refresh() : Browse();
+        return AnalyseNow(source);
     SetMainControls(false);
     m_model.SetStatus({});
     m_model.ZeroSizeCount = 0;

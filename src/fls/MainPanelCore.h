@@ -22,9 +22,11 @@ struct AppState;
 struct FlsSource {
     std::string title;
     bool reloadChecked = false;
+    std::string path;  // a file chosen already (a list just created): no dialog
 
-    static FlsSource Picked(std::string title) { return {std::move(title), false}; }
-    static FlsSource ReloadChecked() { return {{}, true}; }
+    static FlsSource Picked(std::string title) { return {std::move(title), false, {}}; }
+    static FlsSource ReloadChecked() { return {{}, true, {}}; }
+    static FlsSource Given(std::string path) { return {{}, false, std::move(path)}; }
 };
 
 inline constexpr const char* kIntegrityNotOk = "Integrity is not OK.";
@@ -94,6 +96,8 @@ public:
     // runs they run as Browse and Refresh do.
     void StartBrowse();
     void StartRefresh();
+    // The list at path loaded as Browse loads the file it picks (a list just created).
+    void StartLoad(const std::string& path);
     // A scan started by the Scan command runs from the mark to its end: until then the Main gate
     // lets its list through. At the end, Main is refreshed (or only handed back).
     void MarkScanFromMain() { m_scanFromMain = true; }
@@ -145,6 +149,8 @@ private:
     bool ShowAnalysis(FlsAnalysis& analysis);
     void ShowRows(const FlsAnalysis& analysis);
     void StartAnalysis(const FlsSource& source);
+    // The read and the analysis on the window's thread, the controls off meanwhile.
+    void AnalyseNow(const FlsSource& source);
     void ShowAnalysisFailure();
 
     AppState& m_state;

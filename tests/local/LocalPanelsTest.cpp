@@ -25,6 +25,7 @@
 #include "gui/main/MainPanel.h"
 #include "gui/window/FormMain.h"
 #include "gui/window/OptionsPanel.h"
+#include "support/CleanSettings.h"
 #include "support/FlsText.h"
 #include "support/LocalScanToEnd.h"
 #include "support/MainLoadWait.h"
@@ -78,11 +79,6 @@ bool CreationDigestUnderWay(const LocalCreationPanel& p) {
 }
 
 // Clicks the panel's Create and runs the window's events until the creation has ended.
-void CreateToEnd(CreationPanel& panel, ctrl_SkinableButton* create) {
-    Click(create);
-    EXPECT_TRUE(RunEventsUntil([&panel] { return !panel.CreationRunning(); }, std::chrono::minutes(2)));
-}
-
 class LocalPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,6 +95,13 @@ protected:
         return LocalScanToEnd(*form.fraLMS);
     }
     std::string Display() const { return form.fraLMS->txtDisplayLMS->toPlainText().toStdString(); }
+
+    // Create, to its end and to the end of Main's load of the list it made.
+    void CreateToEnd(CreationPanel& panel, ctrl_SkinableButton* create) {
+        Click(create);
+        EXPECT_TRUE(RunEventsUntil([&] { return !panel.CreationRunning() && !form.fraSMS->LoadRunning(); },
+                                   std::chrono::minutes(2)));
+    }
 
     // A local creation of the folder into the file, with the folder chosen through Browse.
     void BrowseLocal(const std::string& folder) {
@@ -135,9 +138,11 @@ TEST_F(LocalPanelsTest, ScanFillsTheLabelsTheDisplayAndTheViewButtons) {
     EXPECT_EQ(p.percentsLMS.bar->width(), 101);  // 15 * 100 + 15 twips
     EXPECT_EQ(p.findChild<QWidget*>("shpPercentsLMS"), p.percentsLMS.bar);
     EXPECT_EQ(Text(p.lblStatusLMS), "Done.");
-    EXPECT_EQ(Display(), "\nFile " + fls + " has been loaded.\n\nCreated log file: " + log +
-                             " with 2 records.\n\nOutput file " + fls + " has been changed!\n" +
-                             kBaselineText);
+    // Each finding as the command line prints it, after the scan's own lines.
+    EXPECT_EQ(Display(),
+              "\nFile " + fls + " has been loaded.\n\nCreated log file: " + log +
+                  " with 2 records.\n\nOutput file " + fls + " has been changed!\nchanged: " + changed +
+                  " (content, same size 3)\nerror: " + missing + " (no such file)\n" + kBaselineText);
     EXPECT_FALSE(p.cmdStopLMS->Enabled());
     EXPECT_TRUE(form.fraOptions->checkFileSizeOnly->isEnabled());
     EXPECT_EQ(form.State().running, RunningOperation::None);
@@ -153,13 +158,56 @@ TEST_F(LocalPanelsTest, ScanFillsTheLabelsTheDisplayAndTheViewButtons) {
     // while the local scan panel is the panel shown.
     EXPECT_EQ(Scan(fls).outcome, ScanOutcome::Done);
     EXPECT_EQ(Display(), "\nFile " + fls + " has been loaded.\n\nCreated log file: " + log +
-                             " with 1 records.\n\nOutput file " + fls + " has been changed!\n" +
-                             kBaselineText);
+                             " with 1 records.\n\nOutput file " + fls +
+                             " has been changed!\nerror: " + missing + " (no such file)\n" + kBaselineText);
     form.SetShownPanel(4);
     form.State().FlsPath = fls;
     LocalScanToEnd(p);
     EXPECT_EQ(Text(p.lblLoadingLMS), " n/a");
     EXPECT_EQ(Text(p.lblScannedLMS), " 3/3");
+}
+
+// The output box names each finding as the command line prints it, in row order: the first
+// thousand, then how many more the log holds.
+TEST_F(LocalPanelsTest, ScanNamesEachFindingAndCountsThoseBeyondTheFirstThousand) {
+    std::string text = Header(2);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 10; ++i) {
+        const std::string file = dir.Write("ten/f" + std::to_string(i) + ".txt", "abc");
+        text += Q({file, "3", "3", kAbc, kAbc});
+        if (i < 6) {
+            std::filesystem::remove(file);
+            expected.push_back("error: " + file + " (no such file)");
+        } else if (i == 8) {
+            dir.Write("ten/f8.txt", "abcde");
+            expected.push_back("changed: " + file + " (size 3 -> 5)");
+        }
+    }
+    host.QueueAnswer(true);  // 60% file errors: saved all the same
+    ASSERT_EQ(Scan(dir.Write("ten.fls", text)).outcome, ScanOutcome::Done);
+    EXPECT_EQ(Text(form.fraLMS->lblErrorsLMS), " 6/10");
+    std::string lines;
+    for (const std::string& line : expected)
+        lines += "\n" + line;
+    EXPECT_NE(Display().find(" has been changed!" + lines + "\n" + kBaselineText), std::string::npos)
+        << Display();
+
+    // Rows of files that were never there: no file to make, nothing to read.
+    text = Header(2);
+    for (int i = 0; i < 1003; ++i)
+        text += Q({dir.File("gone/" + std::to_string(10000 + i)), "3", "3", kAbc, kAbc});
+    host.QueueAnswer(true);
+    ASSERT_EQ(Scan(dir.Write("many.fls", text)).outcome, ScanOutcome::Done);
+    const std::string shown = Display();
+    const std::string last = "\nerror: " + dir.File("gone/10999") + " (no such file)";
+    const std::string more = "\n... and 3 more findings; the log holds every row.\n";
+    EXPECT_NE(shown.find(last + more + kBaselineText), std::string::npos) << shown.substr(shown.size() - 300);
+    std::size_t named = 0;
+    for (std::size_t at = shown.find("\nerror: "); at != std::string::npos;
+         at = shown.find("\nerror: ", at + 1))
+        ++named;
+    EXPECT_EQ(named, 1000u);
+    EXPECT_EQ(shown.find(dir.File("gone/11000")), std::string::npos);
 }
 
 TEST_F(LocalPanelsTest, ViewButtonsWhoseFileNothingOpensSayWhyAndStayUsable) {
@@ -710,7 +758,9 @@ TEST_F(LocalPanelsTest, ScanCommandOfMainRunsTheLocalScanAndRefreshesMain) {
         EXPECT_TRUE(main.isHidden());
         EXPECT_EQ(Text(form.fraLMS->lblStatusLMS), "Done.") << c.type;
         EXPECT_EQ(Text(form.fraLMS->lblDiffsLMS), " 1/1");
-        EXPECT_TRUE(Display().ends_with("\nOutput file " + fls + " has been changed!\n" + kBaselineText));
+        EXPECT_TRUE(Display().ends_with("\nOutput file " + fls + " has been changed!\nchanged: " + changed +
+                                        " (content, same size 3)\n" + kBaselineText))
+            << Display();
         // Refreshed after the scan: Main shows the rewritten file's counts.
         EXPECT_EQ(Text(main.lblDiffsSMS), "1") << c.type;
         EXPECT_EQ(Text(main.lblFintegritySMS), "seems OK");
@@ -720,6 +770,58 @@ TEST_F(LocalPanelsTest, ScanCommandOfMainRunsTheLocalScanAndRefreshesMain) {
         EXPECT_EQ(form.State().running, RunningOperation::None);
     }
     EXPECT_EQ(host.Texts("folder"), std::vector<std::string>{"Select drive or folder to compare to"});
+}
+
+// After Create the panel names the list's whole path, and Main loads it as Browse would, unless
+// the option (on at first, kept as a setting) says not to.
+TEST_F(LocalPanelsTest, CreateSaysWhereTheListWentAndLoadsItIntoMain) {
+    CleanSettings settings;
+    LocalCreationPanel& p = *form.fraLMC;
+    MainPanel& main = *form.fraSMS;
+    QCheckBox* option = form.fraOptions->chkLoadCreated;
+    FormMain fresh{&host};
+    EXPECT_TRUE(fresh.fraOptions->chkLoadCreated->isChecked());
+    EXPECT_EQ(option->parentWidget()->objectName().toStdString(), "fraLMO");
+    dir.Write("site/a.txt", "abc");
+    dir.Write("site/b.txt", "abd");
+    BrowseLocal(dir.File("site"));
+    const std::string intro = Text(p.lblZero1LMC);
+
+    const std::string fls = dir.File("lists/made.fls");
+    std::filesystem::create_directories(dir.File("lists"));
+    host.QueueFile(fls);
+    CreateToEnd(p, p.cmdCreateLMC);
+    EXPECT_EQ(Text(p.lblZero1LMC), "Saved to " + fls + ", and loaded into Main.");
+    EXPECT_EQ(p.lblZero1LMC->toolTip().toStdString(), Text(p.lblZero1LMC));
+    EXPECT_FALSE(p.isHidden());  // Main loads the list where it stands
+    EXPECT_EQ(Text(main.lblFolderSMS), dir.File("lists/"));
+    EXPECT_EQ(Text(main.lblFnameSMS), "made.fls");
+    EXPECT_EQ(Text(main.lblFrowsSMS), "2");
+    EXPECT_EQ(Text(main.lblFintegritySMS), "seems OK");
+    EXPECT_EQ(form.State().CheckedFlsPath, fls);
+    EXPECT_TRUE(main.cmdRunSMS->isEnabled());
+    EXPECT_EQ(host.Texts("file").size(), 0u);  // no dialog: the path is the one just saved
+
+    // Unticked (and kept so): the path is said, Main keeps the list it had.
+    form.ShowOptionsPanel();
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));  // on its indicator
+    EXPECT_EQ(CleanSettings::Store().value("Settings/chkLDC").toString(), "0");
+    FormMain reopened{&host};
+    EXPECT_FALSE(reopened.fraOptions->chkLoadCreated->isChecked());
+    form.ShowActionPanel(4);
+    const std::string other = dir.File("other.fls");
+    host.QueueFile(other);
+    CreateToEnd(p, p.cmdCreateLMC);
+    ASSERT_TRUE(std::filesystem::exists(other));
+    EXPECT_EQ(Text(p.lblZero1LMC), "Saved to " + other + ".");
+    EXPECT_EQ(Text(main.lblFnameSMS), "made.fls");
+    EXPECT_EQ(form.State().CheckedFlsPath, fls);
+
+    // Another folder starts from the frame's own line.
+    dir.Write("site2/c.txt", "abc");
+    BrowseLocal(dir.File("site2"));
+    EXPECT_EQ(Text(p.lblZero1LMC), intro);
+    EXPECT_TRUE(p.lblZero1LMC->toolTip().isEmpty());
 }
 
 TEST_F(LocalPanelsTest, HiddenChoiceAndRulesAreKeptByTheListAndShownOnMain) {
@@ -897,7 +999,9 @@ TEST_F(LocalPanelsTest, CheckOnlyLeavesTheListAndAScanSaysItIsTheNewBaseline) {
         return true;
     }));
     EXPECT_NE(TempDir::Read(fls), text);
-    EXPECT_TRUE(Display().ends_with(" has been changed!\n" + std::string(kBaselineText))) << Display();
+    EXPECT_TRUE(Display().ends_with(" has been changed!\nchanged: " + changed + " (content, same size 3)\n" +
+                                    kBaselineText))
+        << Display();
 }
 
 TEST_F(LocalPanelsTest, AcceptAllOnARelativeListAsksForItsFolderAndSaysWhenItKeepsNone) {

@@ -147,7 +147,8 @@ TEST_F(NewFilesPanelTest, StopEndsTheWalkWithTheScansFilesWritten) {
     EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
     ASSERT_TRUE(stopped);
     EXPECT_TRUE(busyWhileWalking);
-    EXPECT_TRUE(Display().ends_with("has been changed!\n" + std::string(kBaselineText) + "\nStopped."))
+    EXPECT_TRUE(Display().ends_with("has been changed!\nerror: " + site + "gone.bin (no such file)\n" +
+                                    std::string(kBaselineText) + "\nStopped."))
         << Display();
     EXPECT_EQ(Status(), "Stopped.");
     EXPECT_FALSE(p.cmdStopLMS->Enabled());

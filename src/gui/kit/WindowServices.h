@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "base/AppState.h"
 #include "base/Host.h"
 #include "base/RunContext.h"
@@ -32,4 +34,8 @@ public:
     // The Options panel's quick-mode and new-files boxes, as the local scan reads them.
     virtual bool QuickModeChecked() const = 0;
     virtual bool ReportNewFilesChecked() const = 0;
+    // The Options panel's box that has a list just created loaded into Main.
+    virtual bool LoadCreatedListChecked() const = 0;
+    // The list at path loaded into the Main panel as its Browse loads one; Main stays where it is.
+    virtual void LoadIntoMain(const std::string& path) = 0;
 };

@@ -177,6 +177,8 @@ void CreationPanel::Ended(const CreationResult& result) {
     if (result.outcome == CreationOutcome::Done)
         m_out->SetEnabled(true);
     m_window.LockCreationPanels(false);
+    if (result.outcome == CreationOutcome::Done)
+        Created(result);
 }
 
 void CreationPanel::Stop() {

@@ -100,6 +100,8 @@ protected:
 
     // The end of a creation of this panel, whichever way it went.
     void Ended(const CreationResult& result);
+    // After a creation that wrote its list, once the panel is unlocked.
+    virtual void Created(const CreationResult& /*result*/) {}
 
 private:
     // The rows as the job left them, drawn on the timer and when the labels stop following.

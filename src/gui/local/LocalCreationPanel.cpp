@@ -15,6 +15,8 @@ constexpr int kChoicesTop = 155;
 const CreationPanel::Layout kLayout{
     "LMC", "lblZero2LMC", "lblZero4LMC", " Scanning files:", QRect(8, 178, 449, 131), kProgressTop, 200};
 
+constexpr const char* kCreateIntro = "For the folder above, whose files can then be tracked for changes.";
+
 constexpr const char* kExcludeTip =
     "Patterns separated by spaces, as in .gitignore, matched below the folder: *.log in any folder, "
     "cache/ folders only, /tmp anchored at the folder, ** across folders, !keep.log includes again; "
@@ -72,9 +74,7 @@ LocalCreationPanel::LocalCreationPanel(QWidget* parent, WindowServices& window)
     txtExcludeLMC->setGeometry(210, kChoicesTop + 1, 247, 20);
     NameByLabel(lblExcludeLMC, txtExcludeLMC);
 
-    lblZero1LMC =
-        NewLabel(fraZero2LMC, "lblZero1LMC",
-                 "For the folder above, whose files can then be tracked for changes.", QRect(8, 15, 433, 15));
+    lblZero1LMC = NewLabel(fraZero2LMC, "lblZero1LMC", kCreateIntro, QRect(8, 15, 433, 15));
     const int loadingTop = SizeLineTop(kProgressTop);
     lblZero3LMC = NewLabel(fraZero2LMC, "lblZero3LMC", "Loading:", QRect(8, loadingTop, 92, 15));
     lblLoadingLMC = NewLabel(fraZero2LMC, "lblLoadingLMC", kNotAvailableText, QRect(100, loadingTop, 96, 15));
@@ -93,6 +93,18 @@ void LocalCreationPanel::SetLocked(bool locked) {
 void LocalCreationPanel::ResetLabels() {
     CreationPanel::ResetLabels();
     lblLoadingLMC->setText(kNotAvailableText);
+    lblZero1LMC->setText(kCreateIntro);
+    lblZero1LMC->setToolTip(QString());
+}
+
+void LocalCreationPanel::Created(const CreationResult& result) {
+    const bool load = m_window.LoadCreatedListChecked();
+    const QString saved = "Saved to " + FromBytes(result.flsPath) + (load ? ", and loaded into Main." : ".");
+    lblZero1LMC->setText(saved);
+    // A long path is cut by the frame: the whole line is the tooltip.
+    lblZero1LMC->setToolTip(saved);
+    if (load)
+        m_window.LoadIntoMain(result.flsPath);
 }
 
 PrefixOption LocalCreationPanel::SelectedPrefixOption() const {

@@ -50,4 +50,6 @@ protected:
     CreationSettings Settings() const override;
     void FolderChosen() override;
     void OnDigestProgress(int percent) override;
+    // The frame's first line says where the list went, and Main loads it when the option asks.
+    void Created(const CreationResult& result) override;
 };

@@ -11,7 +11,13 @@
 // One scan: the engine's own state, made from the request, and its result between the steps.
 struct LocalScanJob::Run {
     Run(const LocalScanRequest& request, Host& host, LocalScanObserver& observer, const RunContext& context)
-        : state(StateOf(request)), scan(state, host, observer, context) {
+        : state(StateOf(request)),
+          findings(state.table, request.quick, [this](const Finding& finding) { lines.Add(finding); }),
+          tap(observer, findings, true),
+          scan(state, host, tap, context) {
+        // A check tells a file that is gone as the command line's check does.
+        if (request.check)
+            findings.ReportMissingAsRemoved();
         scan.KeepLoadedValues(request.keepLoadedValues);
         scan.KeepFls(request.check);
         // A list with a journal keeps it in step as the command line does; the window makes none
@@ -30,6 +36,9 @@ struct LocalScanJob::Run {
     }
 
     AppState state;
+    FindingLines lines;
+    ScanFindings findings;
+    FindingsTap tap;
     LocalScan scan;
     LocalScanResult result;
     bool quick = false;
@@ -108,7 +117,8 @@ void LocalScanJob::Measured(bool goOn) {
 }
 
 void LocalScanJob::Ended() {
-    LocalScanOutcome outcome{std::move(m_run->result), std::move(m_run->state.table)};
+    LocalScanOutcome outcome{std::move(m_run->result), std::move(m_run->state.table),
+                             std::move(m_run->lines)};
     m_run.reset();
     std::function<void(LocalScanOutcome)> finished = std::move(m_finished);
     m_finished = nullptr;

@@ -10,6 +10,7 @@
 #include "base/RunContext.h"
 #include "gui/kit/BackgroundJob.h"
 #include "gui/kit/ProgressSnapshot.h"
+#include "gui/local/FindingsTap.h"
 #include "gui/local/LocalScanRelay.h"
 #include "local/LocalScan.h"
 
@@ -24,10 +25,12 @@ struct LocalScanRequest {
     bool check = false;  // the list is left as it was: measured, reported and logged only
 };
 
-// How a scan from the window ended, with the table it read and measured.
+// How a scan from the window ended, with the table it read and measured and its findings as the
+// command line prints them.
 struct LocalScanOutcome {
     LocalScanResult result;
     FlsTable table;
+    FindingLines findings;
 };
 
 // A local scan run on a worker thread, its steps one job after another and the questions asked

@@ -28,8 +28,6 @@
 namespace {
 constexpr int kLocalScanPanel = 1;
 constexpr int kListedNewFiles = 10;
-// The box lists this many findings of an update; the log holds every row.
-constexpr std::size_t kListedFindings = 1000;
 
 bool IsFolder(const std::string& path) {
     std::error_code ec;
@@ -232,13 +230,8 @@ void LocalScanPanel::UpdateFinished(LocalUpdateOutcome outcome) {
     // A scan that ended otherwise (refused, stopped, failed) has told why on its own.
     m_refreshMain = update.code != UpdateListCode::ScanEnded;
     if (m_refreshMain) {
-        const std::size_t shown = std::min(outcome.lines.size(), kListedFindings);
-        for (std::size_t i = 0; i < shown; ++i)
-            AppendLocalDisplay(outcome.lines[i]);
-        if (outcome.lines.size() > shown)
-            AppendLocalDisplay("... and " + std::to_string(outcome.lines.size() - shown) +
-                               " more findings; the log holds every row.");
-        AppendLocalDisplay(FindingCountsText(outcome.counts));
+        ListFindings(outcome.findings);
+        AppendLocalDisplay(FindingCountsText(outcome.findings.counts));
         if (!m_updateNote.empty())
             AppendLocalDisplay(m_updateNote);
         if (std::string failure = UpdateListFailure(update, state.FlsPath); !failure.empty()) {
@@ -262,6 +255,9 @@ void LocalScanPanel::ScanFinished(LocalScanOutcome outcome) {
     LocalScanResult& result = outcome.result;
     // A quick check writes nothing Main shows; what follows the scan does not change that.
     m_refreshMain = result.outcome == ScanOutcome::Done && !m_quick && !m_check;
+    // A scan that ended otherwise has told why; its findings so far would read as its result.
+    if (result.outcome == ScanOutcome::Done)
+        ListFindings(outcome.findings);
     if (result.flsRewritten)
         AppendLocalDisplay(kBaselineText);
     if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked()) {
@@ -347,6 +343,14 @@ void LocalScanPanel::ShowNewFiles(const NewFilesStep& step) {
             break;
     }
     lblStatusLMS->setText("Done.");
+}
+
+void LocalScanPanel::ListFindings(const FindingLines& findings) {
+    for (const std::string& line : findings.first)
+        AppendLocalDisplay(line);
+    if (findings.more > 0)
+        AppendLocalDisplay("... and " + std::to_string(findings.more) +
+                           " more findings; the log holds every row.");
 }
 
 void LocalScanPanel::ResetLocalScanLabels() {

@@ -96,6 +96,8 @@ private:
     void ViewLogClicked();
     void ViewOutputClicked();
     void View(ctrl_SkinableButton* button, const std::string& path);
+    // The first findings, each on its line, then one naming how many more the log holds.
+    void ListFindings(const FindingLines& findings);
     // With "also report new files" ticked, after a finished scan: the display lists the first new
     // files below the rows' common folder and ends with the line naming how many were found.
     // Stop ends the walk; nothing is written. Outside quick mode the moved files are shown

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "gui/kit/PostingHost.h"
-#include "local/ForwardingScanObserver.h"
+#include "gui/local/FindingsTap.h"
 #include "local/LeftOutLine.h"
 #include "local/MovedFinding.h"
 #include "local/ScanFindings.h"
@@ -19,36 +19,6 @@ public:
 private:
     std::string m_baseFolder;
 };
-
-namespace {
-// Passes every call on to the relay, and makes the findings of the rows as the command line does.
-class FindingsTap : public ForwardingScanObserver {
-public:
-    FindingsTap(LocalScanObserver& next, ScanFindings& findings)
-        : ForwardingScanObserver(next), m_findings(findings) {}
-
-    void OnRowStarted(int row, int rows, const std::string& folder, const std::string& name) override {
-        m_findings.RowStarted(row, folder, name);
-        ForwardingScanObserver::OnRowStarted(row, rows, folder, name);
-    }
-    void OnRowDone(const ScanRowProgress& progress) override {
-        m_findings.RowDone();
-        ForwardingScanObserver::OnRowDone(progress);
-    }
-    void OnFileError(const std::string& path, const FileFault& fault) override {
-        m_findings.FileError(path, fault);
-        ForwardingScanObserver::OnFileError(path, fault);
-    }
-    void OnAttributeChanges(const std::string& path, const std::vector<AttributeChange>& changes) override {
-        m_findings.AttributeChanges(path, changes);
-    }
-    // The scan's own messages speak of a check; what the update did is its findings.
-    void OnMessage(const std::string&) override {}
-
-private:
-    ScanFindings& m_findings;
-};
-}  // namespace
 
 LocalUpdateJob::LocalUpdateJob(LocalScanObserver& panel, Host& host) {
     // Made here, once the job (the last member) is: they post to its receiver.
@@ -71,15 +41,12 @@ bool LocalUpdateJob::Start(const LocalUpdateRequest& request, const RunContext& 
             state.CheckedFlsPath = request.flsPath;
             state.WorkFolder = request.workFolder;
             state.LogPath = request.logPath;
-            const auto tell = [&outcome](const Finding& finding) {
-                outcome.counts.Add(finding.kind);
-                outcome.lines.push_back(FindingText(finding));
-            };
+            const auto tell = [&outcome](const Finding& finding) { outcome.findings.Add(finding); };
             // The same findings as `dovrex-cli update` prints, in the same order.
             ScanFindings findings(state.table, false, tell);
             findings.HoldMissing();
             findings.ReportMissingAsRemoved();
-            FindingsTap tap(*m_relay, findings);
+            FindingsTap tap(*m_relay, findings, false);
             const UpdateListSink sink{
                 [&tell](const std::string& path) { tell(NewFileFinding(path)); },
                 [&findings](const std::vector<MovedFile>& moves) { findings.ReleaseMissing(moves); }};

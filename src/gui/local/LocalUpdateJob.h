@@ -10,6 +10,7 @@
 #include "base/RunContext.h"
 #include "gui/kit/BackgroundJob.h"
 #include "gui/kit/ProgressSnapshot.h"
+#include "gui/local/FindingsTap.h"
 #include "gui/local/LocalScanRelay.h"
 #include "local/Finding.h"
 #include "local/UpdateList.h"
@@ -29,8 +30,7 @@ struct LocalUpdateRequest {
 // the table it read.
 struct LocalUpdateOutcome {
     UpdateListOutcome update;
-    std::vector<std::string> lines;
-    FindingCounts counts;
+    FindingLines findings;
     FlsTable table;
 };
 

@@ -243,6 +243,10 @@ QLabel* MainPanel::FactLabel(MainFact fact) const {
     return m_factLabels[static_cast<std::size_t>(fact)];
 }
 
+void MainPanel::Load(const std::string& path) {
+    Handle([this, path] { m_core.StartLoad(path); });
+}
+
 void MainPanel::Handle(const std::function<void()>& work) {
     try {
         work();

@@ -27,6 +27,8 @@ public:
 
     MainPanelModel& Model() { return m_model; }
     MainPanelCore& Core() { return m_core; }
+    // The list at path loaded as Browse loads the one it picks.
+    void Load(const std::string& path);
     MainCommands& Commands() { return m_commands; }
     // Whether a load started by Browse or Refresh is still running off the window's thread.
     bool LoadRunning() const { return m_jobs.Running(); }

@@ -268,6 +268,14 @@ bool FormMain::ReportNewFilesChecked() const {
     return fraOptions->ReportNewFiles();
 }
 
+bool FormMain::LoadCreatedListChecked() const {
+    return fraOptions->LoadCreatedList();
+}
+
+void FormMain::LoadIntoMain(const std::string& path) {
+    fraSMS->Load(path);
+}
+
 void FormMain::LockCreationPanels(bool locked) {
     fraLMC->SetLocked(locked);
     fraWMC->SetLocked(locked);

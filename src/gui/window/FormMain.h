@@ -52,6 +52,8 @@ public:
     bool MainPanelVisible() const override;
     bool QuickModeChecked() const override;
     bool ReportNewFilesChecked() const override;
+    bool LoadCreatedListChecked() const override;
+    void LoadIntoMain(const std::string& path) override;
     void ShowMainPanel();
     void ShowOptionsPanel();
     void ShowHelpItem(int index);

@@ -37,13 +37,15 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
 
     auto* local = new QGroupBox("Options for scan - local  mode, FLS types 2 and 3", this);
     local->setObjectName("fraLMO");
-    local->setGeometry(8, 192, 449, 72);
+    local->setGeometry(8, 188, 449, 88);
     checkFileSizeOnly =
         MakeBox(local, "checkFileSizeOnly",
                 "quick check the filesizes only, without changing the FLS file, but generate a log file",
-                QRect(6, 18, 440, 24));
+                QRect(6, 16, 440, 22));
     checkFileSizeOnly->setStyleSheet("QCheckBox { }");
-    chkNewFilesLMS = MakeBox(local, "chkNewFilesLMS", "also report new files", QRect(6, 42, 440, 24));
+    chkNewFilesLMS = MakeBox(local, "chkNewFilesLMS", "also report new files", QRect(6, 38, 440, 22));
+    chkLoadCreated = MakeBox(local, "chkLoadCreated", "load a list into Main once Create has written it",
+                             QRect(6, 60, 440, 22));
 
     cmdOptions = new ctrl_SkinableButton(this);
     cmdOptions->setObjectName("cmdOptions");
@@ -55,6 +57,8 @@ OptionsPanel::OptionsPanel(QWidget* parent) : QGroupBox("Options", parent) {
     connect(chkHTML, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingHtml, on); });
     connect(chkWSZ, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingWsz, on); });
     connect(chkNewFilesLMS, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingNewFiles, on); });
+    connect(chkLoadCreated, &QCheckBox::clicked, this,
+            [](bool on) { WriteSetting(kSettingLoadCreated, on); });
     connect(chkCertWMS, &QCheckBox::clicked, this, [](bool on) { WriteSetting(kSettingAnyCertificate, on); });
     for (QCheckBox* box : {chkForcedErrorsWMS, chkHTML, chkWSZ, chkCertWMS})
         connect(box, &QCheckBox::toggled, this, &OptionsPanel::CopyWebOptions);
@@ -83,5 +87,6 @@ void OptionsPanel::LoadSettings() {
     chkHTML->setChecked(ReadSetting(kSettingHtml, true));
     chkWSZ->setChecked(ReadSetting(kSettingWsz, false));
     chkNewFilesLMS->setChecked(ReadSetting(kSettingNewFiles, false));
+    chkLoadCreated->setChecked(ReadSetting(kSettingLoadCreated, true));
     chkCertWMS->setChecked(ReadSetting(kSettingAnyCertificate, false));
 }

@@ -9,7 +9,7 @@
 class ctrl_SkinableButton;
 
 // The Options panel: web scan options (two of them stored per user), the local quick mode and
-// the stored local option to report new files.
+// the stored local options to report new files and to load a list just created into Main.
 class OptionsPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -28,6 +28,7 @@ public:
     bool AnyCertificate() const { return chkCertWMS->isChecked(); }
     bool QuickMode() const { return checkFileSizeOnly->isChecked(); }
     bool ReportNewFiles() const { return chkNewFilesLMS->isChecked(); }
+    bool LoadCreatedList() const { return chkLoadCreated->isChecked(); }
 
     QCheckBox* chkForcedErrorsWMS;
     QCheckBox* chkHTML;
@@ -35,6 +36,7 @@ public:
     QCheckBox* chkCertWMS;
     QCheckBox* checkFileSizeOnly;
     QCheckBox* chkNewFilesLMS;
+    QCheckBox* chkLoadCreated;
     ctrl_SkinableButton* cmdOptions;
 
 private:

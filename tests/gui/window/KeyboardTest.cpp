@@ -262,7 +262,8 @@ TEST_F(KeyboardTest, TheLocalWorkflowRunsByKeyboardAlone) {
     EXPECT_TRUE(create.lblFolderLMC->text().contains("data"));
     ASSERT_TRUE(TabTo(form, create.cmdCreateLMC));
     Press(form, Qt::Key_Return);
-    ASSERT_TRUE(RunEventsUntil([&create] { return !create.CreationRunning(); }));
+    // Main loads the list just made, as the Options panel asks at first.
+    ASSERT_TRUE(RunEventsUntil([&] { return !create.CreationRunning() && !form.fraSMS->LoadRunning(); }));
     EXPECT_TRUE(create.cmdOutLMC->Enabled());  // created
     ASSERT_TRUE(std::filesystem::exists(fls));
 
