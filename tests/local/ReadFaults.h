@@ -112,10 +112,11 @@ private:
         const bool releases = path == self.m_releasePath;
         lock.unlock();
         const ssize_t got = pread(fd, buffer, length, offset);
-        if (releases)
-            self.m_released = true;
         lock.lock();
         self.m_finished.push_back(path);
+        // Released only once recorded, so the held read always lands after it in Finished().
+        if (releases)
+            self.m_released = true;
         return got;
     }
 
