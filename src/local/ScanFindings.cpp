@@ -74,9 +74,15 @@ void ScanFindings::RowDone() {
 }
 
 void ScanFindings::ReleaseMissing(const std::vector<MovedFile>& moves) {
-    for (const Finding& finding : m_held)
+    for (const Finding& finding : NotMoved(TakeHeld(), moves))
+        m_sink(finding);
+}
+
+std::vector<Finding> NotMoved(const std::vector<Finding>& held, const std::vector<MovedFile>& moves) {
+    std::vector<Finding> left;
+    for (const Finding& finding : held)
         if (std::none_of(moves.begin(), moves.end(),
                          [&](const MovedFile& move) { return move.oldPath == finding.path; }))
-            m_sink(finding);
-    m_held.clear();
+            left.push_back(finding);
+    return left;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/FlsTable.h"
@@ -34,6 +35,8 @@ public:
     void ReportMissingAsRemoved() { m_missingRemoved = true; }
     // The held errors of the files that did not move, in row order.
     void ReleaseMissing(const std::vector<MovedFile>& moves);
+    // The held errors, for a caller that learns the moves elsewhere (NotMoved).
+    std::vector<Finding> TakeHeld() { return std::exchange(m_held, {}); }
 
     // The path of the row at hand.
     const std::string& Path() const { return m_path; }
@@ -50,3 +53,6 @@ private:
     bool m_missingRemoved = false;
     std::vector<Finding> m_held;
 };
+
+// The held findings whose files did not turn out moved, in their order.
+std::vector<Finding> NotMoved(const std::vector<Finding>& held, const std::vector<MovedFile>& moves);

@@ -83,7 +83,8 @@ TEST_F(NewFilesPanelTest, DisplayEndsWithTheCountBelowTheRowsFolderAndTheFirstTe
     dir.Write("site/sub/one.txt", "1");
     dir.Write("site/.hidden", "h");
     EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
-    EXPECT_EQ(Display(), ScanDisplay() + "\nNew file: sub/one.txt\n1 new file found below " + site + ".");
+    EXPECT_EQ(Display(),
+              ScanDisplay() + "\nnew: " + site + "sub/one.txt\n1 new file found below " + site + ".");
 
     for (int i = 0; i < 11; ++i)
         dir.Write("site/more/m" + std::to_string(i), "m");
@@ -93,7 +94,7 @@ TEST_F(NewFilesPanelTest, DisplayEndsWithTheCountBelowTheRowsFolderAndTheFirstTe
         << display;
     const std::string listed = display.substr(ScanDisplay().size());
     int lines = 0;
-    for (std::size_t at = 0; (at = listed.find("\nNew file: ", at)) != std::string::npos; ++at)
+    for (std::size_t at = 0; (at = listed.find("\nnew: ", at)) != std::string::npos; ++at)
         ++lines;
     EXPECT_EQ(lines, 10);
     EXPECT_EQ(Status(), "Done.");
@@ -106,7 +107,8 @@ TEST_F(NewFilesPanelTest, AFileNoRowCanNameIsListedAmongTheNewOnes) {
     form->fraOptions->chkNewFilesLMS->setChecked(true);
     dir.Write("site/sub/quo\"te", "q");
     EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
-    EXPECT_EQ(Display(), ScanDisplay() + "\nNew file: sub/quo\"te\n1 new file found below " + site + ".");
+    EXPECT_EQ(Display(),
+              ScanDisplay() + "\nnew: " + site + "sub/quo\"te\n1 new file found below " + site + ".");
 }
 
 TEST_F(NewFilesPanelTest, Type3RowsAreBelowTheChosenFolder) {
@@ -115,7 +117,8 @@ TEST_F(NewFilesPanelTest, Type3RowsAreBelowTheChosenFolder) {
     dir.Write("site/sub/new.txt", "n");
     host.QueueFolder(site);
     EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
-    EXPECT_TRUE(Display().ends_with("\nNew file: new.txt\n1 new file found below " + site + "sub/."))
+    EXPECT_TRUE(
+        Display().ends_with("\nnew: " + site + "sub/new.txt\n1 new file found below " + site + "sub/."))
         << Display();
 }
 
@@ -157,24 +160,30 @@ TEST_F(NewFilesPanelTest, StopEndsTheWalkWithTheScansFilesWritten) {
     EXPECT_EQ(form->State().running, RunningOperation::None);
 }
 
-// A moved file is shown as a move, on every scan, since its row keeps the values that tell it;
-// a quick check reads no contents and shows the new file.
+// A moved file is shown as a move, on every scan, since its row keeps the values that tell it,
+// and never as the error of its missing file; a file that is gone stays an error. A quick check
+// reads no contents and shows the new file.
 TEST_F(NewFilesPanelTest, AMovedFileIsShownAsAMoveOnEveryScan) {
     form->fraOptions->chkNewFilesLMS->setChecked(true);
+    // Two of four rows fail: not the many that the scan would ask about.
+    fls = dir.Write("list.fls", flsText + Q({dir.Write("site/c.txt", "abc"), "3", "3", kAbc, kAbc}) +
+                                    Q({site + "gone.txt", "5", "5", kAbc, kAbc}));
     std::filesystem::rename(site + "a.txt", site + "sub/moved.txt");
     const std::string kept = Q({site + "a.txt", "ERROR", "3", "ERROR", kAbc});
     for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE(run);
         EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
-        EXPECT_TRUE(
-            Display().ends_with("\nMoved: a.txt -> sub/moved.txt\nNo new files found below " + site + "."))
+        EXPECT_TRUE(Display().ends_with("\nerror: " + site + "gone.txt (no such file)\n" +
+                                        std::string(kBaselineText) + "\nmoved: " + site + "a.txt -> " + site +
+                                        "sub/moved.txt\nNo new files found below " + site + "."))
             << Display();
+        EXPECT_EQ(Display().find("error: " + site + "a.txt"), std::string::npos) << Display();
         EXPECT_NE(TempDir::Read(fls).find(kept), std::string::npos) << TempDir::Read(fls);
         EXPECT_EQ(Status(), "Done.");
     }
     form->fraOptions->checkFileSizeOnly->setChecked(true);
     EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
-    EXPECT_TRUE(Display().ends_with("\nNew file: sub/moved.txt\n1 new file found below " + site + "."))
+    EXPECT_TRUE(Display().ends_with("\nnew: " + site + "sub/moved.txt\n1 new file found below " + site + "."))
         << Display();
 }
 
@@ -190,7 +199,7 @@ TEST_F(NewFilesPanelTest, TheListsHiddenChoiceAndRulesAreApplied) {
     dir.Write("site/sub/x.log", "l");
     dir.Write("site/tmp/t.txt", "t");
     EXPECT_EQ(Scan().outcome, ScanOutcome::Done);
-    EXPECT_TRUE(Display().ends_with("\nNew file: .bashrc\n1 new file found below " + site + "."))
+    EXPECT_TRUE(Display().ends_with("\nnew: " + site + ".bashrc\n1 new file found below " + site + "."))
         << Display();
     EXPECT_EQ(TempDir::Read(fls), flsText);
 }

@@ -18,6 +18,9 @@ struct LocalScanJob::Run {
         // A check tells a file that is gone as the command line's check does.
         if (request.check)
             findings.ReportMissingAsRemoved();
+        // The values kept are those that tell a moved file: its error waits for the new files.
+        if (request.keepLoadedValues)
+            findings.HoldMissing();
         scan.KeepLoadedValues(request.keepLoadedValues);
         scan.KeepFls(request.check);
         // A list with a journal keeps it in step as the command line does; the window makes none
@@ -118,7 +121,7 @@ void LocalScanJob::Measured(bool goOn) {
 
 void LocalScanJob::Ended() {
     LocalScanOutcome outcome{std::move(m_run->result), std::move(m_run->state.table),
-                             std::move(m_run->lines)};
+                             std::move(m_run->lines), m_run->findings.TakeHeld()};
     m_run.reset();
     std::function<void(LocalScanOutcome)> finished = std::move(m_finished);
     m_finished = nullptr;

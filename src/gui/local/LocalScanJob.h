@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/AppState.h"
 #include "base/Host.h"
@@ -31,6 +32,8 @@ struct LocalScanOutcome {
     LocalScanResult result;
     FlsTable table;
     FindingLines findings;
+    // The errors of missing files, kept back while the new files may show them moved.
+    std::vector<Finding> heldMissing;
 };
 
 // A local scan run on a worker thread, its steps one job after another and the questions asked

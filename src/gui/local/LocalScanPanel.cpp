@@ -20,6 +20,7 @@
 #include "local/FindNewFiles.h"
 #include "local/KeepMoves.h"
 #include "local/ListRootFolder.h"
+#include "local/MovedFinding.h"
 #include "local/NewFilesWithMoves.h"
 #include "local/PickFolder.h"
 #include "local/ProgressText.h"
@@ -255,15 +256,19 @@ void LocalScanPanel::ScanFinished(LocalScanOutcome outcome) {
     LocalScanResult& result = outcome.result;
     // A quick check writes nothing Main shows; what follows the scan does not change that.
     m_refreshMain = result.outcome == ScanOutcome::Done && !m_quick && !m_check;
+    if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked()) {
+        // Listed once the new files are known: a missing file may turn out moved.
+        m_pendingFindings = std::move(outcome.findings);
+        m_heldMissing = std::move(outcome.heldMissing);
+        m_pendingBaseline = result.flsRewritten;
+        auto kept = std::make_shared<LocalScanResult>(std::move(result));
+        return ReportNewFiles(*kept, m_quick, [this, kept] { EndScan(std::move(*kept)); });
+    }
     // A scan that ended otherwise has told why; its findings so far would read as its result.
     if (result.outcome == ScanOutcome::Done)
         ListFindings(outcome.findings);
     if (result.flsRewritten)
         AppendLocalDisplay(kBaselineText);
-    if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked()) {
-        auto kept = std::make_shared<LocalScanResult>(std::move(result));
-        return ReportNewFiles(*kept, m_quick, [this, kept] { EndScan(std::move(*kept)); });
-    }
     EndScan(std::move(result));
 }
 
@@ -316,6 +321,15 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick, s
 
 void LocalScanPanel::ShowNewFiles(const NewFilesStep& step) {
     const NewFilesSummary& summary = step.found.summary;
+    const bool walked = summary.result.outcome == NewFilesOutcome::Done && !summary.folder.empty();
+    // The files still missing are errors, after the scan's other findings, as the command line
+    // tells them; the moved ones are told as moves below.
+    for (const Finding& finding :
+         NotMoved(std::exchange(m_heldMissing, {}), walked ? step.found.moves : std::vector<MovedFile>()))
+        m_pendingFindings.Add(finding);
+    ListFindings(std::exchange(m_pendingFindings, {}));
+    if (std::exchange(m_pendingBaseline, false))
+        AppendLocalDisplay(kBaselineText);
     cmdStopLMS->SetEnabled(false);
     // The log and the FLS are written whatever happens to the walk.
     cmdLogLMS->SetEnabled(true);
@@ -329,10 +343,10 @@ void LocalScanPanel::ShowNewFiles(const NewFilesStep& step) {
             if (summary.folder.empty())
                 break;
             for (const std::string& file : summary.first)
-                AppendLocalDisplay("New file: " + file);
+                AppendLocalDisplay(FindingText(
+                    NewFileFinding(summary.folder + file, m_window.State().table.Settings.RecordsLinks())));
             for (const MovedFile& move : step.found.moves)
-                AppendLocalDisplay("Moved: " + move.oldPath.substr(summary.folder.size()) + " -> " +
-                                   move.newPath.substr(summary.folder.size()));
+                AppendLocalDisplay(FindingText(MovedFinding(move)));
             AppendLocalDisplay(NewFilesLine(summary.result.newFiles, summary.folder,
                                             static_cast<int>(summary.first.size())));
             // Either way the list is as it was; the cause names the list's journal when that failed.

@@ -131,6 +131,10 @@ private:
     bool m_refreshMain = false;  // the scan ran to its end and rewrote what Main shows
     bool m_rowsRunning = false;  // mirrored by cmdStopLMS
     LocalScanResult m_lastResult;
+    // A scan's findings while the new files are looked for, and whether it rewrote the list.
+    FindingLines m_pendingFindings;
+    std::vector<Finding> m_heldMissing;
+    bool m_pendingBaseline = false;
     BackgroundJob m_newFilesJob;
     LocalUpdateJob m_update;
     ViewStatus m_viewStatus;
