@@ -120,8 +120,8 @@ void LocalScanJob::Measured(bool goOn) {
 }
 
 void LocalScanJob::Ended() {
-    LocalScanOutcome outcome{std::move(m_run->result), std::move(m_run->state.table),
-                             std::move(m_run->lines), m_run->findings.TakeHeld()};
+    LocalScanOutcome outcome{std::move(m_run->result), std::move(m_run->state.table), std::move(m_run->lines),
+                             m_run->findings.TakeHeld()};
     m_run.reset();
     std::function<void(LocalScanOutcome)> finished = std::move(m_finished);
     m_finished = nullptr;
