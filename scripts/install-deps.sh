@@ -27,6 +27,8 @@ test_packages=(
     # the lint of CI (scripts/run-clang-tidy.sh), pinned for the same reason
     clang-tidy-14
     xvfb xauth x11-utils
+    # the screen reader test: a D-Bus session and the AT-SPI bus
+    dbus-daemon dbus-bin at-spi2-core
     desktop-file-utils appstream xdg-utils lintian devscripts
 )
 
