@@ -34,7 +34,8 @@ bool ViewPage(Host& host, const std::string& url, const std::string& page) {
     if (host.OpenWebPage(url))
         return true;
     host.ShowMessage(std::string("Could not open the page ") + page + "\n" + url +
-                     "\nin a web browser. Install xdg-utils and a web browser.");
+                     "\nin a web browser: the desktop names no graphical browser for web pages."
+                     " Install xdg-utils and a web browser, or paste the link above into one.");
     return false;
 }
 

@@ -202,7 +202,9 @@ TEST_F(FormMainTest, AHomePageNothingCanOpenIsNamedWithWhatToInstall) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("dovrex-cli.html"), std::string::npos) << messages[0];
     EXPECT_NE(messages[0].find(host.Texts("web")[0]), std::string::npos) << messages[0];
-    EXPECT_NE(messages[0].find("Install xdg-utils and a web browser"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("no graphical browser for web pages. Install xdg-utils and a web browser"),
+              std::string::npos)
+        << messages[0];
 }
 
 // A page the build or the package did not install is named, and no browser is started for it.
