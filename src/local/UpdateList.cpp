@@ -30,10 +30,6 @@ public:
             m_rows.push_back(m_row);
         ForwardingScanObserver::OnFileError(path, fault);
     }
-    // The update's report has never named the attributes it accepts; the journal takes them all
-    // the same.
-    void OnAttributeChanges(const std::string&, const std::vector<AttributeChange>&) override {}
-
 private:
     std::vector<int> m_rows;
     int m_row = -1;

@@ -109,7 +109,8 @@ TEST_F(UpdateCliTest, ANameNoRowCanHoldIsLeftOutOnceAndTheRestAccepted) {
     EXPECT_EQ(Cli({"scan", "-q", "--check", fls}).status, 0);
 }
 
-// The attributes are accepted with the rest: a file made setuid is reported once.
+// The attributes are accepted with the rest: a file made setuid is reported by the check, named
+// by the update that accepts it, and not reported again.
 TEST_F(UpdateCliTest, AnAttributeChangeIsAcceptedIntoTheJournal) {
     std::filesystem::permissions(tree + "a.txt", std::filesystem::perms::set_uid,
                                  std::filesystem::perm_options::add);
@@ -118,6 +119,7 @@ TEST_F(UpdateCliTest, AnAttributeChangeIsAcceptedIntoTheJournal) {
     EXPECT_TRUE(Has(check.out, "changed: " + tree + "a.txt (mode 0644 -> 4644)")) << check.out;
     const Outcome update = Cli({"update", "-q", fls});
     ASSERT_EQ(update.status, 0) << update.err;
+    EXPECT_EQ(update.out, "changed: " + tree + "a.txt (mode 0644 -> 4644)\n");
     const Outcome after = Cli({"scan", "-q", "--check", fls});
     EXPECT_EQ(after.status, 0) << after.out << after.err;
     EXPECT_EQ(after.out, "");
