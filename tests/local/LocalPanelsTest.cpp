@@ -948,7 +948,8 @@ TEST_F(LocalPanelsTest, AcceptAllChangesAcceptsWhatACheckReportsAndListsIt) {
 }
 
 // The window's scan keeps the journal of a list that has one in step, its findings in the
-// history; a list without one is scanned as before, and gets none.
+// history, and names the attributes that changed; a list without one is scanned as before, and
+// gets none.
 TEST_F(LocalPanelsTest, AScanFromTheWindowKeepsTheListsJournal) {
     const std::string changed = dir.Write("data/changed.txt", "abd");
     const std::string text = Header(2) + Q({changed, "3", "3", kAbc, kAbc});
@@ -970,6 +971,13 @@ TEST_F(LocalPanelsTest, AScanFromTheWindowKeepsTheListsJournal) {
     ASSERT_TRUE(attributes);
     EXPECT_TRUE(attributes->has_value());
     EXPECT_FALSE(std::filesystem::exists(ListJournal::PathFor(plain)));
+
+    // The next scan names an attribute changed since, as the command line's scan does.
+    std::filesystem::permissions(changed, std::filesystem::perms::set_uid,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(Scan(kept).outcome, ScanOutcome::Done);
+    EXPECT_NE(Display().find("\nchanged: " + changed + " (mode 0644 -> 4644)"), std::string::npos)
+        << Display();
 }
 
 TEST_F(LocalPanelsTest, CheckOnlyLeavesTheListAndAScanSaysItIsTheNewBaseline) {
