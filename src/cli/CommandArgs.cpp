@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/EscapedPath.h"
 #include "local/DigestPool.h"
 
 namespace {
@@ -128,6 +129,13 @@ bool IsFolder(const std::string& path) {
     return std::filesystem::is_directory(std::filesystem::path(path), ec);
 }
 
+std::string FolderOption(const CommandArgs& args, const std::string& name, std::string& folder) {
+    folder = AbsolutePath(args.Value(name));
+    if (args.Has(name) && !IsFolder(folder))
+        return PrintablePath(args.Value(name)) + ": not a folder";
+    return {};
+}
+
 std::optional<int> ParseThreads(const std::string& value, std::string& problem) {
     const bool digits =
         !value.empty() && value.size() <= 4 && value.find_first_not_of("0123456789") == std::string::npos;
@@ -146,6 +154,12 @@ std::string ThreadsOption(const CommandArgs& args, int& threads) {
     if (parsed)
         threads = *parsed;
     return problem;
+}
+
+std::string JobsAndThreadsOption(CommandArgs& args, const std::string& jobsOption, int& threads) {
+    if (std::string problem = ResolveShortOption(args, "-j", jobsOption); !problem.empty())
+        return problem;
+    return ThreadsOption(args, threads);
 }
 
 int UsageError(const std::string& name, const std::string& problem) {
@@ -167,4 +181,11 @@ std::string LogOption(const CommandArgs& args, AppState& state) {
         return "--log takes a file, not a folder";
     state.LogPath = AbsolutePath(log);
     return {};
+}
+
+std::string NoPlaceForLog(const AppState& state) {
+    if (!state.WorkFolder.empty() || !state.LogPath.empty())
+        return {};
+    return "the Documents folder cannot be found, so there is no working folder for the log; name one with "
+           "--log FILE";
 }
