@@ -5,6 +5,7 @@
 #include "base/WatchedAttributes.h"
 #include "cli/BatchHost.h"
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/ExcludeOptions.h"
@@ -138,18 +139,11 @@ int PrintCreationEnd(const CreationResult& result, bool quiet, const std::string
 int RunCreate(int argc, char** argv) {
     if (NamesSiteOption(argc, argv))
         return RunCreateSite(argc, argv);
+    RepeatedOptions excludes;
     CommandArgs args;
-    RepeatedOptions excludes = TakeRepeatedOptions(argc, argv, RepeatableOptionsOf(CliCommand::Create));
-    if (!excludes.problem.empty())
-        return UsageError(kName, excludes.problem);
-    const std::string problem =
-        ParseCommandArgs(excludes.RestCount(), excludes.RestArgs(), KnownOptionsOf(CliCommand::Create), args);
-    if (!problem.empty())
-        return UsageError(kName, problem);
-    if (args.help) {
-        PrintHelp(stdout);
-        return 0;
-    }
+    if (const std::optional<int> status =
+            StartCommand({CliCommand::Create, kName, PrintHelp}, argc, argv, excludes, args))
+        return *status;
     const bool web = args.Has("--web");
     // -j N: the digest threads; the walk of every mode digests or measures local files.
     if (const std::string jobs = ResolveShortOption(args, "-j", "--threads"); !jobs.empty())

@@ -4,6 +4,7 @@
 
 #include "base/MaskedUrl.h"
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/EscapedPath.h"
 #include "cli/JsonLines.h"
 #include "cli/OptionTable.h"
@@ -88,20 +89,13 @@ int CreateSiteSummary(const SiteCrawlResult& result, int status, bool anchors) {
 }  // namespace
 
 int RunCreateSite(int argc, char** argv) {
+    RepeatedOptions patterns;
     CommandArgs args;
-    RepeatedOptions patterns = TakeRepeatedOptions(argc, argv, RepeatableOptionsOf(CliCommand::CreateSite));
-    if (!patterns.problem.empty())
-        return UsageError(kName, patterns.problem);
-    const std::string problem = ParseCommandArgs(patterns.RestCount(), patterns.RestArgs(),
-                                                 KnownOptionsOf(CliCommand::CreateSite), args);
-    if (!problem.empty())
-        return UsageError(kName, problem);
-    if (AsksSiteHelp(args)) {
-        PrintHelp(stdout);
-        return 0;
-    }
-    if (args.operands.size() != 1)
-        return UsageError(kName, "give --site URL and OUTPUT.fls");
+    if (const std::optional<int> status =
+            StartCommand({CliCommand::CreateSite, kName, PrintHelp,
+                          OperandCount::Exactly(1, "give --site URL and OUTPUT.fls"), AsksSiteHelp},
+                         argc, argv, patterns, args))
+        return *status;
     SiteCrawlRequest request;
     request.startUrl = args.Value("--site");
     request.crawl = args.Has("--crawl");

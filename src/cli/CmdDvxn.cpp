@@ -8,6 +8,7 @@
 
 #include "base/SystemErrorText.h"
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/JsonLines.h"
@@ -70,20 +71,12 @@ void PrintFailure(const std::string& path, const std::string& cause) {
 
 int RunDvxn(int argc, char** argv) {
     CommandArgs args;
-    if (const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::Dvxn), args);
-        !problem.empty())
-        return UsageError(kName, problem);
-    if (args.help) {
-        PrintDvxnUsage(stdout);
-        return 0;
-    }
-    std::optional<int> threads = CoreCount();
-    if (args.Has("--threads")) {
-        std::string problem;
-        threads = ParseThreads(args.Value("--threads"), problem);
-        if (!threads)
-            return UsageError(kName, problem);
-    }
+    if (const std::optional<int> status =
+            StartCommand({CliCommand::Dvxn, kName, PrintDvxnUsage}, argc, argv, args))
+        return *status;
+    int threads = 1;
+    if (const std::string threadsProblem = ThreadsOption(args, threads); !threadsProblem.empty())
+        return UsageError(kName, threadsProblem);
     const bool json = args.Has("--json");
     const std::vector<std::string>& files = args.operands;
     if (files.empty())
@@ -92,7 +85,7 @@ int RunDvxn(int argc, char** argv) {
     {
         // Several files are digested at once and printed in the order given; standard input is
         // read when its turn comes.
-        const std::unique_ptr<DigestPool> pool = MakeDigestPool(*threads);
+        const std::unique_ptr<DigestPool> pool = MakeDigestPool(threads);
         OrderedDigests measured(RunContext{nullptr, pool.get()}, static_cast<int>(files.size()),
                                 [&files](int row) -> std::optional<std::string> {
                                     const std::string& file = files[static_cast<std::size_t>(row)];

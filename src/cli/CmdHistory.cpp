@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/JsonLines.h"
@@ -67,15 +68,11 @@ void PrintEntry(const HistoryEntry& entry, bool json) {
 
 int RunHistory(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::History), args);
-    if (!problem.empty())
-        return UsageError(kName, problem);
-    if (args.help) {
-        PrintHelp(stdout);
-        return 0;
-    }
-    if (args.operands.empty() || args.operands.size() > 2)
-        return UsageError(kName, "give FILE.fls and at most one ITEM");
+    if (const std::optional<int> status =
+            StartCommand({CliCommand::History, kName, PrintHelp,
+                          OperandCount::Between(1, 2, "give FILE.fls and at most one ITEM")},
+                         argc, argv, args))
+        return *status;
     std::int64_t since = 0;
     if (args.Has("--since") && !ParseDate(args.Value("--since"), since))
         return UsageError(kName, "--since takes YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS");

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/OptionTable.h"
@@ -29,15 +30,10 @@ void PrintHelp(std::FILE* out) {
 
 int RunKeygen(int argc, char** argv) {
     CommandArgs args;
-    if (const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::Keygen), args);
-        !problem.empty())
-        return UsageError(kName, problem);
-    if (args.help) {
-        PrintHelp(stdout);
-        return 0;
-    }
-    if (args.operands.size() != 1)
-        return UsageError(kName, "give one FOLDER");
+    if (const std::optional<int> status =
+            StartCommand({CliCommand::Keygen, kName, PrintHelp, OperandCount::Exactly(1, "give one FOLDER")},
+                         argc, argv, args))
+        return *status;
     const std::string folder = AbsolutePath(args.operands[0]);
     if (!IsFolder(folder))
         return CommandFailure(kName, PrintablePath(args.operands[0]) + ": not a folder");

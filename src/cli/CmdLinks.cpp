@@ -9,6 +9,7 @@
 #include "base/WorkFolder.h"
 #include "cli/CmdScanWeb.h"
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/ListLockOption.h"
@@ -20,7 +21,7 @@
 namespace {
 constexpr const char* kName = "dovrex-cli links: ";
 
-void PrintHelp(std::FILE* out, const std::string& workFolder) {
+void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "usage: dovrex-cli links [--max-time SECONDS] [--type1 | [--fresh-connections] [--insecure]]\n"
@@ -47,8 +48,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "(forced errors included), listed in the log; 2 failed: no links given, FILE unreadable,\n"
         "or the files could not be written; 2 also when standard output failed: the files\n"
         "were written then; 130 stopped by SIGINT.\n",
-        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
-        OptionsHelp(CliCommand::Links).c_str());
+        WorkFolderForHelp().c_str(), OptionsHelp(CliCommand::Links).c_str());
 }
 
 bool ReadAll(std::istream& in, std::string& text) {
@@ -59,17 +59,13 @@ bool ReadAll(std::istream& in, std::string& text) {
 
 int RunLinks(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::Links), args);
+    if (const std::optional<int> status =
+            StartCommand({CliCommand::Links, kName, PrintHelp,
+                          OperandCount::Between(0, 1, "give at most one FILE of links")},
+                         argc, argv, args))
+        return *status;
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
-    if (!problem.empty())
-        return UsageError(kName, problem);
-    if (args.help) {
-        PrintHelp(stdout, state.WorkFolder);
-        return 0;
-    }
-    if (args.operands.size() > 1)
-        return UsageError(kName, "give at most one FILE of links");
     if (args.Has("--type1") && args.Has("--fresh-connections"))
         return UsageError(kName, "--fresh-connections is for type 4 links; type 1 opens one per request");
     if (args.Has("--type1") && args.Has("--insecure"))

@@ -6,6 +6,7 @@
 
 #include "base/AtomicFile.h"
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/FindingWriter.h"
@@ -90,22 +91,16 @@ struct NewCommand {
 // command holds them.
 std::optional<int> ParseNew(int argc, char** argv, NewCommand& command) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::New), args);
-    if (!problem.empty())
-        return UsageError(kName, problem);
-    if (args.help) {
-        PrintHelp(stdout);
-        return 0;
-    }
-    if (args.operands.size() != 2)
-        return UsageError(kName, "give FOLDER and FILE.fls");
+    if (const std::optional<int> status = StartCommand(
+            {CliCommand::New, kName, PrintHelp, OperandCount::Exactly(2, "give FOLDER and FILE.fls")}, argc,
+            argv, args))
+        return *status;
     command.folderOperand = args.operands[0];
     command.folder = AbsolutePath(args.operands[0]);
     if (!IsFolder(command.folder))
         return CommandFailure(kName, PrintablePath(args.operands[0]) + ": not a folder");
-    command.base = AbsolutePath(args.Value("--base"));
-    if (args.Has("--base") && !IsFolder(command.base))
-        return CommandFailure(kName, PrintablePath(args.Value("--base")) + ": not a folder");
+    if (const std::string notFolder = FolderOption(args, "--base", command.base); !notFolder.empty())
+        return CommandFailure(kName, notFolder);
     command.fls = AbsolutePath(args.operands[1]);
     command.follow = args.Has("--follow-moves");
     command.add = args.Has("--add");

@@ -7,6 +7,7 @@
 #include "base/FlsTable.h"
 #include "base/MaskedUrl.h"
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/EscapedPath.h"
 #include "cli/JsonLines.h"
 #include "cli/ListLockOption.h"
@@ -73,18 +74,12 @@ int NewSiteSummary(int newCount, int goneCount, int errorCount, int status, int 
 }  // namespace
 
 int RunNewSite(int argc, char** argv) {
+    RepeatedOptions patterns;
     CommandArgs args;
-    RepeatedOptions patterns = TakeRepeatedOptions(argc, argv, RepeatableOptionsOf(CliCommand::NewSite));
-    if (!patterns.problem.empty())
-        return UsageError(kName, patterns.problem);
-    const std::string problem = ParseCommandArgs(patterns.RestCount(), patterns.RestArgs(),
-                                                 KnownOptionsOf(CliCommand::NewSite), args);
-    if (!problem.empty())
-        return UsageError(kName, problem);
-    if (AsksSiteHelp(args)) {
-        PrintHelp(stdout);
-        return 0;
-    }
+    if (const std::optional<int> status =
+            StartCommand({CliCommand::NewSite, kName, PrintHelp, OperandCount{}, AsksSiteHelp}, argc, argv,
+                         patterns, args))
+        return *status;
     // "--site FILE.fls": the site is the one the file keeps.
     std::string given = args.Value("--site");
     std::string file;

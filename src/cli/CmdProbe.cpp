@@ -5,6 +5,7 @@
 
 #include "base/MaskedUrl.h"
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/Commands.h"
 #include "cli/JsonLines.h"
 #include "cli/MaxTimeOption.h"
@@ -73,15 +74,10 @@ int ProbeSummary(int urls, int errors, int status) {
 
 int RunProbe(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::Probe), args);
-    if (!problem.empty())
-        return UsageError(kName, problem);
-    if (args.help) {
-        PrintHelp(stdout);
-        return 0;
-    }
-    if (args.operands.empty())
-        return UsageError(kName, "give at least one URL");
+    if (const std::optional<int> status = StartCommand(
+            {CliCommand::Probe, kName, PrintHelp, OperandCount::AtLeast(1, "give at least one URL")}, argc,
+            argv, args))
+        return *status;
 
     Type4Options options;
     options.hideTextSizes = args.Has("--text-sizes-off");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/ExcludeOptions.h"
@@ -81,20 +82,12 @@ std::vector<std::string> DropExcludedRows(FlsTable& table, int rows) {
 }  // namespace
 
 int RunRules(int argc, char** argv) {
-    RepeatedOptions changes = TakeRepeatedOptions(argc, argv, RepeatableOptionsOf(CliCommand::Rules));
-    if (!changes.problem.empty())
-        return UsageError(kName, changes.problem);
+    RepeatedOptions changes;
     CommandArgs args;
-    if (const std::string problem = ParseCommandArgs(changes.RestCount(), changes.RestArgs(),
-                                                     KnownOptionsOf(CliCommand::Rules), args);
-        !problem.empty())
-        return UsageError(kName, problem);
-    if (args.help) {
-        PrintHelp(stdout);
-        return 0;
-    }
-    if (args.operands.size() != 1)
-        return UsageError(kName, "give one FLS file");
+    if (const std::optional<int> status =
+            StartCommand({CliCommand::Rules, kName, PrintHelp, OperandCount::Exactly(1, "give one FLS file")},
+                         argc, argv, changes, args))
+        return *status;
     const std::string fls = AbsolutePath(args.operands[0]);
     std::chrono::milliseconds wait{0};
     if (const std::string waitProblem = WaitOption(args, wait); !waitProblem.empty())

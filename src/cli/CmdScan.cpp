@@ -6,6 +6,7 @@
 #include "base/WorkFolder.h"
 #include "cli/BatchHost.h"
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/FindingWriter.h"
@@ -29,7 +30,7 @@
 namespace {
 constexpr const char* kName = "dovrex-cli scan: ";
 
-void PrintHelp(std::FILE* out, const std::string& workFolder) {
+void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "usage: dovrex-cli scan [--base FOLDER] [--quick] [--yes] [--threads N] [--wait SECONDS] FILE.fls\n"
@@ -78,8 +79,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "were written then; 130 stopped by SIGINT.\n"
         "With --new-files, new files found give 1 too. With --check the same statuses: 1 for as\n"
         "long as the files differ from FILE.fls; a check never asks about many errors, it reports them.\n",
-        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
-        OptionsHelp(CliCommand::Scan).c_str());
+        WorkFolderForHelp().c_str(), OptionsHelp(CliCommand::Scan).c_str());
 }
 
 // A check of a list that knows the folder it was made from looks for new files there unless
@@ -128,32 +128,26 @@ std::string JournalOptions(const CommandArgs& args, JournalChoices& journal) {
 
 int RunScan(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::Scan), args);
+    if (const std::optional<int> status =
+            StartCommand({CliCommand::Scan, kName, PrintHelp, OperandCount::Exactly(1, "give one FLS file")},
+                         argc, argv, args))
+        return *status;
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
-    if (!problem.empty())
-        return UsageError(kName, problem);
-    if (args.help) {
-        PrintHelp(stdout, state.WorkFolder);
-        return 0;
-    }
-    if (args.operands.size() != 1)
-        return UsageError(kName, "give one FLS file");
     const std::string fls = AbsolutePath(args.operands[0]);
     const FlsResult detected = DetectFlsType(fls, kAnyType);
     const bool web = detected && IsWebType(*detected);
     // -j N: requests in flight for a web list, digest threads for a local one.
-    if (const std::string jobs = ResolveShortOption(args, "-j", web ? "--jobs" : "--threads"); !jobs.empty())
-        return UsageError(kName, jobs);
     int threads = 1;
-    if (const std::string threadsProblem = ThreadsOption(args, threads); !threadsProblem.empty())
+    if (const std::string threadsProblem = JobsAndThreadsOption(args, web ? "--jobs" : "--threads", threads);
+        !threadsProblem.empty())
         return UsageError(kName, threadsProblem);
-    const std::string base = AbsolutePath(args.Value("--base"));
-    if (args.Has("--base") && !IsFolder(base))
-        return CommandFailure(kName, PrintablePath(args.Value("--base")) + ": not a folder");
-    std::string newFilesFolder = AbsolutePath(args.Value("--new-files"));
-    if (args.Has("--new-files") && !IsFolder(newFilesFolder))
-        return CommandFailure(kName, PrintablePath(args.Value("--new-files")) + ": not a folder");
+    std::string base;
+    if (const std::string notFolder = FolderOption(args, "--base", base); !notFolder.empty())
+        return CommandFailure(kName, notFolder);
+    std::string newFilesFolder;
+    if (const std::string notFolder = FolderOption(args, "--new-files", newFilesFolder); !notFolder.empty())
+        return CommandFailure(kName, notFolder);
     if (args.Has("--new-files") && args.Has("--no-new-files"))
         return UsageError(kName, "--new-files and --no-new-files exclude each other");
     std::chrono::milliseconds wait{0};
@@ -171,10 +165,8 @@ int RunScan(int argc, char** argv) {
         return UsageError(kName, journalProblem);
     if (const std::string logProblem = LogOption(args, state); !logProblem.empty())
         return UsageError(kName, logProblem);
-    if (state.WorkFolder.empty() && state.LogPath.empty())
-        return CommandFailure(kName,
-                              "the Documents folder cannot be found, so there is no working folder for "
-                              "the log; name one with --log FILE");
+    if (const std::string noLog = NoPlaceForLog(state); !noLog.empty())
+        return CommandFailure(kName, noLog);
 
     // A check never writes over the list, and the log would be written over it.
     if (args.Has("--check") && !state.LogPath.empty() && SameFile(state.LogPath, fls))

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/OptionTable.h"
@@ -30,15 +31,10 @@ void PrintHelp(std::FILE* out) {
 
 int RunSign(int argc, char** argv) {
     CommandArgs args;
-    if (const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::Sign), args);
-        !problem.empty())
-        return UsageError(kName, problem);
-    if (args.help) {
-        PrintHelp(stdout);
-        return 0;
-    }
-    if (args.operands.size() != 1)
-        return UsageError(kName, "give one FLS file");
+    if (const std::optional<int> status =
+            StartCommand({CliCommand::Sign, kName, PrintHelp, OperandCount::Exactly(1, "give one FLS file")},
+                         argc, argv, args))
+        return *status;
     if (!args.Has("--key"))
         return UsageError(kName, "give the private key with --key PRIVATE.pem");
     const std::string fls = AbsolutePath(args.operands[0]);

@@ -8,6 +8,7 @@
 #include "base/WorkFolder.h"
 #include "cli/BatchHost.h"
 #include "cli/CommandArgs.h"
+#include "cli/CommandStart.h"
 #include "cli/Commands.h"
 #include "cli/EscapedPath.h"
 #include "cli/FindingWriter.h"
@@ -33,7 +34,7 @@
 namespace {
 constexpr const char* kName = "dovrex-cli update: ";
 
-void PrintHelp(std::FILE* out, const std::string& workFolder) {
+void PrintHelp(std::FILE* out) {
     std::fprintf(
         out,
         "usage: dovrex-cli update [--base FOLDER] [--new-files FOLDER] [--log FILE] [--wait SECONDS]\n"
@@ -68,8 +69,7 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
         "does not match its signature is refused before it is read), or the list was accepted\n"
         "but could not be signed again, or standard output could not be written; 130 stopped by\n"
         "SIGINT.\n",
-        workFolder.empty() ? "(unknown: the Documents folder cannot be found)" : workFolder.c_str(),
-        OptionsHelp(CliCommand::Update).c_str());
+        WorkFolderForHelp().c_str(), OptionsHelp(CliCommand::Update).c_str());
 }
 
 // The folder new files are added from: the one named, else the one the list was made from; empty
@@ -77,9 +77,9 @@ void PrintHelp(std::FILE* out, const std::string& workFolder) {
 std::optional<std::string> NewFilesFolder(const CommandArgs& args, const std::string& fls, int flsType,
                                           const std::string& base) {
     if (args.Has("--new-files")) {
-        const std::string folder = AbsolutePath(args.Value("--new-files"));
-        if (!IsFolder(folder)) {
-            CommandFailure(kName, PrintablePath(args.Value("--new-files")) + ": not a folder");
+        std::string folder;
+        if (const std::string notFolder = FolderOption(args, "--new-files", folder); !notFolder.empty()) {
+            CommandFailure(kName, notFolder);
             return std::nullopt;
         }
         return WithTrailingSlash(folder);
@@ -103,37 +103,29 @@ std::optional<std::string> NewFilesFolder(const CommandArgs& args, const std::st
 
 int RunUpdate(int argc, char** argv) {
     CommandArgs args;
-    const std::string problem = ParseCommandArgs(argc, argv, KnownOptionsOf(CliCommand::Update), args);
+    if (const std::optional<int> status = StartCommand(
+            {CliCommand::Update, kName, PrintHelp, OperandCount::Exactly(1, "give one FLS file")}, argc, argv,
+            args))
+        return *status;
     AppState state;
     state.WorkFolder = DefaultWorkFolder();
-    if (!problem.empty())
-        return UsageError(kName, problem);
-    if (args.help) {
-        PrintHelp(stdout, state.WorkFolder);
-        return 0;
-    }
-    if (args.operands.size() != 1)
-        return UsageError(kName, "give one FLS file");
     const std::string fls = AbsolutePath(args.operands[0]);
-    if (const std::string jobs = ResolveShortOption(args, "-j", "--threads"); !jobs.empty())
-        return UsageError(kName, jobs);
     int threads = 1;
-    if (const std::string threadsProblem = ThreadsOption(args, threads); !threadsProblem.empty())
+    if (const std::string threadsProblem = JobsAndThreadsOption(args, "--threads", threads);
+        !threadsProblem.empty())
         return UsageError(kName, threadsProblem);
     std::chrono::milliseconds wait{0};
     if (const std::string waitProblem = WaitOption(args, wait); !waitProblem.empty())
         return UsageError(kName, waitProblem);
-    const std::string base = AbsolutePath(args.Value("--base"));
-    if (args.Has("--base") && !IsFolder(base))
-        return CommandFailure(kName, PrintablePath(args.Value("--base")) + ": not a folder");
+    std::string base;
+    if (const std::string notFolder = FolderOption(args, "--base", base); !notFolder.empty())
+        return CommandFailure(kName, notFolder);
     if (const std::string logProblem = LogOption(args, state); !logProblem.empty())
         return UsageError(kName, logProblem);
     if (!state.LogPath.empty() && SameFile(state.LogPath, fls))
         return UsageError(kName, "--log cannot name FILE.fls, which the update rewrites");
-    if (state.WorkFolder.empty() && state.LogPath.empty())
-        return CommandFailure(kName,
-                              "the Documents folder cannot be found, so there is no working folder for "
-                              "the log; name one with --log FILE");
+    if (const std::string noLog = NoPlaceForLog(state); !noLog.empty())
+        return CommandFailure(kName, noLog);
     const FlsResult detected = DetectFlsType(fls, kAnyType);
     if (detected && !IsLocalType(*detected))
         return CommandFailure(

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/EscapedPath.h"
 #include "local/DigestPool.h"
 
 namespace {
@@ -30,12 +31,73 @@ std::string Store(CommandArgs& args, const KnownOption& option, const std::strin
     args.options[key] = value;
     return {};
 }
+// The words still to parse: argv[at] is the one being read; a value in the next word moves it on.
+struct Words {
+    int argc;
+    char** argv;
+    int at;
+
+    bool HasNext() const { return at + 1 < argc; }
+    bool NextIsOption() const { return HasNext() && argv[at + 1][0] == '-' && argv[at + 1][1] != '\0'; }
+    std::string TakeNext() { return argv[++at]; }
+};
+
+// "-qj4": one or more letters; the first that takes a value ends the word.
+std::string ParseShortOptions(const std::string& arg, Words& words, std::span<const KnownOption> known,
+                              CommandArgs& args) {
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+        const char letter = arg[at];
+        if (letter == 'h') {
+            args.help = true;
+            continue;
+        }
+        const KnownOption* option = FindShort(known, letter);
+        if (option == nullptr)
+            return "unknown option '-" + std::string(1, letter) + "'";
+        std::string value;
+        if (option->takesValue) {
+            if (at + 1 < arg.size())
+                value = arg.substr(at + 1);
+            else if (words.HasNext())
+                value = words.TakeNext();
+            else
+                return "option '-" + std::string(1, letter) + "' needs a value";
+            at = arg.size();
+        }
+        if (std::string problem = Store(args, *option, value); !problem.empty())
+            return problem;
+    }
+    return {};
+}
+
+// "--base FOLDER", "--base=FOLDER", "--quick".
+std::string ParseLongOption(const std::string& arg, Words& words, std::span<const KnownOption> known,
+                            CommandArgs& args) {
+    const auto equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const KnownOption* option = FindLong(known, name);
+    if (option == nullptr || (!option->takesValue && equals != std::string::npos))
+        return "unknown option '" + arg + "'";
+    std::string value;
+    if (option->takesValue) {
+        if (equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+        } else if (option->valueOptional && (!words.HasNext() || words.NextIsOption())) {
+            value.clear();
+        } else if (words.HasNext()) {
+            value = words.TakeNext();
+        } else {
+            return "option '" + name + "' needs a value";
+        }
+    }
+    return Store(args, *option, value);
+}
 }  // namespace
 
 std::string ParseCommandArgs(int argc, char** argv, std::span<const KnownOption> known, CommandArgs& args) {
     bool optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (Words words{argc, argv, 1}; words.at < argc; ++words.at) {
+        const std::string arg = argv[words.at];
         if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
             args.operands.push_back(arg);
             continue;
@@ -48,51 +110,9 @@ std::string ParseCommandArgs(int argc, char** argv, std::span<const KnownOption>
             args.help = true;
             continue;
         }
-        if (arg[1] != '-') {
-            // One or more letters; the first that takes a value ends the word.
-            for (std::size_t at = 1; at < arg.size(); ++at) {
-                const char letter = arg[at];
-                if (letter == 'h') {
-                    args.help = true;
-                    continue;
-                }
-                const KnownOption* option = FindShort(known, letter);
-                if (option == nullptr)
-                    return "unknown option '-" + std::string(1, letter) + "'";
-                std::string value;
-                if (option->takesValue) {
-                    if (at + 1 < arg.size())
-                        value = arg.substr(at + 1);
-                    else if (i + 1 < argc)
-                        value = argv[++i];
-                    else
-                        return "option '-" + std::string(1, letter) + "' needs a value";
-                    at = arg.size();
-                }
-                if (std::string problem = Store(args, *option, value); !problem.empty())
-                    return problem;
-            }
-            continue;
-        }
-        const auto equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        const KnownOption* option = FindLong(known, name);
-        if (option == nullptr || (!option->takesValue && equals != std::string::npos))
-            return "unknown option '" + arg + "'";
-        std::string value;
-        if (option->takesValue) {
-            const bool nextIsOption = i + 1 < argc && argv[i + 1][0] == '-' && argv[i + 1][1] != '\0';
-            if (equals != std::string::npos) {
-                value = arg.substr(equals + 1);
-            } else if (option->valueOptional && (i + 1 >= argc || nextIsOption)) {
-                value.clear();
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            } else {
-                return "option '" + name + "' needs a value";
-            }
-        }
-        if (std::string problem = Store(args, *option, value); !problem.empty())
+        std::string problem = arg[1] != '-' ? ParseShortOptions(arg, words, known, args)
+                                            : ParseLongOption(arg, words, known, args);
+        if (!problem.empty())
             return problem;
     }
     return {};
@@ -128,6 +148,13 @@ bool IsFolder(const std::string& path) {
     return std::filesystem::is_directory(std::filesystem::path(path), ec);
 }
 
+std::string FolderOption(const CommandArgs& args, const std::string& name, std::string& folder) {
+    folder = AbsolutePath(args.Value(name));
+    if (args.Has(name) && !IsFolder(folder))
+        return PrintablePath(args.Value(name)) + ": not a folder";
+    return {};
+}
+
 std::optional<int> ParseThreads(const std::string& value, std::string& problem) {
     const bool digits =
         !value.empty() && value.size() <= 4 && value.find_first_not_of("0123456789") == std::string::npos;
@@ -146,6 +173,12 @@ std::string ThreadsOption(const CommandArgs& args, int& threads) {
     if (parsed)
         threads = *parsed;
     return problem;
+}
+
+std::string JobsAndThreadsOption(CommandArgs& args, const std::string& jobsOption, int& threads) {
+    if (std::string problem = ResolveShortOption(args, "-j", jobsOption); !problem.empty())
+        return problem;
+    return ThreadsOption(args, threads);
 }
 
 int UsageError(const std::string& name, const std::string& problem) {
@@ -167,4 +200,11 @@ std::string LogOption(const CommandArgs& args, AppState& state) {
         return "--log takes a file, not a folder";
     state.LogPath = AbsolutePath(log);
     return {};
+}
+
+std::string NoPlaceForLog(const AppState& state) {
+    if (!state.WorkFolder.empty() || !state.LogPath.empty())
+        return {};
+    return "the Documents folder cannot be found, so there is no working folder for the log; name one with "
+           "--log FILE";
 }

@@ -66,8 +66,21 @@ std::string ThreadsOption(const CommandArgs& args, int& threads);
 // reason when FILE is empty or names a folder, empty otherwise.
 std::string LogOption(const CommandArgs& args, AppState& state);
 
+// -j N, which stands here for jobsOption ("--threads", or "--jobs" of a web scan), then the
+// digest threads as ThreadsOption reads them; returns the reason either is wrong, empty otherwise.
+std::string JobsAndThreadsOption(CommandArgs& args, const std::string& jobsOption, int& threads);
+
+// --log FILE gives no place for the log when there is no working folder either: returns the
+// reason then, empty otherwise.
+std::string NoPlaceForLog(const AppState& state);
+
 // A folder, or a link to one.
 bool IsFolder(const std::string& path);
+
+// An option that names a folder ("--base FOLDER"): its absolute path in folder (empty without
+// the option); returns the reason when it names no folder ("FOLDER: not a folder"), empty
+// otherwise.
+std::string FolderOption(const CommandArgs& args, const std::string& name, std::string& folder);
 
 // The one line a refused or failed command writes on standard error after its name, given as
 // the prefix "dovrex-cli COMMAND: "; both return the exit status 2. A usage error also points to
