@@ -30,6 +30,7 @@ public:
             m_rows.push_back(m_row);
         ForwardingScanObserver::OnFileError(path, fault);
     }
+
 private:
     std::vector<int> m_rows;
     int m_row = -1;
