@@ -20,7 +20,6 @@
 #include "cli/StopOnSignal.h"
 #include "cli/WebCommands.h"
 #include "fls/FlsFile.h"
-#include "fls/ListSettingsRows.h"
 #include "fls/ScanEnding.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
@@ -87,15 +86,13 @@ void PrintHelp(std::FILE* out) {
 // standard error: its rows are all removed then), gives false.
 bool DefaultNewFilesFolder(const std::string& fls, int flsType, const std::string& base,
                            std::string& folder) {
-    const std::optional<std::string> root = ListRootFolder(ReadListSettings(fls), flsType, base);
-    if (!root)
-        return false;
-    if (!IsFolder(*root)) {
+    const RootFolderLookup root = LookUpListRootFolder(fls, flsType, base);
+    if (root.state == RootFolderState::NotAFolder)
         std::fprintf(stderr, "%sno new files looked for: the list's folder %s is not a folder\n", kName,
-                     PrintablePath(*root).c_str());
+                     PrintablePath(root.folder).c_str());
+    if (root.state != RootFolderState::Found)
         return false;
-    }
-    folder = *root;
+    folder = root.folder;
     return true;
 }
 

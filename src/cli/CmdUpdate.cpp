@@ -21,7 +21,6 @@
 #include "cli/StandardOutput.h"
 #include "cli/StopOnSignal.h"
 #include "fls/FlsFile.h"
-#include "fls/ListSettingsRows.h"
 #include "fls/ScanEnding.h"
 #include "local/Digest.h"
 #include "local/DigestPool.h"
@@ -84,19 +83,22 @@ std::optional<std::string> NewFilesFolder(const CommandArgs& args, const std::st
         }
         return WithTrailingSlash(folder);
     }
-    const std::optional<std::string> root = ListRootFolder(ReadListSettings(fls), flsType, base);
-    if (!root) {
-        std::fprintf(stderr,
-                     "%s%s keeps no folder it was made from: no new files added (give --new-files FOLDER)\n",
-                     kName, PrintablePath(fls).c_str());
-        return std::string();
+    const RootFolderLookup root = LookUpListRootFolder(fls, flsType, base);
+    switch (root.state) {
+        case RootFolderState::Found:
+            return root.folder;
+        case RootFolderState::NotKept:
+            std::fprintf(stderr,
+                         "%s%s keeps no folder it was made from: no new files added (give --new-files "
+                         "FOLDER)\n",
+                         kName, PrintablePath(fls).c_str());
+            break;
+        case RootFolderState::NotAFolder:
+            std::fprintf(stderr, "%sno new files added: the list's folder %s is not a folder\n", kName,
+                         PrintablePath(root.folder).c_str());
+            break;
     }
-    if (!IsFolder(*root)) {
-        std::fprintf(stderr, "%sno new files added: the list's folder %s is not a folder\n", kName,
-                     PrintablePath(*root).c_str());
-        return std::string();
-    }
-    return *root;
+    return std::string();
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "local/ListRootFolder.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "fls/ListSettingsRows.h"
+
 std::optional<std::string> ListRootFolder(const ListSettings& settings, int flsType,
                                           const std::string& baseFolder) {
     if (!settings.HasRoot() || (flsType != 2 && flsType != 3))
@@ -19,4 +24,14 @@ std::optional<std::string> ListRootFolder(const ListSettings& settings, int flsT
     if (!folder.ends_with('/'))
         folder += '/';
     return folder + root;
+}
+
+RootFolderLookup LookUpListRootFolder(const std::string& flsPath, int flsType,
+                                      const std::string& baseFolder) {
+    const std::optional<std::string> root = ListRootFolder(ReadListSettings(flsPath), flsType, baseFolder);
+    if (!root)
+        return {};
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(std::filesystem::path(*root), ec);
+    return {folder ? RootFolderState::Found : RootFolderState::NotAFolder, *root};
 }

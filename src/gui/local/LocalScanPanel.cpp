@@ -5,13 +5,9 @@
 #include <tuple>
 #include <utility>
 
-#include <filesystem>
-#include <system_error>
-
 #include "base/FlsLock.h"
 #include "base/ViewFile.h"
 #include "fls/FlsFile.h"
-#include "fls/ListSettingsRows.h"
 #include "gui/kit/ElidedLabel.h"
 #include "gui/kit/KitAccessible.h"
 #include "gui/kit/WindowServices.h"
@@ -29,11 +25,6 @@
 namespace {
 constexpr int kLocalScanPanel = 1;
 constexpr int kListedNewFiles = 10;
-
-bool IsFolder(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_directory(std::filesystem::path(path), ec);
-}
 
 // Caption and value of one counter row: the caption at the left, its value beside it.
 std::pair<QLabel*, QLabel*> CounterRow(QWidget* parent, const char* captionName, const char* caption,
@@ -194,15 +185,21 @@ bool LocalScanPanel::StartUpdate(MainScanEnded ended) {
             return false;
         }
     }
-    const std::optional<std::string> root =
-        ListRootFolder(ReadListSettings(state.FlsPath), flsType, request.baseFolder);
+    const RootFolderLookup root = LookUpListRootFolder(state.FlsPath, flsType, request.baseFolder);
     m_updateNote.clear();
-    if (!root)
-        m_updateNote = "The list keeps no folder it was made from, so no new files were looked for or added.";
-    else if (!IsFolder(*root))
-        m_updateNote = "No new files were looked for: the list's folder " + *root + " is not a folder.";
-    else
-        request.newFilesFolder = *root;
+    switch (root.state) {
+        case RootFolderState::Found:
+            request.newFilesFolder = root.folder;
+            break;
+        case RootFolderState::NotKept:
+            m_updateNote =
+                "The list keeps no folder it was made from, so no new files were looked for or added.";
+            break;
+        case RootFolderState::NotAFolder:
+            m_updateNote =
+                "No new files were looked for: the list's folder " + root.folder + " is not a folder.";
+            break;
+    }
     m_mainEnded = std::move(ended);
     m_quick = false;
     m_check = false;
