@@ -86,7 +86,7 @@ LocalScanPanel::LocalScanPanel(QWidget* parent, WindowServices& window)
     ResetLocalScanLabels();
 }
 
-bool LocalScanPanel::BeginOnList(MainScanEnded& ended, bool lockRequired) {
+bool LocalScanPanel::BeginOnList(MainScanEnded& ended, ListLock lock) {
     const auto refuse = [this, &ended] {
         m_lastResult = LocalScanResult();
         m_lastResult.outcome = ScanOutcome::Busy;
@@ -99,11 +99,13 @@ bool LocalScanPanel::BeginOnList(MainScanEnded& ended, bool lockRequired) {
     // Held past the scan as well, for the moved files' values written after it. The scan takes the
     // list itself and says so when another process holds it.
     m_heldList = FlsLock();
+    if (lock == ListLock::None)
+        return true;
     const std::string& path = m_window.State().FlsPath;
     Result<FlsLock, FlsLockError> taken = FlsLock::Take(path);
     if (taken) {
         m_heldList = std::move(*taken);
-    } else if (lockRequired) {
+    } else if (lock == ListLock::Required) {
         // Another process writing the list would have its change written over by ours.
         const FlsLockError& error = taken.Error();
         m_window.GetHost().ShowMessage(error.code == FlsLockCode::InUse
@@ -121,18 +123,8 @@ bool LocalScanPanel::BeginOnList(MainScanEnded& ended, bool lockRequired) {
 bool LocalScanPanel::StartScan(MainScanEnded ended, bool check) {
     // A check and a quick scan write nothing a lock would guard.
     const bool writes = !m_window.QuickModeChecked() && !check;
-    if (!writes) {
-        if (m_window.BusyGuard()) {
-            m_lastResult = LocalScanResult();
-            m_lastResult.outcome = ScanOutcome::Busy;
-            if (ended)
-                ended(false);
-            return false;
-        }
-        m_heldList = FlsLock();
-    } else if (!BeginOnList(ended, false)) {
+    if (!BeginOnList(ended, writes ? ListLock::Try : ListLock::None))
         return false;
-    }
     m_mainEnded = std::move(ended);
     AppState& state = m_window.State();
     m_quick = m_window.QuickModeChecked();
@@ -163,7 +155,7 @@ bool LocalScanPanel::StartScan(MainScanEnded ended, bool check) {
 }
 
 bool LocalScanPanel::StartUpdate(MainScanEnded ended) {
-    if (!BeginOnList(ended, true))
+    if (!BeginOnList(ended, ListLock::Required))
         return false;
     AppState& state = m_window.State();
     LocalUpdateRequest request;
@@ -253,14 +245,8 @@ void LocalScanPanel::ScanFinished(LocalScanOutcome outcome) {
     LocalScanResult& result = outcome.result;
     // A quick check writes nothing Main shows; what follows the scan does not change that.
     m_refreshMain = result.outcome == ScanOutcome::Done && !m_quick && !m_check;
-    if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked()) {
-        // Listed once the new files are known: a missing file may turn out moved.
-        m_pendingFindings = std::move(outcome.findings);
-        m_heldMissing = std::move(outcome.heldMissing);
-        m_pendingBaseline = result.flsRewritten;
-        auto kept = std::make_shared<LocalScanResult>(std::move(result));
-        return ReportNewFiles(*kept, m_quick, [this, kept] { EndScan(std::move(*kept)); });
-    }
+    if (result.outcome == ScanOutcome::Done && m_window.ReportNewFilesChecked())
+        return ReportNewFiles(std::make_shared<LocalScanOutcome>(std::move(outcome)));
     // A scan that ended otherwise has told why; its findings so far would read as its result.
     if (result.outcome == ScanOutcome::Done)
         ListFindings(outcome.findings);
@@ -277,7 +263,8 @@ void LocalScanPanel::EndScan(LocalScanResult result) {
     emit ScanEnded();
 }
 
-void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick, std::function<void()> then) {
+void LocalScanPanel::ReportNewFiles(std::shared_ptr<LocalScanOutcome> scan) {
+    const LocalScanResult& result = scan->result;
     AppState& state = m_window.State();
     // The walk runs as part of the scan: Stop ends it and nothing else starts.
     state.running = RunningOperation::LocalScan;
@@ -289,7 +276,7 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick, s
     search.baseFolder = result.baseFolder;
     search.excludePath = state.FlsPath;
     // Moves are told by content, which a quick check never reads.
-    search.moves = !quick;
+    search.moves = !m_quick;
     search.scanned = true;
     // The rows stay ERROR but keep the values that tell their files, for the next scan.
     const KeepMovesRequest keep{state.FlsPath, result.baseFolder, false, true, state.LastScanLogPath()};
@@ -307,25 +294,25 @@ void LocalScanPanel::ReportNewFiles(const LocalScanResult& result, bool quick, s
             step.table = std::move(*table);
             return step;
         },
-        [this, then = std::move(then)](NewFilesStep step) {
+        [this, scan](NewFilesStep step) {
             AppState& shared = m_window.State();
             shared.table = std::move(step.table);
             shared.running = RunningOperation::None;
-            ShowNewFiles(step);
-            then();
+            ShowNewFiles(step, *scan);
+            EndScan(std::move(scan->result));
         });
 }
 
-void LocalScanPanel::ShowNewFiles(const NewFilesStep& step) {
+void LocalScanPanel::ShowNewFiles(const NewFilesStep& step, LocalScanOutcome& scan) {
     const NewFilesSummary& summary = step.found.summary;
     const bool walked = summary.result.outcome == NewFilesOutcome::Done && !summary.folder.empty();
     // The files still missing are errors, after the scan's other findings, as the command line
     // tells them; the moved ones are told as moves below.
     for (const Finding& finding :
-         NotMoved(std::exchange(m_heldMissing, {}), walked ? step.found.moves : std::vector<MovedFile>()))
-        m_pendingFindings.Add(finding);
-    ListFindings(std::exchange(m_pendingFindings, {}));
-    if (std::exchange(m_pendingBaseline, false))
+         NotMoved(scan.heldMissing, walked ? step.found.moves : std::vector<MovedFile>()))
+        scan.findings.Add(finding);
+    ListFindings(scan.findings);
+    if (scan.result.flsRewritten)
         AppendLocalDisplay(kBaselineText);
     cmdStopLMS->SetEnabled(false);
     // The log and the FLS are written whatever happens to the walk.

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,13 @@ signals:
 private:
     void ScanFinished(LocalScanOutcome outcome);
     void UpdateFinished(LocalUpdateOutcome outcome);
+    enum class ListLock {
+        None,      // writes nothing a lock would guard
+        Try,       // taken when free; the scan itself says when another process holds it
+        Required,  // refused when another process holds it
+    };
     // Busy, then the list's lock; false (ended told) when either refuses.
-    bool BeginOnList(MainScanEnded& ended, bool lockRequired);
+    bool BeginOnList(MainScanEnded& ended, ListLock lock);
     // What follows the scan and the new files on the window's thread: Main, ScanEnded.
     void EndScan(LocalScanResult result);
     // The rows as the scan left them, drawn on the timer and at the scan's end.
@@ -102,15 +108,17 @@ private:
     // files below the rows' common folder and ends with the line naming how many were found.
     // Stop ends the walk; nothing is written. Outside quick mode the moved files are shown
     // as moves, and their rows keep the values that tell them. The walk and the write run as a
-    // job off the window's thread; then() follows what it found on the panel.
-    void ReportNewFiles(const LocalScanResult& result, bool quick, std::function<void()> then);
+    // job off the window's thread; the scan ends once what it found is on the panel.
+    void ReportNewFiles(std::shared_ptr<LocalScanOutcome> scan);
     // What the job found, on the panel.
     struct NewFilesStep {
         NewFilesAndMovesSummary found;
         KeptMoves kept;
         FlsTable table;  // the scanned table, lent to the job and given back
     };
-    void ShowNewFiles(const NewFilesStep& step);
+    // The scan's findings come first: they waited for the moves (scan.findings takes the errors
+    // of the files that did not move).
+    void ShowNewFiles(const NewFilesStep& step, LocalScanOutcome& scan);
 
     void OnReset() override;
     void OnMessage(const std::string& text) override;
@@ -131,10 +139,6 @@ private:
     bool m_refreshMain = false;  // the scan ran to its end and rewrote what Main shows
     bool m_rowsRunning = false;  // mirrored by cmdStopLMS
     LocalScanResult m_lastResult;
-    // A scan's findings while the new files are looked for, and whether it rewrote the list.
-    FindingLines m_pendingFindings;
-    std::vector<Finding> m_heldMissing;
-    bool m_pendingBaseline = false;
     BackgroundJob m_newFilesJob;
     LocalUpdateJob m_update;
     ViewStatus m_viewStatus;
