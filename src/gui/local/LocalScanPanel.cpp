@@ -263,7 +263,7 @@ void LocalScanPanel::EndScan(LocalScanResult result) {
     emit ScanEnded();
 }
 
-void LocalScanPanel::ReportNewFiles(std::shared_ptr<LocalScanOutcome> scan) {
+void LocalScanPanel::ReportNewFiles(const std::shared_ptr<LocalScanOutcome>& scan) {
     const LocalScanResult& result = scan->result;
     AppState& state = m_window.State();
     // The walk runs as part of the scan: Stop ends it and nothing else starts.

@@ -109,7 +109,7 @@ private:
     // Stop ends the walk; nothing is written. Outside quick mode the moved files are shown
     // as moves, and their rows keep the values that tell them. The walk and the write run as a
     // job off the window's thread; the scan ends once what it found is on the panel.
-    void ReportNewFiles(std::shared_ptr<LocalScanOutcome> scan);
+    void ReportNewFiles(const std::shared_ptr<LocalScanOutcome>& scan);
     // What the job found, on the panel.
     struct NewFilesStep {
         NewFilesAndMovesSummary found;
